@@ -1,0 +1,32 @@
+# make run: install, build, start mirvok. make test: install, build with sanitizers, run every test.
+# make bench: release build, run the benchmarks.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: run test bench deps build-release build-test clean
+
+deps:
+	@bash scripts/install-deps
+
+build-release: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build/release -j $(JOBS)
+
+run: build-release
+	./build/release/mirvok $(ARGS)
+
+build-test: deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMIRVOK_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	bash scripts/bench build/bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,38 @@
+# mirvok_library(NAME <target> [DEPS <targets...>] [PKG <pkg-config modules...>] [LIBS <libs...>])
+# Builds every .cpp of the calling folder (tests excepted) into a static library, and every
+# *_test.cpp into one GoogleTest binary <target>_tests registered with CTest.
+function(mirvok_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PKG;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+  endif()
+  # A folder's main.cpp is an executable's entry point, not library code.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${ARG_NAME} STATIC ${sources})
+  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} ${ARG_LIBS} Threads::Threads)
+  foreach(pkg IN LISTS ARG_PKG)
+    string(MAKE_C_IDENTIFIER ${pkg} id)
+    pkg_check_modules(PKG_${id} REQUIRED IMPORTED_TARGET ${pkg})
+    target_link_libraries(${ARG_NAME} PRIVATE PkgConfig::PKG_${id})
+  endforeach()
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    MIRVOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MIRVOK_DEFAULT_BUNDLE="${MIRVOK_BUNDLE_DIR}")
+
+  if(tests)
+    add_executable(${ARG_NAME}_tests ${tests})
+    target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} GTest::gmock GTest::gtest_main)
+    foreach(pkg IN LISTS ARG_PKG)
+      string(MAKE_C_IDENTIFIER ${pkg} id)
+      target_link_libraries(${ARG_NAME}_tests PRIVATE PkgConfig::PKG_${id})
+    endforeach()
+    target_compile_definitions(${ARG_NAME}_tests PRIVATE
+      MIRVOK_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata" MIRVOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set(home ${MIRVOK_TEST_HOME}/${ARG_NAME})
+    gtest_discover_tests(${ARG_NAME}_tests
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "MIRVOK_HOME=${home};MIRVOK_BUNDLE=${MIRVOK_BUNDLE_DIR};MIRVOK_PHOTOS=${home}/Pictures")
+  endif()
+endfunction()
