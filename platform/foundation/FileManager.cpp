@@ -189,6 +189,13 @@ std::uint64_t FileManager::fileSize(const fs::path& path) {
   return size;
 }
 
+Date FileManager::modificationDate(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw FileError("modificationDate", path, lastError());
+  return Date::fromTimeIntervalSince1970(static_cast<double>(info.st_mtim.tv_sec) +
+                                         static_cast<double>(info.st_mtim.tv_nsec) * 1e-9);
+}
+
 fs::path FileManager::temporaryDirectory() { return Container::tmp(); }
 
 }  // namespace fnd

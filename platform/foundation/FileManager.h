@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 
 namespace fnd {
@@ -66,6 +67,8 @@ class FileManager {
       const std::filesystem::path& folder);
   // Size in bytes of a regular file.
   static std::uint64_t fileSize(const std::filesystem::path& path);
+  // Time of the last change of an item's content.
+  static Date modificationDate(const std::filesystem::path& path);
   // The container's tmp/ folder.
   static std::filesystem::path temporaryDirectory();
 };

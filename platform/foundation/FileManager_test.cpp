@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 
 #include "platform/foundation/Container.h"
@@ -96,6 +97,9 @@ TEST_F(FileManagerTest, CopyMoveRemoveAndList) {
   EXPECT_TRUE(FileManager::fileExists(dir_ / "a" / "b" / "f.txt"));
   EXPECT_FALSE(FileManager::isDirectory(dir_ / "a" / "b" / "f.txt"));
   EXPECT_EQ(FileManager::fileSize(dir_ / "a" / "b" / "f.txt"), 5u);
+  const Date modified = FileManager::modificationDate(dir_ / "a" / "b" / "f.txt");
+  EXPECT_LE(std::abs(modified - Date::now()), 60.0);
+  EXPECT_THROW(FileManager::modificationDate(dir_ / "nope"), FileError);
 
   FileManager::copyItem(dir_ / "a", dir_ / "c");
   EXPECT_EQ(readString(dir_ / "c" / "b" / "f.txt"), "12345");
