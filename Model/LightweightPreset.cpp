@@ -1,0 +1,11 @@
+#include "Model/LightweightPreset.h"
+
+namespace mirvok {
+
+std::string LightweightPreset::stableKey() const {
+  if (objectID) return objectID->absoluteString();
+  if (catalogID) return "catalog:" + *catalogID;
+  return "builtin:" + name;
+}
+
+}  // namespace mirvok
