@@ -1,0 +1,116 @@
+#include "platform/graphics/Image.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace cg {
+
+bool imageSizeAllowed(size_t width, size_t height, size_t bytesPerPixel) {
+  if (width == 0 || height == 0) return false;
+  if (width > kMaxImageDimension || height > kMaxImageDimension) return false;
+  if (width * height > kMaxImagePixels) return false;
+  return bytesPerPixel <= 16;
+}
+
+namespace {
+int colorComponentsOf(const PixelFormat& f, const ColorSpaceRef& cs) {
+  if (f.info.alpha == AlphaInfo::Only) return 0;
+  if (!cs) return -1;
+  if (cs->model() == ColorSpace::Model::Monochrome) return 1;
+  if (cs->model() == ColorSpace::Model::RGB) return 3;
+  return -1;
+}
+}  // namespace
+
+ImageRef Image::make(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
+                     ColorSpaceRef colorSpace, std::shared_ptr<const std::vector<uint8_t>> data,
+                     size_t offset) {
+  if (!data || !imageSizeAllowed(width, height, format.bytesPerPixel())) return nullptr;
+  const int cc = colorComponentsOf(format, colorSpace);
+  if (cc < 0) return nullptr;
+  auto layout = PixelLayout::of(format, cc);
+  if (!layout) return nullptr;
+  const size_t used = width * format.bytesPerPixel();
+  if (bytesPerRow < used) return nullptr;
+  if (offset > data->size() || (height - 1) * bytesPerRow + used > data->size() - offset)
+    return nullptr;
+  std::shared_ptr<Image> img(new Image());
+  img->width_ = width;
+  img->height_ = height;
+  img->bytesPerRow_ = bytesPerRow;
+  img->offset_ = offset;
+  img->format_ = format;
+  img->layout_ = *layout;
+  img->colorSpace_ = format.info.alpha == AlphaInfo::Only ? nullptr : std::move(colorSpace);
+  img->data_ = std::move(data);
+  return img;
+}
+
+ImageRef Image::cropping(const Rect& rect) const {
+  if (rect.isNull()) return nullptr;
+  const Rect r = rect.integral().intersection(Rect(0, 0, double(width_), double(height_)));
+  if (r.isEmpty()) return nullptr;
+  const size_t x = size_t(r.minX()), y = size_t(r.minY());
+  const size_t w = size_t(r.width()), h = size_t(r.height());
+  return make(w, h, bytesPerRow_, format_, colorSpace_, data_,
+              offset_ + y * bytesPerRow_ + x * format_.bytesPerPixel());
+}
+
+void Image::readRow(size_t y, float* rgba, const ColorConverter* converter) const {
+  unpackRow(layout_, row(y), rgba, width_);
+  if (converter) converter->convert(rgba, width_);
+}
+
+ImageRef Image::converted(const PixelFormat& format, ColorSpaceRef colorSpace) const {
+  auto bitmap = Bitmap::make(width_, height_, format, colorSpace);
+  if (!bitmap) return nullptr;
+  if (format == format_ && colorSpace_ && colorSpace && colorSpace_->encodesLike(*colorSpace)) {
+    for (size_t y = 0; y < height_; ++y) std::memcpy(bitmap->row(y), row(y), rowBytesUsed());
+    return bitmap->takeImage();
+  }
+  const ColorConverter conv(colorSpace_, colorSpace);
+  std::vector<float> buf(width_ * 4);
+  for (size_t y = 0; y < height_; ++y) {
+    readRow(y, buf.data(), conv.isIdentity() ? nullptr : &conv);
+    bitmap->writeRow(y, buf.data());
+  }
+  return bitmap->takeImage();
+}
+
+std::unique_ptr<Bitmap> Bitmap::make(size_t width, size_t height, PixelFormat format,
+                                     ColorSpaceRef colorSpace, size_t bytesPerRow) {
+  if (!imageSizeAllowed(width, height, format.bytesPerPixel())) return nullptr;
+  const int cc = colorComponentsOf(format, colorSpace);
+  if (cc < 0) return nullptr;
+  auto layout = PixelLayout::of(format, cc);
+  if (!layout) return nullptr;
+  const size_t used = width * format.bytesPerPixel();
+  if (bytesPerRow == 0) bytesPerRow = (used + 15) / 16 * 16;
+  if (bytesPerRow < used) return nullptr;
+  std::unique_ptr<Bitmap> b(new Bitmap());
+  b->width_ = width;
+  b->height_ = height;
+  b->bytesPerRow_ = bytesPerRow;
+  b->format_ = format;
+  b->layout_ = *layout;
+  b->colorSpace_ = format.info.alpha == AlphaInfo::Only ? nullptr : std::move(colorSpace);
+  b->data_ = std::make_shared<std::vector<uint8_t>>(bytesPerRow * height);
+  return b;
+}
+
+void Bitmap::writeRow(size_t y, const float* rgba) { packRow(layout_, rgba, row(y), width_); }
+
+ImageRef Bitmap::makeImage() const {
+  auto copy = std::make_shared<std::vector<uint8_t>>(*data_);
+  return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, std::move(copy));
+}
+
+ImageRef Bitmap::takeImage() {
+  if (!data_) return nullptr;
+  ImageRef img = Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_);
+  data_ = std::make_shared<std::vector<uint8_t>>();
+  width_ = height_ = 0;
+  return img;
+}
+
+}  // namespace cg

@@ -1,0 +1,197 @@
+#include "platform/graphics/ImageSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/TestImages.h"
+
+using namespace cg;
+
+namespace {
+
+std::vector<uint8_t> encode(const ImageRef& img, const std::string& type,
+                            const PropertyDictionary& props = {}) {
+  auto dest = ImageDestination::createWithData(type, 1);
+  EXPECT_TRUE(dest);
+  dest->addImage(img, props);
+  EXPECT_TRUE(dest->finalize()) << dest->errorMessage();
+  return dest->data();
+}
+
+double maxDifference(const Image& a, const Image& b) {
+  double worst = 0;
+  for (size_t y = 0; y < a.height(); ++y)
+    for (size_t x = 0; x < a.width(); ++x) {
+      auto p = test::pixelAt(a, x, y), q = test::pixelAt(b, x, y);
+      for (int c = 0; c < 4; ++c) worst = std::max(worst, double(std::abs(p[c] - q[c])));
+    }
+  return worst;
+}
+
+}  // namespace
+
+TEST(ImageSource, PNGRoundTripIsLosslessAndDeterministic) {
+  auto img = test::gradient(9, 7, AlphaInfo::Last);
+  auto bytes = encode(img, "public.png");
+  EXPECT_EQ(encode(img, "public.png"), bytes);
+  // No timestamp chunk.
+  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), "tIME", "tIME" + 4), bytes.end());
+  auto src = ImageSource::createWithData(bytes);
+  ASSERT_TRUE(src);
+  EXPECT_EQ(src->type(), "public.png");
+  auto back = src->createImage(0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 9u);
+  EXPECT_EQ(back->alphaInfo(), AlphaInfo::Last);
+  EXPECT_EQ(maxDifference(*img, *back), 0.0);
+  auto props = src->copyProperties(0);
+  ASSERT_TRUE(props);
+  EXPECT_EQ((*props)[kImagePropertyPixelWidth], PropertyValue(9));
+  EXPECT_EQ((*props)[kImagePropertyHasAlpha], PropertyValue(true));
+}
+
+TEST(ImageSource, PNGKeepsSixteenBitsAndDisplayP3) {
+  auto img = test::gradient(6, 4, AlphaInfo::Last)
+                 ->converted(PixelFormat::rgba16(AlphaInfo::Last), ColorSpace::displayP3());
+  ASSERT_TRUE(img);
+  auto back = ImageSource::createWithData(encode(img, "public.png"))->createImage(0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->bitsPerComponent(), 16u);
+  EXPECT_EQ(back->colorSpace(), ColorSpace::displayP3());
+  EXPECT_EQ(maxDifference(*img, *back), 0.0);
+}
+
+TEST(ImageSource, JPEGRoundTripIsCloseAndQualityMatters) {
+  auto img = test::gradient(64, 48);
+  auto best = encode(img, "public.jpeg", {{kImageDestinationLossyCompressionQuality, 1.0}});
+  auto low = encode(img, "public.jpeg", {{kImageDestinationLossyCompressionQuality, 0.2}});
+  EXPECT_LT(low.size(), best.size());
+  auto src = ImageSource::createWithData(best);
+  ASSERT_TRUE(src);
+  EXPECT_EQ(src->type(), "public.jpeg");
+  auto back = src->createImage(0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 64u);
+  EXPECT_EQ(back->height(), 48u);
+  EXPECT_EQ(back->alphaInfo(), AlphaInfo::NoneSkipLast);
+  EXPECT_LT(maxDifference(*img, *back), 0.06);  // quality 1.0 is close, not exact
+  auto props = *src->copyProperties(0);
+  EXPECT_EQ(props[kImagePropertyPixelHeight], PropertyValue(48));
+  EXPECT_EQ(props[kImagePropertyDPIWidth], PropertyValue(72));
+  // DPI given with the image reaches the file.
+  auto dpi =
+      encode(img, "public.jpeg", {{kImagePropertyDPIWidth, 300}, {kImagePropertyDPIHeight, 300}});
+  EXPECT_EQ((*ImageSource::createWithData(dpi)->copyProperties(0))[kImagePropertyDPIHeight],
+            PropertyValue(300));
+}
+
+TEST(ImageSource, BadInputGivesAClearErrorNeverACrash) {
+  auto png = encode(test::gradient(32, 32), "public.png");
+  auto jpg = encode(test::gradient(32, 32), "public.jpeg");
+  // Zero bytes and unknown data make no source.
+  EXPECT_EQ(ImageSource::createWithData(std::vector<uint8_t>{}), nullptr);
+  EXPECT_EQ(ImageSource::createWithData(std::vector<uint8_t>(100, 0x42)), nullptr);
+  EXPECT_EQ(ImageSource::createWithURL("/nonexistent/file.jpg"), nullptr);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"truncated PNG", {png.begin(), png.begin() + long(png.size() / 2)}});
+  cases.push_back({"truncated JPEG", {jpg.begin(), jpg.begin() + long(jpg.size() / 2)}});
+  cases.push_back({"PNG header only", {png.begin(), png.begin() + 12}});
+  auto corruptPng = png;
+  for (size_t i = 60; i < corruptPng.size() - 20; i += 7) corruptPng[i] ^= 0x5a;
+  cases.push_back({"corrupted PNG", corruptPng});
+  auto corruptJpg = jpg;
+  for (size_t i = 0; i + 1 < corruptJpg.size(); ++i)  // break the Huffman tables
+    if (corruptJpg[i] == 0xFF && corruptJpg[i + 1] == 0xC4) {
+      std::memset(corruptJpg.data() + i + 4, 0xFF, 20);
+      break;
+    }
+  cases.push_back({"corrupted JPEG", corruptJpg});
+  // Headers that claim 100000 × 100000 (PNG) and 65000 × 65000 (JPEG's largest) pixels.
+  auto hugePng = png;
+  const uint8_t big[8] = {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0};
+  std::memcpy(hugePng.data() + 16, big, 8);
+  cases.push_back({"huge PNG", hugePng});
+  auto hugeJpg = jpg;
+  for (size_t i = 0; i + 8 < hugeJpg.size(); ++i)
+    if (hugeJpg[i] == 0xFF && hugeJpg[i + 1] == 0xC0) {
+      hugeJpg[i + 5] = 0xFD, hugeJpg[i + 6] = 0xE8, hugeJpg[i + 7] = 0xFD, hugeJpg[i + 8] = 0xE8;
+      break;
+    }
+  cases.push_back({"huge JPEG", hugeJpg});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto src = ImageSource::createWithData(c.data);
+    if (!src) continue;  // refused at the signature: fine
+    EXPECT_EQ(src->createImage(0), nullptr);
+    try {
+      src->decodeImage(0);
+      ADD_FAILURE() << "decoded";
+    } catch (const ImageIOError& e) {
+      EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_EQ(src->createThumbnail(0, {{kImageSourceCreateThumbnailFromImageAlways, true},
+                                       {kImageSourceThumbnailMaxPixelSize, 16}}),
+              nullptr);
+  }
+}
+
+TEST(ImageSource, ThumbnailsKeepTheAspectAndTheCap) {
+  struct Case {
+    size_t w, h, cap, ew, eh;
+  };
+  const Case cases[] = {{400, 300, 100, 100, 75},
+                        {300, 400, 100, 75, 100},
+                        {64, 48, 100, 64, 48},  // never enlarged
+                        {1000, 10, 50, 50, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    for (const char* type : {"public.jpeg", "public.png"}) {
+      auto src = ImageSource::createWithData(encode(test::gradient(c.w, c.h), type));
+      auto t = src->createThumbnail(0, {{kImageSourceCreateThumbnailFromImageAlways, true},
+                                        {kImageSourceThumbnailMaxPixelSize, int64_t(c.cap)}});
+      ASSERT_TRUE(t) << type;
+      EXPECT_EQ(t->width(), c.ew) << type;
+      EXPECT_EQ(t->height(), c.eh) << type;
+    }
+  }
+  // Without "from image" options and no embedded thumbnail there is none.
+  auto src = ImageSource::createWithData(encode(test::gradient(40, 30), "public.jpeg"));
+  EXPECT_EQ(src->createThumbnail(0, {{kImageSourceThumbnailMaxPixelSize, 10}}), nullptr);
+}
+
+TEST(ImageSource, OrientationsTurnPixelsUpright) {
+  // A 3 × 2 picture with distinct pixels; each orientation's stored form is rebuilt from the
+  // upright one and must come back upright.
+  auto upright = test::gradient(3, 2);
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    // Stored pixels: the inverse transform of the upright picture.
+    static const int inverse[9] = {0, 1, 2, 3, 4, 5, 8, 7, 6};
+    auto stored = imageByApplyingOrientation(upright, inverse[o]);
+    auto back = imageByApplyingOrientation(stored, o);
+    ASSERT_EQ(back->width(), 3u);
+    ASSERT_EQ(back->height(), 2u);
+    EXPECT_EQ(maxDifference(*upright, *back), 0.0);
+  }
+  // Orientation 6 turns the stored picture a quarter clockwise.
+  auto six = imageByApplyingOrientation(upright, 6);
+  EXPECT_EQ(six->width(), 2u);
+  EXPECT_EQ(test::pixelAt(*six, 0, 0), test::pixelAt(*upright, 0, 1));
+  EXPECT_EQ(imageByApplyingOrientation(upright, 9), upright);
+}
+
+TEST(ImageDestination, CountsAndTypesAreChecked) {
+  EXPECT_EQ(ImageDestination::createWithData("public.jpeg", 0), nullptr);
+  EXPECT_EQ(ImageDestination::createWithData("com.example.none", 1), nullptr);
+  auto d = ImageDestination::createWithData("public.png", 1);
+  EXPECT_FALSE(d->finalize());  // nothing added
+  EXPECT_FALSE(d->errorMessage().empty());
+}

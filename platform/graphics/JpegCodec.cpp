@@ -1,0 +1,270 @@
+#include "platform/graphics/JpegCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <algorithm>
+#include <cmath>
+
+namespace cg::jpeg {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool truncated;
+};
+
+void errorExit(j_common_ptr c) {
+  auto* e = reinterpret_cast<ErrorManager*>(c->err);
+  (*c->err->format_message)(c, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void emitMessage(j_common_ptr c, int level) {
+  auto* e = reinterpret_cast<ErrorManager*>(c->err);
+  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) e->truncated = true;
+}
+
+void silent(j_common_ptr) {}
+
+void initErrors(ErrorManager& e) {
+  jpeg_std_error(&e.pub);
+  e.pub.error_exit = errorExit;
+  e.pub.emit_message = emitMessage;
+  e.pub.output_message = silent;
+  e.message[0] = 0;
+  e.truncated = false;
+}
+
+// Header fields read between setjmp and longjmp live here (plain data only).
+struct Header {
+  JDIMENSION width, height;
+  int components;
+  J_COLOR_SPACE colorSpace;
+  bool adobe;
+  uint8_t densityUnit;
+  uint16_t xDensity, yDensity;
+  bool jfif;
+  JOCTET* icc;
+  unsigned iccLength;
+};
+
+// Reads the header of `c` with setjmp guarding libjpeg; false with the message on failure.
+bool readHeader(jpeg_decompress_struct& c, ErrorManager& err, const uint8_t* data, size_t size,
+                Header& h) {
+  if (setjmp(err.jump)) return false;
+  jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&c, JPEG_APP0 + 2, 0xFFFF);
+  jpeg_read_header(&c, TRUE);
+  h.width = c.image_width;
+  h.height = c.image_height;
+  h.components = c.num_components;
+  h.colorSpace = c.jpeg_color_space;
+  h.adobe = c.saw_Adobe_marker;
+  h.jfif = c.saw_JFIF_marker;
+  h.densityUnit = c.density_unit;
+  h.xDensity = c.X_density;
+  h.yDensity = c.Y_density;
+  h.icc = nullptr;
+  h.iccLength = 0;
+  jpeg_read_icc_profile(&c, &h.icc, &h.iccLength);
+  return true;
+}
+
+void densityToDpi(const Header& h, double& x, double& y) {
+  x = y = 72;
+  if (h.xDensity == 0 || h.yDensity == 0) return;
+  if (h.densityUnit == 1)
+    x = h.xDensity, y = h.yDensity;
+  else if (h.densityUnit == 2)
+    x = h.xDensity * 2.54, y = h.yDensity * 2.54;
+}
+
+std::string headerError(const ErrorManager& err) {
+  return std::string("JPEG: cannot read header: ") + (err.message[0] ? err.message : "not a JPEG");
+}
+
+struct DecompressGuard {
+  jpeg_decompress_struct* c;
+  ~DecompressGuard() { jpeg_destroy_decompress(c); }
+};
+
+// Runs the scanline loop into `rows`; false on a libjpeg error.
+bool readScanlines(jpeg_decompress_struct& c, ErrorManager& err, uint8_t* pixels,
+                   size_t bytesPerRow) {
+  if (setjmp(err.jump)) return false;
+  jpeg_start_decompress(&c);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = pixels + size_t(c.output_scanline) * bytesPerRow;
+    jpeg_read_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_decompress(&c);
+  return true;
+}
+
+}  // namespace
+
+Info readInfo(const uint8_t* data, size_t size) {
+  if (!data || size < 4) throw ImageIOError("JPEG: no data (" + std::to_string(size) + " bytes)");
+  jpeg_decompress_struct c;
+  ErrorManager err;
+  initErrors(err);
+  c.err = &err.pub;
+  jpeg_create_decompress(&c);
+  DecompressGuard guard{&c};
+  Header h{};
+  if (!readHeader(c, err, data, size, h)) throw ImageIOError(headerError(err));
+  Info info;
+  info.width = h.width;
+  info.height = h.height;
+  info.components = h.components;
+  info.hasJfif = h.jfif;
+  densityToDpi(h, info.dpiX, info.dpiY);
+  if (h.icc) {
+    info.icc.assign(h.icc, h.icc + h.iccLength);
+    std::free(h.icc);
+  }
+  return info;
+}
+
+ImageRef decode(const uint8_t* data, size_t size, int scaleDenominator) {
+  if (!data || size < 4) throw ImageIOError("JPEG: no data (" + std::to_string(size) + " bytes)");
+  jpeg_decompress_struct c;
+  ErrorManager err;
+  initErrors(err);
+  c.err = &err.pub;
+  jpeg_create_decompress(&c);
+  DecompressGuard guard{&c};
+  Header h{};
+  if (!readHeader(c, err, data, size, h)) throw ImageIOError(headerError(err));
+  std::vector<uint8_t> icc;
+  if (h.icc) {
+    icc.assign(h.icc, h.icc + h.iccLength);
+    std::free(h.icc);
+  }
+  if (!imageSizeAllowed(h.width, h.height, 4))
+    throw ImageIOError("JPEG: image of " + std::to_string(h.width) + "x" +
+                       std::to_string(h.height) + " pixels exceeds the size limit");
+  const bool cmyk = h.colorSpace == JCS_CMYK || h.colorSpace == JCS_YCCK;
+  const bool gray = h.components == 1;
+  c.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+  c.scale_num = 1;
+  c.scale_denom = unsigned(scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8
+                               ? scaleDenominator
+                               : 1);
+  c.dct_method = JDCT_ISLOW;
+  jpeg_calc_output_dimensions(&c);
+  const size_t w = c.output_width, hgt = c.output_height;
+  const size_t channels = gray ? 1 : 4;
+  const size_t bytesPerRow = w * channels;
+  auto pixels = std::make_shared<std::vector<uint8_t>>(bytesPerRow * hgt);
+  if (!readScanlines(c, err, pixels->data(), bytesPerRow))
+    throw ImageIOError(std::string("JPEG: corrupt data: ") + err.message);
+  if (err.truncated) throw ImageIOError("JPEG: data is truncated");
+
+  ColorSpaceRef cs;
+  if (!icc.empty() && !cmyk) cs = ColorSpace::withICCData(icc.data(), icc.size());
+  if (cs && cs->model() != (gray ? ColorSpace::Model::Monochrome : ColorSpace::Model::RGB))
+    cs = nullptr;
+  if (!cs) cs = gray ? ColorSpace::genericGrayGamma22() : ColorSpace::sRGB();
+  if (cmyk) {
+    // Naive CMYK to RGB; Adobe files store the inks inverted.
+    for (size_t i = 0; i < w * hgt; ++i) {
+      uint8_t* p = pixels->data() + i * 4;
+      int cc = p[0], m = p[1], y = p[2], k = p[3];
+      if (!h.adobe) cc = 255 - cc, m = 255 - m, y = 255 - y, k = 255 - k;
+      p[0] = uint8_t(cc * k / 255);
+      p[1] = uint8_t(m * k / 255);
+      p[2] = uint8_t(y * k / 255);
+      p[3] = 255;
+    }
+  }
+  const PixelFormat fmt = gray ? PixelFormat::gray8() : PixelFormat::rgba8(AlphaInfo::NoneSkipLast);
+  ImageRef img = Image::make(w, hgt, bytesPerRow, fmt, cs, std::move(pixels));
+  if (!img) throw ImageIOError("JPEG: cannot wrap decoded pixels");
+  return img;
+}
+
+namespace {
+
+struct CompressGuard {
+  jpeg_compress_struct* c;
+  unsigned char* buffer = nullptr;
+  ~CompressGuard() {
+    jpeg_destroy_compress(c);
+    std::free(buffer);
+  }
+};
+
+bool compress(jpeg_compress_struct& c, ErrorManager& err, const Image& img, bool gray,
+              const EncodeOptions& o, const std::vector<uint8_t>& icc, unsigned char** out,
+              unsigned long* outSize) {
+  if (setjmp(err.jump)) return false;
+  jpeg_mem_dest(&c, out, outSize);
+  c.image_width = JDIMENSION(img.width());
+  c.image_height = JDIMENSION(img.height());
+  c.input_components = gray ? 1 : 4;
+  c.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_RGBX;
+  jpeg_set_defaults(&c);
+  const int q = int(std::lround(std::clamp(o.quality, 0.0, 1.0) * 100));
+  jpeg_set_quality(&c, std::max(q, 1), TRUE);
+  c.dct_method = JDCT_ISLOW;
+  if (!gray && q >= 90) {  // no chroma subsampling at high quality
+    for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  }
+  c.write_JFIF_header = TRUE;
+  c.density_unit = 1;
+  c.X_density = uint16_t(std::clamp(std::lround(o.dpiX), 1L, 65535L));
+  c.Y_density = uint16_t(std::clamp(std::lround(o.dpiY), 1L, 65535L));
+  jpeg_start_compress(&c, TRUE);
+  if (!icc.empty()) jpeg_write_icc_profile(&c, icc.data(), unsigned(icc.size()));
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(img.row(c.next_scanline));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options) {
+  ColorSpaceRef cs = image.colorSpace();
+  const bool gray = cs && cs->model() == ColorSpace::Model::Monochrome;
+  if (!cs || (cs->model() != ColorSpace::Model::RGB && !gray)) cs = ColorSpace::sRGB();
+  const PixelFormat fmt = gray ? PixelFormat::gray8() : PixelFormat::rgba8(AlphaInfo::NoneSkipLast);
+  // Extended spaces are written in their standard-range sibling.
+  if (cs->usesExtendedRange()) cs = ColorSpace::sRGB();
+  const Image* src = &image;
+  ImageRef converted;
+  if (!(image.format() == fmt && image.colorSpace() == cs)) {
+    converted = image.converted(fmt, cs);
+    if (!converted) throw ImageIOError("JPEG: cannot convert the image for encoding");
+    src = converted.get();
+  }
+  std::vector<uint8_t> icc;
+  if (!(cs->encodesLike(*ColorSpace::sRGB()) || cs == ColorSpace::genericGrayGamma22()))
+    icc = cs->iccData();
+
+  jpeg_compress_struct c;
+  ErrorManager err;
+  initErrors(err);
+  c.err = &err.pub;
+  jpeg_create_compress(&c);
+  CompressGuard guard{&c};
+  unsigned long size = 0;
+  if (!compress(c, err, *src, gray, options, icc, &guard.buffer, &size))
+    throw ImageIOError(std::string("JPEG: encoding failed: ") + err.message);
+  return std::vector<uint8_t>(guard.buffer, guard.buffer + size);
+}
+
+}  // namespace cg::jpeg

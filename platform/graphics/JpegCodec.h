@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Image.h"
+
+namespace cg {
+
+namespace jpeg {
+
+struct Info {
+  size_t width = 0, height = 0;
+  int components = 0;  // 1 gray, 3 YCbCr/RGB, 4 CMYK
+  std::vector<uint8_t> icc;
+  double dpiX = 72, dpiY = 72;
+  bool hasJfif = false;
+};
+
+// Reads the header; throws ImageIOError for data that is no JPEG.
+Info readInfo(const uint8_t* data, size_t size);
+
+// Decodes RGBX (NoneSkipLast) or gray pixels. `scaleDenominator` (1, 2, 4 or 8) asks the
+// decoder for a reduced size. Throws ImageIOError for bad, truncated or oversized data.
+ImageRef decode(const uint8_t* data, size_t size, int scaleDenominator = 1);
+
+struct EncodeOptions {
+  double quality = 0.85;  // 0…1
+  double dpiX = 72, dpiY = 72;
+};
+// Encodes an image (converted to 8-bit RGB or gray first); embeds the ICC profile unless the
+// space is sRGB.
+std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options);
+
+}  // namespace jpeg
+}  // namespace cg

@@ -1,0 +1,285 @@
+#include "platform/graphics/PngCodec.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+namespace cg::png {
+
+namespace {
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+  char message[200];
+};
+
+// The error pointer of every png struct is its message buffer.
+constexpr size_t kMessageSize = 200;
+
+void readFn(png_structp p, png_bytep out, png_size_t n) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+  if (n > r->size - r->pos) png_error(p, "data is truncated");
+  std::memcpy(out, r->data + r->pos, n);
+  r->pos += n;
+}
+
+void errorFn(png_structp p, png_const_charp msg) {
+  std::snprintf(static_cast<char*>(png_get_error_ptr(p)), kMessageSize, "%s", msg);
+  png_longjmp(p, 1);
+}
+void warnFn(png_structp, png_const_charp) {}
+
+struct ReadGuard {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadGuard() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+struct HeaderFields {
+  png_uint_32 width, height;
+  int bitDepth, colorType;
+  bool trns;
+  png_bytep icc;
+  png_uint_32 iccLength;
+  bool srgb;
+  png_uint_32 resX, resY;
+  int unit;
+  bool phys;
+};
+
+bool readHeader(ReadGuard& g, Reader& r, HeaderFields& h) {
+  if (setjmp(png_jmpbuf(g.png))) return false;
+  png_set_read_fn(g.png, &r, readFn);
+  png_set_user_limits(g.png, 0x7fffffff, 0x7fffffff);  // sizes are checked by us
+  png_read_info(g.png, g.info);
+  h.width = png_get_image_width(g.png, g.info);
+  h.height = png_get_image_height(g.png, g.info);
+  h.bitDepth = png_get_bit_depth(g.png, g.info);
+  h.colorType = png_get_color_type(g.png, g.info);
+  h.trns = png_get_valid(g.png, g.info, PNG_INFO_tRNS) != 0;
+  h.srgb = png_get_valid(g.png, g.info, PNG_INFO_sRGB) != 0;
+  h.icc = nullptr;
+  h.iccLength = 0;
+  png_charp name = nullptr;
+  int compression = 0;
+  if (png_get_valid(g.png, g.info, PNG_INFO_iCCP))
+    png_get_iCCP(g.png, g.info, &name, &compression, &h.icc, &h.iccLength);
+  h.phys = png_get_pHYs(g.png, g.info, &h.resX, &h.resY, &h.unit) != 0;
+  return true;
+}
+
+bool makeStructs(ReadGuard& g, Reader& r) {
+  g.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r.message, errorFn, warnFn);
+  if (!g.png) return false;
+  g.info = png_create_info_struct(g.png);
+  return g.info != nullptr;
+}
+
+void checkSignature(const uint8_t* data, size_t size) {
+  if (!data || size < 8) throw ImageIOError("PNG: no data (" + std::to_string(size) + " bytes)");
+  if (png_sig_cmp(data, 0, 8)) throw ImageIOError("PNG: not a PNG file");
+}
+
+bool updateInfo(ReadGuard& g) {
+  if (setjmp(png_jmpbuf(g.png))) return false;
+  png_read_update_info(g.png, g.info);
+  return true;
+}
+
+bool readRows(ReadGuard& g, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(g.png))) return false;
+  png_read_image(g.png, rows);
+  png_read_end(g.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+Info readInfo(const uint8_t* data, size_t size) {
+  checkSignature(data, size);
+  Reader r{data, size, 0, {}};
+  ReadGuard g;
+  if (!makeStructs(g, r)) throw ImageIOError("PNG: out of memory");
+  HeaderFields h{};
+  if (!readHeader(g, r, h))
+    throw ImageIOError(std::string("PNG: cannot read header: ") + r.message);
+  Info info;
+  info.width = h.width;
+  info.height = h.height;
+  info.bitDepth = h.bitDepth;
+  info.hasAlpha = (h.colorType & PNG_COLOR_MASK_ALPHA) || h.trns;
+  info.gray = !(h.colorType & PNG_COLOR_MASK_COLOR);
+  if (h.icc) info.icc.assign(h.icc, h.icc + h.iccLength);
+  if (h.phys && h.unit == PNG_RESOLUTION_METER && h.resX && h.resY) {
+    info.dpiX = h.resX * 0.0254;
+    info.dpiY = h.resY * 0.0254;
+    info.hasDpi = true;
+  }
+  return info;
+}
+
+ImageRef decode(const uint8_t* data, size_t size) {
+  checkSignature(data, size);
+  Reader r{data, size, 0, {}};
+  ReadGuard g;
+  if (!makeStructs(g, r)) throw ImageIOError("PNG: out of memory");
+  HeaderFields h{};
+  if (!readHeader(g, r, h))
+    throw ImageIOError(std::string("PNG: cannot read header: ") + r.message);
+  if (!imageSizeAllowed(h.width, h.height, 8))
+    throw ImageIOError("PNG: image of " + std::to_string(h.width) + "x" + std::to_string(h.height) +
+                       " pixels exceeds the size limit");
+  const bool alpha = (h.colorType & PNG_COLOR_MASK_ALPHA) || h.trns;
+  const bool gray = !(h.colorType & PNG_COLOR_MASK_COLOR);
+  const bool deep = h.bitDepth == 16;
+  // Palette and low-depth gray expand to 8 bits, tRNS to an alpha channel; gray with alpha
+  // becomes RGBA; RGB without alpha gains a filler byte.
+  png_set_expand(g.png);
+  if (deep) png_set_swap(g.png);  // host (little-endian) 16-bit order
+  if (gray && alpha) png_set_gray_to_rgb(g.png);
+  if (!gray && !alpha && !deep) png_set_filler(g.png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(g.png);
+  if (!updateInfo(g)) throw ImageIOError(std::string("PNG: ") + r.message);
+
+  PixelFormat fmt;
+  const bool grayOut = gray && !alpha;
+  if (grayOut)
+    fmt = deep ? PixelFormat::gray16() : PixelFormat::gray8();
+  else if (alpha)
+    fmt = deep ? PixelFormat::rgba16(AlphaInfo::Last) : PixelFormat::rgba8(AlphaInfo::Last);
+  else if (deep)
+    fmt = {16, 48, {AlphaInfo::None, ByteOrder::Little16}};
+  else
+    fmt = PixelFormat::rgba8(AlphaInfo::NoneSkipLast);
+  const size_t bytesPerRow = size_t(h.width) * fmt.bytesPerPixel();
+  if (png_get_rowbytes(g.png, g.info) != bytesPerRow) throw ImageIOError("PNG: unexpected layout");
+  auto pixels = std::make_shared<std::vector<uint8_t>>(bytesPerRow * h.height);
+  std::vector<png_bytep> rows(h.height);
+  for (size_t y = 0; y < h.height; ++y) rows[y] = pixels->data() + y * bytesPerRow;
+  if (!readRows(g, rows.data())) throw ImageIOError(std::string("PNG: corrupt data: ") + r.message);
+
+  ColorSpaceRef cs;
+  if (h.icc && !h.srgb) cs = ColorSpace::withICCData(h.icc, h.iccLength);
+  const auto wantModel = grayOut ? ColorSpace::Model::Monochrome : ColorSpace::Model::RGB;
+  if (cs && cs->model() != wantModel) cs = nullptr;
+  if (!cs) cs = grayOut ? ColorSpace::genericGrayGamma22() : ColorSpace::sRGB();
+  ImageRef img = Image::make(h.width, h.height, bytesPerRow, fmt, cs, std::move(pixels));
+  if (!img) throw ImageIOError("PNG: cannot wrap decoded pixels");
+  return img;
+}
+
+namespace {
+
+struct Writer {
+  std::vector<uint8_t>* out;
+  char message[200];
+};
+
+void writeFn(png_structp p, png_bytep data, png_size_t n) {
+  auto* w = static_cast<Writer*>(png_get_io_ptr(p));
+  w->out->insert(w->out->end(), data, data + n);
+}
+void flushFn(png_structp) {}
+
+struct WriteGuard {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~WriteGuard() { png_destroy_write_struct(&png, &info); }
+};
+
+bool writePng(WriteGuard& g, Writer& w, const Image& img, int colorType, int depth,
+              const std::vector<uint8_t>& icc, bool srgb, const EncodeOptions& o, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(g.png))) return false;
+  png_set_write_fn(g.png, &w, writeFn, flushFn);
+  png_set_IHDR(g.png, g.info, png_uint_32(img.width()), png_uint_32(img.height()), depth, colorType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (srgb)
+    png_set_sRGB_gAMA_and_cHRM(g.png, g.info, PNG_sRGB_INTENT_PERCEPTUAL);
+  else if (!icc.empty())
+    png_set_iCCP(g.png, g.info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc.data(),
+                 png_uint_32(icc.size()));
+  if (o.dpiX > 0 && o.dpiY > 0)
+    png_set_pHYs(g.png, g.info, png_uint_32(std::lround(o.dpiX / 0.0254)),
+                 png_uint_32(std::lround(o.dpiY / 0.0254)), PNG_RESOLUTION_METER);
+  png_write_info(g.png, g.info);
+  if (depth == 16) png_set_swap(g.png);
+  png_write_image(g.png, rows);
+  png_write_end(g.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options) {
+  ColorSpaceRef cs = image.colorSpace();
+  const bool alphaOnly = image.alphaInfo() == AlphaInfo::Only;
+  const bool gray = cs && cs->model() == ColorSpace::Model::Monochrome;
+  if (!alphaOnly && (!cs || (cs->model() != ColorSpace::Model::RGB && !gray)))
+    cs = ColorSpace::sRGB();
+  if (cs && cs->usesExtendedRange()) cs = ColorSpace::sRGB();
+  const bool alpha = image.format().hasAlpha();
+  const bool deep = image.bitsPerComponent() > 8;
+  PixelFormat fmt;
+  int colorType;
+  if (alphaOnly) {
+    // Masks are written as gray.
+    fmt = deep ? PixelFormat::gray16() : PixelFormat::gray8();
+    colorType = PNG_COLOR_TYPE_GRAY;
+  } else if (gray) {
+    fmt = alpha ? PixelFormat{deep ? 16 : 8,
+                              deep ? 32 : 16,
+                              {AlphaInfo::Last, deep ? ByteOrder::Little16 : ByteOrder::Default}}
+                : (deep ? PixelFormat::gray16() : PixelFormat::gray8());
+    colorType = alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+  } else {
+    fmt = alpha
+              ? (deep ? PixelFormat::rgba16(AlphaInfo::Last) : PixelFormat::rgba8(AlphaInfo::Last))
+              : (deep ? PixelFormat{16, 48, {AlphaInfo::None, ByteOrder::Little16}}
+                      : PixelFormat::rgb8());
+    colorType = alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+  }
+  const Image* src = &image;
+  ImageRef converted;
+  if (alphaOnly) {
+    // Alpha becomes the gray level.
+    auto bitmap =
+        Bitmap::make(image.width(), image.height(), fmt, ColorSpace::genericGrayGamma22());
+    if (!bitmap) throw ImageIOError("PNG: cannot convert the image for encoding");
+    std::vector<float> buf(image.width() * 4);
+    for (size_t y = 0; y < image.height(); ++y) {
+      image.readRow(y, buf.data());
+      for (size_t x = 0; x < image.width(); ++x)
+        buf[x * 4] = buf[x * 4 + 1] = buf[x * 4 + 2] = buf[x * 4 + 3], buf[x * 4 + 3] = 1;
+      bitmap->writeRow(y, buf.data());
+    }
+    converted = bitmap->takeImage();
+    src = converted.get();
+    cs = ColorSpace::genericGrayGamma22();
+  } else if (!(image.format() == fmt && image.colorSpace() == cs)) {
+    converted = image.converted(fmt, cs);
+    if (!converted) throw ImageIOError("PNG: cannot convert the image for encoding");
+    src = converted.get();
+  }
+  const bool srgb = cs->encodesLike(*ColorSpace::sRGB()) && !gray && !alphaOnly;
+  std::vector<uint8_t> icc;
+  if (!srgb) icc = cs->iccData();
+
+  std::vector<uint8_t> out;
+  Writer w{&out, {}};
+  WriteGuard g;
+  g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, w.message, errorFn, warnFn);
+  if (g.png) g.info = png_create_info_struct(g.png);
+  if (!g.png || !g.info) throw ImageIOError("PNG: out of memory");
+  std::vector<png_bytep> rows(src->height());
+  for (size_t y = 0; y < src->height(); ++y) rows[y] = const_cast<png_bytep>(src->row(y));
+  if (!writePng(g, w, *src, colorType, deep ? 16 : 8, icc, srgb, options, rows.data()))
+    throw ImageIOError(std::string("PNG: encoding failed: ") + w.message);
+  return out;
+}
+
+}  // namespace cg::png
