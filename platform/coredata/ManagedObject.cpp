@@ -10,18 +10,30 @@ namespace {
 
 const char* typeName(AttributeType type) {
   switch (type) {
-    case AttributeType::Integer16: return "Integer 16";
-    case AttributeType::Integer32: return "Integer 32";
-    case AttributeType::Integer64: return "Integer 64";
-    case AttributeType::Float: return "Float";
-    case AttributeType::Double: return "Double";
-    case AttributeType::Boolean: return "Boolean";
-    case AttributeType::String: return "String";
-    case AttributeType::Date: return "Date";
-    case AttributeType::Binary: return "Binary Data";
-    case AttributeType::UUID: return "UUID";
-    case AttributeType::URI: return "URI";
-    case AttributeType::Transformable: return "Transformable";
+    case AttributeType::Integer16:
+      return "Integer 16";
+    case AttributeType::Integer32:
+      return "Integer 32";
+    case AttributeType::Integer64:
+      return "Integer 64";
+    case AttributeType::Float:
+      return "Float";
+    case AttributeType::Double:
+      return "Double";
+    case AttributeType::Boolean:
+      return "Boolean";
+    case AttributeType::String:
+      return "String";
+    case AttributeType::Date:
+      return "Date";
+    case AttributeType::Binary:
+      return "Binary Data";
+    case AttributeType::UUID:
+      return "UUID";
+    case AttributeType::URI:
+      return "URI";
+    case AttributeType::Transformable:
+      return "Transformable";
   }
   return "?";
 }
@@ -30,11 +42,15 @@ Value zeroOf(AttributeType type) {
   switch (type) {
     case AttributeType::Integer16:
     case AttributeType::Integer32:
-    case AttributeType::Integer64: return Value(int64_t(0));
+    case AttributeType::Integer64:
+      return Value(int64_t(0));
     case AttributeType::Float:
-    case AttributeType::Double: return Value(0.0);
-    case AttributeType::Boolean: return Value(false);
-    default: return Value();
+    case AttributeType::Double:
+      return Value(0.0);
+    case AttributeType::Boolean:
+      return Value(false);
+    default:
+      return Value();
   }
 }
 
@@ -61,11 +77,15 @@ Value coerce(const EntityDescription& e, const AttributeDescription& a, Value v)
       if (auto i = std::get_if<int64_t>(&v)) return Value(*i != 0);
       return std::holds_alternative<bool>(v) ? v : wrong();
     case AttributeType::String:
-    case AttributeType::URI: return std::holds_alternative<std::string>(v) ? v : wrong();
-    case AttributeType::Date: return std::holds_alternative<Timestamp>(v) ? v : wrong();
+    case AttributeType::URI:
+      return std::holds_alternative<std::string>(v) ? v : wrong();
+    case AttributeType::Date:
+      return std::holds_alternative<Timestamp>(v) ? v : wrong();
     case AttributeType::Binary:
-    case AttributeType::Transformable: return std::holds_alternative<Bytes>(v) ? v : wrong();
-    case AttributeType::UUID: return std::holds_alternative<Uuid>(v) ? v : wrong();
+    case AttributeType::Transformable:
+      return std::holds_alternative<Bytes>(v) ? v : wrong();
+    case AttributeType::UUID:
+      return std::holds_alternative<Uuid>(v) ? v : wrong();
   }
   return wrong();
 }
@@ -113,16 +133,16 @@ bool ManagedObject::isDeleted() const {
 int ManagedObject::attributeIndexOrThrow(std::string_view key) const {
   int i = entity_->attributeIndex(key);
   if (i < 0)
-    throw CoreDataError("entity " + entity_->name() + " has no attribute '" + std::string(key) + "'");
+    throw CoreDataError("entity " + entity_->name() + " has no attribute '" + std::string(key) +
+                        "'");
   return i;
 }
 
 int ManagedObject::relationshipIndexOrThrow(std::string_view key, bool toMany) const {
   int i = entity_->relationshipIndex(key);
   if (i < 0 || entity_->relationship(i).toMany != toMany)
-    throw CoreDataError("entity " + entity_->name() + " has no " +
-                        (toMany ? "to-many" : "to-one") + " relationship '" + std::string(key) +
-                        "'");
+    throw CoreDataError("entity " + entity_->name() + " has no " + (toMany ? "to-many" : "to-one") +
+                        " relationship '" + std::string(key) + "'");
   return i;
 }
 

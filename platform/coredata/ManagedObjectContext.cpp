@@ -144,11 +144,9 @@ void ManagedObjectContext::ensureLoaded(ManagedObject& object, int relationship)
 }
 
 namespace {
-std::vector<ManagedObjectID>::iterator findID(std::vector<ManagedObjectID>& list,
-                                              const ManagedObjectID& id,
-                                              ManagedObjectContext& context,
-                                              bool (ManagedObjectContext::*same)(
-                                                  const ManagedObjectID&, const ManagedObjectID&)) {
+std::vector<ManagedObjectID>::iterator findID(
+    std::vector<ManagedObjectID>& list, const ManagedObjectID& id, ManagedObjectContext& context,
+    bool (ManagedObjectContext::*same)(const ManagedObjectID&, const ManagedObjectID&)) {
   auto it = std::find(list.begin(), list.end(), id);
   if (it != list.end()) return it;
   return std::find_if(list.begin(), list.end(),
@@ -178,7 +176,8 @@ void ManagedObjectContext::setToOne(ManagedObject& object, int relationship,
   const auto& rel = object.entity().relationship(relationship);
   const int inverse = rel.inverse->index;
   std::optional<ManagedObjectID> old;
-  if (!object.state_.relations[relationship].empty()) old = object.state_.relations[relationship][0];
+  if (!object.state_.relations[relationship].empty())
+    old = object.state_.relations[relationship][0];
   if (old && target && sameObject(*old, target->id_)) return;
   if (!old && !target) return;
   willChange(object);
@@ -225,8 +224,10 @@ void ManagedObjectContext::insertToMany(ManagedObject& object, int relationship,
   }
   willChange(object);
   auto& l = object.state_.relations[relationship];
-  if (rel.ordered && index) l.insert(l.begin() + std::min(*index, l.size()), target.id_);
-  else l.push_back(target.id_);
+  if (rel.ordered && index)
+    l.insert(l.begin() + std::min(*index, l.size()), target.id_);
+  else
+    l.push_back(target.id_);
   if (rel.inverse->toMany) {
     ensureLoaded(target, inverse);
     auto& back = target.state_.relations[inverse];
@@ -293,8 +294,10 @@ void ManagedObjectContext::deleteLocked(ManagedObject& object) {
     for (const auto& id : related) {
       auto target = objectFor(id);
       if (!target) continue;
-      if (rel.deleteRule == DeleteRule::Cascade) deleteLocked(*target);
-      else unlinkInverse(*target, rel.inverse->index, object.id_);
+      if (rel.deleteRule == DeleteRule::Cascade)
+        deleteLocked(*target);
+      else
+        unlinkInverse(*target, rel.inverse->index, object.id_);
     }
   }
 }
@@ -317,9 +320,12 @@ struct Evaluator {
   bool operator()(const Node& n, const ManagedObject& o, const ObjectState& state,
                   const ManagedObjectID& self) {
     switch (n.kind) {
-      case Node::Kind::True: return true;
-      case Node::Kind::False: return false;
-      case Node::Kind::Not: return !(*this)(*n.children[0], o, state, self);
+      case Node::Kind::True:
+        return true;
+      case Node::Kind::False:
+        return false;
+      case Node::Kind::Not:
+        return !(*this)(*n.children[0], o, state, self);
       case Node::Kind::And:
         for (const auto& c : n.children)
           if (!(*this)(*c, o, state, self)) return false;
@@ -328,7 +334,8 @@ struct Evaluator {
         for (const auto& c : n.children)
           if ((*this)(*c, o, state, self)) return true;
         return false;
-      case Node::Kind::Comparison: break;
+      case Node::Kind::Comparison:
+        break;
     }
     const EntityDescription& e = o.entity();
     std::optional<ManagedObjectID> subject;
@@ -352,9 +359,12 @@ struct Evaluator {
       return false;
     }
     bool equal = false;
-    if (rhs.kind == Operand::Kind::Constant && isNil(rhs.value)) equal = !subject;
-    else if (rhs.kind == Operand::Kind::ObjectID) equal = subject && (context.*same)(*subject, rhs.objectID);
-    else return false;
+    if (rhs.kind == Operand::Kind::Constant && isNil(rhs.value))
+      equal = !subject;
+    else if (rhs.kind == Operand::Kind::ObjectID)
+      equal = subject && (context.*same)(*subject, rhs.objectID);
+    else
+      return false;
     if (n.op == Op::Equal) return equal;
     if (n.op == Op::NotEqual) return !equal;
     return false;
@@ -373,14 +383,17 @@ struct Evaluator {
     if (n.op == Op::NotEqual) return !valuesEqual(v, rhs.value);
     auto order = compareValues(v, rhs.value);
     switch (n.op) {
-      case Op::Less: return order == std::partial_ordering::less;
+      case Op::Less:
+        return order == std::partial_ordering::less;
       case Op::LessEqual:
         return order == std::partial_ordering::less || order == std::partial_ordering::equivalent;
-      case Op::Greater: return order == std::partial_ordering::greater;
+      case Op::Greater:
+        return order == std::partial_ordering::greater;
       case Op::GreaterEqual:
         return order == std::partial_ordering::greater ||
                order == std::partial_ordering::equivalent;
-      default: return false;
+      default:
+        return false;
     }
   }
 };
@@ -513,9 +526,12 @@ void ManagedObjectContext::validate(const ManagedObject& object) const {
       continue;
     }
     int64_t lo = 0, hi = 0;
-    if (a.type == AttributeType::Integer16) lo = INT16_MIN, hi = INT16_MAX;
-    else if (a.type == AttributeType::Integer32) lo = INT32_MIN, hi = INT32_MAX;
-    else continue;
+    if (a.type == AttributeType::Integer16)
+      lo = INT16_MIN, hi = INT16_MAX;
+    else if (a.type == AttributeType::Integer32)
+      lo = INT32_MIN, hi = INT32_MAX;
+    else
+      continue;
     int64_t n = std::get<int64_t>(v);
     if (n < lo || n > hi)
       throw ValidationError("save: " + e.name() + "." + a.name + " = " + std::to_string(n) +
@@ -533,8 +549,10 @@ void ManagedObjectContext::save() {
       continue;
     }
     validate(*o);
-    if (o->inserted_) changes.inserted.push_back({o->id_, o->state_});
-    else if (o->updated_) changes.updated.push_back({o->id_, o->state_});
+    if (o->inserted_)
+      changes.inserted.push_back({o->id_, o->state_});
+    else if (o->updated_)
+      changes.updated.push_back({o->id_, o->state_});
   }
   if (changes.inserted.empty() && changes.updated.empty() && changes.deleted.empty()) {
     clearChanges();

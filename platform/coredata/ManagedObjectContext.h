@@ -64,7 +64,8 @@ class ManagedObjectContext final : public ObjectStore,
   }
   std::vector<ManagedObjectID> fetchObjectIDs(const FetchRequest& request);
   // One map per object: the request's properties (all attributes when none are named).
-  std::vector<std::unordered_map<std::string, Value>> fetchDictionaries(const FetchRequest& request);
+  std::vector<std::unordered_map<std::string, Value>> fetchDictionaries(
+      const FetchRequest& request);
   size_t count(const FetchRequest& request) override;
 
   bool hasChanges() const;

@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <set>
@@ -44,15 +44,19 @@ const char* columnType(AttributeType type) {
     case AttributeType::Integer16:
     case AttributeType::Integer32:
     case AttributeType::Integer64:
-    case AttributeType::Boolean: return "INTEGER";
+    case AttributeType::Boolean:
+      return "INTEGER";
     case AttributeType::Float:
     case AttributeType::Double:
-    case AttributeType::Date: return "REAL";
+    case AttributeType::Date:
+      return "REAL";
     case AttributeType::String:
-    case AttributeType::URI: return "TEXT";
+    case AttributeType::URI:
+      return "TEXT";
     case AttributeType::Binary:
     case AttributeType::UUID:
-    case AttributeType::Transformable: return "BLOB";
+    case AttributeType::Transformable:
+      return "BLOB";
   }
   return "BLOB";
 }
@@ -78,9 +82,9 @@ std::string randomUuidString() {
 // Where the rows of one relationship live.
 struct Link {
   enum class Kind { ForeignKey, InverseForeignKey, Join } kind = Kind::ForeignKey;
-  std::string table;         // table holding the link
-  std::string column;        // ForeignKey/InverseForeignKey: the key column; Join: own column
-  std::string otherColumn;   // Join: the related object's column
+  std::string table;           // table holding the link
+  std::string column;          // ForeignKey/InverseForeignKey: the key column; Join: own column
+  std::string otherColumn;     // Join: the related object's column
   std::string positionColumn;  // empty when the relationship is unordered
 };
 
@@ -136,10 +140,14 @@ struct PersistentStoreCoordinator::Impl {
 
   void bind(sqlite3_stmt* s, int index, const Value& v) {
     int rc = SQLITE_OK;
-    if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(s, index);
-    else if (auto i = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(s, index, *i);
-    else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(s, index, *d);
-    else if (auto b = std::get_if<bool>(&v)) rc = sqlite3_bind_int64(s, index, *b ? 1 : 0);
+    if (std::holds_alternative<std::monostate>(v))
+      rc = sqlite3_bind_null(s, index);
+    else if (auto i = std::get_if<int64_t>(&v))
+      rc = sqlite3_bind_int64(s, index, *i);
+    else if (auto d = std::get_if<double>(&v))
+      rc = sqlite3_bind_double(s, index, *d);
+    else if (auto b = std::get_if<bool>(&v))
+      rc = sqlite3_bind_int64(s, index, *b ? 1 : 0);
     else if (auto str = std::get_if<std::string>(&v))
       rc = sqlite3_bind_text(s, index, str->data(), int(str->size()), SQLITE_TRANSIENT);
     else if (auto t = std::get_if<Timestamp>(&v))
@@ -163,11 +171,15 @@ struct PersistentStoreCoordinator::Impl {
     switch (type) {
       case AttributeType::Integer16:
       case AttributeType::Integer32:
-      case AttributeType::Integer64: return Value(int64_t(sqlite3_column_int64(s, col)));
-      case AttributeType::Boolean: return Value(sqlite3_column_int64(s, col) != 0);
+      case AttributeType::Integer64:
+        return Value(int64_t(sqlite3_column_int64(s, col)));
+      case AttributeType::Boolean:
+        return Value(sqlite3_column_int64(s, col) != 0);
       case AttributeType::Float:
-      case AttributeType::Double: return Value(sqlite3_column_double(s, col));
-      case AttributeType::Date: return Value(Timestamp{sqlite3_column_double(s, col)});
+      case AttributeType::Double:
+        return Value(sqlite3_column_double(s, col));
+      case AttributeType::Date:
+        return Value(Timestamp{sqlite3_column_double(s, col)});
       case AttributeType::String:
       case AttributeType::URI: {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
@@ -251,14 +263,16 @@ struct PersistentStoreCoordinator::Impl {
         Value fill;
       };
       std::vector<Column> columns;
-      for (const auto& a : e->attributes()) columns.push_back({a.name, columnType(a.type), a.defaultValue});
+      for (const auto& a : e->attributes())
+        columns.push_back({a.name, columnType(a.type), a.defaultValue});
       for (const auto& r : e->relationships()) {
         if (r.toMany) continue;
         columns.push_back({r.name, "INTEGER", Value()});
         if (r.inverse->ordered) columns.push_back({r.name + "_Z_POS", "INTEGER", Value()});
       }
       if (!tableExists(e->name())) {
-        std::string sql = "CREATE TABLE " + layout.table + " (\"Z_PK\" INTEGER PRIMARY KEY AUTOINCREMENT";
+        std::string sql =
+            "CREATE TABLE " + layout.table + " (\"Z_PK\" INTEGER PRIMARY KEY AUTOINCREMENT";
         for (const auto& c : columns) sql += ", " + quote(c.name) + " " + c.type;
         exec(sql + ")");
       } else {
@@ -322,7 +336,8 @@ struct PersistentStoreCoordinator::Impl {
   void open(const std::string& file) {
     path = file;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) {
       std::string message = raw ? sqlite3_errmsg(raw) : "out of memory";
@@ -402,8 +417,8 @@ struct PersistentStoreCoordinator::Impl {
       state.loaded[r] = true;
       if (sqlite3_column_type(s, col) != SQLITE_NULL) {
         const auto& rel = e.relationship(r);
-        state.relations[r].push_back(
-            ManagedObjectID::makePermanent(*rel.destination, storeID, sqlite3_column_int64(s, col)));
+        state.relations[r].push_back(ManagedObjectID::makePermanent(*rel.destination, storeID,
+                                                                    sqlite3_column_int64(s, col)));
       }
       ++col;
     }
@@ -446,8 +461,12 @@ struct PersistentStoreCoordinator::Impl {
 
   void compile(const Node& n, const EntityDescription& e, Compiled& out) {
     switch (n.kind) {
-      case Node::Kind::True: out.sql += "1"; return;
-      case Node::Kind::False: out.sql += "0"; return;
+      case Node::Kind::True:
+        out.sql += "1";
+        return;
+      case Node::Kind::False:
+        out.sql += "0";
+        return;
       case Node::Kind::Not:
         out.sql += "NOT (";
         compile(*n.children[0], e, out);
@@ -467,7 +486,9 @@ struct PersistentStoreCoordinator::Impl {
         out.sql += ")";
         return;
       }
-      case Node::Kind::Comparison: compileComparison(n, e, out); return;
+      case Node::Kind::Comparison:
+        compileComparison(n, e, out);
+        return;
     }
   }
 
@@ -475,7 +496,8 @@ struct PersistentStoreCoordinator::Impl {
     bool isRelation = false;
     const RelationshipDescription* relationship = nullptr;
     std::string column = keyColumn(e, n.lhs, isRelation, &relationship);
-    const EntityDescription* target = isRelation ? (relationship ? relationship->destination : &e) : nullptr;
+    const EntityDescription* target =
+        isRelation ? (relationship ? relationship->destination : &e) : nullptr;
     const Operand& rhs = n.rhs;
     auto idKey = [&](const ManagedObjectID& id) -> std::optional<int64_t> {
       ManagedObjectID c = canonicalLocked(id);
@@ -505,9 +527,12 @@ struct PersistentStoreCoordinator::Impl {
       return;
     }
     if (rhs.kind == Operand::Kind::Constant && isNil(rhs.value)) {
-      if (n.op == Op::Equal) out.sql += column + " IS NULL";
-      else if (n.op == Op::NotEqual) out.sql += column + " IS NOT NULL";
-      else out.sql += "0";
+      if (n.op == Op::Equal)
+        out.sql += column + " IS NULL";
+      else if (n.op == Op::NotEqual)
+        out.sql += column + " IS NOT NULL";
+      else
+        out.sql += "0";
       return;
     }
     Value param;
@@ -729,8 +754,8 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> PersistentStoreCoordinator:
       for (size_t i = 0; i < e.attributes().size(); ++i)
         d.bind(s, int(i) + 1, entry.state.attributes[i]);
       d.step(s);
-      fresh.emplace(entry.id, ManagedObjectID::makePermanent(e, d.storeID,
-                                                             sqlite3_last_insert_rowid(d.db.get())));
+      fresh.emplace(entry.id, ManagedObjectID::makePermanent(
+                                  e, d.storeID, sqlite3_last_insert_rowid(d.db.get())));
     }
     auto writeRow = [&](const ChangeSet::Entry& entry, bool attributes) {
       const EntityDescription& e = entry.id.entity();

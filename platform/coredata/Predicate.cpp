@@ -14,7 +14,20 @@ using predicate_detail::Op;
 using predicate_detail::Operand;
 
 struct Token {
-  enum class Kind { End, Ident, String, Integer, Real, Arg, Op, LParen, RParen, LBrace, RBrace, Comma };
+  enum class Kind {
+    End,
+    Ident,
+    String,
+    Integer,
+    Real,
+    Arg,
+    Op,
+    LParen,
+    RParen,
+    LBrace,
+    RBrace,
+    Comma
+  };
   Kind kind = Kind::End;
   std::string text;  // identifier, string contents, operator, argument specifier
   int64_t integer = 0;
@@ -64,7 +77,8 @@ class Parser {
         t.text = std::string(s.substr(i, j - i));
         i = j;
       } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                 (c == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+                 (c == '-' && i + 1 < s.size() &&
+                  std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
         size_t j = i + 1;
         bool real = false;
         while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) {
@@ -101,7 +115,7 @@ class Parser {
         t.text = std::string(1, s[j]);
         i = j + 1;
       } else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
-        t.kind = c == '(' ? Token::Kind::LParen
+        t.kind = c == '('   ? Token::Kind::LParen
                  : c == ')' ? Token::Kind::RParen
                  : c == '{' ? Token::Kind::LBrace
                  : c == '}' ? Token::Kind::RBrace
@@ -109,8 +123,8 @@ class Parser {
         t.text = std::string(1, c);
         ++i;
       } else {
-        static const char* ops[] = {"==", "!=", "<>", "<=", ">=", "=<", "=>", "&&", "||",
-                                    "=",  "<",  ">",  "!"};
+        static const char* ops[] = {"==", "!=", "<>", "<=", ">=", "=<", "=>",
+                                    "&&", "||", "=",  "<",  ">",  "!"};
         bool matched = false;
         for (const char* op : ops) {
           std::string_view o(op);
@@ -232,8 +246,10 @@ class Parser {
           Operand item = parseOperand();
           if (item.kind != Operand::Kind::Constant) fail("a list holds constants only");
           o.values.push_back(item.value);
-          if (peek().kind == Token::Kind::Comma) take();
-          else if (peek().kind != Token::Kind::RBrace) fail("missing '}'");
+          if (peek().kind == Token::Kind::Comma)
+            take();
+          else if (peek().kind != Token::Kind::RBrace)
+            fail("missing '}'");
         }
         take();
         return o;
@@ -294,13 +310,20 @@ class Parser {
     if (isKeyword(op, "IN")) {
       n->op = Op::In;
     } else if (op.kind == Token::Kind::Op) {
-      if (op.text == "==" || op.text == "=") n->op = Op::Equal;
-      else if (op.text == "!=" || op.text == "<>") n->op = Op::NotEqual;
-      else if (op.text == "<") n->op = Op::Less;
-      else if (op.text == "<=" || op.text == "=<") n->op = Op::LessEqual;
-      else if (op.text == ">") n->op = Op::Greater;
-      else if (op.text == ">=" || op.text == "=>") n->op = Op::GreaterEqual;
-      else fail("unexpected '" + op.text + "'");
+      if (op.text == "==" || op.text == "=")
+        n->op = Op::Equal;
+      else if (op.text == "!=" || op.text == "<>")
+        n->op = Op::NotEqual;
+      else if (op.text == "<")
+        n->op = Op::Less;
+      else if (op.text == "<=" || op.text == "=<")
+        n->op = Op::LessEqual;
+      else if (op.text == ">")
+        n->op = Op::Greater;
+      else if (op.text == ">=" || op.text == "=>")
+        n->op = Op::GreaterEqual;
+      else
+        fail("unexpected '" + op.text + "'");
     } else {
       fail(op.kind == Token::Kind::End ? "missing operator" : "unexpected '" + op.text + "'");
     }
@@ -318,11 +341,20 @@ class Parser {
     if (!isSubject(n.rhs) || n.op == Op::In) fail("a comparison needs a key or SELF");
     std::swap(n.lhs, n.rhs);
     switch (n.op) {
-      case Op::Less: n.op = Op::Greater; break;
-      case Op::Greater: n.op = Op::Less; break;
-      case Op::LessEqual: n.op = Op::GreaterEqual; break;
-      case Op::GreaterEqual: n.op = Op::LessEqual; break;
-      default: break;
+      case Op::Less:
+        n.op = Op::Greater;
+        break;
+      case Op::Greater:
+        n.op = Op::Less;
+        break;
+      case Op::LessEqual:
+        n.op = Op::GreaterEqual;
+        break;
+      case Op::GreaterEqual:
+        n.op = Op::LessEqual;
+        break;
+      default:
+        break;
     }
   }
 
@@ -347,7 +379,9 @@ std::string describeValue(const Value& v) {
     std::string operator()(const Timestamp& t) const {
       return "CAST(" + (*this)(t.secondsSinceReferenceDate) + ", \"NSDate\")";
     }
-    std::string operator()(const Bytes& b) const { return "<" + std::to_string(b.size()) + " bytes>"; }
+    std::string operator()(const Bytes& b) const {
+      return "<" + std::to_string(b.size()) + " bytes>";
+    }
     std::string operator()(const Uuid&) const { return "<UUID>"; }
   };
   return std::visit(V{}, v);
@@ -355,13 +389,18 @@ std::string describeValue(const Value& v) {
 
 std::string describeOperand(const Operand& o) {
   switch (o.kind) {
-    case Operand::Kind::Key: return o.key;
-    case Operand::Kind::Self: return "SELF";
-    case Operand::Kind::Constant: return describeValue(o.value);
-    case Operand::Kind::ObjectID: return o.objectID.uriRepresentation();
+    case Operand::Kind::Key:
+      return o.key;
+    case Operand::Kind::Self:
+      return "SELF";
+    case Operand::Kind::Constant:
+      return describeValue(o.value);
+    case Operand::Kind::ObjectID:
+      return o.objectID.uriRepresentation();
     case Operand::Kind::ConstantList: {
       std::string s = "{";
-      for (size_t i = 0; i < o.values.size(); ++i) s += (i ? ", " : "") + describeValue(o.values[i]);
+      for (size_t i = 0; i < o.values.size(); ++i)
+        s += (i ? ", " : "") + describeValue(o.values[i]);
       return s + "}";
     }
     case Operand::Kind::ObjectIDList: {
@@ -377,9 +416,12 @@ std::string describeOperand(const Operand& o) {
 std::string describe(const Node& n) {
   static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "IN"};
   switch (n.kind) {
-    case Node::Kind::True: return "TRUEPREDICATE";
-    case Node::Kind::False: return "FALSEPREDICATE";
-    case Node::Kind::Not: return "NOT " + describe(*n.children[0]);
+    case Node::Kind::True:
+      return "TRUEPREDICATE";
+    case Node::Kind::False:
+      return "FALSEPREDICATE";
+    case Node::Kind::Not:
+      return "NOT " + describe(*n.children[0]);
     case Node::Kind::And:
     case Node::Kind::Or: {
       std::string s = "(";

@@ -72,7 +72,14 @@ enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, In };
 
 // One side of a comparison.
 struct Operand {
-  enum class Kind { Key, Self, Constant, ObjectID, ConstantList, ObjectIDList } kind = Kind::Constant;
+  enum class Kind {
+    Key,
+    Self,
+    Constant,
+    ObjectID,
+    ConstantList,
+    ObjectIDList
+  } kind = Kind::Constant;
   std::string key;
   Value value;
   ManagedObjectID objectID;

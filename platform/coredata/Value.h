@@ -26,8 +26,8 @@ struct Uuid {
 // One attribute value as stored: nil, an integer (all integer widths), a floating-point number
 // (Float and Double), a Boolean, a string, a date, bytes (binary data and encoded dictionaries)
 // or a UUID.
-using Value = std::variant<std::monostate, int64_t, double, bool, std::string, Timestamp, Bytes,
-                           Uuid>;
+using Value =
+    std::variant<std::monostate, int64_t, double, bool, std::string, Timestamp, Bytes, Uuid>;
 
 inline bool isNil(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
