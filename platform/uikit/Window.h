@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/uikit/View.h"
 
@@ -20,6 +22,15 @@ class Window : public View {
   const TraitCollection& windowTraits() const { return traits_; }
   void setWindowTraits(const TraitCollection& t);
 
+  // Touch input in window coordinates; `finger` names one touch from down to up. Recognisers of
+  // the hit view and its ancestors see each touch first; the hit view gets it unless one of
+  // them recognised and cancels touches in the view.
+  void handleTouch(int64_t finger, Touch::Phase phase, cg::Point location, double timestamp);
+  // Text typed on the keyboard goes to the first responder.
+  void handleText(const std::string& text);
+  void handleBackspace();
+  size_t activeTouchCount() const { return touches_.size(); }
+
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
   void setFirstResponder(const std::shared_ptr<View>& v) { firstResponder_ = v; }
 
@@ -30,6 +41,16 @@ class Window : public View {
  private:
   EdgeInsets screenInsets_;
   TraitCollection traits_;
+  struct ActiveTouch {
+    int64_t finger;
+    std::shared_ptr<Touch> touch;
+    std::shared_ptr<View> view;
+    bool viewCancelled = false;
+  };
+  std::vector<ActiveTouch> touches_;
+  double lastUpTime_ = -1;
+  cg::Point lastUpLocation_;
+  int64_t lastTapCount_ = 0;
   std::weak_ptr<View> firstResponder_;
   bool key_ = false;
 };

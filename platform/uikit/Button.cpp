@@ -1,0 +1,100 @@
+#include "platform/uikit/Button.h"
+
+#include <algorithm>
+
+#include "platform/uikit/TextMetrics.h"
+
+namespace ui {
+
+std::shared_ptr<Button> Button::make(Type type, const cg::Rect& frame) {
+  return std::shared_ptr<Button>(new Button(type, frame));
+}
+
+template <class T>
+std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) {
+  // Exact state, then selected, highlighted, disabled on their own, then normal.
+  if (auto it = m.find(state); it != m.end()) return it->second;
+  for (unsigned s : {controlState::selected, controlState::highlighted, controlState::disabled})
+    if (state & s)
+      if (auto it = m.find(s); it != m.end()) return it->second;
+  if (auto it = m.find(controlState::normal); it != m.end()) return it->second;
+  return std::nullopt;
+}
+
+void Button::setTitle(std::optional<std::string> title, unsigned state) {
+  if (title)
+    titles_[state] = *title;
+  else
+    titles_.erase(state);
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay();
+}
+std::optional<std::string> Button::title(unsigned state) const { return lookup(titles_, state); }
+
+void Button::setTitleColor(std::optional<Color> color, unsigned state) {
+  if (color)
+    titleColors_.insert_or_assign(state, *color);
+  else
+    titleColors_.erase(state);
+  setNeedsDisplay();
+}
+std::optional<Color> Button::titleColor(unsigned state) const {
+  return lookup(titleColors_, state);
+}
+
+void Button::setImage(std::shared_ptr<const Image> image, unsigned state) {
+  if (image)
+    images_[state] = std::move(image);
+  else
+    images_.erase(state);
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay();
+}
+std::shared_ptr<const Image> Button::image(unsigned state) const {
+  return lookup(images_, state).value_or(nullptr);
+}
+
+void Button::setBackgroundImage(std::shared_ptr<const Image> image, unsigned state) {
+  if (image)
+    backgrounds_[state] = std::move(image);
+  else
+    backgrounds_.erase(state);
+  setNeedsDisplay();
+}
+std::shared_ptr<const Image> Button::backgroundImage(unsigned state) const {
+  return lookup(backgrounds_, state).value_or(nullptr);
+}
+
+Color Button::currentTitleColor() const {
+  if (auto c = titleColor(state())) return *c;
+  if (type_ == Type::system) {
+    Color tint = tintColor();
+    if (!isEnabled()) return tint.withAlphaComponent(0.35);
+    if (isHighlighted()) return tint.withAlphaComponent(0.2);
+    return tint;
+  }
+  return Color::whiteColor();
+}
+
+void Button::setTitleFont(Font f) {
+  if (font_ == f) return;
+  font_ = std::move(f);
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay();
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets& e) {
+  if (contentInsets_ == e) return;
+  contentInsets_ = e;
+  invalidateIntrinsicContentSize();
+}
+
+cg::Size Button::intrinsicContentSize() const {
+  cg::Size text = currentTitle() ? measureText(*currentTitle(), font_, 0, 1) : cg::Size{};
+  cg::Size img = currentImage() ? currentImage()->size() : cg::Size{};
+  const double gap = (text.width > 0 && img.width > 0) ? imagePadding : 0;
+  return {text.width + img.width + gap + contentInsets_.left + contentInsets_.right,
+          std::max(text.height, img.height) + contentInsets_.top + contentInsets_.bottom};
+}
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#include "platform/uikit/Label.h"
+
+namespace ui {
+
+std::shared_ptr<Label> Label::make(const cg::Rect& frame) {
+  return std::shared_ptr<Label>(new Label(frame));
+}
+
+void Label::changed() {
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay();
+}
+
+void Label::setText(std::string t) {
+  if (text_ == t) return;
+  text_ = std::move(t);
+  changed();
+}
+void Label::setFont(Font f) {
+  if (font_ == f) return;
+  font_ = std::move(f);
+  changed();
+}
+void Label::setTextColor(Color c) {
+  if (textColor_ == c) return;
+  textColor_ = c;
+  setNeedsDisplay();
+}
+void Label::setTextAlignment(TextAlignment a) {
+  if (alignment_ == a) return;
+  alignment_ = a;
+  setNeedsDisplay();
+}
+void Label::setNumberOfLines(int64_t n) {
+  if (lines_ == n) return;
+  lines_ = n;
+  changed();
+}
+void Label::setLineBreakMode(LineBreakMode m) {
+  if (lineBreak_ == m) return;
+  lineBreak_ = m;
+  changed();
+}
+void Label::setKerning(double k) {
+  if (kerning_ == k) return;
+  kerning_ = k;
+  changed();
+}
+void Label::setLineHeightMultiple(double m) {
+  if (lineHeightMultiple_ == m) return;
+  lineHeightMultiple_ = m;
+  changed();
+}
+
+cg::Size Label::sizeThatFits(cg::Size size) const {
+  const double maxWidth = lines_ == 1 ? 0 : size.width;
+  return measureText(text_, font_, maxWidth, lines_, kerning_, lineHeightMultiple_);
+}
+
+cg::Size Label::intrinsicContentSize() const {
+  return measureText(text_, font_, lines_ == 1 ? 0 : preferredMaxLayoutWidth, lines_, kerning_,
+                     lineHeightMultiple_);
+}
+
+}  // namespace ui

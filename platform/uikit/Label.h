@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/TextMetrics.h"
+#include "platform/uikit/View.h"
+
+namespace ui {
+
+// UILabel. Text is drawn vertically centred in the bounds, as UIKit does.
+class Label : public View {
+ public:
+  static std::shared_ptr<Label> make(const cg::Rect& frame = {});
+
+  const std::string& text() const { return text_; }
+  void setText(std::string t);
+  const Font& font() const { return font_; }
+  void setFont(Font f);
+  Color textColor() const { return textColor_; }
+  void setTextColor(Color c);
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment a);
+  int64_t numberOfLines() const { return lines_; }
+  void setNumberOfLines(int64_t n);
+  LineBreakMode lineBreakMode() const { return lineBreak_; }
+  void setLineBreakMode(LineBreakMode m);
+  double kerning() const { return kerning_; }
+  void setKerning(double k);
+  double lineHeightMultiple() const { return lineHeightMultiple_; }
+  void setLineHeightMultiple(double m);
+  // Width at which lines wrap when sizing (UILabel.preferredMaxLayoutWidth); 0: unbounded.
+  double preferredMaxLayoutWidth = 0;
+
+  cg::Size sizeThatFits(cg::Size size) const override;
+  cg::Size intrinsicContentSize() const override;
+  bool drawsContent() const override { return true; }
+
+ protected:
+  explicit Label(const cg::Rect& frame) : View(frame) { setOpaque(false); }
+
+ private:
+  void changed();
+  std::string text_;
+  Font font_ = Font::systemFont(17);
+  Color textColor_ = *Color::named("label");
+  TextAlignment alignment_ = TextAlignment::natural;
+  int64_t lines_ = 1;
+  LineBreakMode lineBreak_ = LineBreakMode::byTruncatingTail;
+  double kerning_ = 0, lineHeightMultiple_ = 0;
+};
+
+}  // namespace ui

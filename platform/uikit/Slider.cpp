@@ -1,0 +1,67 @@
+#include "platform/uikit/Slider.h"
+
+#include <algorithm>
+
+namespace ui {
+
+std::shared_ptr<Slider> Slider::make(const cg::Rect& frame) {
+  return std::shared_ptr<Slider>(new Slider(frame));
+}
+
+float Slider::clamp(float v) const { return std::clamp(v, min_, std::max(min_, max_)); }
+
+void Slider::setValue(float v, bool) {
+  v = clamp(v);
+  if (v == value_) return;
+  value_ = v;
+  setNeedsDisplay();
+}
+void Slider::setMinimumValue(float v) {
+  min_ = v;
+  if (max_ < min_) max_ = min_;
+  value_ = clamp(value_);
+  setNeedsDisplay();
+}
+void Slider::setMaximumValue(float v) {
+  max_ = v;
+  if (min_ > max_) min_ = max_;
+  value_ = clamp(value_);
+  setNeedsDisplay();
+}
+
+cg::Rect Slider::thumbRect() const {
+  const cg::Rect b = bounds();
+  const double track = std::max(0.0, b.width() - thumbSize);
+  const double f = max_ > min_ ? double(value_ - min_) / double(max_ - min_) : 0;
+  return cg::Rect(b.minX() + f * track, b.midY() - thumbSize / 2, thumbSize, thumbSize);
+}
+
+bool Slider::beginTracking(const Touch& t) {
+  const cg::Point p = t.location(this);
+  const cg::Rect thumb = thumbRect().insetBy(-10, -10);
+  if (!thumb.contains(p)) return false;
+  grabOffset_ = p.x - thumbRect().midX();
+  moved_ = false;
+  return true;
+}
+
+bool Slider::continueTracking(const Touch& t) {
+  const cg::Rect b = bounds();
+  const double track = std::max(1.0, b.width() - thumbSize);
+  const double x = t.location(this).x - grabOffset_ - b.minX() - thumbSize / 2;
+  const float v = clamp(min_ + float(x / track) * (max_ - min_));
+  if (v != value_) {
+    value_ = v;
+    moved_ = true;
+    setNeedsDisplay();
+    if (isContinuous) sendActions(controlEvent::valueChanged);
+  }
+  return true;
+}
+
+void Slider::endTracking(const Touch*) {
+  if (moved_ && !isContinuous) sendActions(controlEvent::valueChanged);
+  moved_ = false;
+}
+
+}  // namespace ui

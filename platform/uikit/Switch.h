@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/uikit/Control.h"
+
+namespace ui {
+
+// UISwitch: a tap toggles and sends valueChanged; setOn sends nothing.
+class Switch : public Control {
+ public:
+  static std::shared_ptr<Switch> make(const cg::Rect& frame = cg::Rect(0, 0, 51, 31));
+  bool isOn() const { return on_; }
+  void setOn(bool on, bool animated = false);
+  std::optional<Color> onTintColor;
+  bool drawsContent() const override { return true; }
+  cg::Size intrinsicContentSize() const override { return {51, 31}; }
+
+ protected:
+  explicit Switch(const cg::Rect& frame) : Control(frame) { setOpaque(false); }
+  void endTracking(const Touch* t) override;
+
+ private:
+  bool on_ = false;
+};
+
+// UIActivityIndicatorView.
+class ActivityIndicatorView : public View {
+ public:
+  static std::shared_ptr<ActivityIndicatorView> make(const cg::Rect& frame = cg::Rect(0, 0, 20,
+                                                                                      20));
+  void startAnimating();
+  void stopAnimating();
+  bool isAnimating() const { return animating_; }
+  bool hidesWhenStopped = true;
+  std::optional<Color> color;
+  bool drawsContent() const override { return true; }
+
+ protected:
+  explicit ActivityIndicatorView(const cg::Rect& frame) : View(frame) { setOpaque(false); }
+
+ private:
+  bool animating_ = false;
+};
+
+// UIProgressView: progress clamped to 0…1.
+class ProgressView : public View {
+ public:
+  static std::shared_ptr<ProgressView> make(const cg::Rect& frame = {});
+  float progress() const { return progress_; }
+  void setProgress(float p, bool animated = false);
+  std::optional<Color> progressTintColor, trackTintColor;
+  bool drawsContent() const override { return true; }
+
+ protected:
+  explicit ProgressView(const cg::Rect& frame) : View(frame) { setOpaque(false); }
+
+ private:
+  float progress_ = 0;
+};
+
+// UIPageControl: a tap on the left or right half moves one page and sends valueChanged.
+class PageControl : public Control {
+ public:
+  static std::shared_ptr<PageControl> make(const cg::Rect& frame = {});
+  int64_t numberOfPages() const { return pages_; }
+  void setNumberOfPages(int64_t n);
+  int64_t currentPage() const { return current_; }
+  void setCurrentPage(int64_t p);
+  bool hidesForSinglePage = false;
+  bool drawsContent() const override { return true; }
+
+ protected:
+  explicit PageControl(const cg::Rect& frame) : Control(frame) { setOpaque(false); }
+  void endTracking(const Touch* t) override;
+
+ private:
+  int64_t pages_ = 0, current_ = 0;
+};
+
+// UIColorWell: holds a colour; a desktop picker sets it and sends valueChanged.
+class ColorWell : public Control {
+ public:
+  static std::shared_ptr<ColorWell> make(const cg::Rect& frame = cg::Rect(0, 0, 28, 28));
+  std::optional<Color> selectedColor() const { return selected_; }
+  void setSelectedColor(std::optional<Color> c);
+  // What the picker does when the user picks a colour.
+  void pick(Color c);
+  bool supportsAlpha = true;
+  std::string title;
+  bool drawsContent() const override { return true; }
+
+ protected:
+  explicit ColorWell(const cg::Rect& frame) : Control(frame) { setOpaque(false); }
+
+ private:
+  std::optional<Color> selected_;
+};
+
+}  // namespace ui
