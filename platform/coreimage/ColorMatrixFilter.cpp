@@ -1,0 +1,56 @@
+#include "platform/coreimage/BuiltinFilters.h"
+#include "platform/coreimage/Nodes.h"
+
+namespace ci {
+
+namespace {
+
+const FilterKeys kKeys{
+    {"inputImage", KeyType::Image, {}, {}, {}, "Image"},
+    {"inputRVector", KeyType::Vector, Vector(1, 0, 0, 0), {}, {}, "Red Vector"},
+    {"inputGVector", KeyType::Vector, Vector(0, 1, 0, 0), {}, {}, "Green Vector"},
+    {"inputBVector", KeyType::Vector, Vector(0, 0, 1, 0), {}, {}, "Blue Vector"},
+    {"inputAVector", KeyType::Vector, Vector(0, 0, 0, 1), {}, {}, "Alpha Vector"},
+    {"inputBiasVector", KeyType::Vector, Vector(0, 0, 0, 0), {}, {}, "Bias Vector"}};
+
+// p: 4 rows of 4 coefficients, then the bias; runs on unpremultiplied colour.
+void colorMatrixRow(const Row& r) {
+  const float* m = r.p;
+  for (int i = 0; i < r.n; ++i) {
+    const float* s = r.in[0] + 4 * i;
+    float* o = r.out + 4 * i;
+    const float a = s[3];
+    const float k = a > 0 ? 1.0f / a : 0.0f;
+    const float c[4] = {s[0] * k, s[1] * k, s[2] * k, a};
+    float v[4];
+    for (int j = 0; j < 4; ++j)
+      v[j] = m[4 * j] * c[0] + m[4 * j + 1] * c[1] + m[4 * j + 2] * c[2] + m[4 * j + 3] * c[3] +
+             m[16 + j];
+    o[0] = v[0] * v[3], o[1] = v[1] * v[3], o[2] = v[2] * v[3], o[3] = v[3];
+  }
+}
+
+std::optional<Image> colorMatrix(const BuiltinFilterAccess& f) {
+  auto in = f.image("inputImage");
+  if (!in) return std::nullopt;
+  std::vector<float> p(20);
+  const char* keys[5] = {"inputRVector", "inputGVector", "inputBVector", "inputAVector",
+                         "inputBiasVector"};
+  for (int j = 0; j < 5; ++j) {
+    const Vector v = f.vector(keys[j]);
+    for (int c = 0; c < 4; ++c) p[4 * j + c] = static_cast<float>(v.value(c));
+  }
+  static const std::vector<float> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                           1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+  if (p == identity) return in;
+  return Image(makeRowNode({in->node()}, colorMatrixRow, std::move(p), in->extent()),
+               in->sampling());
+}
+
+}  // namespace
+
+void addColorMatrixFilter(std::vector<FilterDefinition>& d) {
+  d.push_back({"CIColorMatrix", "Color Matrix", kKeys, colorMatrix});
+}
+
+}  // namespace ci

@@ -1,0 +1,154 @@
+#include "platform/coreimage/Context.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/coreimage/Errors.h"
+#include "platform/coreimage/Filter.h"
+#include "platform/coreimage/Kernel.h"
+#include "platform/coreimage/TestSupport.h"
+
+namespace ci {
+namespace {
+
+using test::patternImage;
+using test::renderFloats;
+
+// A graph touching every node kind: point ops, blends, blur (direct and box), transforms,
+// clamps, crops.
+Image sampleGraph(const Image& src, double blur) {
+  Image img = src.applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.8)}});
+  Image blurred = img.clampedToExtent().applyingFilter("CIGaussianBlur", {{"inputRadius", blur}});
+  Image screen = blurred.applyingFilter("CIScreenBlendMode", {{"inputBackgroundImage", img}});
+  return screen.cropped(src.extent())
+      .transformed(cg::AffineTransform::rotation(0.3).translatedBy(3.5, -1.25))
+      .composited(src);
+}
+
+TEST(ContextTest, OneTileAndManyTilesGiveTheSamePixels) {
+  const Image src = patternImage(61, 47);
+  for (double blur : {1.5, 6.0, 20.0}) {
+    SCOPED_TRACE(blur);
+    const Image g = sampleGraph(src, blur);
+    const cg::Rect r(-20, -15, 101, 83);
+    ContextOptions one;
+    one.tileSize = 4096;
+    one.threads = 1;
+    const auto ref = renderFloats(g, r, one);
+    for (int tile : {16, 23, 64}) {
+      ContextOptions many;
+      many.tileSize = tile;
+      EXPECT_EQ(renderFloats(g, r, many), ref) << "tile " << tile;
+    }
+    // A partial rect matches the same part of the full render (box-blur running sums start
+    // elsewhere: float32 rounding only).
+    const auto part = renderFloats(g, cg::Rect(5, 7, 13, 9), one);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 13; ++x)
+        for (int c = 0; c < 4; ++c)
+          EXPECT_NEAR(test::px(part, 13, x, y)[c], test::px(ref, 101, x + 25, y + 22)[c], 1e-5);
+  }
+}
+
+std::atomic<int> gKernelRows{0};
+void countingKernel(const ColorKernelRow& r) {
+  gKernelRows.fetch_add(1);
+  for (int i = 0; i < 4 * r.n; ++i) r.out[i] = r.in[0][i];
+}
+
+TEST(ContextTest, NothingIsComputedBeforeRender) {
+  KernelRegistry::registerColorKernel("countingPassThrough", {KernelArgType::Image},
+                                      countingKernel);
+  auto k = ColorKernel::make("kernel vec4 countingPassThrough(__sample s) { return s; }");
+  ASSERT_TRUE(k);
+  gKernelRows = 0;
+  const Image src = patternImage(16, 8);
+  auto out = k->apply(src.extent(), {src});
+  ASSERT_TRUE(out);
+  Image chain = out->applyingFilter("CIGaussianBlur", {{"inputRadius", 40.0}})
+                    .applyingFilter("CIColorMatrix", {{"inputRVector", Vector(0.5, 0, 0, 0)}});
+  EXPECT_EQ(gKernelRows.load(), 0);
+  renderFloats(chain, cg::Rect(0, 0, 16, 8));
+  EXPECT_GT(gKernelRows.load(), 0);
+}
+
+TEST(ContextTest, EightThreadsThroughOneContext) {
+  auto ctx = Context::make();
+  std::vector<std::vector<float>> expected(8), got(8);
+  std::vector<Image> graphs;
+  for (int i = 0; i < 8; ++i) {
+    graphs.push_back(sampleGraph(patternImage(40 + i, 30 + 2 * i), 1.0 + 5 * i));
+    ContextOptions o;
+    o.threads = 1;
+    expected[i] = renderFloats(graphs[i], cg::Rect(0, 0, 48, 40), o);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      std::vector<float> top(48 * 40 * 4);
+      for (int rep = 0; rep < 3; ++rep)
+        ctx->render(graphs[i], top.data(), 48 * 16, cg::Rect(0, 0, 48, 40), Format::RGBAf,
+                    ColorEncoding::none());
+      got[i].resize(top.size());
+      for (int y = 0; y < 40; ++y)
+        std::copy_n(top.data() + (39 - y) * 48 * 4, 48 * 4, got[i].data() + y * 48 * 4);
+    });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], expected[i]) << "graph " << i;
+}
+
+TEST(ContextTest, EightBitOutputEncodesSrgbAndRoundTrips) {
+  // Every sRGB byte value survives decode → linear working space → encode.
+  std::vector<std::uint8_t> bytes(256 * 4);
+  for (int i = 0; i < 256; ++i)
+    bytes[4 * i] = bytes[4 * i + 1] = bytes[4 * i + 2] = i, bytes[4 * i + 3] = 255;
+  const auto copy = bytes;
+  Image img = Image::fromBitmapData(std::move(bytes), 256 * 4, {256, 1}, Format::RGBA8,
+                                    ColorEncoding::sRGB());
+  auto ctx = Context::make();
+  std::vector<std::uint8_t> out(256 * 4);
+  ctx->render(img, out.data(), 256 * 4, img.extent(), Format::RGBA8, ColorEncoding::sRGB());
+  EXPECT_EQ(out, copy);
+  std::vector<std::uint8_t> bgra(256 * 4);
+  ctx->render(img, bgra.data(), 256 * 4, img.extent(), Format::BGRA8, ColorEncoding::sRGB());
+  EXPECT_EQ(bgra, copy);  // grey: same bytes in either order
+  // Mid grey 188 in sRGB is about 0.5 linear.
+  std::vector<float> f(256 * 4);
+  ctx->render(img, f.data(), 256 * 16, img.extent(), Format::RGBAf, ColorEncoding::none());
+  EXPECT_NEAR(f[4 * 188], 0.5, 0.003);
+}
+
+TEST(ContextTest, HalfOutputHoldsExtendedRange) {
+  const Image img = test::floatImage(2, 1, [](int x, int) {
+    return std::array<float, 4>{x ? 2.5f : -0.25f, 0.5f, 1.0f / 3, 1};
+  });
+  std::vector<std::uint16_t> h(8);
+  Context::make()->render(img, h.data(), 16, img.extent(), Format::RGBAh, ColorEncoding::none());
+  EXPECT_EQ(h[0], 0xB400);  // -0.25
+  EXPECT_EQ(h[4], 0x4100);  // 2.5
+  EXPECT_EQ(h[1], 0x3800);  // 0.5
+  EXPECT_EQ(h[2], 0x3555);  // 1/3 rounded to nearest
+}
+
+TEST(ContextTest, BadDestinationsFailCleanly) {
+  auto ctx = Context::make();
+  const Image img = patternImage(4, 4);
+  std::vector<float> buf(64);
+  EXPECT_THROW(
+      ctx->render(img, nullptr, 64, cg::Rect(0, 0, 4, 4), Format::RGBAf, ColorEncoding::none()),
+      RenderError);
+  EXPECT_THROW(
+      ctx->render(img, buf.data(), 8, cg::Rect(0, 0, 4, 4), Format::RGBAf, ColorEncoding::none()),
+      RenderError);
+  EXPECT_THROW(
+      ctx->render(img, buf.data(), 64, cg::Rect::null(), Format::RGBAf, ColorEncoding::none()),
+      RenderError);
+  EXPECT_THROW(
+      ctx->render(img, buf.data(), 64, cg::Rect::infinite(), Format::RGBAf, ColorEncoding::none()),
+      RenderError);
+}
+
+}  // namespace
+}  // namespace ci

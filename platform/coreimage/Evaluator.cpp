@@ -1,0 +1,278 @@
+#include "platform/coreimage/Evaluator.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/TilePool.h"
+
+namespace ci {
+
+namespace {
+
+// Per-thread reusable pixel blocks, handed out and returned within one tile.
+class Arena {
+ public:
+  int acquire(std::size_t floats) {
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(blocks_.size()); ++i) {
+      if (blocks_[i].refs) continue;
+      if (best < 0 || (blocks_[i].data.size() >= floats &&
+                       (blocks_[best].data.size() < floats ||
+                        blocks_[i].data.size() < blocks_[best].data.size())))
+        best = i;
+    }
+    if (best < 0) {
+      blocks_.emplace_back();
+      best = static_cast<int>(blocks_.size()) - 1;
+    }
+    Block& b = blocks_[best];
+    if (b.data.size() < floats) b.data.resize(floats);
+    b.refs = 1;
+    return best;
+  }
+  float* data(int block) { return blocks_[block].data.data(); }
+  void retain(int block) { ++blocks_[block].refs; }
+  void release(int block) { --blocks_[block].refs; }
+  void releaseAll() {
+    for (auto& b : blocks_) b.refs = 0;
+  }
+
+ private:
+  struct Block {
+    std::vector<float> data;
+    int refs = 0;
+  };
+  std::vector<Block> blocks_;
+};
+
+// Copies the overlap of src into dst and zeroes the rest of dst.
+void copyInto(const Buf& dst, const Buf& src) {
+  const IRect o = dst.rect.intersect(src.rect);
+  dst.clearOutside(o);
+  for (int y = o.y; y < o.maxY(); ++y) std::copy_n(src.at(o.x, y), 4 * o.w, dst.at(o.x, y));
+}
+
+Arena& threadArena() {
+  thread_local Arena arena;
+  return arena;
+}
+
+struct Graph {
+  std::vector<const Node*> nodes;  // inputs before consumers
+  std::unordered_map<const Node*, int> index;
+  std::vector<std::vector<int>> inputs;  // node → input node indices
+};
+
+void collect(const Node* n, Graph& g) {
+  if (g.index.count(n)) return;
+  for (const auto& in : n->inputs()) collect(in.get(), g);
+  g.index[n] = static_cast<int>(g.nodes.size());
+  g.nodes.push_back(n);
+}
+
+class Evaluation {
+ public:
+  Evaluation(const NodePtr& root, const EvalSettings& s) : settings_(s) {
+    collect(root.get(), g_);
+    const int n = static_cast<int>(g_.nodes.size());
+    g_.inputs.resize(n);
+    for (int i = 0; i < n; ++i)
+      for (const auto& in : g_.nodes[i]->inputs()) g_.inputs[i].push_back(g_.index[in.get()]);
+    materialized_.resize(n);
+    isMaterialized_.assign(n, false);
+  }
+
+  void run(const IRect& rect, const std::function<void(const Buf&)>& sink) {
+    const int n = static_cast<int>(g_.nodes.size());
+    const int root = n - 1;
+    // Whole-request regions, root first.
+    std::vector<IRect> need(n);
+    need[root] = rect;
+    for (int i = root; i >= 0; --i) {
+      const IRect c = need[i].intersect(g_.nodes[i]->pixelExtent());
+      if (c.empty()) continue;
+      for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
+        const int in = g_.inputs[i][k];
+        need[in] = need[in].unite(g_.nodes[i]->regionOfInterest(k, c));
+      }
+    }
+    // Nodes that need their whole region are rendered once, deepest first.
+    for (int i = 0; i < n; ++i) {
+      const Node* node = g_.nodes[i];
+      const IRect c = need[i].intersect(node->pixelExtent());
+      if (c.empty() || !node->needsWholeRegion()) continue;
+      materialize(i, need[i], c);
+    }
+    if (isMaterialized_[root]) {
+      forTiles(rect, [&](const IRect& t) { sink(materialized_[root].view(t)); });
+      return;
+    }
+    evaluateTiles(root, rect, nullptr, &sink);
+  }
+
+ private:
+  void forTiles(const IRect& rect, const std::function<void(const IRect&)>& fn) {
+    const int ts = std::max(16, settings_.tileSize);
+    const int tx = (rect.w + ts - 1) / ts, ty = (rect.h + ts - 1) / ts;
+    TilePool::shared().run(tx * ty, settings_.threads, [&](int i) {
+      const int cx = i % tx, cy = i / tx;
+      const IRect t = IRect::fromEdges(rect.x + cx * ts, rect.y + cy * ts,
+                                       std::min(rect.maxX(), rect.x + (cx + 1) * ts),
+                                       std::min(rect.maxY(), rect.y + (cy + 1) * ts));
+      fn(t);
+    });
+  }
+
+  void materialize(int i, const IRect& region, const IRect& inside) {
+    const Node* node = g_.nodes[i];
+    storage_.emplace_back(static_cast<std::size_t>(region.area()) * 4);
+    Buf out{storage_.back().data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
+    std::vector<std::vector<float>> inStore;
+    std::vector<Buf> ins;
+    for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
+      const int in = g_.inputs[i][k];
+      const IRect r = node->regionOfInterest(k, inside);
+      if (isMaterialized_[in] && materialized_[in].rect.contains(r)) {
+        ins.push_back(materialized_[in]);
+        continue;
+      }
+      inStore.emplace_back(static_cast<std::size_t>(std::max(0LL, r.area())) * 4);
+      Buf b{inStore.back().data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
+      if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
+      ins.push_back(b);
+    }
+    ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
+      TilePool::shared().run(count, settings_.threads, fn);
+    };
+    node->renderWhole(out.view(inside), ins.data(), par);
+    out.clearOutside(inside);
+    materialized_[i] = out;
+    isMaterialized_[i] = true;
+  }
+
+  // Evaluates node `top` over `rect` tile by tile, writing into `dest` when given, and/or
+  // handing each tile to `sink`.
+  void evaluateTiles(int top, const IRect& rect, const Buf* dest,
+                     const std::function<void(const Buf&)>* sinkPtr) {
+    // The subgraph above materialized nodes, in topological order.
+    std::vector<int> sub;
+    {
+      std::vector<char> seen(g_.nodes.size(), 0);
+      std::vector<int> stack{top};
+      seen[top] = 1;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        sub.push_back(i);
+        if (isMaterialized_[i]) continue;
+        for (int in : g_.inputs[i])
+          if (!seen[in]) seen[in] = 1, stack.push_back(in);
+      }
+      std::sort(sub.begin(), sub.end());
+    }
+    const std::function<void(const Buf&)> noSink;
+    const auto& sink = sinkPtr ? *sinkPtr : noSink;
+    forTiles(rect, [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
+  }
+
+  void renderTile(int top, const IRect& tile, const std::vector<int>& sub, const Buf* dest,
+                  const std::function<void(const Buf&)>& sink) {
+    const int n = static_cast<int>(g_.nodes.size());
+    Arena& arena = threadArena();
+    std::vector<IRect> q(n);
+    std::vector<int> uses(n, 0), block(n, -1);
+    std::vector<Buf> buf(n);
+    q[top] = tile;
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
+      const int i = *it;
+      if (isMaterialized_[i]) continue;
+      const IRect c = q[i].intersect(g_.nodes[i]->pixelExtent());
+      if (c.empty()) continue;
+      for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
+        const int in = g_.inputs[i][k];
+        q[in] = q[in].unite(g_.nodes[i]->regionOfInterest(k, c));
+        ++uses[in];
+      }
+    }
+    auto releaseInputs = [&](int i) {
+      for (int in : g_.inputs[i])
+        if (--uses[in] == 0 && block[in] >= 0) arena.release(block[in]);
+    };
+    for (int i : sub) {
+      if (q[i].empty()) continue;
+      const Node* node = g_.nodes[i];
+      if (isMaterialized_[i]) {
+        const Buf& m = materialized_[i];
+        if (m.rect.contains(q[i]) && !(i == top && dest)) {
+          buf[i] = m;
+          continue;
+        }
+        // A request outside the rendered region (or into a destination) is copied.
+        if (i == top && dest) {
+          buf[i] = dest->view(q[i]);
+        } else {
+          block[i] = arena.acquire(static_cast<std::size_t>(q[i].area()) * 4);
+          buf[i] = Buf{arena.data(block[i]), static_cast<std::ptrdiff_t>(q[i].w) * 4, q[i]};
+        }
+        copyInto(buf[i], m);
+        continue;
+      }
+      const IRect c = q[i].intersect(node->pixelExtent());
+      const auto* fwd = dynamic_cast<const ForwardingNode*>(node);
+      if (fwd && c == q[i] && !(i == top && dest)) {
+        const int in = g_.inputs[i][0];
+        buf[i] = Buf{buf[in].at(q[i].x - fwd->dx(), q[i].y - fwd->dy()), buf[in].stride, q[i]};
+        block[i] = block[in];
+        if (block[i] >= 0) arena.retain(block[i]);
+        releaseInputs(i);
+        continue;
+      }
+      if (i == top && dest) {
+        buf[i] = dest->view(q[i]);
+      } else {
+        block[i] = arena.acquire(static_cast<std::size_t>(q[i].area()) * 4);
+        buf[i] = Buf{arena.data(block[i]), static_cast<std::ptrdiff_t>(q[i].w) * 4, q[i]};
+      }
+      if (!c.empty()) {
+        Buf ins[8];
+        std::vector<Buf> many;
+        Buf* inp = ins;
+        const int k = static_cast<int>(g_.inputs[i].size());
+        if (k > 8) many.resize(k), inp = many.data();
+        for (int j = 0; j < k; ++j) {
+          const int in = g_.inputs[i][j];
+          if (q[in].empty()) {
+            inp[j] = Buf{};
+          } else {
+            inp[j] = buf[in];
+          }
+        }
+        node->render(buf[i].view(c), inp);
+        releaseInputs(i);
+      }
+      buf[i].clearOutside(c);
+    }
+    if (sink) sink(buf[top]);
+    if (block[top] >= 0) arena.release(block[top]);
+    arena.releaseAll();
+  }
+
+  EvalSettings settings_;
+  Graph g_;
+  std::vector<Buf> materialized_;
+  std::vector<bool> isMaterialized_;
+  std::vector<std::vector<float>> storage_;
+};
+
+}  // namespace
+
+void evaluate(const NodePtr& root, const IRect& rect, const EvalSettings& settings,
+              const std::function<void(const Buf&)>& sink) {
+  if (rect.empty()) return;
+  Evaluation(root, settings).run(rect, sink);
+}
+
+}  // namespace ci

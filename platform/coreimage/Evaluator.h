@@ -1,0 +1,21 @@
+#pragma once
+
+// Demand-driven tiled evaluation of a node graph (internal to coreimage).
+
+#include <functional>
+
+#include "platform/coreimage/Node.h"
+
+namespace ci {
+
+struct EvalSettings {
+  int threads = 0;     // 0: every worker
+  int tileSize = 256;  // tile side in pixels
+};
+
+// Renders `root` over `rect`: calls sink with each finished tile (in parallel, any order). The
+// tile buffers are valid only during the call.
+void evaluate(const NodePtr& root, const IRect& rect, const EvalSettings& settings,
+              const std::function<void(const Buf& tile)>& sink);
+
+}  // namespace ci

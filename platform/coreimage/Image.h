@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/coreimage/Color.h"
+#include "platform/coreimage/Format.h"
+#include "platform/graphics/Geometry.h"
+
+namespace ci {
+
+class Node;
+class Value;
+enum class Sampling;
+
+// CIImage: an immutable recipe for pixels with an extent in bottom-left coordinates, which may
+// be infinite (generators) or empty. Nothing is computed until a Context renders it.
+class Image {
+ public:
+  // The empty image: no pixels, null extent.
+  Image();
+  static Image empty() { return Image(); }
+  // An infinite image of one colour.
+  static Image constantColor(const Color& color);
+  // A bitmap with premultiplied alpha, rows top to bottom; the image's extent is
+  // (0, 0, size). Throws RenderError when the data is too small for the size.
+  static Image fromBitmapData(std::vector<std::uint8_t> data, std::size_t bytesPerRow,
+                              cg::Size size, Format format, ColorEncoding colorSpace);
+
+  cg::Rect extent() const;
+  bool isEmpty() const { return extent().isEmpty(); }
+
+  Image cropped(const cg::Rect& rect) const;
+  Image transformed(const cg::AffineTransform& t) const;
+  // Pixels outside the extent repeat the nearest edge pixel; the extent becomes infinite.
+  Image clampedToExtent() const;
+  // This image over `background` (source-over).
+  Image composited(const Image& background) const;
+  // The named built-in filter with this image as "inputImage" and the other parameters set;
+  // the empty image when there is no such filter or it gives no output (Value.h for values).
+  Image applyingFilter(const std::string& name) const;
+  Image applyingFilter(const std::string& name,
+                       const std::vector<std::pair<std::string, Value>>& parameters) const;
+  // EXIF orientation 1–8 applied so the picture shows upright; the result starts at (0, 0)
+  // relative to the old extent's origin, as Core Image's oriented(_:) does.
+  Image oriented(int orientation) const;
+  Image premultiplyingAlpha() const;
+  Image unpremultiplyingAlpha() const;
+  Image settingAlphaOne(const cg::Rect& extent) const;
+  Image samplingLinear() const;
+  Image samplingNearest() const;
+
+  // Engine access.
+  explicit Image(std::shared_ptr<const Node> node, Sampling sampling);
+  const std::shared_ptr<const Node>& node() const { return node_; }
+  Sampling sampling() const { return sampling_; }
+
+ private:
+  std::shared_ptr<const Node> node_;
+  Sampling sampling_;
+};
+
+}  // namespace ci

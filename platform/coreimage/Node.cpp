@@ -1,0 +1,74 @@
+#include "platform/coreimage/Node.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace ci {
+
+IRect IRect::fromRect(const cg::Rect& r) {
+  if (r.isNull() || r.isEmpty()) return {};
+  if (r.isInfinite()) return infinite();
+  auto edge = [](double v, bool up) {
+    const double e = up ? std::ceil(v - 1e-9) : std::floor(v + 1e-9);
+    return static_cast<long long>(
+        std::clamp(e, -static_cast<double>(kFar), static_cast<double>(kFar)));
+  };
+  return fromEdges(edge(r.minX(), false), edge(r.minY(), false), edge(r.maxX(), true),
+                   edge(r.maxY(), true));
+}
+
+cg::Rect IRect::toRect() const {
+  if (empty()) return cg::Rect::null();
+  if (*this == infinite()) return cg::Rect::infinite();
+  return cg::Rect(x, y, w, h);
+}
+
+void Buf::fill(float v) const {
+  for (int y = rect.y; y < rect.maxY(); ++y) {
+    float* p = row(y);
+    for (int i = 0; i < rect.w * 4; ++i) p[i] = v;
+  }
+}
+
+void Buf::clearOutside(const IRect& keep) const {
+  const IRect k = rect.intersect(keep);
+  for (int y = rect.y; y < rect.maxY(); ++y) {
+    float* p = row(y);
+    if (k.empty() || y < k.y || y >= k.maxY()) {
+      std::memset(p, 0, sizeof(float) * 4 * rect.w);
+      continue;
+    }
+    std::memset(p, 0, sizeof(float) * 4 * (k.x - rect.x));
+    std::memset(p + 4 * (k.maxX() - rect.x), 0, sizeof(float) * 4 * (rect.maxX() - k.maxX()));
+  }
+}
+
+Node::Node(const cg::Rect& extent, std::vector<NodePtr> inputs)
+    : extent_(extent.isEmpty() ? cg::Rect::null() : extent.standardized()),
+      pixelExtent_(IRect::fromRect(extent)),
+      inputs_(std::move(inputs)) {}
+
+void sampleBuf(const Buf& in, double x, double y, Sampling s, float out[4]) {
+  // (x, y) is a continuous position; pixel (i, j) has its centre at (i + 0.5, j + 0.5).
+  auto px = [&](long long i, long long j, float w, float* acc) {
+    if (i < in.rect.x || j < in.rect.y || i >= in.rect.maxX() || j >= in.rect.maxY()) return;
+    const float* p = in.at(static_cast<int>(i), static_cast<int>(j));
+    acc[0] += w * p[0], acc[1] += w * p[1], acc[2] += w * p[2], acc[3] += w * p[3];
+  };
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (s == Sampling::Nearest) {
+    px(static_cast<long long>(std::floor(x)), static_cast<long long>(std::floor(y)), 1.0f, out);
+    return;
+  }
+  const double fx = x - 0.5, fy = y - 0.5;
+  const double x0 = std::floor(fx), y0 = std::floor(fy);
+  const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+  const long long i = static_cast<long long>(x0), j = static_cast<long long>(y0);
+  px(i, j, (1 - tx) * (1 - ty), out);
+  px(i + 1, j, tx * (1 - ty), out);
+  px(i, j + 1, (1 - tx) * ty, out);
+  px(i + 1, j + 1, tx * ty, out);
+}
+
+}  // namespace ci

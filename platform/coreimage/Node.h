@@ -1,0 +1,119 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+namespace ci {
+
+// Integer pixel rect in Core Image's bottom-left coordinates. Pixel (x, y) covers
+// [x, x+1) × [y, y+1). Infinite extents are clamped to ±kFar so sums cannot overflow.
+struct IRect {
+  static constexpr int kFar = 1 << 28;
+  int x = 0, y = 0, w = 0, h = 0;
+
+  bool empty() const { return w <= 0 || h <= 0; }
+  int maxX() const { return x + w; }
+  int maxY() const { return y + h; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(w) * h; }
+
+  static IRect infinite() { return {-kFar, -kFar, 2 * kFar, 2 * kFar}; }
+  static IRect fromEdges(long long x0, long long y0, long long x1, long long y1) {
+    auto c = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -kFar, kFar)); };
+    const int a = c(x0), b = c(y0), e = c(x1), f = c(y1);
+    if (e <= a || f <= b) return {};
+    return {a, b, e - a, f - b};
+  }
+  // Smallest pixel rect holding r; null and zero-area rects give the empty rect.
+  static IRect fromRect(const cg::Rect& r);
+  cg::Rect toRect() const;
+
+  IRect intersect(const IRect& o) const {
+    if (empty() || o.empty()) return {};
+    return fromEdges(std::max(x, o.x), std::max(y, o.y), std::min(maxX(), o.maxX()),
+                     std::min(maxY(), o.maxY()));
+  }
+  IRect unite(const IRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    return fromEdges(std::min(x, o.x), std::min(y, o.y), std::max(maxX(), o.maxX()),
+                     std::max(maxY(), o.maxY()));
+  }
+  IRect outset(int dx, int dy) const {
+    if (empty()) return {};
+    return fromEdges(static_cast<long long>(x) - dx, static_cast<long long>(y) - dy,
+                     static_cast<long long>(maxX()) + dx, static_cast<long long>(maxY()) + dy);
+  }
+  IRect offset(int dx, int dy) const {
+    if (empty()) return {};
+    return fromEdges(static_cast<long long>(x) + dx, static_cast<long long>(y) + dy,
+                     static_cast<long long>(maxX()) + dx, static_cast<long long>(maxY()) + dy);
+  }
+  bool contains(const IRect& o) const {
+    return o.empty() || (o.x >= x && o.y >= y && o.maxX() <= maxX() && o.maxY() <= maxY());
+  }
+  friend bool operator==(const IRect&, const IRect&) = default;
+};
+
+// A float RGBA view onto pixels of `rect`: row(y) points at pixel (rect.x, y); rows are
+// `stride` floats apart (the stride may be negative).
+struct Buf {
+  float* data = nullptr;
+  std::ptrdiff_t stride = 0;
+  IRect rect;
+
+  float* row(int y) const { return data + static_cast<std::ptrdiff_t>(y - rect.y) * stride; }
+  float* at(int x, int y) const { return row(y) + static_cast<std::ptrdiff_t>(x - rect.x) * 4; }
+  Buf view(const IRect& r) const { return {at(r.x, r.y), stride, r}; }
+  void fill(float v) const;
+  // Zeroes the part of the buffer outside `keep`.
+  void clearOutside(const IRect& keep) const;
+};
+
+// Runs fn(i) for i in [0, count) on the worker pool; returns when all are done.
+using ParallelFor = std::function<void(int count, const std::function<void(int)>& fn)>;
+
+class Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+// One immutable step of an image recipe. Built once, then read from any thread.
+class Node {
+ public:
+  Node(const cg::Rect& extent, std::vector<NodePtr> inputs);
+  virtual ~Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  const cg::Rect& extent() const { return extent_; }
+  const IRect& pixelExtent() const { return pixelExtent_; }
+  const std::vector<NodePtr>& inputs() const { return inputs_; }
+
+  // Rect of input i needed to render `out` (already inside pixelExtent()).
+  virtual IRect regionOfInterest(int /*input*/, const IRect& out) const { return out; }
+  // Renders out.rect (inside pixelExtent()); in[i] covers regionOfInterest(i, out.rect), with
+  // zeros outside each input's extent.
+  virtual void render(const Buf& out, const Buf* in) const = 0;
+  // A node that needs its whole region at once (large blurs) is rendered once per render
+  // request, into one buffer, with renderWhole.
+  virtual bool needsWholeRegion() const { return false; }
+  virtual void renderWhole(const Buf& out, const Buf* in, const ParallelFor&) const {
+    render(out, in);
+  }
+
+ private:
+  cg::Rect extent_;
+  IRect pixelExtent_;
+  std::vector<NodePtr> inputs_;
+};
+
+// Pixel-centre coordinates and sampling shared by geometry nodes.
+enum class Sampling { Linear, Nearest };
+
+// Bilinear (or nearest) sample of `in` at continuous position (x, y); zero outside in.rect.
+void sampleBuf(const Buf& in, double x, double y, Sampling s, float out[4]);
+
+}  // namespace ci

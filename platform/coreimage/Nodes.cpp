@@ -1,0 +1,214 @@
+#include "platform/coreimage/Nodes.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/coreimage/Errors.h"
+#include "platform/coreimage/Pixels.h"
+
+namespace ci {
+
+namespace {
+
+class EmptyNode final : public Node {
+ public:
+  EmptyNode() : Node(cg::Rect::null(), {}) {}
+  void render(const Buf& out, const Buf*) const override { out.fill(0); }
+};
+
+class RowNode final : public Node {
+ public:
+  RowNode(std::vector<NodePtr> inputs, RowFn fn, std::vector<float> params, const cg::Rect& extent)
+      : Node(extent, std::move(inputs)), fn_(fn), params_(std::move(params)) {}
+  void render(const Buf& out, const Buf* in) const override {
+    Row r{};
+    r.n = out.rect.w;
+    r.x = out.rect.x;
+    r.p = params_.data();
+    const int k = static_cast<int>(inputs().size());
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      r.out = out.row(y);
+      r.y = y;
+      for (int i = 0; i < k; ++i) r.in[i] = in[i].at(out.rect.x, y);
+      fn_(r);
+    }
+  }
+
+ private:
+  RowFn fn_;
+  std::vector<float> params_;
+};
+
+class ConstantNode final : public Node {
+ public:
+  explicit ConstantNode(const std::array<float, 4>& c) : Node(cg::Rect::infinite(), {}), c_(c) {}
+  void render(const Buf& out, const Buf*) const override {
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      float* p = out.row(y);
+      for (int x = 0; x < out.rect.w; ++x)
+        p[4 * x] = c_[0], p[4 * x + 1] = c_[1], p[4 * x + 2] = c_[2], p[4 * x + 3] = c_[3];
+    }
+  }
+
+ private:
+  std::array<float, 4> c_;
+};
+
+class BitmapNode final : public Node {
+ public:
+  BitmapNode(std::shared_ptr<const std::vector<std::uint8_t>> data, std::size_t bpr, int w, int h,
+             Format f, ColorEncoding enc)
+      : Node(cg::Rect(0, 0, w, h), {}),
+        data_(std::move(data)),
+        bpr_(bpr),
+        h_(h),
+        f_(f),
+        enc_(enc) {}
+  void render(const Buf& out, const Buf*) const override {
+    const std::size_t bpp = bytesPerPixel(f_);
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      const std::uint8_t* src = data_->data() + static_cast<std::size_t>(h_ - 1 - y) * bpr_ +
+                                static_cast<std::size_t>(out.rect.x) * bpp;
+      decodeRow(src, f_, enc_, true, out.row(y), out.rect.w);
+    }
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> data_;
+  std::size_t bpr_;
+  int h_;
+  Format f_;
+  ColorEncoding enc_;
+};
+
+class TransformNode final : public Node {
+ public:
+  TransformNode(NodePtr in, const cg::AffineTransform& t, Sampling s)
+      : Node(t.apply(in->extent()), {in}), inv_(t.inverted()), s_(s) {}
+  IRect regionOfInterest(int, const IRect& out) const override {
+    const cg::Rect r = inv_.apply(out.toRect());
+    return IRect::fromRect(r).outset(1, 1);
+  }
+  void render(const Buf& out, const Buf* in) const override {
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      float* o = out.row(y);
+      const double cy = y + 0.5;
+      double sx = inv_.a * (out.rect.x + 0.5) + inv_.c * cy + inv_.tx;
+      double sy = inv_.b * (out.rect.x + 0.5) + inv_.d * cy + inv_.ty;
+      for (int x = 0; x < out.rect.w; ++x, o += 4, sx += inv_.a, sy += inv_.b)
+        sampleBuf(in[0], sx, sy, s_, o);
+    }
+  }
+
+ private:
+  cg::AffineTransform inv_;
+  Sampling s_;
+};
+
+class ClampNode final : public Node {
+ public:
+  explicit ClampNode(NodePtr in) : Node(cg::Rect::infinite(), {in}), src_(in->pixelExtent()) {}
+  IRect regionOfInterest(int, const IRect& out) const override {
+    auto cx = [&](long long v) { return std::clamp<long long>(v, src_.x, src_.maxX() - 1); };
+    auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
+    if (out.empty() || src_.empty()) return {};
+    return IRect::fromEdges(cx(out.x), cy(out.y), cx(out.maxX() - 1) + 1, cy(out.maxY() - 1) + 1);
+  }
+  void render(const Buf& out, const Buf* in) const override {
+    if (src_.empty()) return out.fill(0);
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      const int sy = std::clamp(y, src_.y, src_.maxY() - 1);
+      float* o = out.row(y);
+      const float* r = in[0].row(sy);
+      for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
+        const int sx = std::clamp(x, src_.x, src_.maxX() - 1);
+        std::memcpy(o, r + 4 * (sx - in[0].rect.x), 16);
+      }
+    }
+  }
+
+ private:
+  IRect src_;
+};
+
+void sourceOverRow(const Row& r) {
+  const float* s = r.in[0];
+  const float* d = r.in[1];
+  for (int i = 0; i < r.n; ++i) {
+    const float k = 1.0f - s[4 * i + 3];
+    for (int c = 0; c < 4; ++c) r.out[4 * i + c] = s[4 * i + c] + d[4 * i + c] * k;
+  }
+}
+
+}  // namespace
+
+void ForwardingNode::render(const Buf& out, const Buf* in) const {
+  for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+    std::memcpy(out.row(y), in[0].at(out.rect.x - dx_, y - dy_), sizeof(float) * 4 * out.rect.w);
+}
+
+NodePtr makeRowNode(std::vector<NodePtr> inputs, RowFn fn, std::vector<float> params,
+                    const cg::Rect& extent) {
+  return std::make_shared<RowNode>(std::move(inputs), fn, std::move(params), extent);
+}
+
+NodePtr emptyNode() {
+  static const NodePtr node = std::make_shared<EmptyNode>();
+  return node;
+}
+
+std::array<float, 4> workingColor(const Color& c) {
+  const float a = static_cast<float>(c.alpha);
+  return {srgbToLinear(static_cast<float>(c.red)) * a,
+          srgbToLinear(static_cast<float>(c.green)) * a,
+          srgbToLinear(static_cast<float>(c.blue)) * a, a};
+}
+
+NodePtr makeConstantNode(const std::array<float, 4>& premultiplied) {
+  return std::make_shared<ConstantNode>(premultiplied);
+}
+
+NodePtr makeBitmapNode(std::shared_ptr<const std::vector<std::uint8_t>> data,
+                       std::size_t bytesPerRow, int width, int height, Format format,
+                       ColorEncoding encoding) {
+  return std::make_shared<BitmapNode>(std::move(data), bytesPerRow, width, height, format,
+                                      encoding);
+}
+
+NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect) {
+  const cg::Rect e = in->extent().intersection(rect);
+  if (e.isEmpty()) return emptyNode();
+  if (e == in->extent()) return in;
+  return std::make_shared<ForwardingNode>(e, in, 0, 0);
+}
+
+NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s) {
+  if (in->extent().isEmpty()) return emptyNode();
+  if (t.isIdentity()) return in;
+  const double det = t.a * t.d - t.b * t.c;
+  if (det == 0 || !std::isfinite(det)) return emptyNode();
+  if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == std::round(t.tx) &&
+      t.ty == std::round(t.ty) && std::fabs(t.tx) < IRect::kFar && std::fabs(t.ty) < IRect::kFar) {
+    return std::make_shared<ForwardingNode>(in->extent().offsetBy(t.tx, t.ty), in,
+                                            static_cast<int>(t.tx), static_cast<int>(t.ty));
+  }
+  if (in->extent().isInfinite()) {
+    // A transformed infinite image stays infinite; sampling still maps through the inverse.
+    return std::make_shared<TransformNode>(in, t, s);
+  }
+  return std::make_shared<TransformNode>(in, t, s);
+}
+
+NodePtr makeClampNode(const NodePtr& in) {
+  if (in->extent().isEmpty() || in->extent().isInfinite()) return in;
+  return std::make_shared<ClampNode>(in);
+}
+
+NodePtr makeSourceOverNode(const NodePtr& top, const NodePtr& background) {
+  if (top->extent().isEmpty()) return background;
+  if (background->extent().isEmpty()) return top;
+  return makeRowNode({top, background}, sourceOverRow, {},
+                     top->extent().unionWith(background->extent()));
+}
+
+}  // namespace ci

@@ -1,0 +1,63 @@
+#pragma once
+
+// Node kinds shared by Image, filters and kernels (internal to coreimage).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/coreimage/Color.h"
+#include "platform/coreimage/Format.h"
+#include "platform/coreimage/Node.h"
+
+namespace ci {
+
+// One output row of a point operation: n pixels starting at (x, y); in[i] holds the same pixels
+// of input i; p are the node's parameters.
+struct Row {
+  static constexpr int kMaxInputs = 4;
+  float* out;
+  const float* in[kMaxInputs];
+  int n, x, y;
+  const float* p;
+};
+using RowFn = void (*)(const Row&);
+
+// A point operation over its inputs: output pixel (x, y) depends only on input pixels (x, y).
+NodePtr makeRowNode(std::vector<NodePtr> inputs, RowFn fn, std::vector<float> params,
+                    const cg::Rect& extent);
+
+// The node of the empty image.
+NodePtr emptyNode();
+// Premultiplied linear working pixel of a colour.
+std::array<float, 4> workingColor(const Color& c);
+NodePtr makeConstantNode(const std::array<float, 4>& premultiplied);
+NodePtr makeBitmapNode(std::shared_ptr<const std::vector<std::uint8_t>> data,
+                       std::size_t bytesPerRow, int width, int height, Format format,
+                       ColorEncoding encoding);
+NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect);
+NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s);
+NodePtr makeClampNode(const NodePtr& in);
+NodePtr makeSourceOverNode(const NodePtr& top, const NodePtr& background);
+
+// A node whose pixels inside its extent are its input's, moved by (dx, dy): the evaluator
+// hands out views of the input instead of copying.
+class ForwardingNode : public Node {
+ public:
+  ForwardingNode(const cg::Rect& extent, NodePtr in, int dx, int dy)
+      : Node(extent, {std::move(in)}), dx_(dx), dy_(dy) {}
+  int dx() const { return dx_; }
+  int dy() const { return dy_; }
+  IRect regionOfInterest(int, const IRect& out) const override { return out.offset(-dx_, -dy_); }
+  void render(const Buf& out, const Buf* in) const override;
+
+ private:
+  int dx_, dy_;
+};
+
+// sRGB transfer functions on one value, extended to negative values by symmetry.
+float srgbToLinear(float v);
+float linearToSrgb(float v);
+
+}  // namespace ci
