@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Model/PresetParams.h"
-#include "platform/foundation/URL.h"
+#include "platform/coredata/ManagedObjectID.h"
 
 namespace ui {
 class Image;
@@ -18,9 +18,8 @@ struct LightweightPreset {
   std::string name;
   std::shared_ptr<const ui::Image> thumbnail;  // the list builders leave it empty
   PresetParams params;
-  // The URI representation of the store object identifier of the row the preset lives in;
-  // empty for built-in and catalog presets.
-  std::optional<fnd::URL> objectID;
+  // The row the preset lives in; empty for built-in and catalog presets.
+  std::optional<cd::ManagedObjectID> objectID;
   std::optional<std::string> catalogID;
 
   // The row's URI, else "catalog:" and the catalog identifier, else "builtin:" and the name.

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Model/LightweightPreset.h"
+#include "platform/coredata/EntityDescription.h"
 
 namespace mirvok {
 namespace {
@@ -125,18 +126,18 @@ TEST(PresetParams, TextLayerEquivalence) {
 }
 
 TEST(LightweightPreset, StableKey) {
-  const auto uri = fnd::URL::fromString("x-coredata://4C1A/KivPreset/p12");
-  ASSERT_TRUE(uri);
+  const cd::EntityDescription entity("KivPreset");
+  const auto row = cd::ManagedObjectID::makePermanent(entity, "4C1A", 12);
   const struct {
     const char* name;
-    std::optional<fnd::URL> objectID;
+    std::optional<cd::ManagedObjectID> objectID;
     std::optional<std::string> catalogID;
     const char* key;
   } cases[] = {
       {"Mood", std::nullopt, std::nullopt, "builtin:Mood"},
       {"Mood", std::nullopt, "abc123", "catalog:abc123"},
-      {"Mood", uri, "abc123", "x-coredata://4C1A/KivPreset/p12"},
-      {"Mood", uri, std::nullopt, "x-coredata://4C1A/KivPreset/p12"},
+      {"Mood", row, "abc123", "x-coredata://4C1A/KivPreset/p12"},
+      {"Mood", row, std::nullopt, "x-coredata://4C1A/KivPreset/p12"},
       {"", std::nullopt, std::nullopt, "builtin:"},
   };
   for (const auto& c : cases) {
