@@ -80,12 +80,12 @@ Value coerce(const EntityDescription& e, const AttributeDescription& a, Value v)
     case AttributeType::URI:
       return std::holds_alternative<std::string>(v) ? v : wrong();
     case AttributeType::Date:
-      return std::holds_alternative<Timestamp>(v) ? v : wrong();
+      return std::holds_alternative<fnd::Date>(v) ? v : wrong();
     case AttributeType::Binary:
     case AttributeType::Transformable:
       return std::holds_alternative<Bytes>(v) ? v : wrong();
     case AttributeType::UUID:
-      return std::holds_alternative<Uuid>(v) ? v : wrong();
+      return std::holds_alternative<fnd::UUID>(v) ? v : wrong();
   }
   return wrong();
 }
@@ -194,9 +194,9 @@ std::optional<std::string> ManagedObject::stringValue(std::string_view key) cons
   return std::nullopt;
 }
 
-std::optional<Timestamp> ManagedObject::dateValue(std::string_view key) const {
+std::optional<fnd::Date> ManagedObject::dateValue(std::string_view key) const {
   Value v = value(key);
-  if (auto t = std::get_if<Timestamp>(&v)) return *t;
+  if (auto t = std::get_if<fnd::Date>(&v)) return *t;
   return std::nullopt;
 }
 
@@ -206,9 +206,9 @@ std::optional<Bytes> ManagedObject::dataValue(std::string_view key) const {
   return std::nullopt;
 }
 
-std::optional<Uuid> ManagedObject::uuidValue(std::string_view key) const {
+std::optional<fnd::UUID> ManagedObject::uuidValue(std::string_view key) const {
   Value v = value(key);
-  if (auto u = std::get_if<Uuid>(&v)) return *u;
+  if (auto u = std::get_if<fnd::UUID>(&v)) return *u;
   return std::nullopt;
 }
 
@@ -216,7 +216,7 @@ void ManagedObject::setString(std::string_view key, const std::optional<std::str
   setValue(key, v ? Value(*v) : Value());
 }
 
-void ManagedObject::setDate(std::string_view key, const std::optional<Timestamp>& v) {
+void ManagedObject::setDate(std::string_view key, const std::optional<fnd::Date>& v) {
   setValue(key, v ? Value(*v) : Value());
 }
 
@@ -224,7 +224,7 @@ void ManagedObject::setData(std::string_view key, const std::optional<Bytes>& v)
   setValue(key, v ? Value(*v) : Value());
 }
 
-void ManagedObject::setUuid(std::string_view key, const std::optional<Uuid>& v) {
+void ManagedObject::setUuid(std::string_view key, const std::optional<fnd::UUID>& v) {
   setValue(key, v ? Value(*v) : Value());
 }
 

@@ -45,18 +45,18 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
   int64_t integerValue(std::string_view key) const;
   bool boolValue(std::string_view key) const;
   std::optional<std::string> stringValue(std::string_view key) const;
-  std::optional<Timestamp> dateValue(std::string_view key) const;
+  std::optional<fnd::Date> dateValue(std::string_view key) const;
   std::optional<Bytes> dataValue(std::string_view key) const;
-  std::optional<Uuid> uuidValue(std::string_view key) const;
+  std::optional<fnd::UUID> uuidValue(std::string_view key) const;
 
   void setFloat(std::string_view key, float v) { setValue(key, Value(double(v))); }
   void setDouble(std::string_view key, double v) { setValue(key, Value(v)); }
   void setInteger(std::string_view key, int64_t v) { setValue(key, Value(v)); }
   void setBool(std::string_view key, bool v) { setValue(key, Value(v)); }
   void setString(std::string_view key, const std::optional<std::string>& v);
-  void setDate(std::string_view key, const std::optional<Timestamp>& v);
+  void setDate(std::string_view key, const std::optional<fnd::Date>& v);
   void setData(std::string_view key, const std::optional<Bytes>& v);
-  void setUuid(std::string_view key, const std::optional<Uuid>& v);
+  void setUuid(std::string_view key, const std::optional<fnd::UUID>& v);
 
   // To-one relationship: the related object or nullptr.
   std::shared_ptr<ManagedObject> object(std::string_view key) const;

@@ -5,6 +5,8 @@
 
 #include "platform/coredata/CoreDataError.h"
 #include "platform/coredata/PersistentStoreCoordinator.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Thread.h"
 
 namespace cd {
 namespace {
@@ -26,7 +28,11 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::make(ConcurrencyType
 }
 
 ManagedObjectContext::ManagedObjectContext(ConcurrencyType type)
-    : type_(type), lock_(std::make_shared<std::recursive_mutex>()) {}
+    : type_(type),
+      lock_(std::make_shared<std::recursive_mutex>()),
+      queue_(type == ConcurrencyType::MainQueue
+                 ? fnd::DispatchQueue::main()
+                 : fnd::DispatchQueue::make("com.mirvok.coredata.context")) {}
 
 ManagedObjectContext::~ManagedObjectContext() {
   std::lock_guard lock(*lock_);
@@ -117,9 +123,19 @@ void ManagedObjectContext::checkSameContext(const ManagedObject& target) const {
     throw CoreDataError("objects of different contexts cannot be related");
 }
 
+// Blocks run without the context's lock, each call inside them takes it, so a block waiting on
+// another context never holds this one.
+void ManagedObjectContext::perform(std::function<void()> block) {
+  queue_->async([self = shared_from_this(), block = std::move(block)] { block(); });
+}
+
 void ManagedObjectContext::performAndWait(const std::function<void()>& block) {
-  std::lock_guard lock(*lock_);
-  block();
+  bool onQueue =
+      type_ == ConcurrencyType::MainQueue ? fnd::Thread::isMainThread() : queue_->isCurrent();
+  if (onQueue)
+    block();
+  else
+    queue_->sync(block);
 }
 
 // --- changes ---
@@ -306,7 +322,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::existingObject(const Manage
   std::lock_guard lock(*lock_);
   if (!id.isValid()) throw CoreDataError("existingObject: invalid object ID");
   if (auto o = objectFor(id)) return o;
-  throw CoreDataError("existingObject: no object " + id.uriRepresentation());
+  throw CoreDataError("existingObject: no object " + id.uriRepresentation().absoluteString());
 }
 
 // --- fetching ---
@@ -660,12 +676,14 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> ManagedObjectContext::commi
   for (const auto& entry : changes.updated) {
     auto o = objectFor(entry.id);
     if (!o || o->deleted_)
-      throw CoreDataError("save: " + entry.id.uriRepresentation() + " no longer exists");
+      throw CoreDataError("save: " + entry.id.uriRepresentation().absoluteString() +
+                          " no longer exists");
     updated.push_back(std::move(o));
   }
   for (const auto& id : changes.deleted) {
     auto o = objectFor(id);
-    if (!o) throw CoreDataError("save: " + id.uriRepresentation() + " no longer exists");
+    if (!o)
+      throw CoreDataError("save: " + id.uriRepresentation().absoluteString() + " no longer exists");
     deleted.push_back(std::move(o));
   }
   for (const auto& entry : changes.inserted) {

@@ -12,6 +12,10 @@
 #include "platform/coredata/ManagedObject.h"
 #include "platform/coredata/ObjectStore.h"
 
+namespace fnd {
+class DispatchQueue;
+}
+
 namespace cd {
 
 class PersistentStoreCoordinator;
@@ -37,7 +41,10 @@ class ManagedObjectContext final : public ObjectStore,
   std::shared_ptr<ManagedObjectContext> parent() const { return parent_; }
   std::shared_ptr<PersistentStoreCoordinator> persistentStoreCoordinator() const;
 
-  // Runs `block` on the context's queue and returns when it has run.
+  // Runs `block` later on the context's queue: the main queue, or the context's own serial queue.
+  void perform(std::function<void()> block);
+  // Runs `block` on the context's queue and returns when it has run (at once when the caller is
+  // already on that queue); rethrows what it throws.
   void performAndWait(const std::function<void()>& block);
 
   // A new object of the named entity; throws CoreDataError for an unknown name.
@@ -125,6 +132,7 @@ class ManagedObjectContext final : public ObjectStore,
   // Objects this context inserted and saved into its parent: an ancestor's save gives them
   // permanent IDs that this context must still recognise.
   std::vector<std::shared_ptr<ManagedObject>> savedInserts_;
+  std::shared_ptr<fnd::DispatchQueue> queue_;
 };
 
 }  // namespace cd

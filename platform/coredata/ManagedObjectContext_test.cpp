@@ -34,7 +34,7 @@ class ContextTest : public ::testing::Test {
   std::shared_ptr<ManagedObject> photo(const std::string& name, double created = 0) {
     auto p = context_->insertNewObject("Photo");
     p->setString("name", name);
-    p->setDate("created", Timestamp{created});
+    p->setDate("created", fnd::Date(created));
     return p;
   }
 
@@ -79,9 +79,7 @@ TEST_F(ContextTest, SavedValuesSurviveReopening) {
   p->setInteger("width", 4000);
   p->setDouble("duration", 1.0 / 3.0);
   p->setBool("flagged", true);
-  Uuid u;
-  u.bytes[0] = 0xAB;
-  u.bytes[15] = 0x01;
+  fnd::UUID u;
   p->setUuid("identity", u);
   p->setData("pixels", Bytes{0, 1, 2, 255});
   context_->save();
@@ -91,7 +89,7 @@ TEST_F(ContextTest, SavedValuesSurviveReopening) {
   ASSERT_EQ(all.size(), 1u);
   auto q = all[0];
   EXPECT_EQ(q->stringValue("name"), "a");
-  EXPECT_EQ(q->dateValue("created")->secondsSinceReferenceDate, 12.5);
+  EXPECT_EQ(q->dateValue("created")->timeIntervalSinceReferenceDate(), 12.5);
   EXPECT_EQ(q->floatValue("exposure"), 0.1f);  // 32-bit value kept exactly
   EXPECT_EQ(q->integerValue("grain"), -7);
   EXPECT_EQ(q->integerValue("width"), 4000);
@@ -252,34 +250,36 @@ TEST_F(ContextTest, TemporaryIDsBecomePermanentAndURIsStayStable) {
   auto p = photo("a");
   auto temp = p->objectID();
   EXPECT_TRUE(temp.isTemporaryID());
+  EXPECT_EQ(temp.uriRepresentation().scheme(), "x-coredata");
   context_->save();
   auto id = p->objectID();
   EXPECT_FALSE(id.isTemporaryID());
-  std::string uri = id.uriRepresentation();
+  std::string uri = id.uriRepresentation().absoluteString();
   EXPECT_EQ(uri, "x-coredata://" + coordinator_->storeIdentifier() + "/Photo/p1");
   EXPECT_EQ(coordinator_->storeIdentifier().size(), 36u);
   EXPECT_EQ(context_->existingObject(temp), p);  // the old ID still finds the object
   std::string store = coordinator_->storeIdentifier();
   open();
   EXPECT_EQ(coordinator_->storeIdentifier(), store);
-  auto again = coordinator_->managedObjectID(uri);
+  auto again = coordinator_->managedObjectID(*fnd::URL::fromString(uri));
   ASSERT_TRUE(again);
   auto q = context_->existingObject(*again);
   EXPECT_EQ(q->stringValue("name"), "a");
-  EXPECT_EQ(q->objectID().uriRepresentation(), uri);
+  EXPECT_EQ(q->objectID().uriRepresentation().absoluteString(), uri);
   // Deleted keys are not reused.
   context_->deleteObject(q);
   context_->save();
   auto r = photo("b");
   context_->save();
-  EXPECT_EQ(r->objectID().uriRepresentation(), "x-coredata://" + store + "/Photo/p2");
+  EXPECT_EQ(r->objectID().uriRepresentation().absoluteString(),
+            "x-coredata://" + store + "/Photo/p2");
   EXPECT_THROW(context_->existingObject(*again), CoreDataError);
   for (std::string bad :
        {std::string("x-coredata://other/Photo/p1"), "x-coredata://" + store + "/Nope/p1",
         "x-coredata://" + store + "/Photo/p", "x-coredata://" + store + "/Photo/1",
-        "x-coredata://" + store + "/Photo/p1x", std::string("")}) {
+        "x-coredata://" + store + "/Photo/p1x", std::string("file:///x")}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(coordinator_->managedObjectID(bad));
+    EXPECT_FALSE(coordinator_->managedObjectID(*fnd::URL::fromString(bad)));
   }
 }
 

@@ -23,12 +23,15 @@ ManagedObjectID ManagedObjectID::makePermanent(const EntityDescription& entity,
   return id;
 }
 
-std::string ManagedObjectID::uriRepresentation() const {
-  if (!entity_) return {};
-  if (isTemporaryID())
-    return "x-coredata:///" + entity_->name() + "/t" + std::to_string(temporaryNumber_);
-  return "x-coredata://" + storeIdentifier_ + "/" + entity_->name() + "/p" +
-         std::to_string(primaryKey_);
+fnd::URL ManagedObjectID::uriRepresentation() const {
+  std::string text = "x-coredata:///invalid";
+  if (entity_ && isTemporaryID())
+    text = "x-coredata:///" + entity_->name() + "/t" + std::to_string(temporaryNumber_);
+  else if (entity_)
+    text = "x-coredata://" + storeIdentifier_ + "/" + entity_->name() + "/p" +
+           std::to_string(primaryKey_);
+  // Entity names and store identifiers are plain identifiers, so the text always parses.
+  return *fnd::URL::fromString(text);
 }
 
 size_t ManagedObjectID::hash() const {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/URL.h"
+
 namespace cd {
 
 class EntityDescription;
@@ -25,7 +27,7 @@ class ManagedObjectID {
 
   // "x-coredata://<store UUID>/<Entity>/p<n>" for a permanent ID; temporary IDs use
   // "x-coredata:///<Entity>/t<n>". A permanent URI stays the same across launches.
-  std::string uriRepresentation() const;
+  fnd::URL uriRepresentation() const;
 
   bool operator==(const ManagedObjectID& o) const {
     return entity_ == o.entity_ && primaryKey_ == o.primaryKey_ &&

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <set>
 #include <unordered_set>
 
@@ -59,24 +58,6 @@ const char* columnType(AttributeType type) {
       return "BLOB";
   }
   return "BLOB";
-}
-
-std::string randomUuidString() {
-  std::random_device rd;
-  std::mt19937_64 gen((uint64_t(rd()) << 32) ^ rd());
-  uint8_t b[16];
-  for (int i = 0; i < 16; i += 8) {
-    uint64_t v = gen();
-    for (int j = 0; j < 8; ++j) b[i + j] = uint8_t(v >> (8 * j));
-  }
-  b[6] = (b[6] & 0x0F) | 0x40;
-  b[8] = (b[8] & 0x3F) | 0x80;
-  char out[37];
-  std::snprintf(out, sizeof out,
-                "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                b[15]);
-  return out;
 }
 
 // Where the rows of one relationship live.
@@ -150,12 +131,12 @@ struct PersistentStoreCoordinator::Impl {
       rc = sqlite3_bind_int64(s, index, *b ? 1 : 0);
     else if (auto str = std::get_if<std::string>(&v))
       rc = sqlite3_bind_text(s, index, str->data(), int(str->size()), SQLITE_TRANSIENT);
-    else if (auto t = std::get_if<Timestamp>(&v))
-      rc = sqlite3_bind_double(s, index, t->secondsSinceReferenceDate);
+    else if (auto t = std::get_if<fnd::Date>(&v))
+      rc = sqlite3_bind_double(s, index, t->timeIntervalSinceReferenceDate());
     else if (auto bytes = std::get_if<Bytes>(&v))
       rc = sqlite3_bind_blob(s, index, bytes->data(), int(bytes->size()), SQLITE_TRANSIENT);
-    else if (auto u = std::get_if<Uuid>(&v))
-      rc = sqlite3_bind_blob(s, index, u->bytes.data(), 16, SQLITE_TRANSIENT);
+    else if (auto u = std::get_if<fnd::UUID>(&v))
+      rc = sqlite3_bind_blob(s, index, u->bytes().data(), 16, SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) fail("store " + path + ": cannot bind a value");
   }
 
@@ -179,17 +160,17 @@ struct PersistentStoreCoordinator::Impl {
       case AttributeType::Double:
         return Value(sqlite3_column_double(s, col));
       case AttributeType::Date:
-        return Value(Timestamp{sqlite3_column_double(s, col)});
+        return Value(fnd::Date(sqlite3_column_double(s, col)));
       case AttributeType::String:
       case AttributeType::URI: {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         return Value(std::string(p, size_t(sqlite3_column_bytes(s, col))));
       }
       case AttributeType::UUID: {
-        Uuid u;
+        std::array<uint8_t, 16> bytes{};
         if (sqlite3_column_bytes(s, col) == 16)
-          std::memcpy(u.bytes.data(), sqlite3_column_blob(s, col), 16);
-        return Value(u);
+          std::memcpy(bytes.data(), sqlite3_column_blob(s, col), 16);
+        return Value(fnd::UUID(bytes));
       }
       case AttributeType::Binary:
       case AttributeType::Transformable: {
@@ -366,7 +347,7 @@ struct PersistentStoreCoordinator::Impl {
         exec("BEGIN IMMEDIATE");
         try {
           exec("CREATE TABLE \"Z_METADATA\" (key TEXT PRIMARY KEY, value TEXT)");
-          setMetadata("storeUUID", randomUuidString());
+          setMetadata("storeUUID", fnd::UUID().uuidString());
           setMetadata("storeFormat", std::to_string(kStoreFormat));
           setMetadata("modelVersion", std::to_string(model.version()));
           createOrExtendSchema();
@@ -582,7 +563,8 @@ struct PersistentStoreCoordinator::Impl {
     if (auto it = fresh.find(id); it != fresh.end()) return it->second.primaryKey();
     ManagedObjectID c = canonicalLocked(id);
     if (!ownID(c))
-      throw CoreDataError("save: " + id.uriRepresentation() + " is not an object of this store");
+      throw CoreDataError("save: " + id.uriRepresentation().absoluteString() +
+                          " is not an object of this store");
     return c.primaryKey();
   }
 };
@@ -616,8 +598,9 @@ const std::string& PersistentStoreCoordinator::storeIdentifier() const {
 }
 
 std::optional<ManagedObjectID> PersistentStoreCoordinator::managedObjectID(
-    std::string_view uri) const {
+    const fnd::URL& url) const {
   std::lock_guard lock(impl_->mutex);
+  std::string_view uri = url.absoluteString();
   if (!impl_->db) return std::nullopt;
   const std::string prefix = "x-coredata://" + impl_->storeID + "/";
   if (uri.substr(0, prefix.size()) != prefix) return std::nullopt;
@@ -783,7 +766,8 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> PersistentStoreCoordinator:
       d.bind(s, index, Value(d.keyFor(entry.id, fresh)));
       d.step(s);
       if (sqlite3_changes(d.db.get()) != 1)
-        throw CoreDataError("save: " + entry.id.uriRepresentation() + " no longer exists");
+        throw CoreDataError("save: " + entry.id.uriRepresentation().absoluteString() +
+                            " no longer exists");
     };
     for (const auto& entry : changes.inserted) writeRow(entry, false);
     for (const auto& entry : changes.updated) writeRow(entry, true);

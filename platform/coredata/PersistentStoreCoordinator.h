@@ -31,7 +31,7 @@ class PersistentStoreCoordinator final : public ObjectStore {
 
   // The ID named by an object URI of this store; nullopt for a malformed URI, another store or
   // an unknown entity. Whether the object exists is not checked.
-  std::optional<ManagedObjectID> managedObjectID(std::string_view uri) const;
+  std::optional<ManagedObjectID> managedObjectID(const fnd::URL& uri) const;
 
   std::optional<ObjectState> loadState(const ManagedObjectID& id) override;
   std::vector<ManagedObjectID> loadToMany(const ManagedObjectID& id, int relationship) override;

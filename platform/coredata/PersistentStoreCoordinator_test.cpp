@@ -49,14 +49,15 @@ TEST_F(StoreTest, OlderStoreGainsNewAttributesWithDefaults) {
   auto v1 = open(1);
   v1->insertNewObject("Photo")->setString("name", "old");
   v1->save();
-  std::string uri = v1->fetch(FetchRequest("Photo"))[0]->objectID().uriRepresentation();
+  std::string uri =
+      v1->fetch(FetchRequest("Photo"))[0]->objectID().uriRepresentation().absoluteString();
   v1.reset();
   coordinator_.reset();
   auto v2 = open(2);
   auto photos = v2->fetch(FetchRequest("Photo"));
   ASSERT_EQ(photos.size(), 1u);
   EXPECT_EQ(photos[0]->integerValue("rating"), 3);
-  EXPECT_EQ(photos[0]->objectID().uriRepresentation(), uri);
+  EXPECT_EQ(photos[0]->objectID().uriRepresentation().absoluteString(), uri);
   photos[0]->setInteger("rating", 5);
   v2->save();
 }

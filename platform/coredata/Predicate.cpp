@@ -376,13 +376,13 @@ std::string describeValue(const Value& v) {
     }
     std::string operator()(bool b) const { return b ? "YES" : "NO"; }
     std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
-    std::string operator()(const Timestamp& t) const {
-      return "CAST(" + (*this)(t.secondsSinceReferenceDate) + ", \"NSDate\")";
+    std::string operator()(const fnd::Date& t) const {
+      return "CAST(" + (*this)(t.timeIntervalSinceReferenceDate()) + ", \"NSDate\")";
     }
     std::string operator()(const Bytes& b) const {
       return "<" + std::to_string(b.size()) + " bytes>";
     }
-    std::string operator()(const Uuid&) const { return "<UUID>"; }
+    std::string operator()(const fnd::UUID&) const { return "<UUID>"; }
   };
   return std::visit(V{}, v);
 }
@@ -396,7 +396,7 @@ std::string describeOperand(const Operand& o) {
     case Operand::Kind::Constant:
       return describeValue(o.value);
     case Operand::Kind::ObjectID:
-      return o.objectID.uriRepresentation();
+      return o.objectID.uriRepresentation().absoluteString();
     case Operand::Kind::ConstantList: {
       std::string s = "{";
       for (size_t i = 0; i < o.values.size(); ++i)
@@ -406,7 +406,7 @@ std::string describeOperand(const Operand& o) {
     case Operand::Kind::ObjectIDList: {
       std::string s = "{";
       for (size_t i = 0; i < o.objectIDs.size(); ++i)
-        s += (i ? ", " : "") + o.objectIDs[i].uriRepresentation();
+        s += (i ? ", " : "") + o.objectIDs[i].uriRepresentation().absoluteString();
       return s + "}";
     }
   }

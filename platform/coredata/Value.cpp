@@ -25,9 +25,9 @@ std::partial_ordering compareValues(const Value& a, const Value& b) {
     return c < 0 ? std::partial_ordering::less
                  : (c > 0 ? std::partial_ordering::greater : std::partial_ordering::equivalent);
   }
-  if (auto t = std::get_if<Timestamp>(&a)) return *t <=> std::get<Timestamp>(b);
+  if (auto t = std::get_if<fnd::Date>(&a)) return *t <=> std::get<fnd::Date>(b);
   if (auto d = std::get_if<Bytes>(&a)) return *d <=> std::get<Bytes>(b);
-  if (auto u = std::get_if<Uuid>(&a)) return *u <=> std::get<Uuid>(b);
+  if (auto u = std::get_if<fnd::UUID>(&a)) return *u <=> std::get<fnd::UUID>(b);
   return std::partial_ordering::unordered;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -8,26 +7,19 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/UUID.h"
+
 namespace cd {
 
-using Bytes = std::vector<uint8_t>;
-
-// Seconds since 2001-01-01 00:00 UTC.
-struct Timestamp {
-  double secondsSinceReferenceDate = 0;
-  auto operator<=>(const Timestamp&) const = default;
-};
-
-struct Uuid {
-  std::array<uint8_t, 16> bytes{};
-  auto operator<=>(const Uuid&) const = default;
-};
+using Bytes = fnd::Data;
 
 // One attribute value as stored: nil, an integer (all integer widths), a floating-point number
 // (Float and Double), a Boolean, a string, a date, bytes (binary data and encoded dictionaries)
 // or a UUID.
 using Value =
-    std::variant<std::monostate, int64_t, double, bool, std::string, Timestamp, Bytes, Uuid>;
+    std::variant<std::monostate, int64_t, double, bool, std::string, fnd::Date, Bytes, fnd::UUID>;
 
 inline bool isNil(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
