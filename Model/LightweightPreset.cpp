@@ -3,7 +3,7 @@
 namespace mirvok {
 
 std::string LightweightPreset::stableKey() const {
-  if (objectID) return objectID->uriRepresentation();
+  if (objectID) return objectID->uriRepresentation().absoluteString();
   if (catalogID) return "catalog:" + *catalogID;
   return "builtin:" + name;
 }
