@@ -1,0 +1,173 @@
+#include "platform/graphics/Context.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/TestImages.h"
+
+using namespace cg;
+
+namespace {
+
+std::shared_ptr<Context> rgba(size_t w, size_t h) {
+  return Context::makeBitmap(w, h, PixelFormat::rgba8(AlphaInfo::PremultipliedLast),
+                             ColorSpace::sRGB());
+}
+
+// Pixel at (x, y) of the image, y counted from the top row.
+std::array<float, 4> at(const ImageRef& img, size_t x, size_t y) {
+  return test::pixelAt(*img, x, y);
+}
+
+const Color kRed{1, 0, 0, 1, nullptr};
+const Color kBlue{0, 0, 1, 1, nullptr};
+
+}  // namespace
+
+TEST(Context, UserSpaceStartsAtTheBottomLeft) {
+  for (PixelFormat f : {PixelFormat::rgba8(AlphaInfo::PremultipliedLast), PixelFormat::bgra8(),
+                        PixelFormat::rgbaHalf(), PixelFormat::rgba8(AlphaInfo::NoneSkipLast)}) {
+    SCOPED_TRACE(f.bitsPerPixel);
+    auto ctx = Context::makeBitmap(4, 4, f, ColorSpace::sRGB());
+    ASSERT_TRUE(ctx);
+    ctx->setFillColor(kRed);
+    ctx->fill(Rect(0, 0, 2, 1));  // bottom-left corner in Core Graphics space
+    auto img = ctx->makeImage();
+    EXPECT_EQ(at(img, 0, 3), (std::array<float, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(at(img, 2, 3)[0], 0.0f);
+    EXPECT_EQ(at(img, 0, 0)[0], 0.0f);
+  }
+  EXPECT_EQ(Context::makeBitmap(100000, 10, PixelFormat::bgra8(), ColorSpace::sRGB()), nullptr);
+  EXPECT_EQ(Context::makeBitmap(4, 4, PixelFormat::rgba8(), ColorSpace::deviceGray()), nullptr);
+}
+
+TEST(Context, EvenOddLeavesTheHoleOpen) {
+  for (FillRule rule : {FillRule::Winding, FillRule::EvenOdd}) {
+    auto ctx = rgba(10, 10);
+    Path p;
+    p.addRect(Rect(0, 0, 10, 10));
+    p.addRect(Rect(3, 3, 4, 4));
+    ctx->addPath(p);
+    ctx->setFillColor(kRed);
+    ctx->fillPath(rule);
+    auto img = ctx->makeImage();
+    EXPECT_EQ(at(img, 5, 5)[3], rule == FillRule::EvenOdd ? 0.0f : 1.0f);
+    EXPECT_EQ(at(img, 1, 1)[3], 1.0f);
+  }
+}
+
+TEST(Context, RoundedRectsClipCornersAndSaveRestoreUndoesState) {
+  auto ctx = rgba(20, 20);
+  ctx->saveGState();
+  ctx->addPath(Path::roundedRect(Rect(0, 0, 20, 20), 8));
+  ctx->clip();
+  ctx->setFillColor(kBlue);
+  ctx->fill(Rect(0, 0, 20, 20));
+  ctx->restoreGState();
+  auto img = ctx->makeImage();
+  EXPECT_EQ(at(img, 0, 0)[3], 0.0f);  // corner cut
+  EXPECT_EQ(at(img, 10, 10)[3], 1.0f);
+  EXPECT_EQ(at(img, 10, 0)[3], 1.0f);  // edge middle kept
+  // After restore the clip is gone and the fill colour is back to black.
+  ctx->fill(Rect(0, 0, 1, 1));
+  EXPECT_EQ(at(ctx->makeImage(), 0, 19), (std::array<float, 4>{0, 0, 0, 1}));
+}
+
+TEST(Context, TransformsMoveDrawing) {
+  auto ctx = rgba(10, 10);
+  ctx->translateBy(5, 5);
+  ctx->scaleBy(2, 2);
+  ctx->setFillColor(kRed);
+  ctx->fill(Rect(0, 0, 1, 1));  // device (5…7, 5…7) in y-up space
+  auto img = ctx->makeImage();
+  EXPECT_EQ(at(img, 5, 3)[0], 1.0f);
+  EXPECT_EQ(at(img, 6, 4)[0], 1.0f);
+  EXPECT_EQ(at(img, 4, 3)[0], 0.0f);
+  EXPECT_EQ(ctx->ctm().apply(Point{1, 1}), (Point{7, 3}));
+}
+
+TEST(Context, DrawImageIsUprightAndInterpolationQualityMatters) {
+  // Top half red, bottom half blue.
+  auto bmp = Bitmap::make(2, 2, PixelFormat::rgba8(AlphaInfo::Last), ColorSpace::sRGB());
+  const float rows[2][8] = {{1, 0, 0, 1, 1, 0, 0, 1}, {0, 0, 1, 1, 0, 0, 1, 1}};
+  bmp->writeRow(0, rows[0]);
+  bmp->writeRow(1, rows[1]);
+  auto src = bmp->takeImage();
+  std::array<float, 4> mid[2];
+  int i = 0;
+  for (auto q : {InterpolationQuality::None, InterpolationQuality::High}) {
+    auto ctx = rgba(8, 8);
+    ctx->setInterpolationQuality(q);
+    ctx->drawImage(Rect(0, 0, 8, 8), *src);
+    auto img = ctx->makeImage();
+    EXPECT_EQ(at(img, 4, 0)[0], 1.0f);  // top row red
+    EXPECT_EQ(at(img, 4, 7)[2], 1.0f);  // bottom row blue
+    mid[i++] = at(img, 4, 3);
+  }
+  EXPECT_EQ(mid[0][0], 1.0f);  // nearest: hard edge
+  EXPECT_LT(mid[1][0], 1.0f);  // smoothed
+  EXPECT_GT(mid[1][2], 0.0f);
+}
+
+TEST(Context, GradientsFollowTheirStopsAndOptions) {
+  auto g = Gradient::make({kRed, kBlue});
+  ASSERT_TRUE(g);
+  EXPECT_EQ(Gradient::make({kRed}, {0, 1}), nullptr);
+  for (unsigned options :
+       {0u, unsigned(kGradientDrawsBeforeStartLocation | kGradientDrawsAfterEndLocation)}) {
+    auto ctx = rgba(20, 1);
+    ctx->drawLinearGradient(*g, {5, 0}, {15, 0}, options);
+    auto img = ctx->makeImage();
+    EXPECT_NEAR(at(img, 5, 0)[0], 0.95f, 0.06f);
+    EXPECT_NEAR(at(img, 14, 0)[2], 0.95f, 0.06f);
+    EXPECT_EQ(at(img, 1, 0)[3], options ? 1.0f : 0.0f);
+    EXPECT_EQ(at(img, 18, 0)[3], options ? 1.0f : 0.0f);
+  }
+  // One side only.
+  auto ctx = rgba(20, 1);
+  ctx->drawLinearGradient(*g, {5, 0}, {15, 0}, kGradientDrawsAfterEndLocation);
+  auto img = ctx->makeImage();
+  EXPECT_EQ(at(img, 1, 0)[3], 0.0f);
+  EXPECT_EQ(at(img, 18, 0)[3], 1.0f);
+}
+
+TEST(Context, ShadowsAndMasksShapeWhatIsDrawn) {
+  auto ctx = rgba(20, 20);
+  ctx->setShadow({4, -4}, 0, Color{0, 0, 0, 1, nullptr});
+  ctx->setFillColor(kRed);
+  ctx->fill(Rect(2, 10, 6, 6));
+  auto img = ctx->makeImage();
+  // The shadow lies right of and below the square (y up: -4 moves down).
+  EXPECT_EQ(at(img, 10, 12)[3], 1.0f);
+  EXPECT_EQ(at(img, 10, 12)[0], 0.0f);
+  EXPECT_EQ(at(img, 4, 7)[0], 1.0f);
+
+  // A gray mask: white keeps, black removes.
+  auto mask = Bitmap::make(2, 1, PixelFormat::gray8(), ColorSpace::deviceGray());
+  mask->row(0)[0] = 255;
+  mask->row(0)[1] = 0;
+  auto m = mask->takeImage();
+  auto c2 = rgba(8, 4);
+  c2->clip(Rect(0, 0, 8, 4), *m);
+  c2->setFillColor(kBlue);
+  c2->fill(Rect(0, 0, 8, 4));
+  auto i2 = c2->makeImage();
+  EXPECT_EQ(at(i2, 1, 1)[3], 1.0f);
+  EXPECT_EQ(at(i2, 6, 1)[3], 0.0f);
+}
+
+TEST(ImageRenderer, PixelSizeFollowsTheScaleAndSpaceIsTopLeft) {
+  ImageRenderer r(Size{10.5, 4}, {3, false});
+  EXPECT_EQ(r.pixelSize(), (Size{32, 12}));
+  auto img = r.image([](Context& c) {
+    c.setFillColor(kRed);
+    c.fill(Rect(0, 0, 1, 1));  // top-left point: 3 × 3 pixels
+  });
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width(), 32u);
+  EXPECT_EQ(at(img, 2, 2)[0], 1.0f);
+  EXPECT_EQ(at(img, 3, 3)[3], 0.0f);
+  EXPECT_EQ(ImageRenderer(Size{0, 4}, {1, false}).image([](Context&) {}), nullptr);
+  // Opaque renderers have no alpha.
+  auto opaque = ImageRenderer(Size{2, 2}, {1, true}).image([](Context&) {});
+  EXPECT_EQ(opaque->alphaInfo(), AlphaInfo::NoneSkipFirst);
+}
