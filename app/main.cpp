@@ -1,19 +1,50 @@
-#include <csignal>
-#include <cstdio>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
-#include <chrono>
+#include <string>
 #include <thread>
 
-// Placeholder entry: waits for SIGINT or SIGTERM, then exits cleanly.
-namespace {
-std::atomic<bool> stop{false};
-void onSignal(int) { stop = true; }
-}  // namespace
+#include "platform/foundation/Container.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
 
+// Entry: lays out the app container, then runs the main loop until SIGINT or SIGTERM.
 int main() {
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Block the two signals before any thread starts, so every thread inherits the mask and only
+  // the waiter below receives them, through sigwait, outside any signal handler.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    fnd::Container::documents();
+    fnd::Container::applicationSupport();
+    fnd::Container::caches();
+    fnd::Container::preferences();
+    fnd::Container::tmp();
+  } catch (const fnd::Error& e) {
+    fnd::print("mirvok: cannot create the app container: " + e.localizedDescription());
+    return 1;
+  }
+
+  std::atomic<bool> exiting{false};
+  std::thread waiter([&] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&stopSignals, &signal) != 0) continue;
+      if (exiting.load()) return;
+      fnd::RunLoop::main().stop();
+      return;
+    }
+  });
+
+  fnd::RunLoop::main().run();
+  exiting = true;
+  pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if the loop stopped itself
+  waiter.join();
   return 0;
 }

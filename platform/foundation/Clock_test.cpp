@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchWorkItem.h"
 #include "platform/foundation/RunLoop.h"
@@ -36,6 +37,14 @@ TEST(Clock, ScopedManualClockDrivesBothReadingsAndRestoresTheSystemClock) {
     EXPECT_EQ(Clock::wallSeconds(), 1002.5);
   }
   EXPECT_EQ(Clock::installed(), system);
+}
+
+TEST(Clock, DatesFollowTheInstalledClock) {
+  auto clock = ManualClock::make(788918400.0);
+  ScopedClock scope(clock);
+  EXPECT_EQ(Date::now(), Date(788918400.0));
+  clock->advance(60);
+  EXPECT_EQ(Date::now(), Date(788918460.0));
 }
 
 TEST(Clock, AsyncAfterFiresInDeadlineOrderAtItsOwnDeadline) {

@@ -1,14 +1,10 @@
 #include "platform/foundation/Date.h"
 
-#include <chrono>
+#include "platform/foundation/Clock.h"
 
 namespace fnd {
 
-// The one place that reads the system's wall clock.
-Date Date::now() {
-  using namespace std::chrono;
-  const auto since1970 = duration<double>(system_clock::now().time_since_epoch()).count();
-  return fromTimeIntervalSince1970(since1970);
-}
+// Wall time comes from the installed clock, so a manual clock drives dates too.
+Date Date::now() { return Date(Clock::wallSeconds()); }
 
 }  // namespace fnd

@@ -51,8 +51,9 @@ TEST(OperationQueue, RespectsMaxConcurrentOperationCount) {
     EXPECT_EQ(most.load(), c.expectedMost);
     EXPECT_EQ(queue->operationCount(), 0);
     ASSERT_EQ(order.size(), 12u);
-    if (c.max == 1)
+    if (c.max == 1) {
       for (int i = 0; i < 12; ++i) EXPECT_EQ(order[i], i);  // serial: request order
+    }
   }
 }
 
