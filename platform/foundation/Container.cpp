@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace fnd {
 namespace {
@@ -74,10 +75,12 @@ TemporaryContainer::TemporaryContainer() {
     throw FileError("createDirectory", pattern, std::error_code(errno, std::generic_category()));
   root_ = pattern;
   Container::setRootForTesting(root_);
+  UserDefaults::resetForTesting();
 }
 
 TemporaryContainer::~TemporaryContainer() {
   Container::setRootForTesting(previous_);
+  UserDefaults::resetForTesting();
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
 }

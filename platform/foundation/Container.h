@@ -23,7 +23,7 @@ class Container {
 };
 
 // Test helper: points the container at a fresh empty folder for its lifetime, then puts the
-// previous root back and removes the folder.
+// previous root back and removes the folder. Loaded user defaults are forgotten on both ends.
 class TemporaryContainer {
  public:
   TemporaryContainer();

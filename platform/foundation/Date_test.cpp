@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/TimeZone.h"
@@ -23,6 +24,14 @@ TEST(Date, ReferenceDateAndIntervals) {
   EXPECT_EQ(d - 0.5, Date(100));
   EXPECT_LT(Date(1), Date(2));
   EXPECT_GT(Date::now(), k20240305);
+}
+
+TEST(Date, NowReadsTheInstalledClock) {
+  auto clock = ManualClock::make(788918400.0);
+  ScopedClock scoped(clock);
+  EXPECT_EQ(ISO8601DateFormatter().string(Date::now()), "2026-01-01T00:00:00Z");
+  clock->advance(90);
+  EXPECT_EQ(Date::now(), Date(788918490.0));
 }
 
 TEST(ISO8601, FormatsInUTC) {
