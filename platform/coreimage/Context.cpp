@@ -4,6 +4,7 @@
 #include "platform/coreimage/Evaluator.h"
 #include "platform/coreimage/Node.h"
 #include "platform/coreimage/Pixels.h"
+#include "platform/graphics/PixelBuffer.h"
 
 namespace ci {
 
@@ -12,7 +13,7 @@ std::shared_ptr<Context> Context::make(const ContextOptions& options) {
 }
 
 void Context::render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
-                     Format format, const ColorEncoding& colorSpace) const {
+                     Format format, const cg::ColorSpaceRef& colorSpace) const {
   const IRect r = IRect::fromRect(bounds);
   if (r.empty() || bounds.isInfinite())
     throw RenderError("ci::Context::render: bounds must be finite and not empty");
@@ -22,14 +23,43 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
     throw RenderError("ci::Context::render: " + std::to_string(rowBytes) +
                       " row bytes are too few for width " + std::to_string(r.w));
   auto* base = static_cast<std::uint8_t*>(data);
+  const Encoding enc = Encoding::of(colorSpace);
   EvalSettings s{options_.threads, options_.tileSize};
   evaluate(image.node(), r, s, [&](const Buf& tile) {
     for (int y = tile.rect.y; y < tile.rect.maxY(); ++y) {
       std::uint8_t* dst = base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +
                           static_cast<std::size_t>(tile.rect.x - r.x) * bpp;
-      encodeRow(tile.row(y), format, colorSpace, dst, tile.rect.w);
+      encodeRow(tile.row(y), format, enc, dst, tile.rect.w);
     }
   });
+}
+
+void Context::render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect& bounds,
+                     const cg::ColorSpaceRef& colorSpace) const {
+  const IRect r = IRect::fromRect(bounds);
+  if (static_cast<std::size_t>(r.w) != buffer.width() ||
+      static_cast<std::size_t>(r.h) != buffer.height())
+    throw RenderError("ci::Context::render: bounds do not match the pixel buffer's size");
+  const Format f =
+      buffer.pixelFormatType() == cg::PixelBuffer::Format::BGRA32 ? Format::BGRA8 : Format::RGBAh;
+  render(image, buffer.baseAddress(), buffer.bytesPerRow(), bounds, f,
+         colorSpace ? colorSpace : buffer.colorSpace());
+}
+
+cg::ImageRef Context::createCGImage(const Image& image, const cg::Rect& rect, Format format,
+                                    const cg::ColorSpaceRef& colorSpace) const {
+  const IRect r = IRect::fromRect(rect);
+  if (r.empty() || rect.isInfinite() ||
+      !cg::imageSizeAllowed(static_cast<std::size_t>(r.w), static_cast<std::size_t>(r.h),
+                            bytesPerPixel(format)))
+    return nullptr;
+  const cg::ColorSpaceRef space = colorSpace ? colorSpace : options_.outputColorSpace;
+  const std::size_t rowBytes = static_cast<std::size_t>(r.w) * bytesPerPixel(format);
+  auto data = std::make_shared<std::vector<std::uint8_t>>(rowBytes * static_cast<std::size_t>(r.h));
+  render(image, data->data(), rowBytes, rect, format, space);
+  return cg::Image::make(static_cast<std::size_t>(r.w), static_cast<std::size_t>(r.h), rowBytes,
+                         pixelFormat(format), space ? space : cg::ColorSpace::sRGB(),
+                         std::move(data));
 }
 
 void Context::clearCaches() const {}

@@ -5,17 +5,24 @@
 
 #include "platform/coreimage/Format.h"
 #include "platform/coreimage/Image.h"
+#include "platform/graphics/ColorSpace.h"
+#include "platform/graphics/Image.h"
+
+namespace cg {
+class PixelBuffer;
+}
 
 namespace ci {
 
 // The kCIContext… options the system passes.
 struct ContextOptions {
-  Format workingFormat = Format::RGBAh;                           // kCIContextWorkingFormat
-  ColorEncoding workingColorSpace = ColorEncoding::linearSRGB();  // kCIContextWorkingColorSpace
-  ColorEncoding outputColorSpace = ColorEncoding::sRGB();         // kCIContextOutputColorSpace
-  bool cacheIntermediates = true;                                 // kCIContextCacheIntermediates
-  bool useSoftwareRenderer = false;                               // kCIContextUseSoftwareRenderer
-  bool priorityRequestLow = false;                                // kCIContextPriorityRequestLow
+  Format workingFormat = Format::RGBAh;  // kCIContextWorkingFormat
+  // kCIContextWorkingColorSpace: working pixels are linear sRGB; other spaces are not offered.
+  cg::ColorSpaceRef workingColorSpace = cg::ColorSpace::linearSRGB();
+  cg::ColorSpaceRef outputColorSpace = cg::ColorSpace::sRGB();  // kCIContextOutputColorSpace
+  bool cacheIntermediates = true;                               // kCIContextCacheIntermediates
+  bool useSoftwareRenderer = false;                             // kCIContextUseSoftwareRenderer
+  bool priorityRequestLow = false;                              // kCIContextPriorityRequestLow
   // Engine tuning: worker threads (0: all) and tile side in pixels.
   int threads = 0;
   int tileSize = 256;
@@ -28,11 +35,20 @@ class Context {
   const ContextOptions& options() const { return options_; }
 
   // Renders `bounds` of the image into a bitmap (rows top to bottom, premultiplied alpha) in
-  // the given format and colour space (ColorEncoding::none(): working values unchanged).
-  // Pixels outside the image's extent are transparent. Throws RenderError for a bad
-  // destination (null data, rows too short, empty or huge bounds).
+  // the given format and colour space (null: working values unchanged). Pixels outside the
+  // image's extent are transparent. Throws RenderError for a bad destination (null data,
+  // rows too short, empty or infinite bounds).
   void render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
-              Format format, const ColorEncoding& colorSpace) const;
+              Format format, const cg::ColorSpaceRef& colorSpace) const;
+  // Fills the pixel buffer with `bounds` of the image (the buffer's own colour space when
+  // none is given). Throws RenderError when the bounds do not match the buffer's size.
+  void render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect& bounds,
+              const cg::ColorSpaceRef& colorSpace = nullptr) const;
+  // A CGImage of `rect` in the format and colour space (the output colour space when null);
+  // nullptr when the rect is empty or infinite or too large for a bitmap.
+  cg::ImageRef createCGImage(const Image& image, const cg::Rect& rect,
+                             Format format = Format::RGBA8,
+                             const cg::ColorSpaceRef& colorSpace = nullptr) const;
   // Drops cached intermediates.
   void clearCaches() const;
 

@@ -9,6 +9,7 @@
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/TestSupport.h"
+#include "platform/graphics/PixelBuffer.h"
 
 namespace ci {
 namespace {
@@ -89,8 +90,7 @@ TEST(ContextTest, EightThreadsThroughOneContext) {
     threads.emplace_back([&, i] {
       std::vector<float> top(48 * 40 * 4);
       for (int rep = 0; rep < 3; ++rep)
-        ctx->render(graphs[i], top.data(), 48 * 16, cg::Rect(0, 0, 48, 40), Format::RGBAf,
-                    ColorEncoding::none());
+        ctx->render(graphs[i], top.data(), 48 * 16, cg::Rect(0, 0, 48, 40), Format::RGBAf, nullptr);
       got[i].resize(top.size());
       for (int y = 0; y < 40; ++y)
         std::copy_n(top.data() + (39 - y) * 48 * 4, 48 * 4, got[i].data() + y * 48 * 4);
@@ -106,17 +106,17 @@ TEST(ContextTest, EightBitOutputEncodesSrgbAndRoundTrips) {
     bytes[4 * i] = bytes[4 * i + 1] = bytes[4 * i + 2] = i, bytes[4 * i + 3] = 255;
   const auto copy = bytes;
   Image img = Image::fromBitmapData(std::move(bytes), 256 * 4, {256, 1}, Format::RGBA8,
-                                    ColorEncoding::sRGB());
+                                    cg::ColorSpace::sRGB());
   auto ctx = Context::make();
   std::vector<std::uint8_t> out(256 * 4);
-  ctx->render(img, out.data(), 256 * 4, img.extent(), Format::RGBA8, ColorEncoding::sRGB());
+  ctx->render(img, out.data(), 256 * 4, img.extent(), Format::RGBA8, cg::ColorSpace::sRGB());
   EXPECT_EQ(out, copy);
   std::vector<std::uint8_t> bgra(256 * 4);
-  ctx->render(img, bgra.data(), 256 * 4, img.extent(), Format::BGRA8, ColorEncoding::sRGB());
+  ctx->render(img, bgra.data(), 256 * 4, img.extent(), Format::BGRA8, cg::ColorSpace::sRGB());
   EXPECT_EQ(bgra, copy);  // grey: same bytes in either order
   // Mid grey 188 in sRGB is about 0.5 linear.
   std::vector<float> f(256 * 4);
-  ctx->render(img, f.data(), 256 * 16, img.extent(), Format::RGBAf, ColorEncoding::none());
+  ctx->render(img, f.data(), 256 * 16, img.extent(), Format::RGBAf, nullptr);
   EXPECT_NEAR(f[4 * 188], 0.5, 0.003);
 }
 
@@ -125,7 +125,7 @@ TEST(ContextTest, HalfOutputHoldsExtendedRange) {
     return std::array<float, 4>{x ? 2.5f : -0.25f, 0.5f, 1.0f / 3, 1};
   });
   std::vector<std::uint16_t> h(8);
-  Context::make()->render(img, h.data(), 16, img.extent(), Format::RGBAh, ColorEncoding::none());
+  Context::make()->render(img, h.data(), 16, img.extent(), Format::RGBAh, nullptr);
   EXPECT_EQ(h[0], 0xB400);  // -0.25
   EXPECT_EQ(h[4], 0x4100);  // 2.5
   EXPECT_EQ(h[1], 0x3800);  // 0.5
@@ -136,18 +136,53 @@ TEST(ContextTest, BadDestinationsFailCleanly) {
   auto ctx = Context::make();
   const Image img = patternImage(4, 4);
   std::vector<float> buf(64);
-  EXPECT_THROW(
-      ctx->render(img, nullptr, 64, cg::Rect(0, 0, 4, 4), Format::RGBAf, ColorEncoding::none()),
-      RenderError);
-  EXPECT_THROW(
-      ctx->render(img, buf.data(), 8, cg::Rect(0, 0, 4, 4), Format::RGBAf, ColorEncoding::none()),
-      RenderError);
-  EXPECT_THROW(
-      ctx->render(img, buf.data(), 64, cg::Rect::null(), Format::RGBAf, ColorEncoding::none()),
-      RenderError);
-  EXPECT_THROW(
-      ctx->render(img, buf.data(), 64, cg::Rect::infinite(), Format::RGBAf, ColorEncoding::none()),
-      RenderError);
+  EXPECT_THROW(ctx->render(img, nullptr, 64, cg::Rect(0, 0, 4, 4), Format::RGBAf, nullptr),
+               RenderError);
+  EXPECT_THROW(ctx->render(img, buf.data(), 8, cg::Rect(0, 0, 4, 4), Format::RGBAf, nullptr),
+               RenderError);
+  EXPECT_THROW(ctx->render(img, buf.data(), 64, cg::Rect::null(), Format::RGBAf, nullptr),
+               RenderError);
+  EXPECT_THROW(ctx->render(img, buf.data(), 64, cg::Rect::infinite(), Format::RGBAf, nullptr),
+               RenderError);
+}
+
+TEST(ContextTest, PixelBuffersAndCGImagesRoundTrip) {
+  auto ctx = Context::make();
+  const Image src = patternImage(5, 3).settingAlphaOne(cg::Rect(0, 0, 5, 3));
+  for (auto format : {cg::PixelBuffer::Format::BGRA32, cg::PixelBuffer::Format::RGBAHalf64}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    auto pb = cg::PixelBuffer::make(5, 3, format, cg::ColorSpace::sRGB());
+    ASSERT_TRUE(pb);
+    ctx->render(src, *pb, cg::Rect(0, 0, 5, 3));
+    const auto back = renderFloats(Image::fromPixelBuffer(*pb), src.extent());
+    // 8-bit sRGB quantisation: within half a step of 1/255 in encoded terms.
+    EXPECT_LT(test::maxDiff(back, renderFloats(src, src.extent())), 4.0f / 255);
+    EXPECT_THROW(ctx->render(src, *pb, cg::Rect(0, 0, 4, 3)), RenderError);
+  }
+  auto cgimg = ctx->createCGImage(src, src.extent());
+  ASSERT_TRUE(cgimg);
+  EXPECT_EQ(cgimg->width(), 5u);
+  EXPECT_EQ(cgimg->height(), 3u);
+  EXPECT_TRUE(cgimg->colorSpace()->encodesLike(*cg::ColorSpace::sRGB()));
+  const auto back = renderFloats(Image::fromCGImage(cgimg), src.extent());
+  EXPECT_LT(test::maxDiff(back, renderFloats(src, src.extent())), 4.0f / 255);
+  EXPECT_EQ(ctx->createCGImage(src, cg::Rect::infinite()), nullptr);
+  EXPECT_EQ(ctx->createCGImage(src, cg::Rect::null()), nullptr);
+}
+
+TEST(ContextTest, DisplayP3SourcesConvertIntoTheWorkingSpace) {
+  // Pure P3 red is outside sRGB: red above 1, green and blue below 0 in linear sRGB.
+  std::vector<std::uint8_t> px{255, 0, 0, 255};
+  const Image p3 = Image::fromBitmapData(px, 4, {1, 1}, Format::RGBA8, cg::ColorSpace::displayP3());
+  const auto v = renderFloats(p3, cg::Rect(0, 0, 1, 1));
+  EXPECT_NEAR(v[0], 1.2249, 1e-3);
+  EXPECT_NEAR(v[1], -0.0421, 1e-3);
+  // And back out as P3 it is the same byte.
+  std::uint8_t out[4];
+  Context::make()->render(p3, out, 4, cg::Rect(0, 0, 1, 1), Format::RGBA8,
+                          cg::ColorSpace::displayP3());
+  EXPECT_EQ(out[0], 255);
+  EXPECT_LE(out[1], 1);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/Pixels.h"
 #include "platform/coreimage/Value.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PixelBuffer.h"
 
 namespace ci {
 
@@ -70,10 +73,11 @@ Image Image::constantColor(const Color& color) {
 }
 
 Image Image::fromBitmapData(std::vector<std::uint8_t> data, std::size_t bytesPerRow, cg::Size size,
-                            Format format, ColorEncoding colorSpace) {
+                            Format format, const cg::ColorSpaceRef& colorSpace) {
   const double w = size.width, h = size.height;
-  if (!(w >= 1 && h >= 1 && w <= IRect::kFar && h <= IRect::kFar) || w != std::floor(w) ||
-      h != std::floor(h))
+  if (!(w >= 1 && h >= 1 && w <= double(cg::kMaxImageDimension) &&
+        h <= double(cg::kMaxImageDimension)) ||
+      w != std::floor(w) || h != std::floor(h))
     throw RenderError("ci::Image::fromBitmapData: bad size " + std::to_string(w) + "x" +
                       std::to_string(h));
   const std::size_t rowMin = static_cast<std::size_t>(w) * bytesPerPixel(format);
@@ -83,9 +87,29 @@ Image Image::fromBitmapData(std::vector<std::uint8_t> data, std::size_t bytesPer
                       " bytes are too few for the size and row bytes " +
                       std::to_string(bytesPerRow));
   auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(data));
-  return Image(makeBitmapNode(std::move(shared), bytesPerRow, static_cast<int>(w),
-                              static_cast<int>(h), format, colorSpace),
+  // The bitmap itself carries sRGB only to satisfy the image type; the node decides.
+  auto image = cg::Image::make(static_cast<std::size_t>(w), static_cast<std::size_t>(h),
+                               bytesPerRow, pixelFormat(format), cg::ColorSpace::sRGB(), shared);
+  if (!image) throw RenderError("ci::Image::fromBitmapData: the pixels cannot be held");
+  return Image(makeBitmapNode(std::move(image), colorSpace, colorSpace != nullptr),
                Sampling::Linear);
+}
+
+Image Image::fromCGImage(const cg::ImageRef& image, const cg::ColorSpaceRef& colorSpace) {
+  if (!image || !image->width() || !image->height()) return Image();
+  return Image(makeBitmapNode(image, colorSpace, true), Sampling::Linear);
+}
+
+Image Image::fromPixelBuffer(const cg::PixelBuffer& buffer, const cg::ColorSpaceRef& colorSpace) {
+  return fromCGImage(buffer.makeImage(), colorSpace);
+}
+
+std::optional<Image> Image::fromURL(const std::string& path) {
+  auto source = cg::ImageSource::createWithURL(path);
+  if (!source) return std::nullopt;
+  auto image = source->createImage(0);
+  if (!image) return std::nullopt;
+  return fromCGImage(image);
 }
 
 cg::Rect Image::extent() const { return node_->extent(); }

@@ -3,18 +3,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/coreimage/Color.h"
 #include "platform/coreimage/Format.h"
+#include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 namespace ci {
 
 class Node;
 class Value;
+}  // namespace ci
+namespace cg {
+class PixelBuffer;
+}
+namespace ci {
 enum class Sampling;
 
 // CIImage: an immutable recipe for pixels with an extent in bottom-left coordinates, which may
@@ -27,9 +35,18 @@ class Image {
   // An infinite image of one colour.
   static Image constantColor(const Color& color);
   // A bitmap with premultiplied alpha, rows top to bottom; the image's extent is
-  // (0, 0, size). Throws RenderError when the data is too small for the size.
+  // (0, 0, size). A null colour space reads the values unconverted. Throws RenderError when
+  // the data is too small for the size.
   static Image fromBitmapData(std::vector<std::uint8_t> data, std::size_t bytesPerRow,
-                              cg::Size size, Format format, ColorEncoding colorSpace);
+                              cg::Size size, Format format, const cg::ColorSpaceRef& colorSpace);
+  // A CGImage, read in its own colour space (or `colorSpace` when given); extent (0, 0, w, h).
+  static Image fromCGImage(const cg::ImageRef& image,
+                           const cg::ColorSpaceRef& colorSpace = nullptr);
+  // The current pixels of a pixel buffer (kCIImageColorSpace = `colorSpace` when given).
+  static Image fromPixelBuffer(const cg::PixelBuffer& buffer,
+                               const cg::ColorSpaceRef& colorSpace = nullptr);
+  // The first image of a file; nullopt when it cannot be read.
+  static std::optional<Image> fromURL(const std::string& path);
 
   cg::Rect extent() const;
   bool isEmpty() const { return extent().isEmpty(); }

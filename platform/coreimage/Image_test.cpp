@@ -133,9 +133,9 @@ TEST(ImageTest, BilinearScaleAndNearestSampling) {
 
 TEST(ImageTest, BadBitmapFailsCleanly) {
   EXPECT_THROW(Image::fromBitmapData(std::vector<std::uint8_t>(10), 16, {2, 2}, Format::RGBA8,
-                                     ColorEncoding::sRGB()),
+                                     cg::ColorSpace::sRGB()),
                RenderError);
-  EXPECT_THROW(Image::fromBitmapData({}, 0, {0, 2}, Format::RGBA8, ColorEncoding::sRGB()),
+  EXPECT_THROW(Image::fromBitmapData({}, 0, {0, 2}, Format::RGBA8, cg::ColorSpace::sRGB()),
                RenderError);
 }
 

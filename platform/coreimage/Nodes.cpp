@@ -56,29 +56,25 @@ class ConstantNode final : public Node {
 
 class BitmapNode final : public Node {
  public:
-  BitmapNode(std::shared_ptr<const std::vector<std::uint8_t>> data, std::size_t bpr, int w, int h,
-             Format f, ColorEncoding enc)
-      : Node(cg::Rect(0, 0, w, h), {}),
-        data_(std::move(data)),
-        bpr_(bpr),
-        h_(h),
-        f_(f),
-        enc_(enc) {}
+  BitmapNode(cg::ImageRef image, Encoding enc)
+      : Node(cg::Rect(0, 0, double(image->width()), double(image->height())), {}),
+        image_(std::move(image)),
+        layout_(image_->layout()),
+        enc_(std::move(enc)) {}
   void render(const Buf& out, const Buf*) const override {
-    const std::size_t bpp = bytesPerPixel(f_);
+    const std::size_t bpp = image_->format().bytesPerPixel();
+    const int h = static_cast<int>(image_->height());
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-      const std::uint8_t* src = data_->data() + static_cast<std::size_t>(h_ - 1 - y) * bpr_ +
+      const std::uint8_t* src = image_->row(static_cast<std::size_t>(h - 1 - y)) +
                                 static_cast<std::size_t>(out.rect.x) * bpp;
-      decodeRow(src, f_, enc_, true, out.row(y), out.rect.w);
+      decodeRow(layout_, src, enc_, out.row(y), out.rect.w);
     }
   }
 
  private:
-  std::shared_ptr<const std::vector<std::uint8_t>> data_;
-  std::size_t bpr_;
-  int h_;
-  Format f_;
-  ColorEncoding enc_;
+  cg::ImageRef image_;
+  cg::PixelLayout layout_;
+  Encoding enc_;
 };
 
 class TransformNode final : public Node {
@@ -168,11 +164,11 @@ NodePtr makeConstantNode(const std::array<float, 4>& premultiplied) {
   return std::make_shared<ConstantNode>(premultiplied);
 }
 
-NodePtr makeBitmapNode(std::shared_ptr<const std::vector<std::uint8_t>> data,
-                       std::size_t bytesPerRow, int width, int height, Format format,
-                       ColorEncoding encoding) {
-  return std::make_shared<BitmapNode>(std::move(data), bytesPerRow, width, height, format,
-                                      encoding);
+NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool manage) {
+  Encoding enc = manage ? Encoding::of(space ? space : image->colorSpace()) : Encoding{};
+  if (image->layout().colorComponents == 1 && enc.kind != Encoding::Kind::None)
+    enc = Encoding{Encoding::Kind::Other, space ? space : image->colorSpace()};
+  return std::make_shared<BitmapNode>(std::move(image), std::move(enc));
 }
 
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect) {

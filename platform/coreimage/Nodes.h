@@ -10,6 +10,7 @@
 #include "platform/coreimage/Color.h"
 #include "platform/coreimage/Format.h"
 #include "platform/coreimage/Node.h"
+#include "platform/graphics/Image.h"
 
 namespace ci {
 
@@ -33,9 +34,9 @@ NodePtr emptyNode();
 // Premultiplied linear working pixel of a colour.
 std::array<float, 4> workingColor(const Color& c);
 NodePtr makeConstantNode(const std::array<float, 4>& premultiplied);
-NodePtr makeBitmapNode(std::shared_ptr<const std::vector<std::uint8_t>> data,
-                       std::size_t bytesPerRow, int width, int height, Format format,
-                       ColorEncoding encoding);
+// The pixels of a bitmap image, decoded per tile; `space` overrides the image's own colour
+// space when set, and `manage` false reads values unconverted.
+NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool manage);
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect);
 NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s);
 NodePtr makeClampNode(const NodePtr& in);

@@ -23,7 +23,7 @@ Image floatImage(int w, int h, F f) {
       std::memcpy(bytes.data() + (static_cast<std::size_t>(h - 1 - y) * w + x) * 16, px.data(), 16);
     }
   return Image::fromBitmapData(std::move(bytes), static_cast<std::size_t>(w) * 16,
-                               {double(w), double(h)}, Format::RGBAf, ColorEncoding::none());
+                               {double(w), double(h)}, Format::RGBAf, nullptr);
 }
 
 // Distinct, premultiplied values per channel.
@@ -41,8 +41,7 @@ inline std::vector<float> renderFloats(const Image& image, const cg::Rect& rect,
   auto ctx = Context::make(options);
   const int w = static_cast<int>(rect.width()), h = static_cast<int>(rect.height());
   std::vector<float> top(static_cast<std::size_t>(w) * h * 4);
-  ctx->render(image, top.data(), static_cast<std::size_t>(w) * 16, rect, Format::RGBAf,
-              ColorEncoding::none());
+  ctx->render(image, top.data(), static_cast<std::size_t>(w) * 16, rect, Format::RGBAf, nullptr);
   std::vector<float> out(top.size());
   for (int y = 0; y < h; ++y)
     std::memcpy(out.data() + static_cast<std::size_t>(y) * w * 4,
