@@ -1,0 +1,206 @@
+#include "platform/graphics/AttributedString.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/graphics/ContextImpl.h"
+#include "platform/graphics/TextEngine.h"
+
+namespace cg {
+
+namespace {
+
+// Invalid UTF-8 becomes U+FFFD, so Pango always gets valid text.
+std::string validUtf8(const std::string& s) {
+  if (g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return s;
+  gchar* v = g_utf8_make_valid(s.data(), gssize(s.size()));
+  std::string out(v);
+  g_free(v);
+  return out;
+}
+
+constexpr double kUnbounded = 1e6;
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+const FontRef& defaultFont() {
+  static const FontRef f = Font::systemFont(12);
+  return f;
+}
+
+void insert(PangoAttrList* list, PangoAttribute* a, size_t start, size_t end) {
+  a->start_index = guint(start);
+  a->end_index = guint(end);
+  pango_attr_list_insert(list, a);
+}
+
+using ColorFn = std::function<Context::Impl::Paint(const Color&)>;
+
+// Builds the layout; call with the engine locked. `color` adds foreground colours for drawing.
+Layout makeLayout(TextEngine& e, const std::string& text,
+                  const std::vector<AttributedString::Run>& runs, double width, unsigned options,
+                  const ColorFn* color, double alpha, const FontRef& fallback) {
+  Layout layout(pango_layout_new(e.context));
+  pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+  PangoAttrList* list = pango_attr_list_new();
+  ParagraphStyle para;
+  if (!runs.empty() && runs.front().attributes.paragraphStyle)
+    para = *runs.front().attributes.paragraphStyle;
+  for (const auto& run : runs) {
+    const TextAttributes& a = run.attributes;
+    const FontRef& font = a.font ? a.font : fallback;
+    if (font) {
+      PangoFontDescription* d =
+          pango_font_description_from_string(font->descriptionString().c_str());
+      insert(list, pango_attr_font_desc_new(d), run.start, run.end);
+      pango_font_description_free(d);
+    }
+    if (a.kern && *a.kern != 0)
+      insert(list, pango_attr_letter_spacing_new(int(std::lround(*a.kern * PANGO_SCALE))),
+             run.start, run.end);
+    if (a.underlineStyle != UnderlineStyle::None) {
+      const PangoUnderline u = a.underlineStyle == UnderlineStyle::Double ? PANGO_UNDERLINE_DOUBLE
+                               : a.underlineStyle == UnderlineStyle::Thick
+                                   ? PANGO_UNDERLINE_SINGLE_LINE
+                                   : PANGO_UNDERLINE_SINGLE;
+      insert(list, pango_attr_underline_new(u), run.start, run.end);
+    }
+    if (color) {
+      const auto p = (*color)(a.foregroundColor.value_or(Color{0, 0, 0, 1, nullptr}));
+      auto c16 = [](double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+      insert(list, pango_attr_foreground_new(c16(p.r), c16(p.g), c16(p.b)), run.start, run.end);
+      insert(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(p.a * alpha))),
+             run.start, run.end);
+    }
+  }
+  if (para.lineHeightMultiple > 0)
+    insert(list, pango_attr_line_height_new(para.lineHeightMultiple), 0, text.size());
+  pango_layout_set_attributes(layout.get(), list);
+  pango_attr_list_unref(list);
+  if (para.lineSpacing > 0)
+    pango_layout_set_spacing(layout.get(), int(para.lineSpacing * PANGO_SCALE));
+
+  switch (para.alignment) {
+    case TextAlignment::Center:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+      break;
+    case TextAlignment::Right:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+      break;
+    case TextAlignment::Justified:
+      pango_layout_set_justify(layout.get(), TRUE);
+      break;
+    default:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
+  }
+  const bool wraps =
+      (options & kStringDrawingUsesLineFragmentOrigin) && width > 0 && width < kUnbounded;
+  if (wraps) {
+    pango_layout_set_width(layout.get(), int(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), para.lineBreakMode == LineBreakMode::ByCharWrapping
+                                            ? PANGO_WRAP_CHAR
+                                            : PANGO_WRAP_WORD_CHAR);
+    switch (para.lineBreakMode) {
+      case LineBreakMode::ByTruncatingHead:
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_START);
+        break;
+      case LineBreakMode::ByTruncatingMiddle:
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_MIDDLE);
+        break;
+      case LineBreakMode::ByTruncatingTail:
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        break;
+      default:
+        break;
+    }
+  }
+  return layout;
+}
+
+// Logical size of the first `maximumLines` lines (all when 0), in points.
+Size measure(PangoLayout* layout, int maximumLines) {
+  if (maximumLines <= 0 || pango_layout_get_line_count(layout) <= maximumLines) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+  }
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  double w = 0, bottom = 0;
+  int n = 0;
+  do {
+    PangoRectangle r;
+    pango_layout_iter_get_line_extents(it, nullptr, &r);
+    w = std::max(w, r.width / double(PANGO_SCALE));
+    bottom = (r.y + r.height) / double(PANGO_SCALE);
+  } while (++n < maximumLines && pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return {w, bottom};
+}
+
+}  // namespace
+
+AttributedString::AttributedString(std::string text, TextAttributes attributes)
+    : text_(validUtf8(text)) {
+  runs_.push_back({0, text_.size(), std::move(attributes)});
+}
+
+void AttributedString::append(const AttributedString& other) {
+  const size_t offset = text_.size();
+  text_ += other.text_;
+  for (Run r : other.runs_) {
+    r.start += offset;
+    r.end += offset;
+    runs_.push_back(std::move(r));
+  }
+}
+
+Rect AttributedString::boundingRect(Size size, unsigned options, int maximumLines) const {
+  if (text_.empty()) return Rect();
+  const FontRef& fallback = defaultFont();  // made before locking: it locks too
+  TextEngine& e = TextEngine::shared();
+  std::lock_guard lock(e.mutex);
+  Layout layout = makeLayout(e, text_, runs_, size.width, options, nullptr, 1, fallback);
+  const Size s = measure(layout.get(), maximumLines);
+  return Rect(0, 0, s.width, s.height);
+}
+
+void AttributedString::draw(Context& context, const Rect& rect, unsigned options,
+                            int maximumLines) const {
+  if (text_.empty()) return;
+  Context::Impl& m = context.impl();
+  const FontRef& fallback = defaultFont();
+  TextEngine& e = TextEngine::shared();
+  std::lock_guard lock(e.mutex);
+  const ColorFn color = [&](const Color& c) { return m.convert(c); };
+  Layout layout =
+      makeLayout(e, text_, runs_, rect.width(), options, &color, m.state.alpha, fallback);
+  cairo_t* cr = m.cr;
+  cairo_path_t* saved = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  cairo_save(cr);
+  if (maximumLines > 0) {
+    const Size s = measure(layout.get(), maximumLines);
+    cairo_rectangle(cr, rect.minX(), rect.minY(), std::max(rect.width(), s.width), s.height);
+    cairo_clip(cr);
+  }
+  m.draw([&] {
+    cairo_move_to(cr, rect.minX(), rect.minY());
+    pango_cairo_show_layout(cr, layout.get());
+    cairo_new_path(cr);
+  });
+  cairo_restore(cr);
+  cairo_append_path(cr, saved);
+  cairo_path_destroy(saved);
+}
+
+void AttributedString::draw(Context& context, Point origin) const {
+  draw(context, Rect(origin.x, origin.y, kUnbounded * 2, kUnbounded * 2), 0);
+}
+
+}  // namespace cg

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TestImages.h"
+
+using namespace cg;
+
+namespace {
+constexpr unsigned kOptions = kStringDrawingUsesLineFragmentOrigin | kStringDrawingUsesFontLeading;
+const Size kHuge{1e9, 1e9};
+
+FontRef sans(double size) {
+  auto f = Font::named("DejaVuSans", size);
+  EXPECT_TRUE(f) << "fonts-dejavu-core is installed by scripts/install-deps";
+  return f ? f : Font::systemFont(size);
+}
+
+// Count of pixels with any ink in the image.
+int inkedPixels(const Image& img) {
+  int n = 0;
+  for (size_t y = 0; y < img.height(); ++y)
+    for (size_t x = 0; x < img.width(); ++x)
+      if (test::pixelAt(img, x, y)[3] > 0) ++n;
+  return n;
+}
+}  // namespace
+
+TEST(Font, ByPostScriptNameOrNotAvailable) {
+  auto f = Font::named("DejaVuSans-Bold", 17);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->fontName(), "DejaVuSans-Bold");
+  EXPECT_EQ(f->familyName(), "DejaVu Sans");
+  EXPECT_EQ(f->pointSize(), 17);
+  EXPECT_GT(f->ascender(), 10);
+  EXPECT_LT(f->descender(), 0);
+  EXPECT_EQ(Font::named("NoSuchFont-Regular", 12), nullptr);
+  EXPECT_EQ(Font::named("", 12), nullptr);
+  // The fallback the Parts ask for.
+  auto fallback = Font::namedOrSystem("NoSuchFont-Regular", 12);
+  ASSERT_TRUE(fallback);
+  EXPECT_TRUE(fallback->isSystemFont());
+  EXPECT_EQ(fallback->pointSize(), 12);
+  auto bigger = f->withSize(34);
+  EXPECT_EQ(bigger->fontName(), "DejaVuSans-Bold");
+  EXPECT_NEAR(bigger->ascender() / f->ascender(), 2.0, 1e-3);
+}
+
+TEST(Font, RegisteringAFileMakesItsFacesAvailable) {
+  EXPECT_FALSE(Font::registerFont("/nonexistent/font.ttf"));
+  EXPECT_FALSE(Font::registerFont(MIRVOK_TESTDATA "/not-a-font.ttf"));
+  EXPECT_TRUE(Font::registerFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+  EXPECT_TRUE(Font::named("DejaVuSansMono", 12));
+}
+
+TEST(AttributedString, KerningWidensAndLineHeightMultipleHeightens) {
+  const AttributedString plain("Kerning", {sans(20)});
+  TextAttributes kerned{sans(20)};
+  kerned.kern = 3;
+  const AttributedString spaced("Kerning", kerned);
+  const Rect a = plain.boundingRect(kHuge, kOptions), b = spaced.boundingRect(kHuge, kOptions);
+  EXPECT_GT(a.width(), 40);
+  EXPECT_NEAR(b.width() - a.width(), 3 * 6, 3.5);  // about one kern per character gap
+  EXPECT_NEAR(a.height(), b.height(), 1e-9);
+
+  ParagraphStyle tall;
+  tall.lineHeightMultiple = 1.5;
+  TextAttributes withStyle{sans(20)};
+  withStyle.paragraphStyle = tall;
+  const Rect two =
+      AttributedString("first line\nsecond line", {sans(20)}).boundingRect(kHuge, kOptions);
+  const Rect twoTall =
+      AttributedString("first line\nsecond line", withStyle).boundingRect(kHuge, kOptions);
+  EXPECT_GT(two.height(), a.height() * 1.8);
+  EXPECT_GT(twoTall.height(), two.height() * 1.3);
+}
+
+TEST(AttributedString, WrapsAtTheWidthAndLimitsLines) {
+  const AttributedString text("one two three four five six seven", {sans(14)});
+  const Rect wide = text.boundingRect(kHuge, kOptions);
+  const Rect narrow = text.boundingRect({80, 1e9}, kOptions);
+  EXPECT_LE(narrow.width(), 80);
+  EXPECT_GT(narrow.height(), wide.height() * 2.5);
+  const Rect two = text.boundingRect({80, 1e9}, kOptions, 2);
+  EXPECT_NEAR(two.height(), wide.height() * 2, 1.0);
+  // An empty string measures zero; invalid UTF-8 is repaired, not fatal.
+  EXPECT_EQ(AttributedString("", {sans(14)}).boundingRect(kHuge, kOptions), Rect());
+  EXPECT_GT(AttributedString("ab\xff\xfe", {sans(14)}).boundingRect(kHuge, kOptions).width(), 0);
+}
+
+TEST(AttributedString, UnderlineAndColourChangeWhatIsDrawn) {
+  auto render = [](const AttributedString& s) {
+    const Rect r = s.boundingRect(kHuge, kOptions);
+    return ImageRenderer(Size{std::ceil(r.width()) + 4, std::ceil(r.height()) + 4}, {2, false})
+        .image([&](Context& c) {
+          s.draw(c, Rect(2, 2, std::ceil(r.width()), std::ceil(r.height())), kOptions);
+        });
+  };
+  TextAttributes red{sans(16)};
+  red.foregroundColor = Color{1, 0, 0, 1, nullptr};
+  auto plain = render(AttributedString("ace", red));
+  red.underlineStyle = UnderlineStyle::Single;
+  auto underlined = render(AttributedString("ace", red));
+  ASSERT_TRUE(plain && underlined);
+  EXPECT_GT(inkedPixels(*underlined), inkedPixels(*plain) + 20);
+  // Ink is red and upright: the first inked row is above the underline.
+  bool sawRed = false;
+  for (size_t y = 0; y < plain->height() && !sawRed; ++y)
+    for (size_t x = 0; x < plain->width(); ++x) {
+      auto p = test::pixelAt(*plain, x, y);
+      if (p[3] > 0.9f) {
+        EXPECT_GT(p[0], 0.9f);
+        EXPECT_LT(p[1], 0.1f);
+        sawRed = true;
+        break;
+      }
+    }
+  EXPECT_TRUE(sawRed);
+}
