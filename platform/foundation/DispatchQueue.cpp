@@ -1,5 +1,7 @@
 #include "platform/foundation/DispatchQueue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -99,9 +101,38 @@ const std::shared_ptr<DispatchQueue>& DispatchQueue::global(QoS qos) {
 }
 
 bool DispatchQueue::isCurrent() const {
-  if (kind_ == Kind::main)
-    return Thread::isMainThread() && detail::QueueFrameScope::isRunning(this);
+  if (kind_ == Kind::main) return Thread::isMainThread();  // the main thread serves main
   return detail::QueueFrameScope::isRunning(this);
+}
+
+void DispatchQueue::concurrentPerform(size_t iterations, const std::function<void(size_t)>& body) {
+  if (iterations == 0) return;
+  struct Shared {
+    explicit Shared(std::function<void(size_t)> b, size_t n) : body(std::move(b)), count(n) {}
+    std::function<void(size_t)> body;
+    const size_t count;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    size_t done = 0;
+
+    void work() {
+      size_t finished = 0;
+      for (size_t i; (i = next.fetch_add(1)) < count; ++finished) body(i);
+      if (finished == 0) return;
+      std::lock_guard<std::mutex> lock(mutex);
+      done += finished;
+      if (done == count) allDone.notify_all();
+    }
+  };
+  auto shared = std::make_shared<Shared>(body, iterations);
+  size_t helpers = std::min(iterations, size_t(detail::WorkerPool::shared().width())) - 1;
+  for (size_t h = 0; h < helpers; ++h)
+    detail::WorkerPool::shared().submit(QoS::userInitiated, [shared] { shared->work(); });
+  shared->work();
+  detail::WorkerPool::BlockingScope blocking;
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  shared->allDone.wait(lock, [&] { return shared->done == shared->count; });
 }
 
 QoS DispatchQueue::poolQoS() const { return qos_ == QoS::unspecified ? QoS::default_ : qos_; }

@@ -35,8 +35,13 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
 
   const std::string& label() const { return label_; }
   QoS qos() const { return qos_; }
-  // Whether the calling thread is running a block of this queue (directly or through sync).
+  // Whether the calling thread is running a block of this queue (directly or through sync);
+  // for the main queue, whether it is the main thread.
   bool isCurrent() const;
+
+  // Calls `body(0)` … `body(iterations - 1)` in parallel on the worker pool and the calling
+  // thread, and returns when all have run.
+  static void concurrentPerform(size_t iterations, const std::function<void(size_t)>& body);
 
   void async(Work work);
   void async(const std::shared_ptr<DispatchGroup>& group, Work work);

@@ -149,6 +149,21 @@ TEST(DispatchQueue, ManyBlockedWorkersDoNotStallThePool) {
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == n; }, kCap));
 }
 
+TEST(DispatchQueue, ConcurrentPerformRunsEveryIterationOnce) {
+  for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(1000)}) {
+    SCOPED_TRACE(n);
+    std::vector<std::atomic<int>> hits(n);
+    DispatchQueue::concurrentPerform(n, [&](size_t i) { hits[i].fetch_add(1); });
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+  }
+  // Nested inside pool work: the caller takes part, so it cannot starve.
+  std::atomic<int> total{0};
+  DispatchQueue::concurrentPerform(64, [&](size_t) {
+    DispatchQueue::concurrentPerform(16, [&](size_t) { total.fetch_add(1); });
+  });
+  EXPECT_EQ(total.load(), 64 * 16);
+}
+
 TEST(DispatchQueue, LabelsAndGlobalQueues) {
   EXPECT_EQ(DispatchQueue::make("com.mirvok.cicontext.queue")->label(),
             "com.mirvok.cicontext.queue");

@@ -7,21 +7,20 @@ std::shared_ptr<DispatchWorkItem> DispatchWorkItem::make(std::function<void()> b
 }
 
 void DispatchWorkItem::perform() {
-  std::function<void()> block;
+  std::shared_ptr<const std::function<void()>> block;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (cancelled_.load() || !block_) return;
+    if (cancelled_.load() || !block_ || !*block_) return;
     block = block_;
   }
-  block();
+  (*block)();
 }
 
 void DispatchWorkItem::cancel() {
-  std::function<void()> dropped;  // destroyed outside the lock
+  std::shared_ptr<const std::function<void()>> dropped;  // released outside the lock
   std::lock_guard<std::mutex> lock(mutex_);
   cancelled_.store(true);
   dropped = std::move(block_);
-  block_ = nullptr;
 }
 
 }  // namespace fnd

@@ -13,7 +13,8 @@ class DispatchWorkItem {
  public:
   static std::shared_ptr<DispatchWorkItem> make(std::function<void()> block);
 
-  explicit DispatchWorkItem(std::function<void()> block) : block_(std::move(block)) {}
+  explicit DispatchWorkItem(std::function<void()> block)
+      : block_(std::make_shared<const std::function<void()>>(std::move(block))) {}
   DispatchWorkItem(const DispatchWorkItem&) = delete;
   DispatchWorkItem& operator=(const DispatchWorkItem&) = delete;
 
@@ -25,7 +26,7 @@ class DispatchWorkItem {
  private:
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
-  std::function<void()> block_;
+  std::shared_ptr<const std::function<void()>> block_;  // shared so a run outlives a cancel
 };
 
 }  // namespace fnd

@@ -4,6 +4,9 @@
 
 namespace fnd {
 
-bool Thread::isMainThread() { return gettid() == getpid(); }
+bool Thread::isMainThread() {
+  thread_local const bool isMain = gettid() == getpid();
+  return isMain;
+}
 
 }  // namespace fnd

@@ -20,7 +20,7 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Bloc
 Timer::Timer(double interval, bool repeats, Block block)
     : interval_(interval > 0 ? interval : kShortestInterval),
       repeats_(repeats),
-      block_(std::move(block)) {}
+      block_(std::make_shared<const Block>(std::move(block))) {}
 
 void Timer::schedule(double fireDate) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -45,7 +45,7 @@ double Timer::fireDate() const {
 void Timer::invalidate() {
   auto keep = weak_from_this().lock();  // the scheduled entry may hold the last reference
   uint64_t id;
-  Block dropped;  // released outside the lock
+  std::shared_ptr<const Block> dropped;  // released outside the lock
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!valid_) return;
@@ -54,19 +54,18 @@ void Timer::invalidate() {
     id = scheduledId_;
     scheduledId_ = 0;
     dropped = std::move(block_);
-    block_ = nullptr;
   }
   if (id) detail::Scheduler::shared().cancel(id);
 }
 
 void Timer::runBlock() {
-  Block block;
+  std::shared_ptr<const Block> block;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!valid_) return;
+    if (!valid_ || !block_ || !*block_) return;
     block = block_;
   }
-  block(*this);
+  (*block)(*this);
 }
 
 void Timer::fireScheduled(uint64_t generation) {

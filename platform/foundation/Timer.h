@@ -38,7 +38,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   const double interval_;
   const bool repeats_;
   mutable std::mutex mutex_;
-  Block block_;
+  std::shared_ptr<const Block> block_;  // shared so a run outlives an invalidate
   bool valid_ = true;
   double fireDate_ = 0;
   uint64_t generation_ = 0;
