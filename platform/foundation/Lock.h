@@ -6,7 +6,6 @@
 namespace fnd {
 
 // A plain mutual-exclusion lock; it meets BasicLockable, so std::lock_guard works with it.
-// Once-only initialisation needs no type of its own: a function-local static or std::call_once.
 class Lock {
  public:
   void lock() { mutex_.lock(); }
