@@ -9,6 +9,22 @@ std::vector<FilterDefinition> builtinFilterDefinitions() {
   addConstantColorGenerator(d);
   addGaussianBlurFilter(d);
   addAffineTransformFilter(d);
+  addBloomFilter(d);
+  addSharpenLuminanceFilter(d);
+  addMotionBlurFilter(d);
+  addLanczosScaleTransformFilter(d);
+  addPixellateFilters(d);
+  addColorControlsFilter(d);
+  addVibranceFilter(d);
+  addTemperatureAndTintFilter(d);
+  addHighlightShadowAdjustFilter(d);
+  addColorClampFilter(d);
+  addColorInvertFilter(d);
+  addToneCurveFilters(d);
+  addVignetteFilter(d);
+  addRandomGenerator(d);
+  addRadialGradientFilter(d);
+  addBlendWithMaskFilters(d);
   return d;
 }
 

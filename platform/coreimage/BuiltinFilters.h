@@ -15,5 +15,21 @@ void addBlendModeFilters(std::vector<FilterDefinition>&);
 void addConstantColorGenerator(std::vector<FilterDefinition>&);
 void addGaussianBlurFilter(std::vector<FilterDefinition>&);
 void addAffineTransformFilter(std::vector<FilterDefinition>&);
+void addBloomFilter(std::vector<FilterDefinition>&);
+void addSharpenLuminanceFilter(std::vector<FilterDefinition>&);
+void addMotionBlurFilter(std::vector<FilterDefinition>&);
+void addLanczosScaleTransformFilter(std::vector<FilterDefinition>&);
+void addPixellateFilters(std::vector<FilterDefinition>&);
+void addColorControlsFilter(std::vector<FilterDefinition>&);
+void addVibranceFilter(std::vector<FilterDefinition>&);
+void addTemperatureAndTintFilter(std::vector<FilterDefinition>&);
+void addHighlightShadowAdjustFilter(std::vector<FilterDefinition>&);
+void addColorClampFilter(std::vector<FilterDefinition>&);
+void addColorInvertFilter(std::vector<FilterDefinition>&);
+void addToneCurveFilters(std::vector<FilterDefinition>&);
+void addVignetteFilter(std::vector<FilterDefinition>&);
+void addRandomGenerator(std::vector<FilterDefinition>&);
+void addRadialGradientFilter(std::vector<FilterDefinition>&);
+void addBlendWithMaskFilters(std::vector<FilterDefinition>&);
 
 }  // namespace ci

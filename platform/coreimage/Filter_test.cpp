@@ -58,6 +58,23 @@ TEST(FilterTest, NeutralParametersLeaveTheImageUnchanged) {
       {"CIDarkenBlendMode", {{"inputBackgroundImage", clear}}},
       {"CILightenBlendMode", {{"inputBackgroundImage", clear}}},
       {"CIMaximumCompositing", {{"inputBackgroundImage", clear}}},
+      {"CIColorControls", {}},
+      {"CIVibrance", {}},
+      {"CITemperatureAndTint", {}},
+      {"CIHighlightShadowAdjust", {}},
+      {"CISharpenLuminance", {{"inputSharpness", 0.0}}},
+      {"CIVignette", {}},
+      {"CIColorClamp",
+       {{"inputMinComponents", Vector(-1, -1, -1, -1)},
+        {"inputMaxComponents", Vector(2, 2, 2, 2)}}},
+      {"CIMotionBlur", {{"inputRadius", 0.0}}},
+      {"CIBloom", {{"inputIntensity", 0.0}}},
+      {"CILanczosScaleTransform", {}},
+      {"CIPixellate", {{"inputScale", 1.0}, {"inputCenter", Vector(0, 0)}}},
+      {"CIBlendWithMask",
+       {{"inputBackgroundImage", clear}, {"inputMaskImage", Image::constantColor(Color::white())}}},
+      {"CIBlendWithAlphaMask",
+       {{"inputBackgroundImage", clear}, {"inputMaskImage", Image::constantColor(Color::white())}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
