@@ -9,6 +9,9 @@
 
 namespace mirvok {
 
+class KivPreset;
+class MirvokVideoPreset;
+
 // The value record of one edit, photo or video. Made with no arguments it is the unedited edit;
 // every builder starts from these defaults and sets only what it knows.
 struct PresetParams {
@@ -110,6 +113,12 @@ struct PresetParams {
   // The edit that a dictionary of decoded query items describes. Each field is read under its
   // short key, then its long alias; a value that does not parse, is not finite or lies outside
   // the field's range is passed over, and a field that no key gives keeps its default.
+  // A saved photo edit: its layers sorted by zIndex (or its legacy text), its HSL row or the
+  // neutral HSL values, the video fields at their defaults.
+  static PresetParams fromKivPreset(const KivPreset& row);
+  // A saved video edit: no text layers, motion, straighten and textures at their defaults.
+  static PresetParams fromVideoPreset(const MirvokVideoPreset& row);
+
   static PresetParams fromLinkParameters(const std::map<std::string, std::string>& parameters);
 };
 

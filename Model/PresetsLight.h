@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "Model/PresetCollectionLight.h"
 
 namespace mirvok {
+
+class KivPreset;
 
 // Builds the photo preset list: the saved sections (by the presets store) and the built-in
 // sections. Every call builds the values anew, text layers with new identifiers and dates.
@@ -12,6 +16,10 @@ class PresetsLight {
  public:
   // "Essentials", "Films", "Expressive", "Digital", "Print", in this order.
   static std::vector<PresetCollectionLight> builtInSections();
+  // The rows that `fetch` returns, in its order, as light presets named by presetName ("Edit"
+  // when missing), with their object IDs and no catalog identifier.
+  static std::vector<LightweightPreset> savedPresets(
+      const std::function<std::vector<std::shared_ptr<KivPreset>>()>& fetch);
 
   static std::vector<LightweightPreset> essentialPresets();
   static std::vector<LightweightPreset> filmPresets();

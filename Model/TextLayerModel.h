@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "platform/foundation/UUID.h"
 
 namespace mirvok {
+
+class TextLayer;
 
 // A colour as fractions of 1, in the order of the hex text: red, green, blue, alpha.
 struct TextLayerColor {
@@ -54,10 +57,18 @@ struct TextLayerModel {
   // "#" (optional) and exactly eight hex digits RRGGBBAA, any case, surrounding white space
   // ignored; anything else is opaque white.
   static TextLayerColor parseColorHex(std::string_view hex);
+
+  // A stored layer; a missing id, text, style, colour or date takes a fresh UUID, "", "none",
+  // "#FFFFFFFF" or the current time.
+  static TextLayerModel fromEntity(const TextLayer& entity);
 };
 
 // Sorts by ascending zIndex; layers with equal zIndex keep their order.
 void sortTextLayersByZIndex(std::vector<TextLayerModel>& layers);
+
+// Each stored layer converted, in the given order (not sorted).
+std::vector<TextLayerModel> textLayerModels(
+    const std::vector<std::shared_ptr<TextLayer>>& fromEntities);
 
 // The value an Integer 16 column can hold: v clamped to -32768 ... 32767.
 int16_t clampedToInt16(int64_t v);

@@ -14,12 +14,20 @@ std::vector<std::string> EntityDescription::attributeNames() const {
 }
 
 int EntityDescription::attributeIndex(std::string_view name) const {
+  if (!attributeIndexes_.empty() || attributes_.empty()) {
+    auto it = attributeIndexes_.find(name);
+    return it == attributeIndexes_.end() ? -1 : it->second;
+  }
   for (size_t i = 0; i < attributes_.size(); ++i)
     if (attributes_[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
 int EntityDescription::relationshipIndex(std::string_view name) const {
+  if (!relationshipIndexes_.empty() || relationships_.empty()) {
+    auto it = relationshipIndexes_.find(name);
+    return it == relationshipIndexes_.end() ? -1 : it->second;
+  }
   for (size_t i = 0; i < relationships_.size(); ++i)
     if (relationships_[i].name == name) return static_cast<int>(i);
   return -1;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/coredata/Value.h"
@@ -90,6 +91,12 @@ class EntityDescription {
   std::vector<AttributeDescription> attributes_;
   std::vector<RelationshipDescription> relationships_;
   InstanceFactory factory_;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> attributeIndexes_;
+  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> relationshipIndexes_;
 };
 
 }  // namespace cd

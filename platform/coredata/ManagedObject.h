@@ -64,6 +64,18 @@ class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
 
   // To-many relationship, in its order (ordered) or in a stable order (unordered).
   std::vector<std::shared_ptr<ManagedObject>> objects(std::string_view key) const;
+  template <class T>
+  std::shared_ptr<T> objectAs(std::string_view key) const {
+    return std::dynamic_pointer_cast<T>(object(key));
+  }
+  // The members that are instances of T.
+  template <class T>
+  std::vector<std::shared_ptr<T>> objectsAs(std::string_view key) const {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& o : objects(key))
+      if (auto t = std::dynamic_pointer_cast<T>(o)) out.push_back(std::move(t));
+    return out;
+  }
   size_t objectCount(std::string_view key) const;
   // Adds at the end (or at `index` of an ordered relationship); moves an ordered member that is
   // already there.

@@ -31,6 +31,12 @@ void ManagedObjectModel::finish() {
         throw CoreDataError("model: bad or duplicate key '" + r.name + "' in " + e->name());
   }
   for (auto& e : entities_) {
+    for (size_t i = 0; i < e->attributes_.size(); ++i)
+      e->attributeIndexes_[e->attributes_[i].name] = int(i);
+    for (size_t i = 0; i < e->relationships_.size(); ++i)
+      e->relationshipIndexes_[e->relationships_[i].name] = int(i);
+  }
+  for (auto& e : entities_) {
     for (auto& r : e->relationships_) {
       r.destination = entity(r.destinationEntityName);
       if (!r.destination)
