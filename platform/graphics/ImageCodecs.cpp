@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/Metadata.h"
 #include "platform/graphics/PngCodec.h"
 
 namespace cg::codecs {
@@ -21,6 +22,12 @@ std::string colorModelOf(const ColorSpaceRef& cs) {
     default:
       return kImagePropertyColorModelRGB;
   }
+}
+
+// Metadata keys join the codec's own; the codec's pixel facts win.
+void mergeMetadata(PropertyDictionary& p, PropertyDictionary meta) {
+  for (auto& [k, v] : meta)
+    if (!p.count(k)) p[k] = std::move(v);
 }
 
 [[noreturn]] void unsupported(const char* what) {
@@ -78,6 +85,7 @@ PropertyDictionary readProperties(ImageSource::Format format, const uint8_t* dat
         jfif["DensityUnit"] = int64_t(1);
         p[kImagePropertyJFIFDictionary] = std::move(jfif);
       }
+      mergeMetadata(p, metadata::readFile(data, size));
       break;
     }
     case ImageSource::Format::PNG: {
@@ -96,6 +104,7 @@ PropertyDictionary readProperties(ImageSource::Format format, const uint8_t* dat
         if (auto cs = ColorSpace::withICCData(info.icc.data(), info.icc.size()))
           p[kImagePropertyProfileName] = cs->name();
       p[kImagePropertyPNGDictionary] = PropertyDictionary{};
+      mergeMetadata(p, metadata::readFile(data, size));
       break;
     }
     default: {
@@ -130,6 +139,7 @@ bool rawRecognises(const uint8_t*, size_t) { return false; }
 
 namespace cg::codecs {
 bool heicEncoderAvailable() { return false; }
-std::vector<uint8_t> encodeHeic(const Image&, double) { unsupported("HEIC"); }
-void writeMetadata(const std::string&, std::vector<uint8_t>&, const PropertyDictionary&) {}
+std::vector<uint8_t> encodeHeic(const Image&, double, const PropertyDictionary&) {
+  unsupported("HEIC");
+}
 }  // namespace cg::codecs

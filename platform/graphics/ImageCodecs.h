@@ -31,9 +31,7 @@ bool rawRecognises(const uint8_t* data, size_t size);
 
 namespace cg::codecs {
 bool heicEncoderAvailable();
-// Encodes HEIC with quality 0…1. Throws ImageIOError.
-std::vector<uint8_t> encodeHeic(const Image& image, double quality);
-// Writes the metadata of `properties` into the encoded file bytes (no-op when there is none).
-void writeMetadata(const std::string& type, std::vector<uint8_t>& file,
-                   const PropertyDictionary& properties);
+// Encodes HEIC with quality 0…1 and the EXIF of `properties`. Throws ImageIOError.
+std::vector<uint8_t> encodeHeic(const Image& image, double quality,
+                                const PropertyDictionary& properties);
 }  // namespace cg::codecs

@@ -11,6 +11,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/Metadata.h"
 #include "platform/graphics/PngCodec.h"
 
 namespace cg {
@@ -97,14 +98,15 @@ bool ImageDestination::finalize() {
       if (dpiX) o.dpiX = *dpiX;
       if (dpiY) o.dpiY = *dpiY;
       out = jpeg::encode(*image, o);
+      metadata::writeFile(out, props, image->width(), image->height());
     } else if (type_ == "public.png") {
       png::EncodeOptions o;
       if (dpiX && dpiY) o.dpiX = *dpiX, o.dpiY = *dpiY;
       out = png::encode(*image, o);
+      metadata::writeFile(out, props, image->width(), image->height());
     } else {
-      out = codecs::encodeHeic(*image, quality.value_or(0.85));
+      out = codecs::encodeHeic(*image, quality.value_or(0.85), props);
     }
-    codecs::writeMetadata(type_, out, props);
     if (!path_.empty()) writeFileAtomically(path_, out);
     data_ = std::move(out);
     return true;

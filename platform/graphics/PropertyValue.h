@@ -47,6 +47,7 @@ class PropertyValue {
   const std::string* string() const { return std::get_if<std::string>(&v_); }
   const PropertyData* data() const { return std::get_if<PropertyData>(&v_); }
   const PropertyArray* array() const { return std::get_if<PropertyArray>(&v_); }
+  PropertyArray* array() { return std::get_if<PropertyArray>(&v_); }
   const PropertyDictionary* dictionary() const { return std::get_if<PropertyDictionary>(&v_); }
   PropertyDictionary* dictionary() { return std::get_if<PropertyDictionary>(&v_); }
 
