@@ -2,11 +2,13 @@
 
 #include <array>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "platform/foundation/Logger.h"
 
 namespace fnd::detail {
 namespace {
@@ -139,8 +141,7 @@ bool QueueFrameScope::isRunning(const void* queue) {
 const void* QueueFrameScope::innermost() { return tlsFrame ? tlsFrame->queue_ : nullptr; }
 
 void fatalMisuse(const char* message) {
-  std::fprintf(stderr, "fatal: %s\n", message);
-  std::fflush(stderr);
+  print(std::string("fatal: ") + message);
   std::abort();
 }
 
