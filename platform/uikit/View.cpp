@@ -134,6 +134,7 @@ Window* View::window() const {
 
 void View::notifyMovedToWindow() {
   didMoveToWindow();
+  if (owner_) owner_->viewMovedToWindow(window() != nullptr);
   traitCollectionDidChange();
   for (auto& s : subviews_) s->notifyMovedToWindow();
 }

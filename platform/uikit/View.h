@@ -28,6 +28,8 @@ class ViewOwner {
  public:
   virtual void viewWillLayoutSubviews() = 0;
   virtual void viewDidLayoutSubviews() = 0;
+  // The owned view entered or left a window.
+  virtual void viewMovedToWindow(bool /*inWindow*/) {}
 
  protected:
   ~ViewOwner() = default;

@@ -6,6 +6,7 @@
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/uikit/ViewController.h"
 
 namespace ui {
 
@@ -32,7 +33,33 @@ void Window::setWindowTraits(const TraitCollection& t) {
   setNeedsDisplay();
 }
 
-void Window::layoutSubviews() {}
+void Window::layoutSubviews() {
+  if (rootViewController_ && rootViewController_->isViewLoaded())
+    rootViewController_->view()->setFrame(bounds());
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
+  if (rootViewController_ == vc) return;
+  if (auto old = rootViewController_) {
+    old->beginAppearanceTransition(false, false);
+    if (old->isViewLoaded()) old->view()->removeFromSuperview();
+    old->endAppearanceTransition();
+  }
+  rootViewController_ = std::move(vc);
+  if (!rootViewController_) return;
+  auto& v = rootViewController_->view();
+  v->setFrame(bounds());
+  v->setAutoresizingMask(autoresizing::flexibleWidth | autoresizing::flexibleHeight);
+  rootViewController_->beginAppearanceTransition(true, false);
+  insertSubview(v, 0);
+  rootViewController_->endAppearanceTransition();
+}
+
+std::shared_ptr<ViewController> Window::topViewController() const {
+  auto vc = rootViewController_;
+  while (vc && vc->presentedViewController()) vc = vc->presentedViewController();
+  return vc;
+}
 
 namespace {
 std::vector<std::shared_ptr<GestureRecognizer>> recognizersFor(const std::shared_ptr<View>& hit,

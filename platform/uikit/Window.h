@@ -14,6 +14,11 @@ class Window : public View {
  public:
   static std::shared_ptr<Window> make(const cg::Rect& frame);
 
+  const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+  // Shows the controller's view filling the window; it appears.
+  void setRootViewController(std::shared_ptr<ViewController> vc);
+  // The controller on top: the root's last presented controller.
+  std::shared_ptr<ViewController> topViewController() const;
   void makeKeyAndVisible();
   bool isKeyWindow() const { return key_; }
 
@@ -53,6 +58,7 @@ class Window : public View {
   int64_t lastTapCount_ = 0;
   std::weak_ptr<View> firstResponder_;
   bool key_ = false;
+  std::shared_ptr<ViewController> rootViewController_;
 };
 
 }  // namespace ui

@@ -1,0 +1,210 @@
+#include "platform/uikit/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/PresentationController.h"
+#include "platform/uikit/Window.h"
+
+namespace ui {
+namespace {
+
+std::vector<std::string> gLog;
+
+class Logged : public ViewController {
+ public:
+  static std::shared_ptr<Logged> make(std::string name) {
+    auto vc = std::shared_ptr<Logged>(new Logged());
+    vc->name = std::move(name);
+    return vc;
+  }
+  std::string name;
+
+ protected:
+  void viewDidLoad() override { gLog.push_back(name + ".viewDidLoad"); }
+  void viewWillAppear(bool) override { gLog.push_back(name + ".viewWillAppear"); }
+  void viewDidAppear(bool) override { gLog.push_back(name + ".viewDidAppear"); }
+  void viewWillDisappear(bool) override { gLog.push_back(name + ".viewWillDisappear"); }
+  void viewDidDisappear(bool) override { gLog.push_back(name + ".viewDidDisappear"); }
+};
+
+struct VCFixture : ::testing::Test {
+  std::shared_ptr<fnd::ManualClock> clock = fnd::ManualClock::make();
+  fnd::ScopedClock scoped{clock};
+  std::shared_ptr<Window> window = Window::make(cg::Rect(0, 0, 390, 844));
+  std::shared_ptr<Logged> a = Logged::make("A");
+
+  VCFixture() {
+    gLog.clear();
+    window->setScreenSafeAreaInsets({47, 0, 34, 0});
+    window->setRootViewController(a);
+    window->makeKeyAndVisible();
+  }
+  ~VCFixture() override { ViewController::installPresentationHook(nullptr); }
+  void settle() {
+    fnd::RunLoop::main().runUntilIdle();
+    clock->advance(1);
+  }
+};
+
+TEST_F(VCFixture, RootAppears) {
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+}
+
+TEST_F(VCFixture, FullScreenPresentAndDismissOrder) {
+  gLog.clear();
+  auto b = Logged::make("B");
+  b->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  bool presented = false;
+  a->present(b, true, [&] { presented = true; });
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear"}));
+  EXPECT_TRUE(b->isBeingPresented());
+  EXPECT_EQ(a->presentedViewController(), b);
+  EXPECT_EQ(b->presentingViewController(), a.get());
+  clock->advance(0.3);
+  EXPECT_TRUE(presented);
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
+                                      "A.viewDidDisappear", "B.viewDidAppear"}));
+  EXPECT_EQ(b->view()->frame(), window->bounds());
+  EXPECT_EQ(window->topViewController(), b);
+
+  gLog.clear();
+  bool dismissed = false;
+  b->dismiss(true, [&] { dismissed = true; });  // the presented one asks its presenter
+  EXPECT_EQ(gLog, (std::vector<std::string>{"B.viewWillDisappear", "A.viewWillAppear"}));
+  clock->advance(0.3);
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"B.viewWillDisappear", "A.viewWillAppear",
+                                            "B.viewDidDisappear", "A.viewDidAppear"}));
+  EXPECT_EQ(a->presentedViewController(), nullptr);
+  EXPECT_EQ(b->view()->superview(), nullptr);
+}
+
+TEST_F(VCFixture, SheetKeepsThePresenterAndUsesItsDetent) {
+  gLog.clear();
+  auto sheet = Logged::make("S");
+  sheet->sheetPresentationController()->detents = {Detent::height("custom", 508)};
+  a->present(sheet, false);
+  settle();
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{"S.viewDidLoad", "S.viewWillAppear", "S.viewDidAppear"}));
+  EXPECT_EQ(sheet->view()->frame(), cg::Rect(0, 844 - 508 - 34, 390, 508 + 34));
+  // Presenting again while presenting does nothing.
+  auto other = Logged::make("O");
+  a->present(other, false);
+  settle();
+  EXPECT_EQ(a->presentedViewController(), sheet);
+  // A tap on the dimming view dismisses, unless the sheet is modal in presentation.
+  sheet->isModalInPresentation = true;
+  window->handleTouch(0, Touch::Phase::began, {200, 100}, 10);
+  window->handleTouch(0, Touch::Phase::ended, {200, 100}, 10.05);
+  settle();
+  EXPECT_EQ(a->presentedViewController(), sheet);
+  sheet->isModalInPresentation = false;
+  struct Delegate : AdaptivePresentationControllerDelegate {
+    int dismissed = 0;
+    void presentationControllerDidDismiss(PresentationController&) override { ++dismissed; }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  sheet->presentationController()->delegate = delegate;
+  window->handleTouch(0, Touch::Phase::began, {200, 100}, 20);
+  window->handleTouch(0, Touch::Phase::ended, {200, 100}, 20.05);
+  settle();
+  EXPECT_EQ(a->presentedViewController(), nullptr);
+  EXPECT_EQ(delegate->dismissed, 1);
+}
+
+TEST_F(VCFixture, DetentsResolveAgainstTheContext) {
+  SheetPresentationController sheet(*a);
+  const DetentResolutionContext c{753, {}};
+  EXPECT_EQ(sheet.resolvedHeight(c), 753);  // no detents: large
+  sheet.detents = {Detent::medium(), Detent::large()};
+  EXPECT_EQ(sheet.resolvedHeight(c), 376.5);  // the smallest first
+  sheet.selectedDetentIdentifier = "com.apple.UIKit.large";
+  EXPECT_EQ(sheet.resolvedHeight(c), 753);
+  sheet.detents = {Detent::custom("capped", [](const DetentResolutionContext& ctx) {
+    return std::optional<double>(ctx.maximumDetentValue - 160);
+  })};
+  EXPECT_EQ(sheet.resolvedHeight(c), 593);
+}
+
+TEST_F(VCFixture, PresentationHookRunsFirst) {
+  std::vector<std::string> seen;
+  ViewController::installPresentationHook(
+      [&](ViewController& presented, ViewController& presenting) {
+        seen.push_back(static_cast<Logged&>(presented).name + " over " +
+                       static_cast<Logged&>(presenting).name);
+        presented.setAdditionalSafeAreaInsets({0, 0, 0, 0});
+      });
+  a->present(Logged::make("B"), false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"B over A"}));
+}
+
+TEST_F(VCFixture, ChildrenGetForwardedAppearance) {
+  auto parent = Logged::make("P");
+  auto child = Logged::make("C");
+  parent->addChild(child);
+  parent->view()->addSubview(child->view());
+  child->didMoveToParent(parent.get());
+  gLog.clear();
+  parent->modalPresentationStyle = ModalPresentationStyle::overFullScreen;
+  a->present(parent, true);
+  clock->advance(0.3);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"P.viewWillAppear", "C.viewWillAppear",
+                                            "P.viewDidAppear", "C.viewDidAppear"}));
+  // A child view added later to a shown parent appears at once.
+  auto late = Logged::make("L");
+  parent->addChild(late);
+  gLog.clear();
+  parent->view()->addSubview(late->view());
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{"L.viewDidLoad", "L.viewWillAppear", "L.viewDidAppear"}));
+  // The presenting child's root is the presenter.
+  auto over = Logged::make("X");
+  child->present(over, false);
+  settle();
+  EXPECT_EQ(over->presentingViewController(), parent.get());
+}
+
+TEST_F(VCFixture, NavigationPushAndPop) {
+  auto root = Logged::make("R");
+  auto nav = NavigationController::make(root);
+  window->setRootViewController(nav);
+  gLog.clear();
+  auto next = Logged::make("N");
+  nav->pushViewController(next, true);
+  EXPECT_EQ(next->navigationController(), nav.get());
+  clock->advance(0.3);
+  EXPECT_EQ(gLog,
+            (std::vector<std::string>{"N.viewDidLoad", "R.viewWillDisappear", "N.viewWillAppear",
+                                      "R.viewDidDisappear", "N.viewDidAppear"}));
+  EXPECT_EQ(nav->topViewController(), next);
+  EXPECT_EQ(root->view()->superview(), nullptr);
+  gLog.clear();
+  EXPECT_EQ(nav->popViewController(false), next);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"N.viewWillDisappear", "R.viewWillAppear",
+                                            "N.viewDidDisappear", "R.viewDidAppear"}));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(nav->popViewController(false), nullptr);
+}
+
+TEST_F(VCFixture, StoryboardsAndSegues) {
+  Storyboard::registerScene("Main", "ShareEditVC", [] { return Logged::make("Share"); });
+  auto vc = Storyboard::instantiate("Main", "ShareEditVC");
+  EXPECT_EQ(vc->storyboardIdentifier, "ShareEditVC");
+  EXPECT_THROW(Storyboard::instantiate("Main", "Nope"), fnd::Error);
+  a->registerSegue("toShare", ViewController::SegueKind::present,
+                   [] { return Logged::make("Share"); });
+  a->performSegue("toShare");
+  EXPECT_NE(a->presentedViewController(), nullptr);
+  EXPECT_THROW(a->performSegue("missing"), fnd::Error);
+}
+
+}  // namespace
+}  // namespace ui
