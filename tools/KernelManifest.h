@@ -6,7 +6,7 @@
 namespace tools {
 
 // The first line of a kernel library manifest; the names follow, one a line.
-inline constexpr const char* kKernelManifestHeader = "mirvok-kernel-library 1";
+inline constexpr const char* kKernelManifestHeader = "MIRVOK-METALLIB 1";
 
 // Reads a kernel list ('#' comments and blank lines skipped); throws on a name that is not
 // an identifier or appears twice.
