@@ -29,7 +29,7 @@ ci::Image recipeOfBitmap(const cg::Image& image, bool isOpaque) {
     bytes[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
   }
   return ci::Image::fromBitmapData(std::move(bytes), w * 4, cg::Size{double(w), double(h)},
-                                   ci::Format::RGBA8, ci::ColorEncoding::sRGB());
+                                   ci::Format::RGBA8, cg::ColorSpace::sRGB());
 }
 
 }  // namespace gpu

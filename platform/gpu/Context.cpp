@@ -58,7 +58,7 @@ std::shared_ptr<RenderTask> Context::startTask(const Image& image, cg::PixelBuff
       const cg::Rect strip{{e.minX(), e.minY() + double(h - top - rows)},
                            {double(w), double(rows)}};
       renderer->render(recipe, scratch.data(), std::size_t(w) * 16, strip, ci::Format::RGBAf,
-                       ci::ColorEncoding::sRGB());
+                       cg::ColorSpace::sRGB());
       for (long r = 0; r < rows; ++r) {
         std::uint8_t* d = dst->baseAddress() + std::size_t(top + r) * dst->bytesPerRow();
         const float* s = scratch.data() + std::size_t(r) * w * 4;

@@ -240,7 +240,7 @@ std::optional<ci::Image> motionFlowField(const std::vector<cg::Point>& path, dou
   }
   ci::Image image =
       ci::Image::fromBitmapData(std::move(bytes), size_t(gw) * 16, {double(gw), double(gh)},
-                                ci::Format::RGBAf, ci::ColorEncoding::none());
+                                ci::Format::RGBAf, nullptr);
   std::lock_guard<std::mutex> lock(cache.mutex);
   cache.key = std::move(key);
   cache.image = image;
