@@ -4,30 +4,37 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/Metadata.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/graphics/RawCodec.h"
+#include "platform/graphics/TiffCodec.h"
 
 namespace cg::codecs {
 
 namespace {
 
-std::string colorModelOf(const ColorSpaceRef& cs) {
-  if (!cs) return kImagePropertyColorModelGray;
-  switch (cs->model()) {
-    case ColorSpace::Model::Monochrome:
-      return kImagePropertyColorModelGray;
-    case ColorSpace::Model::CMYK:
-      return kImagePropertyColorModelCMYK;
-    default:
-      return kImagePropertyColorModelRGB;
-  }
-}
-
 // Metadata keys join the codec's own; the codec's pixel facts win.
 void mergeMetadata(PropertyDictionary& p, PropertyDictionary meta) {
   for (auto& [k, v] : meta)
     if (!p.count(k)) p[k] = std::move(v);
+}
+
+// DPI from the TIFF resolution tags, when the codec gave none.
+void addDpiFromTIFF(PropertyDictionary& p) {
+  const PropertyDictionary* t = dictionaryValue(p, kImagePropertyTIFFDictionary);
+  if (!t || p.count(kImagePropertyDPIWidth)) return;
+  auto get = [&](const char* k) -> std::optional<double> {
+    auto it = t->find(k);
+    return it == t->end() ? std::nullopt : it->second.number();
+  };
+  const auto x = get(kImagePropertyTIFFXResolution), y = get(kImagePropertyTIFFYResolution);
+  const double unit = get(kImagePropertyTIFFResolutionUnit).value_or(2);
+  if (!x || !y || !(*x > 0) || !(*y > 0)) return;
+  const double k = unit == 3 ? 2.54 : 1;
+  p[kImagePropertyDPIWidth] = int64_t(std::lround(*x * k));
+  p[kImagePropertyDPIHeight] = int64_t(std::lround(*y * k));
 }
 
 [[noreturn]] void unsupported(const char* what) {
@@ -51,11 +58,11 @@ ImageRef decode(ImageSource::Format format, const uint8_t* data, size_t size, si
     case ImageSource::Format::PNG:
       return png::decode(data, size);
     case ImageSource::Format::HEIF:
-      unsupported("HEIF");
+      return heif::decode(data, size);
     case ImageSource::Format::TIFF:
-      unsupported("TIFF");
+      return tiff::decode(data, size);
     case ImageSource::Format::RAW:
-      unsupported("camera RAW");
+      return raw::decode(data, size, maxPixelSize);
     case ImageSource::Format::WebP:
       unsupported("WebP");
   }
@@ -107,18 +114,51 @@ PropertyDictionary readProperties(ImageSource::Format format, const uint8_t* dat
       mergeMetadata(p, metadata::readFile(data, size));
       break;
     }
-    default: {
-      ImageRef img = decode(format, data, size, 0);
-      p[kImagePropertyPixelWidth] = int64_t(img->width());
-      p[kImagePropertyPixelHeight] = int64_t(img->height());
-      p[kImagePropertyDepth] = int64_t(img->bitsPerComponent());
-      p[kImagePropertyColorModel] = colorModelOf(img->colorSpace());
+    case ImageSource::Format::HEIF: {
+      const heif::Info info = heif::readInfo(data, size);
+      p[kImagePropertyPixelWidth] = int64_t(info.width);
+      p[kImagePropertyPixelHeight] = int64_t(info.height);
+      p[kImagePropertyDepth] = int64_t(info.bitDepth);
+      p[kImagePropertyColorModel] = kImagePropertyColorModelRGB;
+      if (info.hasAlpha) p[kImagePropertyHasAlpha] = true;
+      if (info.colorSpace) p[kImagePropertyProfileName] = info.colorSpace->name();
+      if (!info.exif.empty())
+        mergeMetadata(p, metadata::readExifBlock(info.exif.data(), info.exif.size()));
+      p[kImagePropertyHEIFDictionary] = PropertyDictionary{};
+      break;
     }
+    case ImageSource::Format::TIFF: {
+      const tiff::Info info = tiff::readInfo(data, size);
+      p[kImagePropertyPixelWidth] = int64_t(info.width);
+      p[kImagePropertyPixelHeight] = int64_t(info.height);
+      p[kImagePropertyDepth] = int64_t(info.bitsPerSample);
+      p[kImagePropertyColorModel] =
+          info.samplesPerPixel >= 3 ? kImagePropertyColorModelRGB : kImagePropertyColorModelGray;
+      if (info.hasAlpha) p[kImagePropertyHasAlpha] = true;
+      mergeMetadata(p, metadata::readFile(data, size));
+      addDpiFromTIFF(p);
+      break;
+    }
+    case ImageSource::Format::RAW: {
+      const raw::Info info = raw::readInfo(data, size);
+      p[kImagePropertyPixelWidth] = int64_t(info.width);
+      p[kImagePropertyPixelHeight] = int64_t(info.height);
+      p[kImagePropertyDepth] = int64_t(16);
+      p[kImagePropertyColorModel] = kImagePropertyColorModelRGB;
+      mergeMetadata(p, metadata::readFile(data, size));
+      p[kImagePropertyRawDictionary] = PropertyDictionary{};
+      break;
+    }
+    case ImageSource::Format::WebP:
+      unsupported("WebP");
   }
   return p;
 }
 
-ImageRef embeddedThumbnail(ImageSource::Format, const uint8_t*, size_t) { return nullptr; }
+ImageRef embeddedThumbnail(ImageSource::Format format, const uint8_t* data, size_t size) {
+  if (format == ImageSource::Format::RAW) return raw::embeddedThumbnail(data, size);
+  return nullptr;
+}
 
 bool webpAvailable() { return false; }
 
@@ -132,14 +172,21 @@ std::string heifBrandType(const uint8_t* data, size_t size) {
   return {};
 }
 
-std::string rawTypeOfTIFF(const uint8_t*, size_t) { return {}; }
-bool rawRecognises(const uint8_t*, size_t) { return false; }
+std::string rawTypeOfTIFF(const uint8_t* data, size_t size) {
+  if (tiff::isDNG(data, size)) return "com.adobe.raw-image";
+  return raw::typeOf(data, size);
+}
+
+bool rawRecognises(const uint8_t* data, size_t size) { return !raw::typeOf(data, size).empty(); }
 
 }  // namespace cg::codecs
 
 namespace cg::codecs {
-bool heicEncoderAvailable() { return false; }
-std::vector<uint8_t> encodeHeic(const Image&, double, const PropertyDictionary&) {
-  unsupported("HEIC");
+bool heicEncoderAvailable() { return heif::encoderAvailable(); }
+
+std::vector<uint8_t> encodeHeic(const Image& image, double quality,
+                                const PropertyDictionary& properties) {
+  return heif::encode(image, quality,
+                      metadata::makeExifBlock(properties, image.width(), image.height()));
 }
 }  // namespace cg::codecs

@@ -232,3 +232,12 @@ void packRow(const PixelLayout& l, const float* rgba, uint8_t* dst, size_t n) {
 }
 
 }  // namespace cg
+
+// Fontconfig, Pango and x265 keep caches and tables for the life of the process in memory
+// LeakSanitizer cannot trace (mmapped font caches, encoder globals): not leaks of ours. This
+// file is linked by every user of the graphics library, so the hooks reach every test binary.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
+         "leak:libx265.so\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

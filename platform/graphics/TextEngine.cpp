@@ -29,10 +29,3 @@ void TextEngine::fontsChanged() {
 }
 
 }  // namespace cg
-
-// Fontconfig, Pango and Cairo keep their font caches for the life of the process in memory
-// LeakSanitizer cannot trace (mmapped cache files); their allocations are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n";
-}
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

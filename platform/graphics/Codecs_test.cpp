@@ -1,0 +1,244 @@
+// HEIC, TIFF and camera RAW through ImageSource and ImageDestination, and orientation handling.
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestImages.h"
+#include "platform/graphics/UTType.h"
+
+using namespace cg;
+
+namespace {
+
+std::vector<uint8_t> encode(const ImageRef& img, const std::string& type,
+                            const PropertyDictionary& props = {}) {
+  auto dest = ImageDestination::createWithData(type, 1);
+  if (!dest) return {};
+  dest->addImage(img, props);
+  EXPECT_TRUE(dest->finalize()) << dest->errorMessage();
+  return dest->data();
+}
+
+double meanDifference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (size_t y = 0; y < a.height(); ++y)
+    for (size_t x = 0; x < a.width(); ++x) {
+      auto p = test::pixelAt(a, x, y), q = test::pixelAt(b, x, y);
+      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
+    }
+  return sum / double(a.width() * a.height() * 3);
+}
+
+// A TIFF (or a linear DNG when `dng`) written with libtiff into memory.
+std::vector<uint8_t> makeTiff(size_t w, size_t h, bool dng) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (dng ? "mirvok-test.dng" : "mirvok-test.tif"))
+          .string();
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(dng ? 16 : 8));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_MAKE, "Mirvok");
+  TIFFSetField(t, TIFFTAG_MODEL, "Fixture");
+  if (dng) {
+    const uint8_t version[4] = {1, 4, 0, 0};
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float neutral[3] = {1, 1, 1};
+    TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, 34892);  // linear raw
+    TIFFSetField(t, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, "Mirvok Fixture");
+    TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, matrix);
+    TIFFSetField(t, TIFFTAG_CALIBRATIONILLUMINANT1, uint16_t(21));
+    TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+  } else {
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  }
+  std::vector<uint8_t> row(w * 3 * (dng ? 2 : 1));
+  for (size_t y = 0; y < h; ++y) {
+    for (size_t x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = c == 0 ? unsigned(x * 255 / w) : c == 1 ? unsigned(y * 255 / h) : 128u;
+        if (dng) {
+          const uint16_t v16 = uint16_t(v * 257);
+          std::memcpy(&row[(x * 3 + size_t(c)) * 2], &v16, 2);
+        } else {
+          row[x * 3 + size_t(c)] = uint8_t(v);
+        }
+      }
+    TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+  }
+  TIFFClose(t);
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(HEIC, RoundTripKeepsPixelsAndMetadata) {
+  ASSERT_TRUE(ImageDestination::canWrite("public.heic"));
+  auto img = test::gradient(64, 48);
+  const PropertyDictionary props = {
+      {kImageDestinationLossyCompressionQuality, 0.95},
+      {kImagePropertyOrientation, 6},
+      {kImagePropertyExifDictionary,
+       PropertyDictionary{{"LensModel", "Heic lens"}, {"FNumber", 1.8}}},
+      {kImagePropertyTIFFDictionary, PropertyDictionary{{"Make", "Heicmaker"}}}};
+  auto bytes = encode(img, "public.heic", props);
+  ASSERT_FALSE(bytes.empty());
+  auto src = ImageSource::createWithData(bytes);
+  ASSERT_TRUE(src);
+  EXPECT_EQ(src->type(), "public.heic");
+  auto back = src->createImage(0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 64u);  // stored orientation: not rotated
+  EXPECT_EQ(back->height(), 48u);
+  EXPECT_LT(meanDifference(*img, *back), 0.03);
+  auto p = *src->copyProperties(0);
+  EXPECT_EQ(p[kImagePropertyPixelWidth], PropertyValue(64));
+  EXPECT_EQ(p[kImagePropertyOrientation], PropertyValue(6));
+  EXPECT_EQ(dictionaryValue(p, kImagePropertyExifDictionary)->at("LensModel"),
+            PropertyValue("Heic lens"));
+  EXPECT_EQ(dictionaryValue(p, kImagePropertyTIFFDictionary)->at("Make"),
+            PropertyValue("Heicmaker"));
+  // Lower quality, smaller file.
+  auto small = encode(img, "public.heic", {{kImageDestinationLossyCompressionQuality, 0.1}});
+  EXPECT_LT(small.size(), bytes.size());
+  // Display P3 survives as the colour space.
+  auto p3 =
+      encode(img->converted(PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::displayP3()),
+             "public.heic");
+  EXPECT_EQ(ImageSource::createWithData(p3)->createImage(0)->colorSpace(), ColorSpace::displayP3());
+}
+
+TEST(HEIC, BadInputGivesAClearError) {
+  auto good = encode(test::gradient(32, 32), "public.heic");
+  ASSERT_FALSE(good.empty());
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
+  cases.push_back({"truncated", {good.begin(), good.begin() + long(good.size() * 2 / 3)}});
+  auto corrupt = good;
+  for (size_t i = 24; i < 400 && i < good.size(); i += 3) corrupt[i] ^= 0xA5;
+  cases.push_back({"corrupted boxes", corrupt});
+  auto huge = good;
+  for (size_t i = 0; i + 16 < huge.size(); ++i)
+    if (std::memcmp(&huge[i], "ispe", 4) == 0) {
+      const uint8_t dims[8] = {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0};  // 100000 × 100000
+      std::memcpy(&huge[i + 8], dims, 8);
+      break;
+    }
+  cases.push_back({"100000x100000 header", huge});
+  cases.push_back({"header only", {good.begin(), good.begin() + 40}});
+  for (const auto& [name, data] : cases) {
+    SCOPED_TRACE(name);
+    auto src = ImageSource::createWithData(data);
+    if (!src) continue;
+    EXPECT_EQ(src->createImage(0), nullptr);
+    EXPECT_THROW(src->decodeImage(0), ImageIOError);
+  }
+  // A damaged bitstream decodes to damaged pixels or fails; it never crashes.
+  auto noisy = good;
+  for (size_t i = good.size() / 2; i < good.size(); i += 3) noisy[i] ^= 0xA5;
+  if (auto src = ImageSource::createWithData(noisy)) {
+    if (auto img = src->createImage(0)) {
+      EXPECT_EQ(img->width(), 32u);
+    }
+  }
+}
+
+TEST(TIFF, DecodesWithItsTags) {
+  auto bytes = makeTiff(20, 10, false);
+  auto src = ImageSource::createWithData(bytes);
+  ASSERT_TRUE(src);
+  EXPECT_EQ(src->type(), "public.tiff");
+  auto img = src->createImage(0);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width(), 20u);
+  EXPECT_NEAR(test::pixelAt(*img, 10, 0)[0], 127.0f / 255, 1.0f / 255);
+  auto p = *src->copyProperties(0);
+  EXPECT_EQ(p[kImagePropertyPixelHeight], PropertyValue(10));
+  EXPECT_EQ(dictionaryValue(p, kImagePropertyTIFFDictionary)->at("Make"), PropertyValue("Mirvok"));
+  auto truncated = std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200);
+  if (auto bad = ImageSource::createWithData(truncated)) {
+    EXPECT_EQ(bad->createImage(0), nullptr);
+  }
+}
+
+TEST(RAW, DNGIsRecognisedAndDeveloped) {
+  auto bytes = makeTiff(48, 32, true);
+  auto src = ImageSource::createWithData(bytes);
+  ASSERT_TRUE(src);
+  EXPECT_EQ(src->type(), "com.adobe.raw-image");
+  EXPECT_TRUE(UTType::withIdentifier(src->type())->conforms(UTType::rawImage()));
+  auto img = src->createImage(0);
+  ASSERT_TRUE(img) << [&] {
+    try {
+      src->decodeImage(0);
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  }();
+  EXPECT_EQ(img->width(), 48u);
+  EXPECT_EQ(img->height(), 32u);
+  auto p = *src->copyProperties(0);
+  EXPECT_EQ(p[kImagePropertyPixelWidth], PropertyValue(48));
+  EXPECT_EQ(dictionaryValue(p, kImagePropertyTIFFDictionary)->at("Model"),
+            PropertyValue("Fixture"));
+  // A RAW hint does not turn a JPEG into RAW.
+  auto jpg = ImageSource::createWithData(encode(test::gradient(8, 8), "public.jpeg"),
+                                         {{kImageSourceTypeIdentifierHint, "com.nikon.raw-image"}});
+  EXPECT_EQ(jpg->type(), "public.jpeg");
+}
+
+TEST(Orientation, EveryOrientationDecodesUprightWithTheRightSize) {
+  // The upright picture is 30 × 20 with a red top-left corner. For each orientation the stored
+  // pixels are what a camera would write, and the file says how to turn them.
+  auto bmp = Bitmap::make(30, 20, PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+  std::vector<float> row(30 * 4);
+  for (size_t y = 0; y < 20; ++y) {
+    for (size_t x = 0; x < 30; ++x) {
+      const bool corner = x < 10 && y < 8;
+      row[x * 4] = corner ? 1 : 0, row[x * 4 + 1] = 0, row[x * 4 + 2] = corner ? 0 : 1,
+              row[x * 4 + 3] = 1;
+    }
+    bmp->writeRow(y, row.data());
+  }
+  auto upright = bmp->takeImage();
+  static const int inverse[9] = {0, 1, 2, 3, 4, 5, 8, 7, 6};
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    auto stored = imageByApplyingOrientation(upright, inverse[o]);
+    auto src = ImageSource::createWithData(
+        encode(stored, "public.jpeg",
+               {{kImagePropertyOrientation, o}, {kImageDestinationLossyCompressionQuality, 1.0}}));
+    ASSERT_TRUE(src);
+    EXPECT_EQ((*src->copyProperties(0))[kImagePropertyOrientation], PropertyValue(o));
+    // Full decode keeps the stored pixels; with the transform they stand upright.
+    EXPECT_EQ(src->createImage(0)->width(), stored->width());
+    auto t = src->createThumbnail(0, {{kImageSourceCreateThumbnailFromImageAlways, true},
+                                      {kImageSourceCreateThumbnailWithTransform, true},
+                                      {kImageSourceThumbnailMaxPixelSize, 300}});
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 30u);
+    EXPECT_EQ(t->height(), 20u);
+    EXPECT_GT(test::pixelAt(*t, 2, 2)[0], 0.9f);    // red corner at the top left
+    EXPECT_LT(test::pixelAt(*t, 27, 17)[0], 0.1f);  // blue elsewhere
+    auto full = imageByApplyingOrientation(src->createImage(0), o);
+    EXPECT_EQ(full->width(), 30u);
+    EXPECT_GT(test::pixelAt(*full, 2, 2)[0], 0.9f);
+  }
+}
