@@ -1,0 +1,117 @@
+#include "platform/uikit/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/URL.h"
+
+extern char** environ;
+
+namespace ui {
+
+Application& Application::shared() {
+  static Application app;
+  return app;
+}
+
+void Application::reset() {
+  delegate.reset();
+  scenes_.clear();
+  opened_.clear();
+  tasks_.clear();
+  state_ = State::inactive;
+  applicationIconBadgeNumber = 0;
+  isIdleTimerDisabled = false;
+  registeredForRemote_ = false;
+}
+
+void Application::launch(std::shared_ptr<ApplicationDelegate> d,
+                         std::shared_ptr<SceneDelegate> sceneDelegate,
+                         std::shared_ptr<Window> window, const SceneConnectionOptions& options) {
+  delegate = std::move(d);
+  if (delegate) delegate->didFinishLaunching(*this);
+  auto scene = std::make_shared<Scene>();
+  scene->window = std::move(window);
+  scene->delegate = std::move(sceneDelegate);
+  scene->activationState = Scene::ActivationState::foregroundInactive;
+  scenes_.push_back(scene);
+  if (scene->delegate) scene->delegate->willConnect(*scene, options);
+  if (scene->window && !scene->window->isKeyWindow()) scene->window->makeKeyAndVisible();
+  becomeActive();
+}
+
+void Application::becomeActive() {
+  if (state_ == State::active) return;
+  const bool fromBackground = state_ == State::background;
+  state_ = State::active;
+  for (auto& s : scenes_) {
+    if (fromBackground && s->delegate) s->delegate->sceneWillEnterForeground(*s);
+    s->activationState = Scene::ActivationState::foregroundActive;
+    if (s->delegate) s->delegate->sceneDidBecomeActive(*s);
+  }
+}
+
+void Application::enterBackground() {
+  if (state_ == State::background) return;
+  for (auto& s : scenes_) {
+    if (s->activationState == Scene::ActivationState::foregroundActive && s->delegate)
+      s->delegate->sceneWillResignActive(*s);
+    s->activationState = Scene::ActivationState::background;
+    if (s->delegate) s->delegate->sceneDidEnterBackground(*s);
+  }
+  state_ = State::background;
+}
+
+std::shared_ptr<Window> Application::keyWindow() const {
+  for (const auto& s : scenes_)
+    if (s->window && s->window->isKeyWindow()) return s->window;
+  return nullptr;
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+  const auto u = fnd::URL::fromString(url);
+  return u && u->scheme().has_value();
+}
+
+void Application::open(const std::string& url, std::function<void(bool)> completion) {
+  static fnd::Logger logger("com.mirvok.uikit", "application");
+  const bool ok = canOpenURL(url);
+  if (ok) opened_.push_back(url);
+  const auto u = fnd::URL::fromString(url);
+  const bool web = u && u->scheme() && (*u->scheme() == "http" || *u->scheme() == "https");
+  if (ok && web && usesDesktopOpener) {
+    // The URL is one argument of xdg-open: no shell sees it.
+    pid_t pid;
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+      int status;
+      waitpid(pid, &status, WNOHANG);
+    } else {
+      logger.error("no desktop opener for " + url);
+    }
+  }
+  if (completion) completion(ok);
+}
+
+int64_t Application::beginBackgroundTask(const std::string& name,
+                                         std::function<void()> expirationHandler) {
+  const int64_t id = nextTask_++;
+  tasks_[id] = {name, std::move(expirationHandler)};
+  return id;
+}
+
+void Application::endBackgroundTask(int64_t id) { tasks_.erase(id); }
+
+void Application::expireBackgroundTasks() {
+  const auto tasks = tasks_;
+  for (const auto& [id, t] : tasks)
+    if (t.expiration) t.expiration();
+}
+
+void Application::registerForRemoteNotifications() {
+  registeredForRemote_ = true;
+  if (delegate) delegate->didRegisterForRemoteNotifications(*this, "00000000");
+}
+
+}  // namespace ui

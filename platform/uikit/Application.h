@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/Window.h"
+
+namespace ui {
+
+class Application;
+class Scene;
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual bool didFinishLaunching(Application&) { return true; }
+  virtual void didRegisterForRemoteNotifications(Application&, const std::string& /*token*/) {}
+  virtual void willTerminate(Application&) {}
+};
+
+struct SceneConnectionOptions {
+  std::vector<std::string> urlContexts;       // URLs the scene is opened with
+  std::vector<std::string> userActivityURLs;  // universal links
+};
+
+class SceneDelegate {
+ public:
+  virtual ~SceneDelegate() = default;
+  virtual void willConnect(Scene&, const SceneConnectionOptions&) {}
+  virtual void sceneDidBecomeActive(Scene&) {}
+  virtual void sceneWillResignActive(Scene&) {}
+  virtual void sceneWillEnterForeground(Scene&) {}
+  virtual void sceneDidEnterBackground(Scene&) {}
+  virtual void openURLContexts(Scene&, const std::vector<std::string>& /*urls*/) {}
+  virtual void continueUserActivity(Scene&, const std::string& /*url*/) {}
+};
+
+// UIWindowScene: one window and its delegate.
+class Scene {
+ public:
+  enum class ActivationState { unattached, foregroundActive, foregroundInactive, background };
+  std::shared_ptr<Window> window;
+  std::shared_ptr<SceneDelegate> delegate;
+  ActivationState activationState = ActivationState::unattached;
+};
+
+// UIApplication: the process's single application object.
+class Application {
+ public:
+  enum class State { active, inactive, background };
+  static Application& shared();
+
+  std::shared_ptr<ApplicationDelegate> delegate;
+  // Launches: the delegate's didFinishLaunching, then one scene on `window` that connects with
+  // `options` and becomes active.
+  void launch(std::shared_ptr<ApplicationDelegate> delegate,
+              std::shared_ptr<SceneDelegate> sceneDelegate, std::shared_ptr<Window> window,
+              const SceneConnectionOptions& options = {});
+  State applicationState() const { return state_; }
+  void enterBackground();
+  void becomeActive();
+  const std::vector<std::shared_ptr<Scene>>& connectedScenes() const { return scenes_; }
+  std::shared_ptr<Window> keyWindow() const;
+
+  // Opening a URL is recorded; http(s) goes to the desktop's opener when that is enabled.
+  void open(const std::string& url, std::function<void(bool)> completion = {});
+  bool canOpenURL(const std::string& url) const;
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+  bool usesDesktopOpener = false;
+
+  int64_t applicationIconBadgeNumber = 0;
+  bool isIdleTimerDisabled = false;
+
+  // Background tasks: an id (never invalidBackgroundTask) until ended.
+  static constexpr int64_t invalidBackgroundTask = 0;
+  int64_t beginBackgroundTask(const std::string& name,
+                              std::function<void()> expirationHandler = {});
+  void endBackgroundTask(int64_t id);
+  size_t runningBackgroundTasks() const { return tasks_.size(); }
+  // The system's time limit has passed: expiration handlers run.
+  void expireBackgroundTasks();
+
+  void registerForRemoteNotifications();
+  bool isRegisteredForRemoteNotifications() const { return registeredForRemote_; }
+
+  // Back to a just-started state (tests).
+  void reset();
+
+ private:
+  Application() = default;
+  State state_ = State::inactive;
+  std::vector<std::shared_ptr<Scene>> scenes_;
+  std::vector<std::string> opened_;
+  struct Task {
+    std::string name;
+    std::function<void()> expiration;
+  };
+  std::map<int64_t, Task> tasks_;
+  int64_t nextTask_ = 1;
+  bool registeredForRemote_ = false;
+};
+
+}  // namespace ui
