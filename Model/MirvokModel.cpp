@@ -179,7 +179,7 @@ cd::EntityDescription& addEntity(
 std::shared_ptr<const cd::ManagedObjectModel> build() {
   auto model = std::make_shared<cd::ManagedObjectModel>(MirvokModel::kVersion);
   const std::vector<AttributeDescription> image = {
-      {"created_at", cd::AttributeType::Date, cd::Value()},
+      {"created_at", cd::AttributeType::Date, cd::Value(), true, false, true},
       {"folderName", cd::AttributeType::String, cd::Value()},
       {"originalImageURL", cd::AttributeType::String, cd::Value()},
       {"processedImageURL", cd::AttributeType::String, cd::Value()},
@@ -196,8 +196,8 @@ std::shared_ptr<const cd::ManagedObjectModel> build() {
   const std::vector<AttributeDescription> preset = {
       {"presetName", cd::AttributeType::String, cd::Value()},
       {"source", cd::AttributeType::String, cd::Value()},
-      {"catalogID", cd::AttributeType::String, cd::Value()},
-      {"created_at", cd::AttributeType::Date, cd::Value()},
+      {"catalogID", cd::AttributeType::String, cd::Value(), true, false, true},
+      {"created_at", cd::AttributeType::Date, cd::Value(), true, false, true},
       {"thumbnailImage", cd::AttributeType::Binary, cd::Value()},
   };
   const std::vector<AttributeDescription> video = {
@@ -207,7 +207,7 @@ std::shared_ptr<const cd::ManagedObjectModel> build() {
       {"photosAssetLocalIdentifier", cd::AttributeType::String, cd::Value()},
       {"originalFileName", cd::AttributeType::String, cd::Value()},
       {"originalFileExt", cd::AttributeType::String, cd::Value()},
-      {"created_at", cd::AttributeType::Date, cd::Value()},
+      {"created_at", cd::AttributeType::Date, cd::Value(), true, false, true},
       {"updated_at", cd::AttributeType::Date, cd::Value()},
       {"captureDate", cd::AttributeType::Date, cd::Value()},
       {"metadata", cd::AttributeType::Transformable, cd::Value()},
@@ -226,8 +226,8 @@ std::shared_ptr<const cd::ManagedObjectModel> build() {
   const std::vector<AttributeDescription> videoPreset = {
       {"presetName", cd::AttributeType::String, cd::Value()},
       {"source", cd::AttributeType::String, cd::Value()},
-      {"catalogID", cd::AttributeType::String, cd::Value()},
-      {"created_at", cd::AttributeType::Date, cd::Value()},
+      {"catalogID", cd::AttributeType::String, cd::Value(), true, false, true},
+      {"created_at", cd::AttributeType::Date, cd::Value(), true, false, true},
   };
   const std::vector<AttributeDescription> text = {
       {"id", cd::AttributeType::UUID, cd::Value()},
@@ -254,7 +254,7 @@ std::shared_ptr<const cd::ManagedObjectModel> build() {
   };
   const std::vector<AttributeDescription> favorite = {
       {"filterId", cd::AttributeType::String, cd::Value()},
-      {"created_at", cd::AttributeType::Date, cd::Value()},
+      {"created_at", cd::AttributeType::Date, cd::Value(), true, false, true},
   };
 
   addEntity<KivImage>(*model, "KivImage", {&kPhotoEdit, &image})

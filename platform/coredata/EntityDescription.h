@@ -38,6 +38,8 @@ struct AttributeDescription {
   bool optional = true;
   // No two rows of the entity may hold the same value.
   bool unique = false;
+  // Kept in a store index, for attributes that fetches filter or sort by.
+  bool indexed = false;
 };
 
 enum class DeleteRule { Nullify, Cascade };

@@ -566,9 +566,9 @@ void ManagedObjectContext::save() {
     }
     validate(*o);
     if (o->inserted_)
-      changes.inserted.push_back({o->id_, o->state_});
+      changes.inserted.push_back({o->id_, &o->state_});
     else if (o->updated_)
-      changes.updated.push_back({o->id_, o->state_});
+      changes.updated.push_back({o->id_, &o->state_});
   }
   if (changes.inserted.empty() && changes.updated.empty() && changes.deleted.empty()) {
     clearChanges();
@@ -691,14 +691,14 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> ManagedObjectContext::commi
     auto object = entry.id.entity().makeInstance();
     adopt(*object);
     object->id_ = entry.id;
-    object->state_ = entry.state;
+    object->state_ = *entry.state;
     object->inserted_ = true;
     registered_[entry.id] = object;
     changed_.push_back(object);
   }
   for (size_t i = 0; i < updated.size(); ++i) {
     ManagedObject& o = *updated[i];
-    const ObjectState& s = changes.updated[i].state;
+    const ObjectState& s = *changes.updated[i].state;
     willChange(o);
     o.state_.attributes = s.attributes;
     for (size_t r = 0; r < s.relations.size(); ++r)

@@ -24,7 +24,7 @@ struct ObjectState {
 struct ChangeSet {
   struct Entry {
     ManagedObjectID id;
-    ObjectState state;
+    const ObjectState* state;  // the object's, valid while the commit runs
   };
   std::vector<Entry> inserted;
   std::vector<Entry> updated;

@@ -72,8 +72,12 @@ struct Link {
 struct EntityLayout {
   std::string table;
   std::string selectColumns;  // "Z_PK", attributes, to-one keys
-  std::vector<int> toOne;     // relationship indexes stored as key columns, in select order
-  std::vector<Link> links;    // by relationship index
+  std::string selectByKey;
+  std::string insertRow;    // attributes
+  std::string updateRow;    // attributes and to-one keys, by key
+  std::string updateKeys;   // to-one keys, by key; empty without to-one relationships
+  std::vector<int> toOne;   // relationship indexes stored as key columns, in select order
+  std::vector<Link> links;  // by relationship index
 };
 
 }  // namespace
@@ -199,6 +203,7 @@ struct PersistentStoreCoordinator::Impl {
           if (r.inverse->ordered) link.positionColumn = quote(r.name + "_Z_POS");
           layout.toOne.push_back(r.index);
           layout.selectColumns += ", " + link.column;
+          layout.updateKeys += (layout.updateKeys.empty() ? "" : ", ") + link.column + " = ?";
         } else if (!r.inverse->toMany) {
           link.kind = Link::Kind::InverseForeignKey;
           link.table = quote(r.destination->name());
@@ -215,7 +220,28 @@ struct PersistentStoreCoordinator::Impl {
           if (r.ordered) link.positionColumn = first ? "\"Z_A_POS\"" : "\"Z_B_POS\"";
         }
       }
+      buildStatements(*e, layout);
     }
+  }
+
+  static void buildStatements(const EntityDescription& e, EntityLayout& layout) {
+    layout.selectByKey =
+        "SELECT " + layout.selectColumns + " FROM " + layout.table + " WHERE \"Z_PK\" = ?";
+    std::string names, values, sets;
+    for (const auto& a : e.attributes()) {
+      names += (names.empty() ? "" : ", ") + quote(a.name);
+      values += values.empty() ? "?" : ", ?";
+      sets += (sets.empty() ? "" : ", ") + quote(a.name) + " = ?";
+    }
+    layout.insertRow =
+        names.empty() ? "INSERT INTO " + layout.table + " DEFAULT VALUES"
+                      : "INSERT INTO " + layout.table + " (" + names + ") VALUES (" + values + ")";
+    if (!layout.updateKeys.empty()) sets += (sets.empty() ? "" : ", ") + layout.updateKeys;
+    layout.updateRow =
+        sets.empty() ? "" : "UPDATE " + layout.table + " SET " + sets + " WHERE \"Z_PK\" = ?";
+    if (!layout.updateKeys.empty())
+      layout.updateKeys =
+          "UPDATE " + layout.table + " SET " + layout.updateKeys + " WHERE \"Z_PK\" = ?";
   }
 
   bool tableExists(const std::string& name) {
@@ -268,6 +294,10 @@ struct PersistentStoreCoordinator::Impl {
           }
         }
       }
+      for (const auto& a : e->attributes())
+        if (a.indexed && !a.unique)
+          exec("CREATE INDEX IF NOT EXISTS " + quote("Z_" + e->name() + "_" + a.name) + " ON " +
+               layout.table + " (" + quote(a.name) + ")");
       for (const auto& a : e->attributes())
         if (a.unique)
           exec("CREATE UNIQUE INDEX IF NOT EXISTS " + quote("Z_" + e->name() + "_" + a.name) +
@@ -622,8 +652,7 @@ std::optional<ObjectState> PersistentStoreCoordinator::loadState(const ManagedOb
   ManagedObjectID c = impl_->canonicalLocked(id);
   if (!impl_->ownID(c)) return std::nullopt;
   const EntityLayout& layout = impl_->layouts.at(&c.entity());
-  sqlite3_stmt* s = impl_->prepare("SELECT " + layout.selectColumns + " FROM " + layout.table +
-                                   " WHERE \"Z_PK\" = ?");
+  sqlite3_stmt* s = impl_->prepare(layout.selectByKey);
   impl_->bind(s, 1, Value(c.primaryKey()));
   if (!impl_->step(s)) return std::nullopt;
   ObjectState state = impl_->readState(s, c.entity());
@@ -725,17 +754,9 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> PersistentStoreCoordinator:
     for (const auto& entry : changes.inserted) {
       const EntityDescription& e = entry.id.entity();
       const EntityLayout& layout = d.layouts.at(&e);
-      std::string sql = "INSERT INTO " + layout.table + " (";
-      std::string values;
-      for (size_t i = 0; i < e.attributes().size(); ++i) {
-        sql += (i ? ", " : "") + quote(e.attribute(int(i)).name);
-        values += i ? ", ?" : "?";
-      }
-      sql = e.attributes().empty() ? "INSERT INTO " + layout.table + " DEFAULT VALUES"
-                                   : sql + ") VALUES (" + values + ")";
-      sqlite3_stmt* s = d.prepare(sql);
+      sqlite3_stmt* s = d.prepare(layout.insertRow);
       for (size_t i = 0; i < e.attributes().size(); ++i)
-        d.bind(s, int(i) + 1, entry.state.attributes[i]);
+        d.bind(s, int(i) + 1, entry.state->attributes[i]);
       d.step(s);
       fresh.emplace(entry.id, ManagedObjectID::makePermanent(
                                   e, d.storeID, sqlite3_last_insert_rowid(d.db.get())));
@@ -743,24 +764,14 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> PersistentStoreCoordinator:
     auto writeRow = [&](const ChangeSet::Entry& entry, bool attributes) {
       const EntityDescription& e = entry.id.entity();
       const EntityLayout& layout = d.layouts.at(&e);
-      if (!attributes && layout.toOne.empty()) return;
-      std::string sql = "UPDATE " + layout.table + " SET ";
-      bool first = true;
-      if (attributes)
-        for (const auto& a : e.attributes()) {
-          sql += (first ? "" : ", ") + quote(a.name) + " = ?";
-          first = false;
-        }
-      for (int r : layout.toOne) {
-        sql += (first ? "" : ", ") + layout.links[r].column + " = ?";
-        first = false;
-      }
-      sqlite3_stmt* s = d.prepare(sql + " WHERE \"Z_PK\" = ?");
+      const std::string& sql = attributes ? layout.updateRow : layout.updateKeys;
+      if (sql.empty()) return;
+      sqlite3_stmt* s = d.prepare(sql);
       int index = 1;
       if (attributes)
-        for (const auto& v : entry.state.attributes) d.bind(s, index++, v);
+        for (const auto& v : entry.state->attributes) d.bind(s, index++, v);
       for (int r : layout.toOne) {
-        const auto& rel = entry.state.relations[r];
+        const auto& rel = entry.state->relations[r];
         d.bind(s, index++, rel.empty() ? Value() : Value(d.keyFor(rel[0], fresh)));
       }
       d.bind(s, index, Value(d.keyFor(entry.id, fresh)));
@@ -777,9 +788,9 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> PersistentStoreCoordinator:
       const EntityLayout& layout = d.layouts.at(&e);
       int64_t self = d.keyFor(entry.id, fresh);
       for (const auto& rel : e.relationships()) {
-        if (!rel.toMany || !entry.state.loaded[rel.index]) continue;
+        if (!rel.toMany || !entry.state->loaded[rel.index]) continue;
         const Link& link = layout.links[rel.index];
-        const auto& members = entry.state.relations[rel.index];
+        const auto& members = entry.state->relations[rel.index];
         if (link.kind == Link::Kind::InverseForeignKey) {
           if (link.positionColumn.empty()) continue;
           sqlite3_stmt* s = d.prepare("UPDATE " + link.table + " SET " + link.positionColumn +
