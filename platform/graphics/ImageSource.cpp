@@ -249,7 +249,9 @@ ImageRef resampledImage(const Image& image, size_t width, size_t height) {
   const size_t sw = image.width(), sh = image.height();
   const auto hx = makeTaps(sw, width), vy = makeTaps(sh, height);
   std::vector<float> in(sw * 4), out(width * 4);
-  std::map<size_t, std::vector<float>> rows;  // horizontally scaled, premultiplied
+  // Horizontally scaled, premultiplied rows; source rows are visited in order, so the ones a
+  // destination row no longer needs are dropped from the front.
+  std::map<size_t, std::vector<float>> rows;
   auto scaledRow = [&](size_t y) -> const std::vector<float>& {
     auto it = rows.find(y);
     if (it != rows.end()) return it->second;

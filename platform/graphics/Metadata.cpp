@@ -382,13 +382,15 @@ Exiv2::ExifData buildExif(const PropertyDictionary& p, size_t width, size_t heig
         orientation = it->second.integer();
   if (orientation && *orientation >= 1 && *orientation <= 8)
     setExif(ed, "Exif.Image.Orientation", "Orientation", *orientation, false);
-  const auto dpiX =
-      p.count(kImagePropertyDPIWidth) ? p.at(kImagePropertyDPIWidth).number() : std::nullopt;
-  const auto dpiY =
-      p.count(kImagePropertyDPIHeight) ? p.at(kImagePropertyDPIHeight).number() : std::nullopt;
-  if (dpiX && dpiY && *dpiX > 0 && *dpiY > 0) {
-    setExif(ed, "Exif.Image.XResolution", "XResolution", *dpiX, false);
-    setExif(ed, "Exif.Image.YResolution", "YResolution", *dpiY, false);
+  auto positive = [&](const char* k) {
+    auto it = p.find(k);
+    const double v = it == p.end() ? 0.0 : it->second.number().value_or(0.0);
+    return std::isfinite(v) && v > 0 && v < 1e6 ? v : 0.0;
+  };
+  const double dpiX = positive(kImagePropertyDPIWidth), dpiY = positive(kImagePropertyDPIHeight);
+  if (dpiX > 0 && dpiY > 0) {
+    setExif(ed, "Exif.Image.XResolution", "XResolution", dpiX, false);
+    setExif(ed, "Exif.Image.YResolution", "YResolution", dpiY, false);
     setExif(ed, "Exif.Image.ResolutionUnit", "ResolutionUnit", 2, false);
   }
   if (const PropertyDictionary* exif = dictionaryValue(p, kImagePropertyExifDictionary)) {

@@ -122,16 +122,17 @@ inline float load(const uint8_t* p, int i) {
   }
 }
 
+// Clamps to [0, 1]; NaN becomes 0.
+inline float unit(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+
 template <PixelLayout::Type T>
 inline void store(uint8_t* p, int i, float v) {
   if constexpr (T == PixelLayout::Type::U8) {
-    p[i] = uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    p[i] = uint8_t(unit(v) * 255.f + 0.5f);
   } else if constexpr (T == PixelLayout::Type::F32) {
     std::memcpy(p + i * 4, &v, 4);
   } else {
-    uint16_t u = T == PixelLayout::Type::Half
-                     ? floatToHalf(v)
-                     : uint16_t(std::lround(std::clamp(v, 0.f, 1.f) * 65535));
+    uint16_t u = T == PixelLayout::Type::Half ? floatToHalf(v) : uint16_t(unit(v) * 65535.f + 0.5f);
     if constexpr (T == PixelLayout::Type::U16Swapped) u = uint16_t((u >> 8) | (u << 8));
     std::memcpy(p + i * 2, &u, 2);
   }

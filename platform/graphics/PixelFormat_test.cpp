@@ -77,3 +77,13 @@ TEST(PixelFormat, HalfFloatConversionIsExactOnRepresentableValues) {
   EXPECT_TRUE(std::isinf(halfToFloat(floatToHalf(1e6f))));
   EXPECT_TRUE(std::isnan(halfToFloat(floatToHalf(std::nanf("")))));
 }
+
+TEST(PixelFormat, NonFiniteValuesPackToTheRangeEnds) {
+  auto l = *PixelLayout::of(PixelFormat::rgba8(AlphaInfo::Last), 3);
+  const float px[4] = {std::nanf(""), INFINITY, -INFINITY, 1};
+  uint8_t out[4];
+  packRow(l, px, out, 1);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 255);
+  EXPECT_EQ(out[2], 0);
+}

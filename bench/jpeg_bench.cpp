@@ -1,0 +1,115 @@
+// 12-megapixel JPEG decode and encode through the image source and destination, beside
+// libjpeg-turbo's djpeg and cjpeg on the same file in the same run. The command-line tools'
+// times include starting a process (a few milliseconds).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageSource.h"
+
+namespace {
+
+constexpr size_t kWidth = 4000, kHeight = 3000;
+
+struct Fixture {
+  cg::ImageRef image;
+  std::vector<uint8_t> jpeg;
+  std::string jpegPath, ppmPath;
+
+  Fixture() {
+    // A photo-like picture: smooth gradients with fine texture, so the coder has real work.
+    auto bitmap =
+        cg::Bitmap::make(kWidth, kHeight, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                         cg::ColorSpace::sRGB());
+    uint32_t seed = 12345;
+    for (size_t y = 0; y < kHeight; ++y) {
+      uint8_t* row = bitmap->row(y);
+      for (size_t x = 0; x < kWidth; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int(seed >> 28) - 8;
+        row[x * 4] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise, 0, 255));
+        row[x * 4 + 1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise, 0, 255));
+        row[x * 4 + 2] = uint8_t(std::clamp(int((x + y) % 256) + noise, 0, 255));
+        row[x * 4 + 3] = 255;
+      }
+    }
+    image = bitmap->takeImage();
+    auto dest = cg::ImageDestination::createWithData("public.jpeg", 1);
+    dest->addImage(image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
+    if (!dest->finalize()) std::abort();
+    jpeg = dest->data();
+    const auto dir = std::filesystem::temp_directory_path();
+    jpegPath = (dir / "mirvok-bench-12mp.jpg").string();
+    ppmPath = (dir / "mirvok-bench-12mp.ppm").string();
+    cg::writeFileAtomically(jpegPath, jpeg);
+    std::ofstream ppm(ppmPath, std::ios::binary);
+    ppm << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    for (size_t y = 0; y < kHeight; ++y)
+      for (size_t x = 0; x < kWidth; ++x)
+        ppm.write(reinterpret_cast<const char*>(image->row(y) + x * 4), 3);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_DecodeJpeg12MP(benchmark::State& state) {
+  auto& f = fixture();
+  auto src = cg::ImageSource::createWithData(f.jpeg);
+  for (auto _ : state) benchmark::DoNotOptimize(src->createImage(0));
+  state.SetItemsProcessed(state.iterations() * int64_t(kWidth * kHeight));
+}
+BENCHMARK(BM_DecodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeJpeg12MP(benchmark::State& state) {
+  auto& f = fixture();
+  for (auto _ : state) {
+    auto dest = cg::ImageDestination::createWithData("public.jpeg", 1);
+    dest->addImage(f.image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
+    if (!dest->finalize()) state.SkipWithError("encode failed");
+    benchmark::DoNotOptimize(dest->data().data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kWidth * kHeight));
+}
+BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Thumbnail3072From12MP(benchmark::State& state) {
+  auto& f = fixture();
+  auto src = cg::ImageSource::createWithData(f.jpeg);
+  const cg::PropertyDictionary options = {{cg::kImageSourceCreateThumbnailFromImageAlways, true},
+                                          {cg::kImageSourceCreateThumbnailWithTransform, true},
+                                          {cg::kImageSourceThumbnailMaxPixelSize, 3072}};
+  for (auto _ : state) benchmark::DoNotOptimize(src->createThumbnail(0, options));
+}
+BENCHMARK(BM_Thumbnail3072From12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void runTool(benchmark::State& state, const std::string& command) {
+  if (std::system("command -v djpeg >/dev/null 2>&1") != 0) {
+    state.SkipWithError("libjpeg-turbo-progs is not installed");
+    return;
+  }
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError(command.c_str());
+  state.SetItemsProcessed(state.iterations() * int64_t(kWidth * kHeight));
+}
+
+void BM_djpeg12MP(benchmark::State& state) {
+  runTool(state, "djpeg -dct int -outfile /dev/null '" + fixture().jpegPath + "'");
+}
+BENCHMARK(BM_djpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_cjpeg12MP(benchmark::State& state) {
+  runTool(state, "cjpeg -quality 90 -dct int -outfile /dev/null '" + fixture().ppmPath + "'");
+}
+BENCHMARK(BM_cjpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
