@@ -196,5 +196,114 @@ TEST_F(MirvokModelTest, IntegerOutOfRangeFailsTheSave) {
   ASSERT_EQ(found.size(), 1u);
 }
 
+// The fetches the stores make, with their predicates as they are written there.
+TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
+  struct Preset {
+    const char* name;
+    std::optional<std::string> source;
+    std::optional<std::string> catalogID;
+    bool thumbnail;
+  };
+  double t = 0;
+  for (const Preset& p :
+       {Preset{"own", "own", std::nullopt, false},
+        Preset{"legacy", std::nullopt, std::nullopt, true},
+        Preset{"link", "link", std::nullopt, false}, Preset{"catalog", "catalog", "cat-1", true}}) {
+    auto row = KivPreset::make(context_);
+    row->setPresetName(p.name);
+    row->setSource(p.source);
+    row->setCatalogID(p.catalogID);
+    if (p.thumbnail) row->setThumbnailImage(fnd::Data{1, 2, 3});
+    row->setCreated_at(fnd::Date(t += 10));
+  }
+  struct Image {
+    std::optional<std::string> folder, thumbnail, processed, original;
+  };
+  for (const Image& i : {Image{"f1", std::nullopt, "p.jpg", "o.jpg"},  // needs a thumbnail
+                         Image{"f2", "t.jpg", "p.jpg", "o.jpg"},       // processed to delete
+                         Image{"f3", "t.jpg", "", "o.jpg"},            // done
+                         Image{"", "", std::nullopt, std::nullopt},    // no folder
+                         Image{"f5", "", "", ""}}) {                   // needs a thumbnail
+    auto row = KivImage::make(context_);
+    row->setFolderName(i.folder);
+    row->setThumbnailFileName(i.thumbnail);
+    row->setProcessedImageURL(i.processed);
+    row->setOriginalImageURL(i.original);
+    row->setCreated_at(fnd::Date(t += 10));
+  }
+  context_->save();
+  auto presetNames = [&](cd::FetchRequest r) {
+    r.sortDescriptors = {{"created_at", false}};
+    std::vector<std::string> names;
+    for (auto& p : context_->fetch<KivPreset>(r)) names.push_back(*p->presetName());
+    return names;
+  };
+  auto own = KivPreset::fetchRequest();
+  own.predicate = cd::Predicate::orPredicate(
+      {cd::Predicate::format("source == %@", "own"), cd::Predicate::format("source == nil")});
+  EXPECT_EQ(presetNames(own), (std::vector<std::string>{"legacy", "own"}));
+  auto link = KivPreset::fetchRequest();
+  link.predicate = cd::Predicate::format("source == %@", "link");
+  EXPECT_EQ(presetNames(link), std::vector<std::string>{"link"});
+  auto thumbnails = KivPreset::fetchRequest();
+  thumbnails.predicate = cd::Predicate::format("thumbnailImage != nil");
+  EXPECT_EQ(presetNames(thumbnails), (std::vector<std::string>{"catalog", "legacy"}));
+  auto catalogIDs = KivPreset::fetchRequest();
+  catalogIDs.predicate = cd::Predicate::format("catalogID != nil");
+  catalogIDs.resultType = cd::FetchResultType::Dictionary;
+  catalogIDs.propertiesToFetch = {"catalogID"};
+  auto rows = context_->fetchDictionaries(catalogIDs);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(cd::valuesEqual(rows[0].at("catalogID"), cd::Value("cat-1")));
+  auto byCatalog = KivPreset::fetchRequest();
+  byCatalog.predicate = cd::Predicate::format("catalogID == %@", "cat-1");
+  byCatalog.fetchLimit = 1;
+  EXPECT_EQ(presetNames(byCatalog), std::vector<std::string>{"catalog"});
+
+  auto count = [&](const std::string& format) {
+    auto r = KivImage::fetchRequest();
+    r.predicate = cd::Predicate::format(format);
+    return context_->count(r);
+  };
+  const std::string hasFolder = "folderName != nil AND folderName != ''";
+  EXPECT_EQ(count("TRUEPREDICATE"), 5u);
+  EXPECT_EQ(count(hasFolder + " AND (thumbnailFileName == nil OR thumbnailFileName == '')"), 2u);
+  EXPECT_EQ(count(hasFolder +
+                  " AND thumbnailFileName != nil AND thumbnailFileName != '' AND processedImageURL "
+                  "!= nil AND processedImageURL != '' AND originalImageURL != nil AND "
+                  "originalImageURL != ''"),
+            1u);
+  auto batch = KivImage::fetchRequest();
+  auto newest = context_->fetch<KivImage>([] {
+    auto r = KivImage::fetchRequest();
+    r.sortDescriptors = {{"created_at", false}};
+    r.fetchLimit = 1;
+    return r;
+  }());
+  ASSERT_EQ(newest.size(), 1u);
+  batch.predicate = cd::Predicate::format(
+      "folderName != nil AND folderName != '' AND NOT (SELF IN %@) AND ((thumbnailFileName == nil "
+      "OR thumbnailFileName == '') OR (processedImageURL != nil AND processedImageURL != '' AND "
+      "originalImageURL != nil AND originalImageURL != ''))",
+      std::vector<cd::ManagedObjectID>{newest[0]->objectID()});  // skips f5
+  batch.sortDescriptors = {{"created_at", false}};
+  batch.fetchLimit = 20;
+  std::vector<std::string> folders;
+  for (auto& i : context_->fetch<KivImage>(batch)) folders.push_back(*i->folderName());
+  EXPECT_EQ(folders, (std::vector<std::string>{"f2", "f1"}));
+
+  for (auto [index, created] : {std::pair{1, 5.0}, std::pair{0, 1.0}, std::pair{1, 9.0}}) {
+    auto f = EditFolder::make(context_);
+    f->setSortIndex(index);
+    f->setCreatedAt(fnd::Date(created));
+  }
+  auto ordered = EditFolder::fetchRequest();
+  ordered.sortDescriptors = {{"sortIndex", true}, {"createdAt", false}};
+  std::vector<double> created;
+  for (auto& f : context_->fetch<EditFolder>(ordered))
+    created.push_back(f->createdAt()->timeIntervalSinceReferenceDate());
+  EXPECT_EQ(created, (std::vector<double>{1, 9, 5}));
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -6,6 +6,7 @@
 #include "platform/coredata/CoreDataError.h"
 #include "platform/coredata/PersistentStoreCoordinator.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
 
 namespace cd {
@@ -36,7 +37,8 @@ ManagedObjectContext::ManagedObjectContext(ConcurrencyType type)
 
 ManagedObjectContext::~ManagedObjectContext() {
   std::lock_guard lock(*lock_);
-  for (auto& [id, object] : registered_) object->context_.reset();
+  for (auto& [id, weak] : registered_)
+    if (auto object = weak.lock()) object->context_.reset();
 }
 
 void ManagedObjectContext::setPersistentStoreCoordinator(
@@ -77,16 +79,25 @@ ManagedObjectID ManagedObjectContext::canonicalID(const ManagedObjectID& id) {
 // --- registry ---
 
 std::shared_ptr<ManagedObject> ManagedObjectContext::registered(const ManagedObjectID& id) const {
-  if (auto it = registered_.find(id); it != registered_.end()) return it->second;
+  if (auto it = registered_.find(id); it != registered_.end())
+    if (auto object = it->second.lock()) return object;
   auto& self = const_cast<ManagedObjectContext&>(*this);
   ManagedObjectID c = self.canonicalID(id);
   if (!(c == id))
-    if (auto it = registered_.find(c); it != registered_.end()) return it->second;
+    if (auto it = registered_.find(c); it != registered_.end())
+      if (auto object = it->second.lock()) return object;
   // An object this context made knows itself by its temporary ID after an ancestor saved it.
   if (!id.isTemporaryID() && parent_)
     for (const auto& object : savedInserts_)
       if (self.canonicalID(object->id_) == id) return object;
   return nullptr;
+}
+
+void ManagedObjectContext::registerObject(const std::shared_ptr<ManagedObject>& object) {
+  registered_[object->id_] = object;
+  if (registered_.size() < pruneAt_) return;
+  std::erase_if(registered_, [](const auto& entry) { return entry.second.expired(); });
+  pruneAt_ = std::max<size_t>(1024, 2 * registered_.size());
 }
 
 void ManagedObjectContext::adopt(ManagedObject& object) {
@@ -102,7 +113,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::materialize(const ManagedOb
   adopt(*object);
   object->id_ = id;
   object->state_ = std::move(state);
-  registered_[id] = object;
+  registerObject(object);
   return object;
 }
 
@@ -140,7 +151,22 @@ void ManagedObjectContext::performAndWait(const std::function<void()>& block) {
 
 // --- changes ---
 
+void ManagedObjectContext::noteChange() {
+  if (changeNoticePending_) return;
+  changeNoticePending_ = true;
+  queue_->async([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    {
+      std::lock_guard lock(*self->lock_);
+      self->changeNoticePending_ = false;
+    }
+    fnd::NotificationCenter::defaultCenter().post(kObjectsDidChangeNotification, self.get());
+  });
+}
+
 void ManagedObjectContext::willChange(ManagedObject& object) {
+  noteChange();
   if (object.inserted_ || object.updated_ || object.deleted_) return;
   object.committed_ = object.state_;
   object.updated_ = true;
@@ -288,8 +314,9 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
   auto object = e.makeInstance();
   adopt(*object);
   object->inserted_ = true;
-  registered_[object->id_] = object;
+  registerObject(object);
   changed_.push_back(object);
+  noteChange();
   return object;
 }
 
@@ -580,6 +607,7 @@ void ManagedObjectContext::save() {
       if (o->inserted_ && !o->deleted_) savedInserts_.push_back(o);
   applyPermanentIDs(ids);
   clearChanges();
+  noteChange();
 }
 
 void ManagedObjectContext::applyPermanentIDs(
@@ -588,15 +616,17 @@ void ManagedObjectContext::applyPermanentIDs(
   for (const auto& [temp, perm] : ids) {
     auto it = registered_.find(temp);
     if (it == registered_.end()) continue;
-    auto object = it->second;
+    auto object = it->second.lock();
     registered_.erase(it);
+    if (!object) continue;
     object->id_ = perm;
     registered_[perm] = object;
   }
-  for (auto& [id, object] : registered_)
-    for (auto& list : object->state_.relations)
-      for (auto& member : list)
-        if (auto it = ids.find(member); it != ids.end()) member = it->second;
+  for (auto& [id, weak] : registered_)
+    if (auto object = weak.lock())
+      for (auto& list : object->state_.relations)
+        for (auto& member : list)
+          if (auto it = ids.find(member); it != ids.end()) member = it->second;
 }
 
 void ManagedObjectContext::clearChanges() {
@@ -613,6 +643,7 @@ void ManagedObjectContext::clearChanges() {
 
 void ManagedObjectContext::rollback() {
   std::lock_guard lock(*lock_);
+  if (!changed_.empty()) noteChange();
   for (const auto& o : changed_) {
     if (o->inserted_) {
       registered_.erase(o->id_);
@@ -630,7 +661,9 @@ void ManagedObjectContext::rollback() {
 
 void ManagedObjectContext::reset() {
   std::lock_guard lock(*lock_);
-  for (auto& [id, object] : registered_) detach(*object);
+  noteChange();
+  for (auto& [id, weak] : registered_)
+    if (auto object = weak.lock()) detach(*object);
   registered_.clear();
   changed_.clear();
   savedInserts_.clear();
@@ -693,8 +726,9 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> ManagedObjectContext::commi
     object->id_ = entry.id;
     object->state_ = *entry.state;
     object->inserted_ = true;
-    registered_[entry.id] = object;
+    registerObject(object);
     changed_.push_back(object);
+    noteChange();
   }
   for (size_t i = 0; i < updated.size(); ++i) {
     ManagedObject& o = *updated[i];

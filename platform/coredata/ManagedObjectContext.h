@@ -30,6 +30,11 @@ enum class ConcurrencyType { MainQueue, PrivateQueue };
 class ManagedObjectContext final : public ObjectStore,
                                    public std::enable_shared_from_this<ManagedObjectContext> {
  public:
+  // Posted to the default notification centre, with the context as its object, on the context's
+  // queue after a turn in which objects were inserted, changed, deleted, saved or forgotten.
+  static constexpr const char* kObjectsDidChangeNotification =
+      "NSManagedObjectContextObjectsDidChangeNotification";
+
   static std::shared_ptr<ManagedObjectContext> make(ConcurrencyType type);
   ManagedObjectContext(const ManagedObjectContext&) = delete;
   ManagedObjectContext& operator=(const ManagedObjectContext&) = delete;
@@ -106,6 +111,7 @@ class ManagedObjectContext final : public ObjectStore,
   void detach(ManagedObject& object);
 
   void willChange(ManagedObject& object);
+  void noteChange();
   void ensureLoaded(ManagedObject& object, int relationship);
   void setToOne(ManagedObject& object, int relationship, ManagedObject* target);
   void insertToMany(ManagedObject& object, int relationship, ManagedObject& target,
@@ -126,7 +132,10 @@ class ManagedObjectContext final : public ObjectStore,
   std::shared_ptr<std::recursive_mutex> lock_;
   std::shared_ptr<PersistentStoreCoordinator> coordinator_;
   std::shared_ptr<ManagedObjectContext> parent_;
-  std::unordered_map<ManagedObjectID, std::shared_ptr<ManagedObject>> registered_;
+  // Objects are held by their users and, while they have unsaved changes, by `changed_`.
+  std::unordered_map<ManagedObjectID, std::weak_ptr<ManagedObject>> registered_;
+  size_t pruneAt_ = 1024;
+  bool changeNoticePending_ = false;
   // Changed objects in the order of their first change.
   std::vector<std::shared_ptr<ManagedObject>> changed_;
   // Objects this context inserted and saved into its parent: an ancestor's save gives them

@@ -9,6 +9,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -103,6 +104,36 @@ TEST_F(PersistentContainerTest, PerformAndWaitNestsAndRethrows) {
   container->viewContext()->performAndWait([&] { ++depth; });
   EXPECT_EQ(depth, 3);
   EXPECT_THROW(child->performAndWait([&] { child->insertNewObject("Nope"); }), CoreDataError);
+}
+
+TEST_F(PersistentContainerTest, ChangesAreAnnouncedOncePerTurn) {
+  auto container = load();
+  auto view = container->viewContext();
+  fnd::RunLoop::main().runUntilIdle();
+  int notices = 0;
+  auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+      ManagedObjectContext::kObjectsDidChangeNotification, view.get(), nullptr,
+      [&](const fnd::Notification&) { ++notices; });
+  auto photo = view->insertNewObject("Photo");
+  photo->setString("name", "a");
+  photo->setInteger("grain", 2);
+  EXPECT_EQ(notices, 0);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(notices, 1);
+  view->save();
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(notices, 2);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(notices, 2);
+  // A child's save changes the parent.
+  auto child = ManagedObjectContext::make(ConcurrencyType::PrivateQueue);
+  child->setParent(view);
+  child->performAndWait([&] {
+    child->existingObject(photo->objectID())->setString("name", "b");
+    child->save();
+  });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(notices, 3);
 }
 
 }  // namespace
