@@ -238,9 +238,8 @@ std::optional<ci::Image> motionFlowField(const std::vector<cg::Point>& path, dou
       px[0] = float(0.5 + 0.5 * dx), px[1] = float(0.5 + 0.5 * dy), px[2] = 1, px[3] = 1;
     }
   }
-  ci::Image image =
-      ci::Image::fromBitmapData(std::move(bytes), size_t(gw) * 16, {double(gw), double(gh)},
-                                ci::Format::RGBAf, nullptr);
+  ci::Image image = ci::Image::fromBitmapData(std::move(bytes), size_t(gw) * 16,
+                                              {double(gw), double(gh)}, ci::Format::RGBAf, nullptr);
   std::lock_guard<std::mutex> lock(cache.mutex);
   cache.key = std::move(key);
   cache.image = image;
