@@ -595,7 +595,7 @@ void ManagedObjectContext::save() {
     if (o->inserted_)
       changes.inserted.push_back({o->id_, &o->state_});
     else if (o->updated_)
-      changes.updated.push_back({o->id_, &o->state_});
+      changes.updated.push_back({o->id_, &o->state_, o->committed_ ? &*o->committed_ : nullptr});
   }
   if (changes.inserted.empty() && changes.updated.empty() && changes.deleted.empty()) {
     clearChanges();
@@ -733,10 +733,18 @@ std::unordered_map<ManagedObjectID, ManagedObjectID> ManagedObjectContext::commi
   for (size_t i = 0; i < updated.size(); ++i) {
     ManagedObject& o = *updated[i];
     const ObjectState& s = *changes.updated[i].state;
+    const ObjectState* before = changes.updated[i].original;
     willChange(o);
-    o.state_.attributes = s.attributes;
+    // Only what the child changed, so that the parent's own unsaved changes stay.
+    for (size_t a = 0; a < s.attributes.size(); ++a) {
+      const Value& v = s.attributes[a];
+      if (!before || before->attributes[a].index() != v.index() ||
+          !valuesEqual(before->attributes[a], v))
+        o.state_.attributes[a] = v;
+    }
     for (size_t r = 0; r < s.relations.size(); ++r)
-      if (s.loaded[r]) {
+      if (s.loaded[r] &&
+          (!before || !before->loaded[r] || before->relations[r] != s.relations[r])) {
         o.state_.relations[r] = s.relations[r];
         o.state_.loaded[r] = true;
       }

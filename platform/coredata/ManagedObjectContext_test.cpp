@@ -451,6 +451,19 @@ TEST_F(ContextTest, ChildContextSavesReachTheStore) {
   EXPECT_EQ(names(albums[0]->objects("photos")), (std::vector<std::string>{"fresh", "renamed"}));
 }
 
+TEST_F(ContextTest, ChildSaveKeepsTheParentsOwnChanges) {
+  auto p = photo("p");
+  context_->save();
+  auto child = ManagedObjectContext::make(ConcurrencyType::PrivateQueue);
+  child->setParent(context_);
+  auto mine = child->existingObject(p->objectID());
+  p->setInteger("grain", 9);  // unsaved in the parent
+  mine->setString("name", "renamed");
+  child->save();
+  EXPECT_EQ(p->stringValue("name"), "renamed");
+  EXPECT_EQ(p->integerValue("grain"), 9);
+}
+
 TEST_F(ContextTest, ChildSeesParentChangesAndDeletesThroughIt) {
   auto a = photo("a");
   context_->save();

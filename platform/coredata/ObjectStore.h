@@ -25,6 +25,8 @@ struct ChangeSet {
   struct Entry {
     ManagedObjectID id;
     const ObjectState* state;  // the object's, valid while the commit runs
+    // The state the change started from; a parent context takes only what differs from it.
+    const ObjectState* original = nullptr;
   };
   std::vector<Entry> inserted;
   std::vector<Entry> updated;
