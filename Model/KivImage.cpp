@@ -1,11 +1,21 @@
 #include "Model/KivImage.h"
 
 #include "Model/MirvokModel.h"
+#include "Model/PropertyDictionaryCoding.h"
 
 namespace mirvok {
 
 std::shared_ptr<KivImage> KivImage::make(const std::shared_ptr<cd::ManagedObjectContext>& context) {
   return std::static_pointer_cast<KivImage>(MirvokModel::makeRow(context, "KivImage"));
+}
+
+std::optional<cg::PropertyDictionary> KivImage::metadata() const {
+  auto bytes = dataValue("metadata");
+  return bytes ? decodePropertyDictionary(*bytes) : std::nullopt;
+}
+
+void KivImage::setMetadata(const std::optional<cg::PropertyDictionary>& v) {
+  setData("metadata", v ? std::optional<fnd::Data>(encodePropertyDictionary(*v)) : std::nullopt);
 }
 
 }  // namespace mirvok

@@ -4,6 +4,7 @@
 
 #include "Model/PhotoEditRow.h"
 #include "platform/coredata/FetchRequest.h"
+#include "platform/graphics/PropertyValue.h"
 
 namespace cd {
 class ManagedObjectContext;
@@ -42,8 +43,10 @@ class KivImage : public PhotoEditRow {
   void setVisMaskImageURL(const std::optional<std::string>& v) { setString("visMaskImageURL", v); }
   bool maskInvert() const { return boolValue("maskInvert"); }
   void setMaskInvert(bool v) { setBool("maskInvert", v); }
-  std::optional<fnd::Data> metadata() const { return dataValue("metadata"); }
-  void setMetadata(const std::optional<fnd::Data>& v) { setData("metadata", v); }
+  // Nothing when absent or unreadable. Setting throws fnd::JSONError for a dictionary that JSON
+  // cannot hold (see PropertyDictionaryCoding.h).
+  std::optional<cg::PropertyDictionary> metadata() const;
+  void setMetadata(const std::optional<cg::PropertyDictionary>& v);
   std::optional<fnd::Data> originalImage() const { return dataValue("originalImage"); }
   void setOriginalImage(const std::optional<fnd::Data>& v) { setData("originalImage", v); }
   std::optional<fnd::Data> processedImage() const { return dataValue("processedImage"); }

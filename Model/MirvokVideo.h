@@ -4,6 +4,7 @@
 
 #include "Model/VideoEditRow.h"
 #include "platform/coredata/FetchRequest.h"
+#include "platform/graphics/PropertyValue.h"
 
 namespace cd {
 class ManagedObjectContext;
@@ -43,8 +44,10 @@ class MirvokVideo : public VideoEditRow {
   void setUpdated_at(const std::optional<fnd::Date>& v) { setDate("updated_at", v); }
   std::optional<fnd::Date> captureDate() const { return dateValue("captureDate"); }
   void setCaptureDate(const std::optional<fnd::Date>& v) { setDate("captureDate", v); }
-  std::optional<fnd::Data> metadata() const { return dataValue("metadata"); }
-  void setMetadata(const std::optional<fnd::Data>& v) { setData("metadata", v); }
+  // Nothing when absent or unreadable. Setting throws fnd::JSONError for a dictionary that JSON
+  // cannot hold (see PropertyDictionaryCoding.h).
+  std::optional<cg::PropertyDictionary> metadata() const;
+  void setMetadata(const std::optional<cg::PropertyDictionary>& v);
   double videoDurationSeconds() const { return doubleValue("videoDurationSeconds"); }
   void setVideoDurationSeconds(double v) { setDouble("videoDurationSeconds", v); }
   double trimStart() const { return doubleValue("trimStart"); }
