@@ -40,6 +40,17 @@ void insert(PangoAttrList* list, PangoAttribute* a, size_t start, size_t end) {
   pango_attr_list_insert(list, a);
 }
 
+// The leading added under each line: the first run's font's, when the options ask for it and
+// no line height multiple takes over.
+double leadingOf(const std::vector<AttributedString::Run>& runs, unsigned options,
+                 const FontRef& fallback) {
+  if (!(options & kStringDrawingUsesFontLeading) || runs.empty()) return 0;
+  const TextAttributes& a = runs.front().attributes;
+  if (a.paragraphStyle && a.paragraphStyle->lineHeightMultiple > 0) return 0;
+  const FontRef& f = a.font ? a.font : fallback;
+  return f ? f->leading() : 0;
+}
+
 using ColorFn = std::function<Context::Impl::Paint(const Color&)>;
 
 // Builds the layout; call with the engine locked. `color` adds foreground colours for drawing.
@@ -83,8 +94,9 @@ Layout makeLayout(TextEngine& e, const std::string& text,
     insert(list, pango_attr_line_height_new(para.lineHeightMultiple), 0, text.size());
   pango_layout_set_attributes(layout.get(), list);
   pango_attr_list_unref(list);
-  if (para.lineSpacing > 0)
-    pango_layout_set_spacing(layout.get(), int(para.lineSpacing * PANGO_SCALE));
+  // With the font's leading, each line is ascender − descender + leading tall, as in TextKit.
+  const double spacing = std::max(0.0, para.lineSpacing) + leadingOf(runs, options, fallback);
+  if (spacing > 0) pango_layout_set_spacing(layout.get(), int(std::lround(spacing * PANGO_SCALE)));
 
   switch (para.alignment) {
     case TextAlignment::Center:
@@ -167,7 +179,7 @@ Rect AttributedString::boundingRect(Size size, unsigned options, int maximumLine
   std::lock_guard lock(e.mutex);
   Layout layout = makeLayout(e, text_, runs_, size.width, options, nullptr, 1, fallback);
   const Size s = measure(layout.get(), maximumLines);
-  return Rect(0, 0, s.width, s.height);
+  return Rect(0, 0, s.width, s.height + leadingOf(runs_, options, fallback));
 }
 
 void AttributedString::draw(Context& context, const Rect& rect, unsigned options,

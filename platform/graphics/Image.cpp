@@ -13,6 +13,9 @@ bool imageSizeAllowed(size_t width, size_t height, size_t bytesPerPixel) {
 }
 
 namespace {
+// Rows longer than the widest pixel row plus padding are a caller's mistake.
+constexpr size_t kMaxRowBytes = kMaxImageDimension * 16 + 4096;
+
 int colorComponentsOf(const PixelFormat& f, const ColorSpaceRef& cs) {
   if (f.info.alpha == AlphaInfo::Only) return 0;
   if (!cs) return -1;
@@ -31,7 +34,7 @@ ImageRef Image::make(size_t width, size_t height, size_t bytesPerRow, PixelForma
   auto layout = PixelLayout::of(format, cc);
   if (!layout) return nullptr;
   const size_t used = width * format.bytesPerPixel();
-  if (bytesPerRow < used) return nullptr;
+  if (bytesPerRow < used || bytesPerRow > kMaxRowBytes) return nullptr;
   if (offset > data->size() || (height - 1) * bytesPerRow + used > data->size() - offset)
     return nullptr;
   std::shared_ptr<Image> img(new Image());
@@ -86,7 +89,7 @@ std::unique_ptr<Bitmap> Bitmap::make(size_t width, size_t height, PixelFormat fo
   if (!layout) return nullptr;
   const size_t used = width * format.bytesPerPixel();
   if (bytesPerRow == 0) bytesPerRow = (used + 15) / 16 * 16;
-  if (bytesPerRow < used) return nullptr;
+  if (bytesPerRow < used || bytesPerRow > kMaxRowBytes) return nullptr;
   std::unique_ptr<Bitmap> b(new Bitmap());
   b->width_ = width;
   b->height_ = height;

@@ -157,7 +157,14 @@ PropertyDictionary readProperties(ImageSource::Format format, const uint8_t* dat
 
 ImageRef embeddedThumbnail(ImageSource::Format format, const uint8_t* data, size_t size) {
   if (format == ImageSource::Format::RAW) return raw::embeddedThumbnail(data, size);
-  return nullptr;
+  if (format != ImageSource::Format::JPEG && format != ImageSource::Format::TIFF) return nullptr;
+  const std::vector<uint8_t> jpg = metadata::embeddedThumbnail(data, size);
+  if (jpg.empty()) return nullptr;
+  try {
+    return jpeg::decode(jpg.data(), jpg.size());
+  } catch (const fnd::Error&) {
+    return nullptr;  // a broken thumbnail counts as none
+  }
 }
 
 bool webpAvailable() { return false; }

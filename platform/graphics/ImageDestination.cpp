@@ -33,7 +33,8 @@ bool ImageDestination::canWrite(const std::string& type) {
 
 std::shared_ptr<ImageDestination> ImageDestination::createWithData(
     const std::string& type, size_t count, const PropertyDictionary& options) {
-  if (!canWrite(type) || count == 0) return nullptr;
+  // Every supported format holds one image here; asking for more is refused, not truncated.
+  if (!canWrite(type) || count != 1) return nullptr;
   std::shared_ptr<ImageDestination> d(new ImageDestination());
   d->type_ = type;
   d->count_ = count;
@@ -71,7 +72,6 @@ bool ImageDestination::finalize() {
     return false;
   }
   try {
-    // Every supported format holds one image; the first is written.
     Entry& e = entries_.front();
     PropertyDictionary props = e.properties;
     ImageRef image = e.image;

@@ -17,7 +17,7 @@ namespace cg {
 // the quality. One thread at a time.
 class ImageDestination {
  public:
-  // nullptr for a type this system cannot write or a count of 0.
+  // nullptr for a type this system cannot write or a count other than 1.
   static std::shared_ptr<ImageDestination> createWithData(const std::string& type, size_t count,
                                                           const PropertyDictionary& options = {});
   // Finalize writes the file atomically: a failed encode leaves no file behind.

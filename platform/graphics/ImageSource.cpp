@@ -13,6 +13,9 @@ namespace cg {
 
 namespace {
 
+// Larger files are refused before they are read.
+constexpr uint64_t kMaxFileBytes = uint64_t(1) << 31;
+
 bool startsWith(const std::vector<uint8_t>& d, size_t at, const char* magic, size_t n) {
   return d.size() >= at + n && std::memcmp(d.data() + at, magic, n) == 0;
 }
@@ -89,7 +92,7 @@ ImageSourceRef ImageSource::createWithURL(const std::string& path,
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
   const std::streamsize size = in.tellg();
-  if (size <= 0) return nullptr;
+  if (size <= 0 || uint64_t(size) > kMaxFileBytes) return nullptr;
   auto data = std::make_shared<std::vector<uint8_t>>(size_t(size));
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(data->data()), size)) return nullptr;

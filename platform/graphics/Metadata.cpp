@@ -15,11 +15,24 @@ namespace cg::metadata {
 
 namespace {
 
+// The XMP toolkit is not reentrant; exiv2 takes this lock around it.
+std::mutex& xmpMutex() {
+  static std::mutex m;
+  return m;
+}
+
+void xmpLock(void*, bool lock) {
+  if (lock)
+    xmpMutex().lock();
+  else
+    xmpMutex().unlock();
+}
+
 void initExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
+    Exiv2::XmpParser::initialize(xmpLock, nullptr);
   });
 }
 
@@ -486,6 +499,23 @@ PropertyDictionary readExifBlock(const uint8_t* data, size_t size) {
     return {};
   }
   return out;
+}
+
+std::vector<uint8_t> embeddedThumbnail(const uint8_t* data, size_t size) {
+  if (!data || size == 0 || size > size_t(LONG_MAX)) return {};
+  initExiv2();
+  try {
+    Exiv2::Image::AutoPtr img = Exiv2::ImageFactory::open(data, long(size));
+    if (!img.get()) return {};
+    img->readMetadata();
+    Exiv2::ExifThumbC thumb(img->exifData());
+    if (std::string(thumb.mimeType()) != "image/jpeg") return {};
+    const Exiv2::DataBuf buf = thumb.copy();
+    if (buf.size_ <= 0) return {};
+    return std::vector<uint8_t>(buf.pData_, buf.pData_ + buf.size_);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 bool hasWritableMetadata(const PropertyDictionary& p) {

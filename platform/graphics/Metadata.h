@@ -17,6 +17,9 @@ PropertyDictionary readFile(const uint8_t* data, size_t size);
 // The same from a bare EXIF block that starts with its TIFF header (HEIF's Exif item).
 PropertyDictionary readExifBlock(const uint8_t* data, size_t size);
 
+// The JPEG thumbnail stored in the file's EXIF (IFD1), or empty.
+std::vector<uint8_t> embeddedThumbnail(const uint8_t* data, size_t size);
+
 // True when `properties` holds anything that goes into EXIF, IPTC or XMP.
 bool hasWritableMetadata(const PropertyDictionary& properties);
 

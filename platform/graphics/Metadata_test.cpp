@@ -225,3 +225,23 @@ TEST(Metadata, AddImageFromSourceKeepsMetadataAndTakesOverrides) {
   EXPECT_EQ(dictionaryValue(props, kImagePropertyExifDictionary)->at("LensModel"),
             PropertyValue("35mm f/1.4"));
 }
+
+TEST(Metadata, EmbeddedThumbnailIsUsedUnlessAskedForTheFullImage) {
+  if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+  const std::string path = temp("withthumb.jpg"), thumb = temp("thumb.jpg");
+  writeFileAtomically(path, encode("public.jpeg", {}));
+  {
+    auto dest = ImageDestination::createWithData("public.jpeg", 1);
+    dest->addImage(test::gradient(12, 8));
+    ASSERT_TRUE(dest->finalize());
+    writeFileAtomically(thumb, dest->data());
+  }
+  run("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumb + "' '" + path + "'");
+  auto src = ImageSource::createWithURL(path);
+  ASSERT_TRUE(src);
+  auto embedded = src->createThumbnail(0, {});
+  ASSERT_TRUE(embedded);
+  EXPECT_EQ(embedded->width(), 12u);
+  auto full = src->createThumbnail(0, {{kImageSourceCreateThumbnailFromImageAlways, true}});
+  EXPECT_EQ(full->width(), 24u);
+}

@@ -117,3 +117,12 @@ TEST(AttributedString, UnderlineAndColourChangeWhatIsDrawn) {
     }
   EXPECT_TRUE(sawRed);
 }
+
+TEST(AttributedString, FontLeadingCountsOnlyWhenAsked) {
+  auto f = Font::named("LiberationSans", 20);  // fonts-liberation2: a face with a line gap
+  if (!f || f->leading() <= 0) GTEST_SKIP() << "no font with leading installed";
+  const AttributedString two("Hg\nHg", TextAttributes(f));
+  EXPECT_NEAR(two.boundingRect(kHuge, kOptions).height(), 2 * f->lineHeight(), 0.01);
+  EXPECT_NEAR(two.boundingRect(kHuge, kStringDrawingUsesLineFragmentOrigin).height(),
+              2 * (f->ascender() - f->descender()), 0.01);
+}
