@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/coreimage/Node.h"
@@ -88,6 +89,31 @@ class ColorLookupNode final : public ci::Node {
   float intensity_;
 };
 
+// Cubes of recently used table pictures, so a look applied again does not convert its table
+// again. Entries die with their picture.
+std::shared_ptr<const Cube> cubeOf(const cg::ImageRef& picture, bool opaque, int n) {
+  struct Entry {
+    std::weak_ptr<const cg::Image> picture;
+    const cg::Image* raw;
+    bool opaque;
+    std::shared_ptr<const Cube> cube;
+  };
+  static std::mutex mutex;
+  static std::vector<Entry> entries;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Entry& e : entries)
+      if (e.raw == picture.get() && e.opaque == opaque && !e.picture.expired()) return e.cube;
+  }
+  const std::vector<float> values = storedValues(*picture, opaque);
+  auto cube = std::make_shared<const Cube>(cubeFromTable(values, int(picture->width()), n));
+  std::lock_guard<std::mutex> lock(mutex);
+  std::erase_if(entries, [](const Entry& e) { return e.picture.expired(); });
+  if (entries.size() >= 16) entries.erase(entries.begin());
+  entries.push_back({picture, picture.get(), opaque, cube});
+  return cube;
+}
+
 }  // namespace
 
 int ColorLookupFilter::dimensionForTableSize(int width, int height) {
@@ -111,10 +137,9 @@ std::optional<Image> ColorLookupFilter::outputImage() const {
   if (!table.bitmap()) return std::nullopt;  // tables are bundle pictures
   const int w = int(table.bitmap()->width()), h = int(table.bitmap()->height());
   if (dimensionForTableSize(w, h) == 0) return std::nullopt;
-  const std::vector<float> values =
-      storedValues(*table.bitmap(), table.alphaType() == AlphaType::alphaIsOne);
   // A strip is the square layout with N tiles, or one tile, a row.
-  auto cube = std::make_shared<Cube>(cubeFromTable(values, w, dimensionForTableSize(w, h)));
+  auto cube = cubeOf(table.bitmap(), table.alphaType() == AlphaType::alphaIsOne,
+                     dimensionForTableSize(w, h));
   const ci::Image& src = inputImage->recipe();
   if (src.isEmpty()) return Image(src, nullptr, AlphaType::nonPremultiplied);
   ci::Image out(std::make_shared<ColorLookupNode>(src.node(), std::move(cube), intensity),

@@ -1,0 +1,157 @@
+#include "render/photo/RenderContext.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/gpu/ColorLookupFilter.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PixelBuffer.h"
+
+namespace mirvok {
+namespace {
+
+thread_local float tCurrentScale = 1.0f;
+
+}  // namespace
+
+const std::shared_ptr<gpu::Device>& RenderContext::device() {
+  static const std::shared_ptr<gpu::Device> d = gpu::Device::systemDefault();
+  return d;
+}
+
+std::shared_ptr<ci::Context> RenderContext::makeContext() {
+  ci::ContextOptions o;
+  o.useSoftwareRenderer = false;
+  o.cacheIntermediates = false;
+  o.priorityRequestLow = false;
+  o.workingFormat = ci::Format::RGBAh;
+  o.workingColorSpace = cg::ColorSpace::linearSRGB();
+  o.outputColorSpace = cg::ColorSpace::sRGB();
+  return ci::Context::make(o);
+}
+
+const std::shared_ptr<ci::Context>& RenderContext::sharedContext() {
+  static const std::shared_ptr<ci::Context> c = makeContext();
+  return c;
+}
+
+const std::shared_ptr<ci::Context>& RenderContext::videoContext() {
+  static const std::shared_ptr<ci::Context> c = makeContext();
+  return c;
+}
+
+const std::shared_ptr<ci::Context>& RenderContext::plainContext() {
+  static const std::shared_ptr<ci::Context> c = ci::Context::make();
+  return c;
+}
+
+const std::shared_ptr<gpu::Context>& RenderContext::gpuContext() {
+  static const std::shared_ptr<gpu::Context> c = []() -> std::shared_ptr<gpu::Context> {
+    if (!device()) return nullptr;
+    try {
+      return gpu::Context::make(device());
+    } catch (const fnd::Error&) {
+      return nullptr;
+    }
+  }();
+  return c;
+}
+
+const std::shared_ptr<fnd::DispatchQueue>& RenderContext::queue() {
+  static const std::shared_ptr<fnd::DispatchQueue> q =
+      fnd::DispatchQueue::make("com.mirvok.cicontext.queue");
+  return q;
+}
+
+const cg::ColorSpaceRef& RenderContext::deviceRGBColorSpace() {
+  static const cg::ColorSpaceRef s = cg::ColorSpace::deviceRGB();
+  return s;
+}
+
+float RenderContext::currentScale() { return tCurrentScale; }
+void RenderContext::setCurrentScale(float scale) { tCurrentScale = scale; }
+
+void clearRenderCaches() {
+  RenderContext::queue()->async([] { RenderContext::sharedContext()->clearCaches(); });
+}
+
+cg::ImageRef bundlePicture(const std::string& name) {
+  // The named-picture cache: pictures are immutable and shared.
+  static std::mutex mutex;
+  static std::map<std::string, cg::ImageRef> cache;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+  }
+  const auto path = fnd::Bundle::main().path(name, "png");
+  if (!path) return nullptr;
+  const auto source = cg::ImageSource::createWithURL(path->string());
+  cg::ImageRef picture = source ? source->createImage(0) : nullptr;
+  if (!picture) return nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  cache.emplace(name, picture);
+  return picture;
+}
+
+ci::Image applyLookupTable(const ci::Image& image, const std::string& named) {
+  return applyLookupTable(image, named, RenderContext::gpuContext());
+}
+
+ci::Image applyLookupTable(const ci::Image& image, const std::string& named,
+                           const std::shared_ptr<gpu::Context>& gpuContext) {
+  const cg::Rect e = image.extent();
+  if (e.isEmpty() || e.isInfinite() || !gpuContext) return image;
+  const cg::ImageRef picture = bundlePicture(named);
+  if (!picture) return image;
+  gpu::ColorLookupFilter filter;
+  filter.inputImage = gpu::Image::fromCIImage(image).unpremultiplyingAlpha();
+  filter.inputColorLookupTable = gpu::Image::fromCGImage(picture).unpremultiplyingAlpha();
+  const auto output = filter.outputImage();
+  if (!output) return image;
+  return renderToPixelBuffer(*output, gpuContext).value_or(image);
+}
+
+std::optional<ci::Image> renderToPixelBuffer(const gpu::Image& image) {
+  return renderToPixelBuffer(image, RenderContext::gpuContext());
+}
+
+std::optional<ci::Image> renderToPixelBuffer(const gpu::Image& image,
+                                             const std::shared_ptr<gpu::Context>& gpuContext) {
+  if (!gpuContext) return std::nullopt;
+  const cg::Size size = image.size();
+  const long w = std::lround(size.width), h = std::lround(size.height);
+  if (w < 1 || h < 1) return std::nullopt;
+  auto buffer = cg::PixelBuffer::make(size_t(w), size_t(h), cg::PixelBuffer::Format::BGRA32,
+                                      RenderContext::deviceRGBColorSpace());
+  if (!buffer) return std::nullopt;
+  std::shared_ptr<gpu::RenderTask> task;
+  try {
+    task = gpuContext->startTask(image, *buffer, false, gpu::AlphaType::nonPremultiplied);
+  } catch (const fnd::Error&) {
+    return std::nullopt;
+  }
+  task->waitUntilCompleted();
+  if (task->error() || task->status() != gpu::CommandBuffer::Status::completed) return std::nullopt;
+  // The buffer holds straight alpha; premultiply it for Core Image.
+  for (size_t y = 0; y < buffer->height(); ++y) {
+    uint8_t* p = buffer->baseAddress() + y * buffer->bytesPerRow();
+    for (size_t x = 0; x < buffer->width(); ++x, p += 4)
+      if (p[3] != 255)
+        for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * p[3] + 127) / 255);
+  }
+  return ci::Image::fromPixelBuffer(*buffer, RenderContext::deviceRGBColorSpace());
+}
+
+cg::ImageRef convertHDRImageToDisplayP3(const cg::ImageRef& image) {
+  if (!image || !image->colorSpace() || !image->colorSpace()->usesITUR2100TransferFunction())
+    return nullptr;
+  if (image->width() == 0 || image->height() == 0) return nullptr;
+  const auto p3 = cg::ColorSpace::displayP3();
+  if (!p3) return nullptr;
+  return image->converted(cg::PixelFormat{8, 32, {cg::AlphaInfo::NoneSkipLast}}, p3);
+}
+
+}  // namespace mirvok

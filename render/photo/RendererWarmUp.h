@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/coreimage/Image.h"
+#include "platform/coreimage/Kernel.h"
+
+namespace mirvok {
+
+// Starts the warm-up on a global utility queue and returns at once; `completion` (when given)
+// runs on the main queue once it ends.
+void warmUpRendererInBackground(std::function<void()> completion = nullptr);
+// The warm-up on the calling thread: wakes the device with an empty command buffer, renders
+// three legacy presets on the bundle picture "dummy-img", then builds the library kernels.
+void warmUpRenderer(const std::function<void()>& completion);
+// Builds the kernels of kernelWarmUpNames() from the kernel library on a 64 × 64 grey picture.
+void warmUpKernels();
+
+const std::vector<std::string>& kernelWarmUpNames();
+// The test arguments of a warm-up kernel for the grey picture; a name outside the table gets
+// the picture alone.
+std::vector<ci::KernelArgument> kernelWarmUpArguments(const std::string& name,
+                                                      const ci::Image& image);
+
+}  // namespace mirvok
