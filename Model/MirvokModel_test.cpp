@@ -250,7 +250,6 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
   EXPECT_EQ(presetNames(thumbnails), (std::vector<std::string>{"catalog", "legacy"}));
   auto catalogIDs = KivPreset::fetchRequest();
   catalogIDs.predicate = cd::Predicate::format("catalogID != nil");
-  catalogIDs.resultType = cd::FetchResultType::Dictionary;
   catalogIDs.propertiesToFetch = {"catalogID"};
   auto rows = context_->fetchDictionaries(catalogIDs);
   ASSERT_EQ(rows.size(), 1u);

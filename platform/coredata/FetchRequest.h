@@ -10,8 +10,6 @@
 
 namespace cd {
 
-enum class FetchResultType { ManagedObject, ManagedObjectID, Dictionary, Count };
-
 // What to fetch: an entity by name, an optional filter, an order, and a window (offset, limit).
 struct FetchRequest {
   FetchRequest() = default;
@@ -22,8 +20,7 @@ struct FetchRequest {
   std::vector<SortDescriptor> sortDescriptors;
   size_t fetchLimit = 0;  // 0: no limit
   size_t fetchOffset = 0;
-  FetchResultType resultType = FetchResultType::ManagedObject;
-  // For the dictionary result type: the attributes each row holds (all when empty).
+  // For fetchDictionaries: the attributes each row holds (all when empty).
   std::vector<std::string> propertiesToFetch;
 };
 

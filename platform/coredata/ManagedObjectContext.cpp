@@ -515,13 +515,6 @@ std::vector<std::shared_ptr<ManagedObject>> ManagedObjectContext::fetch(
   return fetchLocked(request);
 }
 
-std::vector<ManagedObjectID> ManagedObjectContext::fetchObjectIDs(const FetchRequest& request) {
-  std::lock_guard lock(*lock_);
-  std::vector<ManagedObjectID> ids;
-  for (const auto& o : fetchLocked(request)) ids.push_back(o->id_);
-  return ids;
-}
-
 std::vector<std::unordered_map<std::string, Value>> ManagedObjectContext::fetchDictionaries(
     const FetchRequest& request) {
   std::lock_guard lock(*lock_);

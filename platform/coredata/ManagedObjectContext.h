@@ -74,7 +74,6 @@ class ManagedObjectContext final : public ObjectStore,
       if (auto t = std::dynamic_pointer_cast<T>(o)) out.push_back(std::move(t));
     return out;
   }
-  std::vector<ManagedObjectID> fetchObjectIDs(const FetchRequest& request);
   // One map per object: the request's properties (all attributes when none are named).
   std::vector<std::unordered_map<std::string, Value>> fetchDictionaries(
       const FetchRequest& request);

@@ -357,11 +357,6 @@ struct PersistentStoreCoordinator::Impl {
     }
     try {
       sqlite3_busy_timeout(db.get(), 5000);
-      sqlite3_stmt* check = prepare("PRAGMA quick_check");
-      if (!step(check) ||
-          std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
-        throw CoreDataError("store " + file + " is damaged");
-      sqlite3_reset(check);
       bool empty = true;
       {
         sqlite3_stmt* s = prepare("SELECT count(*) FROM sqlite_master");

@@ -101,6 +101,27 @@ TEST_F(StoreTest, DamagedOrForeignFilesAreRefusedAndKept) {
   EXPECT_THROW(coordinator.addPersistentStore(path_), CoreDataError);
 }
 
+TEST_F(StoreTest, DamagedSchemaPageIsRefusedAndKept) {
+  {
+    auto context = open(2);
+    context->insertNewObject("Photo")->setString("name", "a");
+    context->save();
+  }
+  coordinator_.reset();
+  // Fold the write-ahead log into the file, then scribble over the schema page.
+  sqlite3* db = nullptr;
+  sqlite3_open(path_.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  auto bytes = fnd::readString(path_);
+  ASSERT_GT(bytes.size(), 4096u);
+  for (size_t i = 100; i < 4096; ++i) bytes[i] = char(0xA5);
+  fnd::writeAtomically(path_, bytes);
+  PersistentStoreCoordinator coordinator(testing::makeTestModel(2));
+  EXPECT_THROW(coordinator.addPersistentStore(path_), CoreDataError);
+  EXPECT_EQ(fnd::readString(path_), bytes);
+}
+
 TEST_F(StoreTest, UnloadedStoreReportsErrors) {
   PersistentStoreCoordinator coordinator(testing::makeTestModel(2));
   EXPECT_THROW(coordinator.fetchIDs(FetchRequest("Photo"), nullptr), CoreDataError);
