@@ -66,18 +66,22 @@ bool TextLayerModel::isEquivalent(const TextLayerModel& other) const {
 }
 
 TextLayerColor TextLayerModel::parseColorHex(std::string_view hex) {
+  return parseColorHexIfValid(hex).value_or(TextLayerColor{});
+}
+
+std::optional<TextLayerColor> TextLayerModel::parseColorHexIfValid(std::string_view hex) {
   auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   while (!hex.empty() && isSpace(hex.front())) hex.remove_prefix(1);
   while (!hex.empty() && isSpace(hex.back())) hex.remove_suffix(1);
   if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
-  if (hex.size() != 8) return {};
+  if (hex.size() != 8) return std::nullopt;
   double channels[4];
   for (int i = 0; i < 4; ++i) {
     const int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return {};
+    if (hi < 0 || lo < 0) return std::nullopt;
     channels[i] = (hi * 16 + lo) / 255.0;
   }
-  return {channels[0], channels[1], channels[2], channels[3]};
+  return TextLayerColor{channels[0], channels[1], channels[2], channels[3]};
 }
 
 void sortTextLayersByZIndex(std::vector<TextLayerModel>& layers) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ struct TextLayerModel {
   // "#" (optional) and exactly eight hex digits RRGGBBAA, any case, surrounding white space
   // ignored; anything else is opaque white.
   static TextLayerColor parseColorHex(std::string_view hex);
+  // The same reading; nullopt where parseColorHex falls back to white.
+  static std::optional<TextLayerColor> parseColorHexIfValid(std::string_view hex);
 
   // A stored layer; a missing id, text, style, colour or date takes a fresh UUID, "", "none",
   // "#FFFFFFFF" or the current time.
