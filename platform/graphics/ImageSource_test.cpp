@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/TestImages.h"
@@ -194,4 +198,51 @@ TEST(ImageDestination, CountsAndTypesAreChecked) {
   auto d = ImageDestination::createWithData("public.png", 1);
   EXPECT_FALSE(d->finalize());  // nothing added
   EXPECT_FALSE(d->errorMessage().empty());
+}
+
+TEST(ImageDestination, FilesAreWrittenWholeOrNotAtAll) {
+  const auto dir = std::filesystem::temp_directory_path() / "mirvok-graphics-dest";
+  std::filesystem::create_directories(dir);
+  const std::string good = (dir / "ok.png").string(), bad = (dir / "none.png").string();
+  std::filesystem::remove(good);
+  std::filesystem::remove(bad);
+  auto d = ImageDestination::createWithURL(good, "public.png", 1);
+  d->addImage(test::gradient(4, 4));
+  ASSERT_TRUE(d->finalize());
+  EXPECT_EQ(std::filesystem::file_size(good), d->data().size());
+  // No image to encode, or a folder that does not exist: false, and no file appears.
+  auto empty = ImageDestination::createWithURL(bad, "public.png", 1);
+  empty->addImage(nullptr);
+  EXPECT_FALSE(empty->finalize());
+  EXPECT_FALSE(std::filesystem::exists(bad));
+  auto nowhere =
+      ImageDestination::createWithURL((dir / "missing" / "x.png").string(), "public.png", 1);
+  nowhere->addImage(test::gradient(4, 4));
+  EXPECT_FALSE(nowhere->finalize());
+  EXPECT_NE(nowhere->errorMessage().find("cannot create"), std::string::npos);
+  // A zero-byte file is no image source.
+  const std::string zero = (dir / "zero.jpg").string();
+  { std::ofstream(zero, std::ios::binary); }
+  EXPECT_EQ(ImageSource::createWithURL(zero), nullptr);
+  EXPECT_EQ(ImageSource::createWithURL(dir.string()), nullptr);  // a folder
+}
+
+TEST(ImageSource, OneSourceDecodesOnSeveralThreads) {
+  auto src = ImageSource::createWithData(
+      encode(test::gradient(64, 48), "public.jpeg", {{kImagePropertyOrientation, 6}}));
+  auto reference = src->createImage(0);
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        auto img = src->createImage(0);
+        auto props = src->copyProperties(0);
+        if (!img || maxDifference(*img, *reference) != 0 || !props ||
+            (*props)[kImagePropertyOrientation] != PropertyValue(6))
+          ++mismatches;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }

@@ -1,11 +1,16 @@
 #include "platform/graphics/TextEngine.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
 namespace cg {
 
 TextEngine::TextEngine() {
+  // Load fontconfig's configuration here, and wait for Pango's own fontconfig set-up, so no
+  // background initialisation runs beside later lookups.
+  FcInit();
   fontMap = pango_cairo_font_map_new();
+  if (PANGO_IS_FC_FONT_MAP(fontMap)) pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap));
   context = pango_font_map_create_context(fontMap);
   pango_cairo_context_set_resolution(context, 72);
   cairo_font_options_t* o = cairo_font_options_create();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TestImages.h"
@@ -125,4 +128,24 @@ TEST(AttributedString, FontLeadingCountsOnlyWhenAsked) {
   EXPECT_NEAR(two.boundingRect(kHuge, kOptions).height(), 2 * f->lineHeight(), 0.01);
   EXPECT_NEAR(two.boundingRect(kHuge, kStringDrawingUsesLineFragmentOrigin).height(),
               2 * (f->ascender() - f->descender()), 0.01);
+}
+
+TEST(AttributedString, MeasuresAndDrawsFromSeveralThreads) {
+  // Text runs on render queues as well as the main thread; results must not depend on it.
+  const AttributedString s("Threads share one font map", TextAttributes(sans(15)));
+  const Rect expected = s.boundingRect(kHuge, kOptions);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        if (!(s.boundingRect(kHuge, kOptions) == expected)) ++mismatches;
+        auto img = ImageRenderer(expected.size, {1, false}).image([&](Context& c) {
+          s.draw(c, expected, kOptions);
+        });
+        if (!img) ++mismatches;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
