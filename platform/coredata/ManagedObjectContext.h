@@ -54,10 +54,6 @@ class ManagedObjectContext final : public ObjectStore,
 
   // A new object of the named entity; throws CoreDataError for an unknown name.
   std::shared_ptr<ManagedObject> insertNewObject(std::string_view entityName);
-  template <class T>
-  std::shared_ptr<T> insertNewObject(std::string_view entityName) {
-    return std::dynamic_pointer_cast<T>(insertNewObject(entityName));
-  }
   // Marks the object deleted and applies the delete rules of its relationships.
   void deleteObject(const std::shared_ptr<ManagedObject>& object);
 
