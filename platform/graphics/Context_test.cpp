@@ -171,3 +171,18 @@ TEST(ImageRenderer, PixelSizeFollowsTheScaleAndSpaceIsTopLeft) {
   auto opaque = ImageRenderer(Size{2, 2}, {1, true}).image([](Context&) {});
   EXPECT_EQ(opaque->alphaInfo(), AlphaInfo::NoneSkipFirst);
 }
+
+TEST(Context, GrayAndAlphaOnlyBitmaps) {
+  auto gray = Context::makeBitmap(4, 4, PixelFormat::gray8(), ColorSpace::deviceGray());
+  ASSERT_TRUE(gray);
+  gray->setFillColor(Color::white(1));
+  gray->fill(Rect(0, 0, 2, 4));
+  auto g = gray->makeImage();
+  EXPECT_EQ(g->row(0)[0], 255);
+  EXPECT_EQ(g->row(0)[3], 0);
+  auto alpha = Context::makeBitmap(4, 4, PixelFormat::alpha8(), nullptr);
+  ASSERT_TRUE(alpha);
+  alpha->setFillColor(Color{0, 0, 0, 0.5, nullptr});
+  alpha->fill(Rect(0, 0, 4, 4));
+  EXPECT_NEAR(alpha->makeImage()->row(2)[2], 128, 1);
+}

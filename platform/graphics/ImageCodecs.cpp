@@ -46,14 +46,14 @@ void addDpiFromTIFF(PropertyDictionary& p) {
 ImageRef decode(ImageSource::Format format, const uint8_t* data, size_t size, size_t maxPixelSize) {
   switch (format) {
     case ImageSource::Format::JPEG: {
-      int denom = 1;
+      // The DCT scales by eighths: pick the smallest that still covers the requested size.
+      int eighths = 8;
       if (maxPixelSize > 0) {
         const jpeg::Info info = jpeg::readInfo(data, size);
         const size_t longer = std::max(info.width, info.height);
-        while (denom < 8 && (longer + size_t(denom) * 2 - 1) / (size_t(denom) * 2) >= maxPixelSize)
-          denom *= 2;
+        while (eighths > 1 && (longer * size_t(eighths - 1) + 7) / 8 >= maxPixelSize) --eighths;
       }
-      return jpeg::decode(data, size, denom);
+      return jpeg::decode(data, size, eighths);
     }
     case ImageSource::Format::PNG:
       return png::decode(data, size);

@@ -136,7 +136,7 @@ Info readInfo(const uint8_t* data, size_t size) {
   return info;
 }
 
-ImageRef decode(const uint8_t* data, size_t size, int scaleDenominator) {
+ImageRef decode(const uint8_t* data, size_t size, int scaleEighths) {
   if (!data || size < 4) throw ImageIOError("JPEG: no data (" + std::to_string(size) + " bytes)");
   jpeg_decompress_struct c;
   ErrorManager err;
@@ -157,10 +157,8 @@ ImageRef decode(const uint8_t* data, size_t size, int scaleDenominator) {
   const bool cmyk = h.colorSpace == JCS_CMYK || h.colorSpace == JCS_YCCK;
   const bool gray = h.components == 1;
   c.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBX;
-  c.scale_num = 1;
-  c.scale_denom = unsigned(scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8
-                               ? scaleDenominator
-                               : 1);
+  c.scale_num = unsigned(std::clamp(scaleEighths, 1, 8));
+  c.scale_denom = 8;
   c.dct_method = JDCT_ISLOW;
   jpeg_calc_output_dimensions(&c);
   const size_t w = c.output_width, hgt = c.output_height;

@@ -22,9 +22,9 @@ struct Info {
 // Reads the header; throws ImageIOError for data that is no JPEG.
 Info readInfo(const uint8_t* data, size_t size);
 
-// Decodes RGBX (NoneSkipLast) or gray pixels. `scaleDenominator` (1, 2, 4 or 8) asks the
-// decoder for a reduced size. Throws ImageIOError for bad, truncated or oversized data.
-ImageRef decode(const uint8_t* data, size_t size, int scaleDenominator = 1);
+// Decodes RGBX (NoneSkipLast) or gray pixels. `scaleEighths` (1…8) asks the decoder for that
+// many eighths of the full size. Throws ImageIOError for bad, truncated or oversized data.
+ImageRef decode(const uint8_t* data, size_t size, int scaleEighths = 8);
 
 struct EncodeOptions {
   double quality = 0.85;  // 0…1
