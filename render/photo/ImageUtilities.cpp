@@ -5,11 +5,13 @@
 #include <numbers>
 
 #include "Model/TextLayerModel.h"
+#include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Value.h"
 #include "platform/graphics/Context.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Screen.h"
+#include "render/photo/RenderContext.h"
 
 namespace mirvok {
 
@@ -36,6 +38,23 @@ UIImageRef uiImage(const cg::Image& image, double scale, ui::Image::Orientation 
 ci::Image ciImage(const ui::Image& image) {
   cg::ImageRef cg = cgImage(image);
   return cg ? ci::Image::fromCGImage(cg) : ci::Image::empty();
+}
+
+UIImageRef rendered(const UIImageRef& receiver, const ci::Image& from,
+                    const cg::ColorSpaceRef& colorSpace) {
+  const auto& context = RenderContext::sharedContext();
+  cg::ImageRef bitmap;
+  if (colorSpace) {
+    const cg::ColorSpaceRef space =
+        colorSpace->usesITUR2100TransferFunction() ? cg::ColorSpace::displayP3() : colorSpace;
+    bitmap = context->createCGImage(from, from.extent(), ci::Format::RGBA8, space);
+  } else {
+    bitmap = context->createCGImage(from, from.extent());
+  }
+  if (!bitmap) return receiver;
+  auto out = uiImage(*bitmap, receiver ? receiver->scale() : 1,
+                     receiver ? receiver->orientation() : ui::Image::Orientation::up);
+  return out ? out : receiver;
 }
 
 void drawImage(cg::Context& context, const ui::Image& image, const cg::Rect& rect) {

@@ -31,6 +31,12 @@ UIImageRef uiImage(const cg::Image& image, double scale = 1,
 // The picture's bitmap as a Core Image image (orientation ignored, as CIImage(image:) does).
 ci::Image ciImage(const ui::Image& image);
 
+// `image` rendered over its extent by the shared render context: 8-bit RGBA in `colorSpace`
+// (Display P3 for a PQ or HLG space), or the context's defaults without one; a picture with
+// the receiver's scale and orientation, or the receiver when nothing renders.
+UIImageRef rendered(const UIImageRef& receiver, const ci::Image& from,
+                    const cg::ColorSpaceRef& colorSpace);
+
 // Draws the picture upright, by its orientation, into `rect` of a context in UIKit's
 // top-left, y-down space (UIImage.draw(in:)).
 void drawImage(cg::Context& context, const ui::Image& image, const cg::Rect& rect);
