@@ -374,11 +374,11 @@ ci::Image LAdjustments::apply(const ci::Image& image) const {
                                                 : (inputImage ? inputImage->size().width : 0);
       const double f = w > 1000 ? w / 800 : 1;
       const double k = grainSize == 0 ? 0.3 : grainSize == 2 ? 0.8 : 0.5;
-      auto once = run("CILanczosScaleTransform", {{"inputImage", *noise}, {"inputScale", f * k}});
-      auto twice =
-          once ? run("CILanczosScaleTransform", {{"inputImage", *once}, {"inputScale", scale}})
-               : std::nullopt;
-      if (twice) noise = twice;
+      // One resampling by the product of the two factors: the same grain as scaling by f × k
+      // and then by the render scale, at the cost of one pass over the output size.
+      if (auto scaled = run("CILanczosScaleTransform",
+                            {{"inputImage", *noise}, {"inputScale", f * k * scale}}))
+        noise = scaled;
       auto hex = run("CIHexagonalPixellate",
                      {{"inputImage", *noise}, {"inputScale", float(f * scale * k) * 1.5f}});
       auto mono =
