@@ -37,8 +37,7 @@ double meanDifference(const Image& a, const Image& b) {
 // A TIFF (or a linear DNG when `dng`) written with libtiff into memory.
 std::vector<uint8_t> makeTiff(size_t w, size_t h, bool dng) {
   const std::string path =
-      (std::filesystem::temp_directory_path() / (dng ? "mirvok-test.dng" : "mirvok-test.tif"))
-          .string();
+      (test::scratchDir() / (dng ? "mirvok-test.dng" : "mirvok-test.tif")).string();
   TIFF* t = TIFFOpen(path.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));

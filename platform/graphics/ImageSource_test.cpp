@@ -201,7 +201,7 @@ TEST(ImageDestination, CountsAndTypesAreChecked) {
 }
 
 TEST(ImageDestination, FilesAreWrittenWholeOrNotAtAll) {
-  const auto dir = std::filesystem::temp_directory_path() / "mirvok-graphics-dest";
+  const auto dir = test::scratchDir() / "dest";
   std::filesystem::create_directories(dir);
   const std::string good = (dir / "ok.png").string(), bad = (dir / "none.png").string();
   std::filesystem::remove(good);
@@ -246,3 +246,16 @@ TEST(ImageSource, OneSourceDecodesOnSeveralThreads) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(mismatches.load(), 0);
 }
+
+namespace {
+// Removes the process's scratch folder after the last test.
+class ScratchCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(test::scratchDir(), ec);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kScratchCleanup =
+    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+}  // namespace

@@ -79,7 +79,7 @@ void expectSubset(const PropertyDictionary& expected, const PropertyDictionary& 
 }
 
 std::string temp(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / "mirvok-graphics-tests";
+  auto dir = test::scratchDir();
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

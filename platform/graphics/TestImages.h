@@ -36,3 +36,20 @@ inline std::array<float, 4> pixelAt(const Image& img, size_t x, size_t y) {
 }
 
 }  // namespace cg::test
+
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+namespace cg::test {
+
+// A folder of this test process's own under the temporary directory: test processes of
+// several build trees may run at once.
+inline std::filesystem::path scratchDir() {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("mirvok-graphics-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace cg::test
