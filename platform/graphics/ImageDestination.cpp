@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/foundation/Logger.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/JpegCodec.h"
@@ -112,6 +113,8 @@ bool ImageDestination::finalize() {
     return true;
   } catch (const fnd::Error& err) {
     error_ = err.what();
+    static const fnd::Logger logger("com.mirvok", "imageio");
+    logger.debug(error_);
     data_.clear();
     return false;
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/foundation/Logger.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UTType.h"
 
@@ -18,6 +19,11 @@ constexpr uint64_t kMaxFileBytes = uint64_t(1) << 31;
 
 bool startsWith(const std::vector<uint8_t>& d, size_t at, const char* magic, size_t n) {
   return d.size() >= at + n && std::memcmp(d.data() + at, magic, n) == 0;
+}
+
+const fnd::Logger& log() {
+  static const fnd::Logger logger("com.mirvok", "imageio");
+  return logger;
 }
 
 bool optionBool(const PropertyDictionary& o, const char* key) {
@@ -118,7 +124,8 @@ ImageRef ImageSource::decodeImage(size_t index, const PropertyDictionary&) const
 ImageRef ImageSource::createImage(size_t index, const PropertyDictionary& options) const {
   try {
     return decodeImage(index, options);
-  } catch (const fnd::Error&) {
+  } catch (const fnd::Error& e) {
+    log().debug(e.what());  // the caller sees nullptr, as ImageIO gives NULL
     return nullptr;
   }
 }
@@ -164,7 +171,8 @@ ImageRef ImageSource::decodeThumbnail(size_t index, const PropertyDictionary& op
 ImageRef ImageSource::createThumbnail(size_t index, const PropertyDictionary& options) const {
   try {
     return decodeThumbnail(index, options);
-  } catch (const fnd::Error&) {
+  } catch (const fnd::Error& e) {
+    log().debug(e.what());
     return nullptr;
   }
 }
