@@ -107,9 +107,10 @@ TEST_F(ContextTest, PredicateFormsSelectTheRightRows) {
     float exposure;
     bool flagged;
   };
+  double created = 3;
   for (Row r : {Row{"a", 1, 0.5f, false}, Row{"b", 2, 1.0f, true}, Row{"c", 3, 1.5f, false},
                 Row{"", 4, 2.0f, true}}) {
-    auto p = photo(r.name);
+    auto p = photo(r.name, created--);
     p->setInteger("grain", r.grain);
     p->setFloat("exposure", r.exposure);
     p->setBool("flagged", r.flagged);
@@ -148,6 +149,8 @@ TEST_F(ContextTest, PredicateFormsSelectTheRightRows) {
        Predicate::format("NOT (SELF IN %@)", std::vector{b->objectID()}),
        {"<nil>", "", "a", "c"}},
       {"%K", Predicate::format("%K == %@", "name", "b"), {"b"}},
+      {"date", Predicate::format("created < %@", fnd::Date(2)), {"", "c"}},
+      {"size_t", Predicate::format("grain == %d", size_t(2)), {"b"}},
       {"TRUEPREDICATE", Predicate::format("TRUEPREDICATE"), {"<nil>", "", "a", "b", "c"}},
       {"FALSEPREDICATE", Predicate::format("FALSEPREDICATE"), {}},
       {"or of predicates",

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -53,8 +54,13 @@ class Predicate {
   static PredicateArgument toArgument(std::string_view s) { return Value(std::string(s)); }
   static PredicateArgument toArgument(std::nullptr_t) { return Value(); }
   static PredicateArgument toArgument(bool b) { return Value(b); }
-  static PredicateArgument toArgument(int i) { return Value(int64_t(i)); }
-  static PredicateArgument toArgument(int64_t i) { return Value(i); }
+  template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) static PredicateArgument
+      toArgument(T i) {
+    return Value(int64_t(i));
+  }
+  static PredicateArgument toArgument(const fnd::Date& d) { return Value(d); }
+  static PredicateArgument toArgument(const fnd::UUID& u) { return Value(u); }
   static PredicateArgument toArgument(double d) { return Value(d); }
   static PredicateArgument toArgument(float f) { return Value(double(f)); }
   static PredicateArgument toArgument(const Value& v) { return v; }
