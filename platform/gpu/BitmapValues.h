@@ -13,6 +13,6 @@ namespace gpu {
 std::vector<float> storedValues(const cg::Image& image, bool isOpaque);
 
 // A Core Image recipe of the bitmap whose stored values are read as sRGB-encoded colour.
-ci::Image recipeOfBitmap(const cg::Image& image, bool isOpaque);
+ci::Image recipeOfBitmap(const cg::ImageRef& image, bool isOpaque);
 
 }  // namespace gpu

@@ -13,22 +13,24 @@
 namespace gpu {
 namespace {
 
-// The table as a cube of N³ RGB entries, red fastest, then green, then blue.
+// Four floats, one SSE register: a cube entry or one pixel.
+typedef float V4 __attribute__((vector_size(16)));
+
+// The table as a cube of N³ RGBA entries (alpha unused), red fastest, then green, then blue.
 struct Cube {
   int n = 0;
-  std::vector<float> rgb;  // N³ × 3
+  std::vector<V4> entries;
 };
 
 Cube cubeFromTable(const std::vector<float>& values, int width, int n) {
-  Cube cube{n, std::vector<float>(std::size_t(n) * n * n * 3)};
+  Cube cube{n, std::vector<V4>(std::size_t(n) * n * n)};
   const int tilesPerRow = width / n;
   for (int b = 0; b < n; ++b) {
     const int tx = (b % tilesPerRow) * n, ty = (b / tilesPerRow) * n;
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) {
         const float* p = &values[(std::size_t(ty + g) * width + tx + r) * 4];
-        float* d = &cube.rgb[((std::size_t(b) * n + g) * n + r) * 3];
-        d[0] = p[0], d[1] = p[1], d[2] = p[2];
+        cube.entries[(std::size_t(b) * n + g) * n + r] = V4{p[0], p[1], p[2], 0};
       }
   }
   return cube;
@@ -45,8 +47,9 @@ class ColorLookupNode final : public ci::Node {
     const TransferTables& tt = TransferTables::shared();
     const int n = cube_->n;
     const float steps = float(n - 1);
-    const float* lut = cube_->rgb.data();
-    const std::size_t sg = std::size_t(n) * 3, sb = std::size_t(n) * n * 3;
+    const V4* lut = cube_->entries.data();
+    const std::size_t sg = std::size_t(n), sb = std::size_t(n) * n;
+    const float t = intensity_;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       const float* s = in[0].at(out.rect.x, y);
       float* d = out.row(y);
@@ -57,28 +60,27 @@ class ColorLookupNode final : public ci::Node {
           continue;
         }
         const float inv = 1.0f / a;
-        float c[3], pos[3];
-        int i0[3];
-        float f[3];
-        for (int k = 0; k < 3; ++k) {
-          c[k] = tt.encode(std::clamp(s[k] * inv, 0.0f, 1.0f));
-          pos[k] = c[k] * steps;
-          i0[k] = std::min(int(pos[k]), n - 2);
-          f[k] = pos[k] - float(i0[k]);
-        }
-        const float* p000 = lut + i0[2] * sb + i0[1] * sg + std::size_t(i0[0]) * 3;
-        const float* p001 = p000 + sb;
-        for (int k = 0; k < 3; ++k) {
-          const float c00 = p000[k] + (p000[k + 3] - p000[k]) * f[0];
-          const float c10 = p000[sg + k] + (p000[sg + k + 3] - p000[sg + k]) * f[0];
-          const float c01 = p001[k] + (p001[k + 3] - p001[k]) * f[0];
-          const float c11 = p001[sg + k] + (p001[sg + k + 3] - p001[sg + k]) * f[0];
-          const float c0 = c00 + (c10 - c00) * f[1];
-          const float c1 = c01 + (c11 - c01) * f[1];
-          const float looked = c0 + (c1 - c0) * f[2];
-          const float mixed = c[k] + (looked - c[k]) * intensity_;
-          d[k] = tt.decode(std::clamp(mixed, 0.0f, 1.0f)) * a;
-        }
+        const float cr = tt.encode(std::clamp(s[0] * inv, 0.0f, 1.0f));
+        const float cg = tt.encode(std::clamp(s[1] * inv, 0.0f, 1.0f));
+        const float cb = tt.encode(std::clamp(s[2] * inv, 0.0f, 1.0f));
+        const float pr = cr * steps, pg = cg * steps, pb = cb * steps;
+        const int ir = std::min(int(pr), n - 2), ig = std::min(int(pg), n - 2),
+                  ib = std::min(int(pb), n - 2);
+        const float fr = pr - float(ir), fg = pg - float(ig), fb = pb - float(ib);
+        const V4* p0 = lut + std::size_t(ib) * sb + std::size_t(ig) * sg + std::size_t(ir);
+        const V4* p1 = p0 + sb;
+        const V4 c00 = p0[0] + (p0[1] - p0[0]) * fr;
+        const V4 c10 = p0[sg] + (p0[sg + 1] - p0[sg]) * fr;
+        const V4 c01 = p1[0] + (p1[1] - p1[0]) * fr;
+        const V4 c11 = p1[sg] + (p1[sg + 1] - p1[sg]) * fr;
+        const V4 c0 = c00 + (c10 - c00) * fg;
+        const V4 c1 = c01 + (c11 - c01) * fg;
+        const V4 looked = c0 + (c1 - c0) * fb;
+        const V4 src{cr, cg, cb, 0};
+        const V4 mixed = src + (looked - src) * t;
+        d[0] = tt.decode(std::clamp(mixed[0], 0.0f, 1.0f)) * a;
+        d[1] = tt.decode(std::clamp(mixed[1], 0.0f, 1.0f)) * a;
+        d[2] = tt.decode(std::clamp(mixed[2], 0.0f, 1.0f)) * a;
         d[3] = a;
       }
     }

@@ -12,7 +12,7 @@ Image Image::fromCIImage(const ci::Image& image) {
 
 Image Image::fromCGImage(const cg::ImageRef& image, bool isOpaque) {
   if (!image) return Image(ci::Image(), nullptr, AlphaType::premultiplied);
-  return Image(recipeOfBitmap(*image, isOpaque), image,
+  return Image(recipeOfBitmap(image, isOpaque), image,
                isOpaque ? AlphaType::alphaIsOne : AlphaType::premultiplied);
 }
 
