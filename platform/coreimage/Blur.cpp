@@ -1,5 +1,7 @@
 #include "platform/coreimage/Blur.h"
 
+#include "platform/coreimage/Nodes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,7 +11,7 @@ namespace ci {
 namespace {
 
 constexpr double kDirectBelow = 3.0;  // sigma under which the exact kernel is used
-constexpr int kStrip = 16;            // columns per vertical strip
+constexpr int kStrip = 64;            // columns per vertical strip
 
 // Three "extended box" passes (box of radius r plus weight alpha at ±(r+1)) whose variances
 // add up to sigma² exactly.
@@ -44,33 +46,60 @@ void boxRow(const float* in, float* out, int len, BoxPass b) {
   }
 }
 
-// The same pass down a strip of `width` floats whose rows are `stride` floats apart.
-void boxColumns(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride,
-                int width, int len, BoxPass b, float* sum) {
-  const int r = b.r;
-  const float al = b.alpha;
-  const float inv = 1.0f / (2 * r + 1 + 2 * al);
-  std::fill(sum, sum + width, 0.0f);
-  for (int k = 1; k <= 2 * r + 1; ++k) {
-    const float* row = in + k * inStride;
-    for (int i = 0; i < width; ++i) sum[i] += row[i];
-  }
-  for (int j = 0; j < len; ++j) {
-    const float* lo = in + j * inStride;
-    const float* hi = in + (j + 2 * r + 2) * inStride;
-    const float* sub = in + (j + 1) * inStride;
-    float* o = out + j * outStride;
-    for (int i = 0; i < width; ++i) {
-      o[i] = (sum[i] + al * (lo[i] + hi[i])) * inv;
-      sum[i] += hi[i] - sub[i];
+// One vertical box pass over a strip, fed row by row: output row j needs input rows j to
+// j + 2(r+1), kept in a ring, so three chained passes stay in cache.
+class BoxStream {
+ public:
+  BoxStream(BoxPass b, int width)
+      : r_(b.r),
+        al_(b.alpha),
+        inv_(1.0f / (2 * b.r + 1 + 2 * b.alpha)),
+        width_(width),
+        cap_(2 * b.r + 3),
+        ring_(static_cast<std::size_t>(cap_) * width),
+        sum_(width, 0.0f) {}
+  // Takes input row n (in order); returns the output row it completes, or nullptr.
+  const float* push(const float* __restrict row) {
+    const long n = received_++;
+    float* __restrict slot = ring(n);
+    std::copy_n(row, width_, slot);
+    float* __restrict sum = sum_.data();
+    if (n >= 1 && n <= 2 * r_ + 1) {
+      for (int i = 0; i < width_; ++i) sum[i] += slot[i];
+      return nullptr;
     }
+    if (n < 2 * r_ + 2) return nullptr;
+    const long j = n - (2 * r_ + 2);
+    const float* __restrict lo = ring(j);
+    const float* __restrict next = ring(j + 1);
+    float* __restrict o = out_.data();
+    if (out_.empty()) out_.resize(width_), o = out_.data();
+    for (int i = 0; i < width_; ++i) {
+      o[i] = (sum[i] + al_ * (lo[i] + slot[i])) * inv_;
+      sum[i] += slot[i] - next[i];
+    }
+    return o;
   }
-}
+
+ private:
+  float* ring(long n) { return ring_.data() + (n % cap_) * width_; }
+  int r_;
+  float al_, inv_;
+  int width_, cap_;
+  long received_ = 0;
+  std::vector<float> ring_, sum_, out_;
+};
 
 class GaussianNode final : public Node {
  public:
-  GaussianNode(const NodePtr& in, double sigma)
-      : Node(in->extent().insetBy(-gaussianOutset(sigma), -gaussianOutset(sigma)), {in}) {
+  // `clampEdges`: the input is the source of a clamp-to-extent, so pixels outside its extent
+  // repeat the edge; otherwise they are transparent. Either way only the input's own pixels
+  // are read, so a large radius costs no large margin.
+  GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent)
+      : Node(extent, {in}),
+        clamp_(clampEdges),
+        finite_(!in->extent().isInfinite()),
+        src_(in->pixelExtent()) {
     if (sigma < kDirectBelow) {
       const int s = gaussianOutset(sigma);
       weights_.resize(2 * s + 1);
@@ -86,7 +115,10 @@ class GaussianNode final : public Node {
   }
 
   IRect regionOfInterest(int, const IRect& out) const override {
-    return out.outset(support_, support_);
+    const IRect r = out.outset(support_, support_);
+    if (!finite_) return r;
+    if (!clamp_) return r.intersect(src_);
+    return clampInto(r);
   }
   // Box passes keep running sums, whose rounding depends on where a run starts: they render
   // their whole region at once, so the result does not depend on tiling.
@@ -101,19 +133,52 @@ class GaussianNode final : public Node {
   }
 
  private:
+  IRect clampInto(const IRect& r) const {
+    auto cx = [&](long long v) { return std::clamp<long long>(v, src_.x, src_.maxX() - 1); };
+    auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
+    return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
+  }
+
   void blur(const Buf& out, const Buf& in, const ParallelFor& par) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
-    const int th = h + 2 * S;
-    std::vector<float> tmp(static_cast<std::size_t>(w) * th * 4);
+    const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
+    const int len0 = w + 2 * S, rowsNeeded = h + 2 * S;
+    // Pixels of the input that exist: a wider buffer (a kept region) holds zeros beyond.
+    const IRect V = finite_ ? in.rect.intersect(src_) : in.rect;
+    if (V.empty()) return out.fill(0);
+    // Input rows that carry pixels; the others are zero or repeat an edge row.
+    const int ry0 = std::max(Y0, V.y), ry1 = std::min(Y0 + rowsNeeded, V.maxY());
+    const int inside = std::max(0, ry1 - ry0);
+    const int tmpRows = inside > 0 ? inside : 1;
+    const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
+    PixelBlock tmpBlock(static_cast<std::size_t>(w) * tmpRows * 4);
+    float* const tmp = tmpBlock.data();
     const std::ptrdiff_t ts = static_cast<std::ptrdiff_t>(w) * 4;
-    // Horizontal: input rows from out.y - S to out.maxY + S, columns out.x - S … out.maxX + S.
-    const int rowsPerJob = 32;
-    par((th + rowsPerJob - 1) / rowsPerJob, [&](int job) {
-      std::vector<float> a, b;
-      for (int j = job * rowsPerJob; j < std::min(th, (job + 1) * rowsPerJob); ++j) {
-        const float* src = in.at(out.rect.x - S, out.rect.y - S + j);
-        float* dst = tmp.data() + j * ts;
+    const bool padCols = X0 < V.x || X0 + len0 > V.maxX();
+
+    const int rowsPerJob = 16;
+    par((tmpRows + rowsPerJob - 1) / rowsPerJob, [&](int job) {
+      thread_local std::vector<float> padded, a, b;
+      for (int j = job * rowsPerJob; j < std::min(tmpRows, (job + 1) * rowsPerJob); ++j) {
+        const int y = firstRow + j;
+        const float* src;
+        if (padCols) {
+          padded.resize(4 * static_cast<std::size_t>(len0));
+          const int a0 = std::clamp(V.x - X0, 0, len0);
+          const int a1 = std::clamp(V.maxX() - X0, a0, len0);
+          const float* row = in.at(V.x, y);
+          if (a1 > a0) std::copy_n(in.at(X0 + a0, y), 4 * (a1 - a0), padded.data() + 4 * a0);
+          for (int i = 0; i < a0; ++i)
+            for (int c = 0; c < 4; ++c) padded[4 * i + c] = clamp_ ? row[c] : 0.0f;
+          const float* last = in.at(V.maxX() - 1, y);
+          for (int i = a1; i < len0; ++i)
+            for (int c = 0; c < 4; ++c) padded[4 * i + c] = clamp_ ? last[c] : 0.0f;
+          src = padded.data();
+        } else {
+          src = in.at(X0, y);
+        }
+        float* dst = tmp + j * ts;
         if (!weights_.empty()) {
           std::fill(dst, dst + ts, 0.0f);
           for (int k = 0; k <= 2 * S; ++k) {
@@ -122,7 +187,6 @@ class GaussianNode final : public Node {
             for (int i = 0; i < 4 * w; ++i) dst[i] += wk * s[i];
           }
         } else {
-          const int len0 = w + 2 * S;
           a.resize(4 * static_cast<std::size_t>(len0));
           b.resize(4 * static_cast<std::size_t>(len0));
           const int step = 2 * (box_.r + 1);
@@ -132,38 +196,57 @@ class GaussianNode final : public Node {
         }
       }
     });
-    // Vertical, in strips of columns.
+    // Row pointers for the vertical passes.
+    std::vector<float> zero;
+    if (!clamp_ && inside < rowsNeeded) zero.assign(static_cast<std::size_t>(ts), 0.0f);
+    std::vector<const float*> rows(rowsNeeded);
+    for (int j = 0; j < rowsNeeded; ++j) {
+      const int y = Y0 + j;
+      if (y >= ry0 && y < ry1)
+        rows[j] = tmp + (y - ry0) * ts;
+      else if (clamp_ || inside == 0)
+        rows[j] = clamp_ ? tmp + (std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow) * ts
+                         : zero.data();
+      else
+        rows[j] = zero.data();
+    }
+    if (!clamp_ && inside == 0) return out.fill(0);
     const int strips = (w + kStrip - 1) / kStrip;
     par(strips, [&](int sIdx) {
       const int c0 = sIdx * kStrip;
       const int cw = std::min(kStrip, w - c0) * 4;
-      const float* base = tmp.data() + 4 * c0;
       if (!weights_.empty()) {
         for (int y = 0; y < h; ++y) {
           float* o = out.row(out.rect.y + y) + 4 * c0;
           std::fill(o, o + cw, 0.0f);
           for (int k = 0; k <= 2 * S; ++k) {
             const float wk = weights_[k];
-            const float* s = base + (y + k) * ts;
+            const float* s = rows[y + k] + 4 * c0;
             for (int i = 0; i < cw; ++i) o[i] += wk * s[i];
           }
         }
         return;
       }
-      const int step = 2 * (box_.r + 1);
-      const int l1 = th - step, l2 = l1 - step;
-      std::vector<float> v1(static_cast<std::size_t>(l1) * kStrip * 4),
-          v2(static_cast<std::size_t>(l2) * kStrip * 4), sum(kStrip * 4);
-      const std::ptrdiff_t vs = kStrip * 4;
-      boxColumns(base, ts, v1.data(), vs, cw, l1, box_, sum.data());
-      boxColumns(v1.data(), vs, v2.data(), vs, cw, l2, box_, sum.data());
-      boxColumns(v2.data(), vs, out.row(out.rect.y) + 4 * c0, out.stride, cw, h, box_, sum.data());
+      BoxStream p1(box_, cw), p2(box_, cw), p3(box_, cw);
+      int y = 0;
+      for (int j = 0; j < rowsNeeded && y < h; ++j) {
+        const float* a = p1.push(rows[j] + 4 * c0);
+        if (!a) continue;
+        const float* b = p2.push(a);
+        if (!b) continue;
+        const float* c = p3.push(b);
+        if (!c) continue;
+        std::copy_n(c, cw, out.row(out.rect.y + y) + 4 * c0);
+        ++y;
+      }
     });
   }
 
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
+  bool clamp_, finite_;
+  IRect src_;
 };
 
 }  // namespace
@@ -173,7 +256,11 @@ int gaussianOutset(double sigma) {
 }
 
 NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
-  return std::make_shared<GaussianNode>(in, sigma);
+  const int s = gaussianOutset(sigma);
+  const cg::Rect extent = in->extent().insetBy(-s, -s);
+  if (NodePtr source = clampSource(in))
+    return std::make_shared<GaussianNode>(source, sigma, true, extent);
+  return std::make_shared<GaussianNode>(in, sigma, false, extent);
 }
 
 }  // namespace ci

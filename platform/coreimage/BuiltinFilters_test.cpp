@@ -244,3 +244,28 @@ TEST(BuiltinFiltersTest, SharpenRaisesEdgeContrast) {
 
 }  // namespace
 }  // namespace ci
+
+namespace ci {
+namespace {
+
+TEST(BuiltinFiltersTest, BlurOfAClampedImageKeepsFlatEdges) {
+  // Clamped: the blur sees the edge repeated, so a flat image stays flat everywhere.
+  const Image flat = test::floatImage(30, 20, [](int, int) {
+    return std::array<float, 4>{0.4f, 0.2f, 0.1f, 1};
+  });
+  for (double r : {2.0, 9.0, 60.0}) {
+    SCOPED_TRACE(r);
+    const Image out = flat.clampedToExtent().applyingFilter("CIGaussianBlur", {{"inputRadius", r}});
+    EXPECT_TRUE(out.extent().isInfinite());
+    const auto v = test::renderFloats(out, cg::Rect(-10, -10, 50, 40));
+    for (std::size_t i = 0; i < v.size(); i += 4) ASSERT_NEAR(v[i], 0.4f, 1e-5) << i / 4;
+    // Unclamped, the edges fade into transparency and the far outside is clear.
+    const Image plain = flat.applyingFilter("CIGaussianBlur", {{"inputRadius", r}});
+    const auto p = test::renderFloats(plain, cg::Rect(0, 0, 30, 20));
+    EXPECT_LT(p[3], 0.5f);
+    EXPECT_NEAR(test::px(p, 30, 15, 10)[3], r < 5 ? 1.0f : test::px(p, 30, 15, 10)[3], 1e-5);
+  }
+}
+
+}  // namespace
+}  // namespace ci

@@ -62,6 +62,6 @@ cg::ImageRef Context::createCGImage(const Image& image, const cg::Rect& rect, Fo
                          std::move(data));
 }
 
-void Context::clearCaches() const {}
+void Context::clearCaches() const { PixelBlock::releaseCached(); }
 
 }  // namespace ci

@@ -83,6 +83,9 @@ class Evaluation {
       for (const auto& in : g_.nodes[i]->inputs()) g_.inputs[i].push_back(g_.index[in.get()]);
     materialized_.resize(n);
     isMaterialized_.assign(n, false);
+    consumers_.assign(n, 0);
+    for (int i = 0; i < n; ++i)
+      for (int in : g_.inputs[i]) ++consumers_[in];
   }
 
   void run(const IRect& rect, const std::function<void(const Buf&)>& sink) {
@@ -104,7 +107,7 @@ class Evaluation {
       const Node* node = g_.nodes[i];
       const IRect c = need[i].intersect(node->pixelExtent());
       if (c.empty() || !node->needsWholeRegion()) continue;
-      materialize(i, need[i], c);
+      materialize(i, need[i], c, need);
     }
     if (isMaterialized_[root]) {
       forTiles(rect, [&](const IRect& t) { sink(materialized_[root].view(t)); });
@@ -126,17 +129,29 @@ class Evaluation {
     });
   }
 
-  void materialize(int i, const IRect& region, const IRect& inside) {
+  void materialize(int i, const IRect& region, const IRect& inside,
+                   const std::vector<IRect>& need) {
     const Node* node = g_.nodes[i];
     storage_.emplace_back(static_cast<std::size_t>(region.area()) * 4);
     Buf out{storage_.back().data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
-    std::vector<std::vector<float>> inStore;
+    std::vector<PixelBlock> inStore;
     std::vector<Buf> ins;
     for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
       const int in = g_.inputs[i][k];
       const IRect r = node->regionOfInterest(k, inside);
       if (isMaterialized_[in] && materialized_[in].rect.contains(r)) {
         ins.push_back(materialized_[in]);
+        continue;
+      }
+      if (consumers_[in] > 1 && !isMaterialized_[in] && need[in].contains(r)) {
+        // Other nodes read this input too: render its whole region once and keep it.
+        const IRect all = need[in];
+        storage_.emplace_back(static_cast<std::size_t>(all.area()) * 4);
+        Buf b{storage_.back().data(), static_cast<std::ptrdiff_t>(all.w) * 4, all};
+        evaluateTiles(in, all, &b, nullptr);
+        materialized_[in] = b;
+        isMaterialized_[in] = true;
+        ins.push_back(b);
         continue;
       }
       inStore.emplace_back(static_cast<std::size_t>(std::max(0LL, r.area())) * 4);
@@ -264,7 +279,8 @@ class Evaluation {
   Graph g_;
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;
-  std::vector<std::vector<float>> storage_;
+  std::vector<PixelBlock> storage_;
+  std::vector<int> consumers_;  // edges into each node
 };
 
 }  // namespace

@@ -95,12 +95,13 @@ class LanczosNode final : public Node {
   void render(const Buf& out, const Buf* in) const override {
     const IRect src = regionOfInterest(0, out.rect);
     int tx = 0, ty = 0;
-    std::vector<int> sx, sy;
-    std::vector<float> wx, wy;
+    // Per-thread scratch: reused by every tile the thread renders.
+    thread_local std::vector<int> sx, sy;
+    thread_local std::vector<float> wx, wy, tmp;
     x_.weights(out.rect.x, out.rect.maxX(), src.x, tx, sx, wx);
     y_.weights(out.rect.y, out.rect.maxY(), src.y, ty, sy, wy);
     const int w = out.rect.w;
-    std::vector<float> tmp(static_cast<std::size_t>(w) * src.h * 4);
+    tmp.resize(static_cast<std::size_t>(w) * src.h * 4);
     for (int j = 0; j < src.h; ++j) {
       const float* row = in[0].at(src.x, src.y + j);
       float* d = tmp.data() + static_cast<std::size_t>(j) * w * 4;

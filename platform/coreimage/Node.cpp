@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace ci {
 
@@ -41,6 +43,72 @@ void Buf::clearOutside(const IRect& keep) const {
     std::memset(p, 0, sizeof(float) * 4 * (k.x - rect.x));
     std::memset(p + 4 * (k.maxX() - rect.x), 0, sizeof(float) * 4 * (rect.maxX() - k.maxX()));
   }
+}
+
+namespace {
+
+constexpr std::size_t kPoolLimitFloats = std::size_t(1) << 28;  // 1 GiB kept at most
+
+struct Pool {
+  std::mutex m;
+  std::vector<std::pair<float*, std::size_t>> free;
+  std::size_t kept = 0;
+};
+
+Pool& pool() {
+  static Pool* p = new Pool;  // lives for the process; blocks may be freed at exit
+  return *p;
+}
+
+}  // namespace
+
+PixelBlock::PixelBlock(std::size_t floats) {
+  if (floats == 0) return;
+  Pool& p = pool();
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(p.free.size()); ++i)
+      if (p.free[i].second >= floats && (best < 0 || p.free[i].second < p.free[best].second))
+        best = i;
+    if (best >= 0 && p.free[best].second <= floats * 2) {
+      data_ = p.free[best].first, capacity_ = p.free[best].second;
+      p.kept -= capacity_;
+      p.free.erase(p.free.begin() + best);
+      return;
+    }
+  }
+  data_ = new float[floats];
+  capacity_ = floats;
+}
+
+PixelBlock::~PixelBlock() {
+  if (!data_) return;
+  Pool& p = pool();
+  std::lock_guard<std::mutex> lock(p.m);
+  if (p.kept + capacity_ <= kPoolLimitFloats) {
+    p.free.emplace_back(data_, capacity_);
+    p.kept += capacity_;
+  } else {
+    delete[] data_;
+  }
+}
+
+PixelBlock& PixelBlock::operator=(PixelBlock&& o) noexcept {
+  if (this != &o) {
+    PixelBlock tmp(std::move(*this));
+    data_ = o.data_, capacity_ = o.capacity_;
+    o.data_ = nullptr, o.capacity_ = 0;
+  }
+  return *this;
+}
+
+void PixelBlock::releaseCached() {
+  Pool& p = pool();
+  std::lock_guard<std::mutex> lock(p.m);
+  for (auto& [d, n] : p.free) delete[] d;
+  p.free.clear();
+  p.kept = 0;
 }
 
 Node::Node(const cg::Rect& extent, std::vector<NodePtr> inputs)

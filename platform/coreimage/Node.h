@@ -74,6 +74,28 @@ struct Buf {
   void clearOutside(const IRect& keep) const;
 };
 
+// Uninitialised float storage for whole-region buffers; freed blocks are kept for reuse (up
+// to a limit) so repeated renders do not fault fresh pages in.
+class PixelBlock {
+ public:
+  PixelBlock() = default;
+  explicit PixelBlock(std::size_t floats);
+  ~PixelBlock();
+  PixelBlock(PixelBlock&& o) noexcept : data_(o.data_), capacity_(o.capacity_) {
+    o.data_ = nullptr, o.capacity_ = 0;
+  }
+  PixelBlock& operator=(PixelBlock&& o) noexcept;
+  PixelBlock(const PixelBlock&) = delete;
+  PixelBlock& operator=(const PixelBlock&) = delete;
+  float* data() const { return data_; }
+  // Frees every kept block.
+  static void releaseCached();
+
+ private:
+  float* data_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
 // Runs fn(i) for i in [0, count) on the worker pool; returns when all are done.
 using ParallelFor = std::function<void(int count, const std::function<void(int)>& fn)>;
 

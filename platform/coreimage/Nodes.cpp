@@ -200,6 +200,10 @@ NodePtr makeClampNode(const NodePtr& in) {
   return std::make_shared<ClampNode>(in);
 }
 
+NodePtr clampSource(const NodePtr& n) {
+  return dynamic_cast<const ClampNode*>(n.get()) ? n->inputs()[0] : nullptr;
+}
+
 NodePtr makeSourceOverNode(const NodePtr& top, const NodePtr& background) {
   if (top->extent().isEmpty()) return background;
   if (background->extent().isEmpty()) return top;

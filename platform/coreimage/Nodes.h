@@ -40,6 +40,8 @@ NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool 
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect);
 NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s);
 NodePtr makeClampNode(const NodePtr& in);
+// The image a clamp-to-extent node repeats, or nullptr when `n` is no such node.
+NodePtr clampSource(const NodePtr& n);
 NodePtr makeSourceOverNode(const NodePtr& top, const NodePtr& background);
 
 // A node whose pixels inside its extent are its input's, moved by (dx, dy): the evaluator

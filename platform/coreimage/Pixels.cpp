@@ -159,9 +159,11 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
       } else if (!srgb) {
         for (int k = 0; k < 3; ++k)
           c[k] = static_cast<std::uint8_t>(std::clamp(px[k], 0.0f, a) * 255.0f + 0.5f);
-      } else if (a == 1.0f) {
+      } else if (a >= 254.5f / 255) {
+        // Opaque in 8 bits: the table on the unpremultiplied value.
+        const float inv = 1.0f / a;
         for (int k = 0; k < 3; ++k)
-          c[k] = lut[static_cast<int>(std::clamp(px[k], 0.0f, 1.0f) * kEncodeSteps + 0.5f)];
+          c[k] = lut[static_cast<int>(std::clamp(px[k] * inv, 0.0f, 1.0f) * kEncodeSteps + 0.5f)];
       } else {
         for (int k = 0; k < 3; ++k) {
           const float v = std::clamp(px[k] / a, 0.0f, 1.0f);

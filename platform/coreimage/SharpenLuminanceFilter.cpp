@@ -32,8 +32,10 @@ class SharpenLuminanceNode final : public Node {
   IRect regionOfInterest(int, const IRect& out) const override { return out.outset(s_, s_); }
   void render(const Buf& out, const Buf* in) const override {
     const int w = out.rect.w, h = out.rect.h, W = w + 2 * s_, H = h + 2 * s_;
-    std::vector<float> luma(static_cast<std::size_t>(W) * H),
-        horiz(static_cast<std::size_t>(w) * H);
+    thread_local std::vector<float> luma, horiz, blurred;  // per-thread scratch
+    luma.resize(static_cast<std::size_t>(W) * H);
+    horiz.resize(static_cast<std::size_t>(w) * H);
+    blurred.resize(w);
     for (int j = 0; j < H; ++j) {
       const float* p = in[0].at(out.rect.x - s_, out.rect.y - s_ + j);
       float* l = luma.data() + static_cast<std::size_t>(j) * W;
@@ -44,7 +46,6 @@ class SharpenLuminanceNode final : public Node {
       for (int k = 0; k <= 2 * s_; ++k)
         for (int i = 0; i < w; ++i) d[i] += weights_[k] * l[i + k];
     }
-    std::vector<float> blurred(w);
     for (int y = 0; y < h; ++y) {
       std::fill(blurred.begin(), blurred.end(), 0.0f);
       for (int k = 0; k <= 2 * s_; ++k) {

@@ -1,0 +1,156 @@
+// Core Image engine speed: the photo adjustment chain at 12 MP on one core and on all cores,
+// Gaussian blur against radius, and the same blur through FFmpeg's gblur on the same image.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/coreimage/Context.h"
+#include "platform/coreimage/Filter.h"
+#include "platform/coreimage/Image.h"
+
+namespace {
+
+constexpr int kW = 4000, kH = 3000;  // 12 megapixels
+
+// A photo-like 8-bit sRGB picture: smooth gradients, edges and fine texture.
+const std::vector<std::uint8_t>& sourceBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        std::uint8_t* p = b.data() + (static_cast<std::size_t>(y) * kW + x) * 4;
+        const double u = double(x) / kW, v = double(y) / kH;
+        const double tex = 0.08 * std::sin(x * 0.37) * std::cos(y * 0.23);
+        const bool band = ((x / 250) + (y / 250)) % 2 == 0;
+        p[0] = static_cast<std::uint8_t>(std::clamp(255 * (0.2 + 0.6 * u + tex), 0.0, 255.0));
+        p[1] = static_cast<std::uint8_t>(
+            std::clamp(255 * (0.3 + 0.5 * v + (band ? 0.1 : 0)), 0.0, 255.0));
+        p[2] = static_cast<std::uint8_t>(std::clamp(255 * (0.6 - 0.4 * u * v - tex), 0.0, 255.0));
+        p[3] = 255;
+      }
+    return b;
+  }();
+  return bytes;
+}
+
+ci::Image source() {
+  return ci::Image::fromBitmapData(sourceBytes(), kW * 4, {kW, kH}, ci::Format::RGBA8,
+                                   cg::ColorSpace::sRGB());
+}
+
+// The ten stages, as the photo adjustment chain builds them.
+ci::Image chain(const ci::Image& in) {
+  using ci::Vector;
+  ci::Image img =
+      in.applyingFilter("CIColorControls", {{"inputSaturation", 1.2}, {"inputContrast", 1.1}});
+  img = img.applyingFilter("CIVibrance", {{"inputAmount", 0.3}});
+  img = img.applyingFilter("CIHighlightShadowAdjust",
+                           {{"inputHighlightAmount", 0.7}, {"inputShadowAmount", 0.3}});
+  img = img.applyingFilter("CITemperatureAndTint", {{"inputNeutral", Vector(7200, 10)}});
+  img = img.applyingFilter("CIVignette", {{"inputIntensity", 0.5}, {"inputRadius", 2.0}});
+  img = img.applyingFilter("CIGaussianBlur", {{"inputRadius", 8.0}}).composited(img);
+  img = img.applyingFilter("CIBloom", {{"inputRadius", 20.0}, {"inputIntensity", 0.4}});
+  const ci::Image tone =
+      ci::Image::constantColor({0.9, 0.6, 0.4, 1})
+          .cropped(in.extent())
+          .applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.3)}});
+  img = tone.applyingFilter("CISoftLightBlendMode", {{"inputBackgroundImage", img}});
+  img = img.applyingFilter("CIColorMatrix", {{"inputRVector", Vector(1.05, 0, 0, 0)}});
+  return img.applyingFilter("CILanczosScaleTransform", {{"inputScale", 0.75}});
+}
+
+void renderRGBA8(const ci::Context& ctx, const ci::Image& img, std::vector<std::uint8_t>& out) {
+  const cg::Rect r = img.extent().intersection(cg::Rect(-1e6, -1e6, 2e6, 2e6));
+  const std::size_t w = static_cast<std::size_t>(r.width()),
+                    h = static_cast<std::size_t>(r.height());
+  out.resize(w * h * 4);
+  ctx.render(img, out.data(), w * 4, r, ci::Format::RGBA8, cg::ColorSpace::sRGB());
+}
+
+int threadArg(int a) { return a == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : a; }
+
+void BM_Chain12MP(benchmark::State& state) {
+  ci::ContextOptions o;
+  o.threads = threadArg(static_cast<int>(state.range(0)));
+  auto ctx = ci::Context::make(o);
+  const ci::Image img = chain(source());
+  cg::Rect ext = img.extent();
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) renderRGBA8(*ctx, img.cropped(cg::Rect(0, 0, kW * 0.75, kH * 0.75)), out);
+  state.counters["threads"] = o.threads;
+  state.counters["MP/s"] =
+      benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
+  (void)ext;
+}
+BENCHMARK(BM_Chain12MP)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GaussianBlur12MP(benchmark::State& state) {
+  auto ctx = ci::Context::make();
+  const ci::Image img =
+      source()
+          .clampedToExtent()
+          .applyingFilter("CIGaussianBlur", {{"inputRadius", double(state.range(0))}})
+          .cropped(cg::Rect(0, 0, kW, kH));
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) renderRGBA8(*ctx, img, out);
+  state.counters["MP/s"] =
+      benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GaussianBlur12MP)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// FFmpeg's gblur (sigma = radius) on the same pixels: the time of a run with the filter less
+// the time of the same run without it.
+double ffmpegSeconds(const std::string& filter, const std::string& path) {
+  const std::string cmd = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt rgba -s " +
+                          std::to_string(kW) + "x" + std::to_string(kH) + " -i " + path + " -vf " +
+                          filter + " -f null - 2>/dev/null";
+  const auto t0 = std::chrono::steady_clock::now();
+  if (std::system(cmd.c_str()) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_FFmpegGblur12MP(benchmark::State& state) {
+  const std::string path = "/tmp/mirvok-bench-12mp.rgba";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(sourceBytes().data()),
+            static_cast<std::streamsize>(sourceBytes().size()));
+  }
+  const std::string filter = "gblur=sigma=" + std::to_string(state.range(0));
+  for (auto _ : state) {
+    const double with = ffmpegSeconds(filter, path), without = ffmpegSeconds("null", path);
+    if (with < 0 || without < 0) {
+      state.SkipWithError("ffmpeg not available");
+      break;
+    }
+    state.SetIterationTime(std::max(with - without, 1e-6));
+  }
+  std::remove(path.c_str());
+  state.counters["MP/s"] =
+      benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FFmpegGblur12MP)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
