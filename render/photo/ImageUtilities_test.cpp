@@ -97,3 +97,26 @@ TEST(ImageUtilities, LanczosScalesTheExtent) {
 
 }  // namespace
 }  // namespace mirvok
+
+namespace mirvok {
+namespace {
+
+TEST(ImageUtilities, RenderedKeepsTheReceiversScaleAndFallsBackToIt) {
+  auto receiver =
+      ui::Image::make(2, 2, std::vector<uint8_t>(16, 255), 2, ui::Image::Orientation::down);
+  const ci::Image red = ciImage(*solidImage(ui::Color(1, 0, 0, 1), {6, 4}, 1));
+  for (const auto& space :
+       {cg::ColorSpaceRef(), cg::ColorSpace::sRGB(), cg::ColorSpace::itur2100HLG()}) {
+    auto out = rendered(receiver, red, space);
+    ASSERT_NE(out, receiver);
+    EXPECT_EQ(out->pixelWidth(), 6);
+    EXPECT_EQ(out->scale(), 2);
+    EXPECT_EQ(out->orientation(), ui::Image::Orientation::down);
+    EXPECT_GT(out->pixels()[0], 200);
+  }
+  EXPECT_EQ(rendered(receiver, ci::Image::empty(), nullptr), receiver);
+  EXPECT_EQ(rendered(receiver, ci::Image::constantColor(ci::Color::white()), nullptr), receiver);
+}
+
+}  // namespace
+}  // namespace mirvok
