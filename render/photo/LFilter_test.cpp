@@ -175,6 +175,17 @@ TEST(RenderContext, SharedValuesAndPerThreadScale) {
   auto srgb = std::make_shared<std::vector<uint8_t>>(4 * 4 * 4, 128);
   EXPECT_FALSE(convertHDRImageToDisplayP3(
       cg::Image::make(4, 4, 16, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), srgb)));
+  // A PQ bitmap becomes 8-bit Display P3 without alpha.
+  auto pq = std::make_shared<std::vector<uint8_t>>(4 * 4 * 8, 0);
+  for (size_t i = 0; i < pq->size(); i += 2) (*pq)[i + 1] = 0x38;  // half 0.5
+  const auto hdr =
+      cg::Image::make(4, 4, 32, cg::PixelFormat::rgba16(), cg::ColorSpace::itur2100PQ(), pq);
+  ASSERT_TRUE(hdr);
+  const auto p3 = convertHDRImageToDisplayP3(hdr);
+  ASSERT_TRUE(p3);
+  EXPECT_EQ(p3->bitsPerComponent(), 8u);
+  EXPECT_EQ(p3->alphaInfo(), cg::AlphaInfo::NoneSkipLast);
+  EXPECT_EQ(p3->colorSpace()->name(), cg::ColorSpace::displayP3()->name());
   clearRenderCaches();
   RenderContext::queue()->sync([] {});
 }
