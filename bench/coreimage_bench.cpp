@@ -83,13 +83,15 @@ void BM_Chain12MP(benchmark::State& state) {
   const ci::Image img = chain(source());
   cg::Rect ext = img.extent();
   std::vector<std::uint8_t> out;
-  for (auto _ : state) renderRGBA8(*ctx, img.cropped(cg::Rect(0, 0, kW * 0.75, kH * 0.75)), out);
+  const ci::Image target = img.cropped(cg::Rect(0, 0, kW * 0.75, kH * 0.75));
+  renderRGBA8(*ctx, target, out);  // warm-up: buffers and pages in place
+  for (auto _ : state) renderRGBA8(*ctx, target, out);
   state.counters["threads"] = o.threads;
   state.counters["MP/s"] =
       benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
   (void)ext;
 }
-BENCHMARK(BM_Chain12MP)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Chain12MP)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GaussianBlur12MP(benchmark::State& state) {
   auto ctx = ci::Context::make();
@@ -99,6 +101,7 @@ void BM_GaussianBlur12MP(benchmark::State& state) {
           .applyingFilter("CIGaussianBlur", {{"inputRadius", double(state.range(0))}})
           .cropped(cg::Rect(0, 0, kW, kH));
   std::vector<std::uint8_t> out;
+  renderRGBA8(*ctx, img, out);  // warm-up
   for (auto _ : state) renderRGBA8(*ctx, img, out);
   state.counters["MP/s"] =
       benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/coreimage/Blur.h"
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/Nodes.h"
@@ -24,7 +26,7 @@ void bloomRow(const Row& r) {
 std::optional<Image> bloom(const BuiltinFilterAccess& f) {
   auto in = f.image("inputImage");
   if (!in) return std::nullopt;
-  const double radius = f.number("inputRadius");
+  const double radius = std::min(f.number("inputRadius"), kMaxBlurRadius);
   const float intensity = static_cast<float>(f.number("inputIntensity"));
   if (in->isEmpty() || intensity == 0) return in;
   const NodePtr blurred = radius > 0 ? makeGaussianNode(in->node(), radius) : in->node();

@@ -47,7 +47,7 @@ void boxRow(const float* in, float* out, int len, BoxPass b) {
 }
 
 // One vertical box pass over a strip, fed row by row: output row j needs input rows j to
-// j + 2(r+1), kept in a ring, so three chained passes stay in cache.
+// j + 2(r+1). Rows are referenced, not copied; the caller keeps each alive for 2r+3 pushes.
 class BoxStream {
  public:
   BoxStream(BoxPass b, int width)
@@ -56,38 +56,40 @@ class BoxStream {
         inv_(1.0f / (2 * b.r + 1 + 2 * b.alpha)),
         width_(width),
         cap_(2 * b.r + 3),
-        ring_(static_cast<std::size_t>(cap_) * width),
+        rows_(cap_),
         sum_(width, 0.0f) {}
-  // Takes input row n (in order); returns the output row it completes, or nullptr.
-  const float* push(const float* __restrict row) {
+  int capacity() const { return cap_; }
+  // Takes input row n (in order). When it completes output row j, writes it to dest(j) and
+  // returns that pointer; otherwise returns nullptr.
+  template <class Dest>
+  float* push(const float* row, Dest dest) {
     const long n = received_++;
-    float* __restrict slot = ring(n);
-    std::copy_n(row, width_, slot);
+    rows_[n % cap_] = row;
     float* __restrict sum = sum_.data();
     if (n >= 1 && n <= 2 * r_ + 1) {
-      for (int i = 0; i < width_; ++i) sum[i] += slot[i];
+      for (int i = 0; i < width_; ++i) sum[i] += row[i];
       return nullptr;
     }
     if (n < 2 * r_ + 2) return nullptr;
     const long j = n - (2 * r_ + 2);
-    const float* __restrict lo = ring(j);
-    const float* __restrict next = ring(j + 1);
-    float* __restrict o = out_.data();
-    if (out_.empty()) out_.resize(width_), o = out_.data();
+    const float* __restrict lo = rows_[j % cap_];
+    const float* __restrict next = rows_[(j + 1) % cap_];
+    const float* __restrict hi = row;
+    float* __restrict o = dest(j);
     for (int i = 0; i < width_; ++i) {
-      o[i] = (sum[i] + al_ * (lo[i] + slot[i])) * inv_;
-      sum[i] += slot[i] - next[i];
+      o[i] = (sum[i] + al_ * (lo[i] + hi[i])) * inv_;
+      sum[i] += hi[i] - next[i];
     }
     return o;
   }
 
  private:
-  float* ring(long n) { return ring_.data() + (n % cap_) * width_; }
   int r_;
   float al_, inv_;
   int width_, cap_;
   long received_ = 0;
-  std::vector<float> ring_, sum_, out_;
+  std::vector<const float*> rows_;
+  std::vector<float> sum_;
 };
 
 class GaussianNode final : public Node {
@@ -228,16 +230,20 @@ class GaussianNode final : public Node {
         return;
       }
       BoxStream p1(box_, cw), p2(box_, cw), p3(box_, cw);
+      const int cap = p1.capacity();
+      thread_local std::vector<float> ring2, ring3;
+      ring2.resize(static_cast<std::size_t>(cap) * cw);
+      ring3.resize(static_cast<std::size_t>(cap) * cw);
+      auto slot2 = [&](long k) { return ring2.data() + (k % cap) * cw; };
+      auto slot3 = [&](long k) { return ring3.data() + (k % cap) * cw; };
+      auto dest = [&](long k) { return out.row(out.rect.y + static_cast<int>(k)) + 4 * c0; };
       int y = 0;
       for (int j = 0; j < rowsNeeded && y < h; ++j) {
-        const float* a = p1.push(rows[j] + 4 * c0);
+        const float* a = p1.push(rows[j] + 4 * c0, slot2);
         if (!a) continue;
-        const float* b = p2.push(a);
+        const float* b = p2.push(a, slot3);
         if (!b) continue;
-        const float* c = p3.push(b);
-        if (!c) continue;
-        std::copy_n(c, cw, out.row(out.rect.y + y) + 4 * c0);
-        ++y;
+        if (p3.push(b, dest)) ++y;
       }
     });
   }

@@ -6,6 +6,9 @@
 
 namespace ci {
 
+// Largest radius the blurs honour; it keeps supports inside pixel coordinates.
+inline constexpr double kMaxBlurRadius = 10000;
+
 // How far a Gaussian of this sigma grows an extent: ceil(3σ).
 int gaussianOutset(double sigma);
 // The input blurred by a Gaussian of standard deviation sigma (> 0); the extent grows by

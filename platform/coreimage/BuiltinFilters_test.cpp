@@ -269,3 +269,23 @@ TEST(BuiltinFiltersTest, BlurOfAClampedImageKeepsFlatEdges) {
 
 }  // namespace
 }  // namespace ci
+
+namespace ci {
+namespace {
+
+TEST(BuiltinFiltersTest, ExtremeParametersStayDefined) {
+  const Image img = test::patternImage(6, 4);
+  const double huge = 1e12, nan = std::nan("");
+  for (const char* name : {"CIGaussianBlur", "CIBloom", "CIMotionBlur", "CISharpenLuminance"}) {
+    for (double r : {huge, nan, -5.0}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(r));
+      const Image out = img.applyingFilter(name, {{"inputRadius", r}});
+      test::renderFloats(out, cg::Rect(0, 0, 6, 4));
+    }
+  }
+  EXPECT_TRUE(img.applyingFilter("CILanczosScaleTransform", {{"inputScale", 1e-9}}).isEmpty());
+  EXPECT_TRUE(img.applyingFilter("CILanczosScaleTransform", {{"inputScale", nan}}).isEmpty());
+}
+
+}  // namespace
+}  // namespace ci

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include "platform/coreimage/Blur.h"
+
 #include "platform/coreimage/BuiltinFilters.h"
 
 namespace ci {
@@ -12,7 +14,8 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
 std::optional<Image> gaussianBlur(const BuiltinFilterAccess& f) {
   auto in = f.image("inputImage");
   if (!in) return std::nullopt;
-  const double radius = f.number("inputRadius");
+  // Radii past kMaxBlurRadius blur like it (the image is one flat average long before).
+  const double radius = std::min(f.number("inputRadius"), kMaxBlurRadius);
   if (!(radius > 0) || in->isEmpty()) return in;
   return Image(makeGaussianNode(in->node(), radius), in->sampling());
 }

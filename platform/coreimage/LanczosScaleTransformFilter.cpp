@@ -140,6 +140,8 @@ std::optional<Image> lanczosScale(const BuiltinFilterAccess& f) {
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy) || in->isEmpty())
     return Image();
   if (sx == 1 && sy == 1) return in;
+  // Far outside the useful range the kernel support would leave pixel coordinates.
+  if (sx < 1e-3 || sy < 1e-3 || sx > 1e4 || sy > 1e4) return Image();
   return Image(std::make_shared<LanczosNode>(in->node(), sx, sy), in->sampling());
 }
 

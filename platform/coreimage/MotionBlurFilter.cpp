@@ -1,6 +1,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/coreimage/Blur.h"
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/Nodes.h"
 
@@ -68,7 +69,7 @@ class MotionBlurNode final : public Node {
 std::optional<Image> motionBlur(const BuiltinFilterAccess& f) {
   auto in = f.image("inputImage");
   if (!in) return std::nullopt;
-  const double radius = f.number("inputRadius");
+  const double radius = std::min(f.number("inputRadius"), kMaxBlurRadius);
   if (!(radius > 0) || in->isEmpty()) return in;
   return Image(std::make_shared<MotionBlurNode>(in->node(), radius, f.number("inputAngle")),
                in->sampling());

@@ -47,7 +47,7 @@ void Buf::clearOutside(const IRect& keep) const {
 
 namespace {
 
-constexpr std::size_t kPoolLimitFloats = std::size_t(1) << 28;  // 1 GiB kept at most
+constexpr std::size_t kPoolLimitFloats = std::size_t(1) << 29;  // 2 GiB kept at most
 
 struct Pool {
   std::mutex m;

@@ -73,7 +73,8 @@ class SharpenLuminanceNode final : public Node {
 std::optional<Image> sharpenLuminance(const BuiltinFilterAccess& f) {
   auto in = f.image("inputImage");
   if (!in) return std::nullopt;
-  const double radius = f.number("inputRadius");
+  // The luma blur is a direct kernel: radii past 100 pixels are taken as 100.
+  const double radius = std::min(f.number("inputRadius"), 100.0);
   const float sharpness = static_cast<float>(f.number("inputSharpness"));
   if (sharpness == 0 || !(radius > 0) || in->isEmpty()) return in;
   return Image(std::make_shared<SharpenLuminanceNode>(in->node(), radius, sharpness),
