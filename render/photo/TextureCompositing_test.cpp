@@ -138,6 +138,22 @@ TEST_F(TextureCompositingTest, RotatedTexturesCoverThePicture) {
   }
 }
 
+TEST_F(TextureCompositingTest, PreviewsUpTo640UseThumbnailsLargerOnesTheCachedTextures) {
+  a.textureDustID = 11;
+  a.textureDustRotation = 1;
+  applyingTextures(solid(640, 20, {255, 255, 255}), a, true, 1, *textures);
+  EXPECT_TRUE(textures->thumbnailCache.object("texture-dust-dust3_thumb_rot1"));
+  EXPECT_EQ(textures->rotatedCache.count(), 0u);
+  applyingTextures(solid(641, 20, {255, 255, 255}), a, true, 1, *textures);
+  EXPECT_TRUE(textures->rotatedCache.object("texture-dust-dust3_preview_rot1"));
+  EXPECT_TRUE(textures->cache.object("texture-dust-dust3_preview"));
+  textures->handleMemoryWarning();
+  applyingTextures(solid(641, 20, {255, 255, 255}), a, false, 1, *textures);
+  EXPECT_EQ(
+      textures->cache.count() + textures->rotatedCache.count() + textures->thumbnailCache.count(),
+      0u);  // full resolution caches nothing
+}
+
 TEST_F(TextureCompositingTest, MissingPicturesAndUnknownBlendModesLeaveTheInput) {
   const ci::Image photo = solid(40, 20, {10, 20, 30});
   a.textureDigitalID = 2;  // no picture in this bundle
