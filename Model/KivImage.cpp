@@ -19,3 +19,19 @@ void KivImage::setMetadata(const std::optional<cg::PropertyDictionary>& v) {
 }
 
 }  // namespace mirvok
+
+namespace mirvok {
+
+std::shared_ptr<KivImage> KivImage::detachedCopy() const {
+  auto copy = KivImage::make(nullptr);
+  for (const auto& name : entity().attributeNames()) copy->setValue(name, value(name));
+  return copy;
+}
+
+std::optional<std::string> KivImage::previewFileName() const {
+  if (auto thumb = thumbnailFileName(); thumb && !thumb->empty()) return thumb;
+  if (auto processed = processedImageURL(); processed && !processed->empty()) return processed;
+  return std::nullopt;
+}
+
+}  // namespace mirvok

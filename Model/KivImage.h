@@ -53,6 +53,12 @@ class KivImage : public PhotoEditRow {
   void setProcessedImage(const std::optional<fnd::Data>& v) { setData("processedImage", v); }
   std::optional<fnd::Data> croppedImage() const { return dataValue("croppedImage"); }
   void setCroppedImage(const std::optional<fnd::Data>& v) { setData("croppedImage", v); }
+
+  // A scratch copy in no context with every attribute value, without hsl and text layers; it is
+  // never saved.
+  std::shared_ptr<KivImage> detachedCopy() const;
+  // The file the gallery grid shows: the thumbnail, else the processed picture, else none.
+  std::optional<std::string> previewFileName() const;
 };
 
 }  // namespace mirvok

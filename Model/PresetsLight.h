@@ -16,6 +16,12 @@ class PresetsLight {
  public:
   // "Essentials", "Films", "Expressive", "Digital", "Print", in this order.
   static std::vector<PresetCollectionLight> builtInSections();
+  // The whole list: "Link Edits" and "My Edits" (each only when it has presets), then the
+  // built-in sections.
+  static std::vector<PresetCollectionLight> collections();
+  // `shown` with its saved sections brought up to date; every other section keeps its place.
+  static std::vector<PresetCollectionLight> refreshSavedSections(
+      std::vector<PresetCollectionLight> shown);
   // The rows that `fetch` returns, in its order, as light presets named by presetName ("Edit"
   // when missing), with their object IDs and no catalog identifier.
   static std::vector<LightweightPreset> savedPresets(

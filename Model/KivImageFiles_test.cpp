@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "Model/KivImageCore.h"
+#include "Model/PictureBitmaps.h"
+#include "Model/testdata/StoreFixture.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/UUID.h"
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImageSource.h"
+
+namespace mirvok {
+namespace {
+
+namespace fs = std::filesystem;
+const char* const kUUID = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
+
+fs::path folderPath(const std::string& folder) {
+  return KivImageCore::documentsDirectory() / folder;
+}
+
+// A JPEG of `width` × `height` stored pixels with an EXIF orientation, in a new photo folder.
+std::pair<std::string, std::string> writeOrientedFile(size_t width, size_t height,
+                                                      int orientation) {
+  const std::string folder = fnd::UUID().uuidString();
+  fnd::FileManager::createDirectory(folderPath(folder));
+  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
+  destination->addImage(cgImage(*test::picture(int64_t(width), int64_t(height))),
+                        {{cg::kImagePropertyOrientation, orientation}});
+  EXPECT_TRUE(destination->finalize());
+  fnd::writeAtomically(folderPath(folder) / "photo.jpeg",
+                       fnd::Data(destination->data().begin(), destination->data().end()));
+  return {folder, "photo.jpeg"};
+}
+
+// Whether the image codecs write and read the EXIF orientation yet.
+bool orientationMetadataSupported() {
+  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
+  destination->addImage(cgImage(*test::picture(2, 1)), {{cg::kImagePropertyOrientation, 6}});
+  if (!destination->finalize()) return false;
+  auto source = cg::ImageSource::createWithData(destination->data());
+  auto props = source ? source->copyProperties(0) : std::nullopt;
+  return props && props->count(cg::kImagePropertyOrientation);
+}
+
+class KivImageFilesTest : public ::testing::Test {
+ protected:
+  fnd::TemporaryContainer home_;
+};
+
+TEST_F(KivImageFilesTest, ThumbnailsFitInto3072PixelsAndAreNeverEnlarged) {
+  struct Case {
+    size_t width, height;
+    double expectedWidth, expectedHeight;
+  };
+  const Case cases[] = {{6000, 4000, 3072, 2048}, {1000, 800, 1000, 800}, {3, 10000, 1, 3072},
+                        {3072, 3072, 3072, 3072}, {1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    auto bitmap = cg::Bitmap::make(c.width, c.height, cg::PixelFormat::rgba8(),
+                                   cg::ColorSpace::sRGB());
+    ASSERT_TRUE(bitmap);
+    auto name = KivImageCore::writeThumbnail(bitmap->takeImage(), "F");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(std::regex_match(*name, std::regex(std::string("thumb-") + kUUID + "\\.(heic|jpg)")))
+        << *name;
+    auto size = KivImageCore::storedPixelSize(*name, "F");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, c.expectedWidth);
+    EXPECT_EQ(size->height, c.expectedHeight);
+  }
+}
+
+TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {
+  auto pic = test::picture(8, 6);
+  auto a = KivImageCore::writeImageFile(*pic, "P");
+  auto b = KivImageCore::writeImageFile(*pic, "P");
+  auto mask = KivImageCore::writeMaskImage(*pic, "P", false);
+  auto visible = KivImageCore::writeMaskImage(*pic, "P", true);
+  ASSERT_TRUE(a && b && mask && visible);
+  EXPECT_NE(*a, *b);
+  EXPECT_TRUE(std::regex_match(*a, std::regex(std::string("MIRVOK-") + kUUID + "\\.jpeg")));
+  EXPECT_TRUE(std::regex_match(*mask, std::regex(std::string("MIRVOK-MASK-") + kUUID + "\\.jpeg")));
+  EXPECT_TRUE(std::regex_match(
+      *visible, std::regex(std::string("MIRVOK-MASK-VISIBLE-") + kUUID + "\\.png")));
+  // Only the four files: no temporary file is left behind.
+  EXPECT_EQ(fnd::FileManager::contentsOfDirectory(folderPath("P")).size(), 4u);
+  auto loaded = KivImageCore::loadImage(*a, "P");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->pixelWidth(), 8);
+  EXPECT_EQ(loaded->pixelHeight(), 6);
+}
+
+TEST_F(KivImageFilesTest, OrientationSixSwapsTheUprightSizeAndIsKeptThroughWrites) {
+  if (!orientationMetadataSupported()) GTEST_SKIP() << "the JPEG codec keeps no EXIF orientation yet";
+  auto [folder, file] = writeOrientedFile(64, 48, 6);
+  EXPECT_EQ(KivImageCore::imagePixelSize(file, folder), (cg::Size{48, 64}));
+  EXPECT_EQ(KivImageCore::storedPixelSize(file, folder), (cg::Size{64, 48}));
+  // The full decode keeps the stored pixels and carries the orientation.
+  auto loaded = KivImageCore::loadImage(file, folder);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->pixelWidth(), 64);
+  EXPECT_EQ(loaded->orientation(), ui::Image::Orientation::right);
+  // The downsampled decode is upright.
+  auto upright = KivImageCore::downsampledImage(file, folder, 100);
+  ASSERT_TRUE(upright);
+  EXPECT_EQ(upright->pixelWidth(), 48);
+  EXPECT_EQ(upright->pixelHeight(), 64);
+  EXPECT_EQ(upright->orientation(), ui::Image::Orientation::up);
+  // Writing the decoded picture again keeps its orientation in the file.
+  auto again = KivImageCore::writeImageFile(*loaded, folder);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(KivImageCore::imagePixelSize(*again, folder), (cg::Size{48, 64}));
+  // A thumbnail made from the file is upright.
+  auto thumb = KivImageCore::makeThumbnail(folderPath(folder) / file, folder);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(KivImageCore::storedPixelSize(*thumb, folder), (cg::Size{48, 64}));
+}
+
+TEST_F(KivImageFilesTest, ReadersReportMissingEmptyAndUndecodableFiles) {
+  fnd::FileManager::createDirectory(folderPath("R"));
+  fnd::writeAtomically(folderPath("R") / "empty.jpeg", std::string_view());
+  fnd::writeAtomically(folderPath("R") / "junk.jpeg", std::string_view("not a picture"));
+  const std::string base = folderPath("R").string();
+  struct Case {
+    const char* file;
+    std::string line;
+  };
+  const Case cases[] = {{"missing.jpeg", "❌ Fil " + base + "/missing.jpeg finns inte"},
+                        {"empty.jpeg", "❌ Filen är tom: " + base + "/empty.jpeg"},
+                        {"junk.jpeg", "❌ Kunde inte skapa UIImage från data: " + base + "/junk.jpeg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fnd::LogCapture log;
+    EXPECT_EQ(KivImageCore::loadImage(c.file, "R"), nullptr);
+    EXPECT_TRUE(log.contains(c.line));
+  }
+  EXPECT_FALSE(KivImageCore::imagePixelSize("missing.jpeg", "R"));
+  fnd::LogCapture log;
+  EXPECT_FALSE(KivImageCore::storedPixelSize("missing.jpeg", "R"));
+  EXPECT_TRUE(log.contains("File " + base + "/missing.jpeg does not exist."));
+}
+
+TEST_F(KivImageFilesTest, DownsamplingToZeroGivesOnePixel) {
+  auto [folder, file] = writeOrientedFile(40, 20, 1);
+  auto tiny = KivImageCore::downsampledImage(file, folder, 0);
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(std::max(tiny->pixelWidth(), tiny->pixelHeight()), 1);
+}
+
+TEST_F(KivImageFilesTest, DeletersSkipWhatIsMissingSilently) {
+  fnd::LogCapture log;
+  KivImageCore::deleteImageFolder("NO-SUCH-FOLDER");
+  KivImageCore::deleteStoredFile("nothing.jpeg", "NO-SUCH-FOLDER");
+  EXPECT_TRUE(log.lines().empty());
+  auto name = KivImageCore::writeImageFile(*test::picture(4, 4), "D");
+  log.clear();
+  KivImageCore::deleteStoredFile(*name, "D");
+  EXPECT_TRUE(log.contains("Old image deleted successfully from disk"));
+  KivImageCore::deleteImageFolder("D");
+  EXPECT_TRUE(log.contains("Image folder deleted successfully from disk"));
+  EXPECT_FALSE(fnd::FileManager::fileExists(folderPath("D")));
+}
+
+TEST_F(KivImageFilesTest, NamesThatAreNotOnePlainNameAreRefused) {
+  fnd::writeAtomically(home_.root() / "outside.jpeg", std::string_view("x"));
+  const std::string names[] = {"..", "../outside.jpeg", "a/b", "", "."};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(KivImageCore::loadImage(name, "F"), nullptr);
+    EXPECT_EQ(KivImageCore::loadImage("outside.jpeg", name), nullptr);
+    EXPECT_FALSE(KivImageCore::writeImageFile(*test::picture(2, 2), name));
+    KivImageCore::deleteImageFolder(name);
+    KivImageCore::discardImageFolder(name);
+  }
+  EXPECT_TRUE(fnd::FileManager::fileExists(home_.root() / "outside.jpeg"));
+  EXPECT_TRUE(fnd::FileManager::fileExists(KivImageCore::documentsDirectory()));
+}
+
+TEST_F(KivImageFilesTest, ImportedPictureGetsAFolderWithOriginalAndUprightThumbnail) {
+  auto files = KivImageCore::makeImageFiles(*test::picture(60, 40, ui::Image::Orientation::right));
+  ASSERT_TRUE(files);
+  EXPECT_TRUE(std::regex_match(files->folderName, std::regex(kUUID)));
+  EXPECT_FALSE(files->processedImageURL);
+  EXPECT_EQ(KivImageCore::storedPixelSize(files->thumbnailFileName, files->folderName),
+            (cg::Size{40, 60}));
+  if (orientationMetadataSupported())
+    EXPECT_EQ(KivImageCore::imagePixelSize(files->originalImageURL, files->folderName),
+              (cg::Size{40, 60}));
+  EXPECT_EQ(fnd::FileManager::contentsOfDirectory(folderPath(files->folderName)).size(), 2u);
+}
+
+}  // namespace
+}  // namespace mirvok
