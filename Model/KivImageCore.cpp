@@ -297,8 +297,8 @@ bool KivImageCore::updateImageFiles(const std::shared_ptr<KivImage>& image,
 
 size_t KivImageCore::removeOrphanedImageFiles() {
   cd::FetchRequest request = KivImage::fetchRequest();
-  static const char* const kNames[] = {"originalImageURL", "processedImageURL", "croppedImageURL",
-                                       "thumbnailFileName", "maskImageURL", "visMaskImageURL"};
+  static const char* const kNames[] = {"originalImageURL",  "processedImageURL", "croppedImageURL",
+                                       "thumbnailFileName", "maskImageURL",      "visMaskImageURL"};
   request.propertiesToFetch = {"folderName"};
   for (const char* key : kNames) request.propertiesToFetch.push_back(key);
   std::map<std::string, std::set<std::string>> named;

@@ -105,8 +105,9 @@ std::optional<std::string> KivImageCore::writeImageFile(const ui::Image& picture
                       {cg::kImagePropertyOrientation, exifOrientation(picture.orientation())}});
   if (!data) return std::nullopt;
   try {
-    fnd::writeAtomically(fnd::safeJoin(*folder, name),
-                         std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    fnd::writeAtomically(
+        fnd::safeJoin(*folder, name),
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   } catch (const fnd::Error& e) {
     fnd::print("Error saving image: " + std::string(e.what()));
     return std::nullopt;
@@ -129,9 +130,9 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
   const auto& own = bitmap->colorSpace();
   const bool keepOwn = own && own->model() == cg::ColorSpace::Model::RGB &&
                        !own->usesExtendedRange() && !own->usesITUR2100TransferFunction();
-  auto context =
-      cg::Context::makeBitmap(newWidth, newHeight, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
-                              keepOwn ? own : cg::ColorSpace::displayP3());
+  auto context = cg::Context::makeBitmap(newWidth, newHeight,
+                                         cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                                         keepOwn ? own : cg::ColorSpace::displayP3());
   if (!context) return std::nullopt;
   context->setInterpolationQuality(cg::InterpolationQuality::High);
   context->drawImage(cg::Rect(0, 0, double(newWidth), double(newHeight)), *bitmap);
@@ -156,8 +157,9 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
   if (!data) return std::nullopt;
   const std::string name = newName("thumb-", extension);
   try {
-    fnd::writeAtomically(*filePath(name, folderName),
-                         std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    fnd::writeAtomically(
+        *filePath(name, folderName),
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   } catch (const fnd::Error& e) {
     fnd::print("Thumbnail write failed: " + std::string(e.what()));
     return std::nullopt;
@@ -167,13 +169,14 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
 
 std::optional<std::string> KivImageCore::makeThumbnail(const fs::path& file,
                                                        const std::string& folderName) {
-  auto source = cg::ImageSource::createWithURL(file.string(), {{cg::kImageSourceShouldCache, false}});
+  auto source =
+      cg::ImageSource::createWithURL(file.string(), {{cg::kImageSourceShouldCache, false}});
   if (!source) return std::nullopt;
-  auto thumbnail = source->createThumbnail(
-      0, {{cg::kImageSourceCreateThumbnailFromImageAlways, true},
-          {cg::kImageSourceCreateThumbnailWithTransform, true},
-          {cg::kImageSourceShouldCacheImmediately, true},
-          {cg::kImageSourceThumbnailMaxPixelSize, kThumbnailMaxPixelSize}});
+  auto thumbnail =
+      source->createThumbnail(0, {{cg::kImageSourceCreateThumbnailFromImageAlways, true},
+                                  {cg::kImageSourceCreateThumbnailWithTransform, true},
+                                  {cg::kImageSourceShouldCacheImmediately, true},
+                                  {cg::kImageSourceThumbnailMaxPixelSize, kThumbnailMaxPixelSize}});
   if (!thumbnail) return std::nullopt;
   return writeThumbnail(thumbnail, folderName);
 }
@@ -195,8 +198,9 @@ std::optional<std::string> KivImageCore::writeMaskImage(const ui::Image& mask,
   }
   // Atomic like every other picture file, so a record never names a half-written mask.
   try {
-    fnd::writeAtomically(fnd::safeJoin(*folder, name),
-                         std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    fnd::writeAtomically(
+        fnd::safeJoin(*folder, name),
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   } catch (const fnd::Error& e) {
     fnd::print("Error saving mask image: " + std::string(e.what()));
     return std::nullopt;
@@ -219,9 +223,8 @@ std::optional<KivImageCore::PendingImageFiles> KivImageCore::makeImageFiles(
     return std::nullopt;
   }
   // The thumbnail shows the picture upright.
-  auto thumbnail =
-      writeThumbnail(cg::imageByApplyingOrientation(bitmap, exifOrientation(picture.orientation())),
-                     folderName);
+  auto thumbnail = writeThumbnail(
+      cg::imageByApplyingOrientation(bitmap, exifOrientation(picture.orientation())), folderName);
   if (!thumbnail) {
     discardImageFolder(folderName);
     return std::nullopt;
@@ -315,11 +318,11 @@ KivImageCore::Picture KivImageCore::downsampledImage(const std::string& fileName
     return nullptr;
   }
   const double cap = std::isnan(maxPixelSize) ? 1.0 : std::max(maxPixelSize, 1.0);
-  auto thumbnail = source->createThumbnail(
-      0, {{cg::kImageSourceCreateThumbnailFromImageAlways, true},
-          {cg::kImageSourceCreateThumbnailWithTransform, true},
-          {cg::kImageSourceShouldCacheImmediately, true},
-          {cg::kImageSourceThumbnailMaxPixelSize, cap}});
+  auto thumbnail =
+      source->createThumbnail(0, {{cg::kImageSourceCreateThumbnailFromImageAlways, true},
+                                  {cg::kImageSourceCreateThumbnailWithTransform, true},
+                                  {cg::kImageSourceShouldCacheImmediately, true},
+                                  {cg::kImageSourceThumbnailMaxPixelSize, cap}});
   Picture picture = pictureOf(thumbnail, 1, ui::Image::Orientation::up);
   if (!picture) {
     fnd::print("❌ Kunde inte skapa downsampled bild: " + shown);

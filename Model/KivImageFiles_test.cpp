@@ -56,16 +56,20 @@ TEST_F(KivImageFilesTest, ThumbnailsFitInto3072PixelsAndAreNeverEnlarged) {
     size_t width, height;
     double expectedWidth, expectedHeight;
   };
-  const Case cases[] = {{6000, 4000, 3072, 2048}, {1000, 800, 1000, 800}, {3, 10000, 1, 3072},
-                        {3072, 3072, 3072, 3072}, {1, 1, 1, 1}};
+  const Case cases[] = {{6000, 4000, 3072, 2048},
+                        {1000, 800, 1000, 800},
+                        {3, 10000, 1, 3072},
+                        {3072, 3072, 3072, 3072},
+                        {1, 1, 1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    auto bitmap = cg::Bitmap::make(c.width, c.height, cg::PixelFormat::rgba8(),
-                                   cg::ColorSpace::sRGB());
+    auto bitmap =
+        cg::Bitmap::make(c.width, c.height, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
     ASSERT_TRUE(bitmap);
     auto name = KivImageCore::writeThumbnail(bitmap->takeImage(), "F");
     ASSERT_TRUE(name);
-    EXPECT_TRUE(std::regex_match(*name, std::regex(std::string("thumb-") + kUUID + "\\.(heic|jpg)")))
+    EXPECT_TRUE(
+        std::regex_match(*name, std::regex(std::string("thumb-") + kUUID + "\\.(heic|jpg)")))
         << *name;
     auto size = KivImageCore::storedPixelSize(*name, "F");
     ASSERT_TRUE(size);
@@ -84,8 +88,8 @@ TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {
   EXPECT_NE(*a, *b);
   EXPECT_TRUE(std::regex_match(*a, std::regex(std::string("MIRVOK-") + kUUID + "\\.jpeg")));
   EXPECT_TRUE(std::regex_match(*mask, std::regex(std::string("MIRVOK-MASK-") + kUUID + "\\.jpeg")));
-  EXPECT_TRUE(std::regex_match(
-      *visible, std::regex(std::string("MIRVOK-MASK-VISIBLE-") + kUUID + "\\.png")));
+  EXPECT_TRUE(std::regex_match(*visible,
+                               std::regex(std::string("MIRVOK-MASK-VISIBLE-") + kUUID + "\\.png")));
   // Only the four files: no temporary file is left behind.
   EXPECT_EQ(fnd::FileManager::contentsOfDirectory(folderPath("P")).size(), 4u);
   auto loaded = KivImageCore::loadImage(*a, "P");
@@ -95,7 +99,8 @@ TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {
 }
 
 TEST_F(KivImageFilesTest, OrientationSixSwapsTheUprightSizeAndIsKeptThroughWrites) {
-  if (!orientationMetadataSupported()) GTEST_SKIP() << "the JPEG codec keeps no EXIF orientation yet";
+  if (!orientationMetadataSupported())
+    GTEST_SKIP() << "the JPEG codec keeps no EXIF orientation yet";
   auto [folder, file] = writeOrientedFile(64, 48, 6);
   EXPECT_EQ(KivImageCore::imagePixelSize(file, folder), (cg::Size{48, 64}));
   EXPECT_EQ(KivImageCore::storedPixelSize(file, folder), (cg::Size{64, 48}));
@@ -129,9 +134,10 @@ TEST_F(KivImageFilesTest, ReadersReportMissingEmptyAndUndecodableFiles) {
     const char* file;
     std::string line;
   };
-  const Case cases[] = {{"missing.jpeg", "❌ Fil " + base + "/missing.jpeg finns inte"},
-                        {"empty.jpeg", "❌ Filen är tom: " + base + "/empty.jpeg"},
-                        {"junk.jpeg", "❌ Kunde inte skapa UIImage från data: " + base + "/junk.jpeg"}};
+  const Case cases[] = {
+      {"missing.jpeg", "❌ Fil " + base + "/missing.jpeg finns inte"},
+      {"empty.jpeg", "❌ Filen är tom: " + base + "/empty.jpeg"},
+      {"junk.jpeg", "❌ Kunde inte skapa UIImage från data: " + base + "/junk.jpeg"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     fnd::LogCapture log;

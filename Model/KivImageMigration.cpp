@@ -69,8 +69,7 @@ const BlobSlot kSlots[] = {
      &KivImage::setOriginalImageURL},
     {"processed", &KivImage::processedImage, &KivImage::setProcessedImage,
      &KivImage::setProcessedImageURL},
-    {"cropped", &KivImage::croppedImage, &KivImage::setCroppedImage,
-     &KivImage::setCroppedImageURL},
+    {"cropped", &KivImage::croppedImage, &KivImage::setCroppedImage, &KivImage::setCroppedImageURL},
 };
 
 // Writes the record's pictures; false when a file could not be written or read back.
@@ -111,8 +110,7 @@ bool migrateBatchWriting(const std::vector<std::shared_ptr<KivImage>>& records,
                          WrittenFiles& written) {
   try {
     for (const auto& record : records)
-      if (!migrateRecord(*record, written))
-        throw fnd::Error("a picture file could not be written");
+      if (!migrateRecord(*record, written)) throw fnd::Error("a picture file could not be written");
     context->save();
   } catch (const fnd::Error& e) {
     fnd::print("Error during migration batch: " + std::string(e.what()));
@@ -136,8 +134,8 @@ void runMigration(const std::shared_ptr<MigrationReporting>& screen, int64_t tot
     context->performAndWait([&] {
       // Records keep their created_at, and the fetch breaks ties by the store's row order, so
       // paging by the number visited skips none.
-      auto batch = KivImageCore::fetchImageBatch(KivImageCore::kMigrationBatchSize, processed,
-                                                 context);
+      auto batch =
+          KivImageCore::fetchImageBatch(KivImageCore::kMigrationBatchSize, processed, context);
       if (batch.empty()) {
         more = false;
         return;

@@ -55,8 +55,8 @@ void MirvokVideoPresetCore::writeParams(MirvokVideoPreset& preset, const PresetP
 }
 
 std::optional<cd::ManagedObjectID> MirvokVideoPresetCore::savePreset(const PresetParams& params,
-                                                                    const std::string& name,
-                                                                    const std::string& source) {
+                                                                     const std::string& name,
+                                                                     const std::string& source) {
   auto preset = MirvokVideoPreset::make(StoreEnvironment::viewContext());
   preset->setPresetName(name);
   preset->setCreated_at(fnd::Date::now());
@@ -97,7 +97,8 @@ bool MirvokVideoPresetCore::deletePreset(const std::shared_ptr<MirvokVideoPreset
   return true;
 }
 
-std::shared_ptr<MirvokVideoPreset> MirvokVideoPresetCore::preset(const cd::ManagedObjectID& withID) {
+std::shared_ptr<MirvokVideoPreset> MirvokVideoPresetCore::preset(
+    const cd::ManagedObjectID& withID) {
   try {
     auto object = std::dynamic_pointer_cast<MirvokVideoPreset>(
         StoreEnvironment::viewContext()->existingObject(withID));

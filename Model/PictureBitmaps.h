@@ -16,9 +16,9 @@ ui::Image::Orientation imageOrientation(int64_t exifOrientation);
 cg::ImageRef cgImage(const ui::Image& picture);
 
 // A picture of `bitmap`, converted to 8-bit premultiplied sRGB; nullptr when it cannot be.
-std::shared_ptr<const ui::Image> makePicture(const cg::Image& bitmap, double scale = 1,
-                                             ui::Image::Orientation orientation =
-                                                 ui::Image::Orientation::up);
+std::shared_ptr<const ui::Image> makePicture(
+    const cg::Image& bitmap, double scale = 1,
+    ui::Image::Orientation orientation = ui::Image::Orientation::up);
 
 // A new 8-bit Display P3 bitmap when `bitmap`'s colour space uses an ITU-R BT.2100 transfer
 // function (PQ or HLG); nullptr otherwise, and the caller keeps the bitmap it has.

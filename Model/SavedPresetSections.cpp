@@ -46,10 +46,9 @@ size_t afterLinkEdits(const std::vector<PresetCollectionLight>& list) {
   return 0;
 }
 
-std::vector<PresetCollectionLight> refreshed(std::vector<PresetCollectionLight> list,
-                                             std::vector<LightweightPreset> link,
-                                             const std::function<std::vector<LightweightPreset>()>&
-                                                 own) {
+std::vector<PresetCollectionLight> refreshed(
+    std::vector<PresetCollectionLight> list, std::vector<LightweightPreset> link,
+    const std::function<std::vector<LightweightPreset>()>& own) {
   refreshSection(list, kLinkEdits, std::move(link), 0);
   refreshSection(list, kMyEdits, own(), afterLinkEdits(list));
   return list;

@@ -21,7 +21,8 @@ namespace mirvok::test {
 
 // A picture whose pixels tell their position: red grows to the right, green downwards.
 inline std::shared_ptr<const ui::Image> picture(
-    int64_t width, int64_t height, ui::Image::Orientation orientation = ui::Image::Orientation::up) {
+    int64_t width, int64_t height,
+    ui::Image::Orientation orientation = ui::Image::Orientation::up) {
   std::vector<uint8_t> rgba(size_t(width * height * 4));
   for (int64_t y = 0; y < height; ++y)
     for (int64_t x = 0; x < width; ++x) {
