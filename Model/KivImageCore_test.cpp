@@ -28,7 +28,9 @@ class RecordingAnalytics : public StoreAnalytics {
  public:
   void logEvent(const std::string& name) override { events.push_back(name); }
   void logPresetSaved(const PresetParams&) override { events.push_back("presetSaved"); }
-  void logFilterFavorite(const std::string& id) override { events.push_back("filterFavorite " + id); }
+  void logFilterFavorite(const std::string& id) override {
+    events.push_back("filterFavorite " + id);
+  }
   std::vector<std::string> events;
 };
 
@@ -56,7 +58,8 @@ TEST_F(KivImageCoreTest, ImportedPhotoGetsTheNewRecordDefaults) {
   ASSERT_TRUE(files);
   files->thumbnailFileName.clear();
   const cg::PropertyDictionary metadata{
-      {"{Exif}", cg::PropertyDictionary{{"FNumber", 1.8}, {"ISOSpeedRatings", cg::PropertyArray{100}}}},
+      {"{Exif}",
+       cg::PropertyDictionary{{"FNumber", 1.8}, {"ISOSpeedRatings", cg::PropertyArray{100}}}},
       {"Orientation", 1}};
   ASSERT_TRUE(KivImageCore::saveImportedImage(*files, metadata));
   EXPECT_EQ(analytics_->events, std::vector<std::string>{"picAddedToMirvok"});
@@ -78,14 +81,22 @@ TEST_F(KivImageCoreTest, ImportedPhotoGetsTheNewRecordDefaults) {
     const char* key;
     double expected;
   };
-  const Value values[] = {{"contrast", 1},        {"whiteBalance", 6500},
-                          {"smearRadius", 10},    {"halationSpread", 25},
-                          {"saturation", 1},      {"highlight", 1},
-                          {"grainSize", 1},       {"chromaticID", 1},
-                          {"textSize", 1},        {"texturePaperIntensity", 1},
-                          {"textureDustIntensity", 1}, {"colorToneIntensity", 1},
-                          {"filterIntensity", 1}, {"brightness", 0},
-                          {"textureEdgeInset", 0}, {"motionRadius", 0}};
+  const Value values[] = {{"contrast", 1},
+                          {"whiteBalance", 6500},
+                          {"smearRadius", 10},
+                          {"halationSpread", 25},
+                          {"saturation", 1},
+                          {"highlight", 1},
+                          {"grainSize", 1},
+                          {"chromaticID", 1},
+                          {"textSize", 1},
+                          {"texturePaperIntensity", 1},
+                          {"textureDustIntensity", 1},
+                          {"colorToneIntensity", 1},
+                          {"filterIntensity", 1},
+                          {"brightness", 0},
+                          {"textureEdgeInset", 0},
+                          {"motionRadius", 0}};
   for (const auto& v : values) EXPECT_EQ(image.doubleValue(v.key), v.expected) << v.key;
   auto hsl = image.hsl();
   ASSERT_TRUE(hsl);

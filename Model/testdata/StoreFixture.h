@@ -11,10 +11,12 @@
 
 #include "Model/KivPreset.h"
 #include "Model/MirvokModel.h"
+#include "Model/PictureBitmaps.h"
 #include "Model/StoreEnvironment.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
+#include "platform/graphics/ImageDestination.h"
 #include "platform/uikit/Image.h"
 
 namespace mirvok::test {
@@ -61,5 +63,17 @@ class StoreFixture : public ::testing::Test {
   fnd::TemporaryContainer home_;
   std::shared_ptr<cd::PersistentContainer> container_;
 };
+
+}  // namespace mirvok::test
+
+namespace mirvok::test {
+
+// JPEG bytes of picture(width, height), as legacy records held them.
+inline std::vector<uint8_t> jpegBytes(int64_t width, int64_t height) {
+  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
+  destination->addImage(cgImage(*picture(width, height)));
+  EXPECT_TRUE(destination->finalize());
+  return destination->data();
+}
 
 }  // namespace mirvok::test
