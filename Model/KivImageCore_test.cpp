@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Model/HSL.h"
-#include "Model/ImageMetadataCoding.h"
 #include "Model/KivImage.h"
 #include "Model/KivImageSource.h"
 #include "Model/testdata/StoreFixture.h"
@@ -103,8 +102,7 @@ TEST_F(KivImageCoreTest, ImportedPhotoGetsTheNewRecordDefaults) {
   EXPECT_EQ(hsl->hslMagentaHue(), 0);
   EXPECT_EQ(hsl->hslRedLightness(), 100);
   EXPECT_EQ(hsl->hslAquaSaturation(), 100);
-  ASSERT_TRUE(image.metadata());
-  EXPECT_EQ(decodeImageMetadata(*image.metadata()), metadata);
+  EXPECT_EQ(image.metadata(), metadata);
 }
 
 TEST_F(KivImageCoreTest, ListsAreNewestFirstAndPaged) {
