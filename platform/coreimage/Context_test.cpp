@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "platform/coreimage/Errors.h"
@@ -118,6 +120,30 @@ TEST(ContextTest, EightBitOutputEncodesSrgbAndRoundTrips) {
   std::vector<float> f(256 * 4);
   ctx->render(img, f.data(), 256 * 16, img.extent(), Format::RGBAf, nullptr);
   EXPECT_NEAR(f[4 * 188], 0.5, 0.003);
+}
+
+TEST(ContextTest, NonFiniteWorkingValuesStoreSafely) {
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  const Image img = test::floatImage(4, 1, [&](int x, int) {
+    switch (x) {
+      case 0:
+        return std::array<float, 4>{nan, 0.5f, 0.5f, 1};
+      case 1:
+        return std::array<float, 4>{inf, -inf, 0.5f, 1};
+      case 2:
+        return std::array<float, 4>{0.5f, 0.5f, 0.5f, nan};
+      default:
+        return std::array<float, 4>{inf, 0.2f, 0.1f, 0.5f};
+    }
+  });
+  std::uint8_t out[16];
+  for (const auto& space : {cg::ColorSpace::sRGB(), cg::ColorSpaceRef()}) {
+    Context::make()->render(img, out, 16, img.extent(), Format::RGBA8, space);
+    EXPECT_EQ(out[0], 0);    // NaN stores as 0
+    EXPECT_EQ(out[4], 255);  // +inf clamps to 1, -inf to 0
+    EXPECT_EQ(out[5], 0);
+    EXPECT_EQ(out[11], 0);  // NaN alpha: transparent
+  }
 }
 
 TEST(ContextTest, HalfOutputHoldsExtendedRange) {

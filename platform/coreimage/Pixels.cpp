@@ -24,6 +24,9 @@ float linearToSrgb(float v) {
 
 namespace {
 
+// Clamp to [lo, hi] that sends NaN to lo, so stored bytes and table indices stay in range.
+inline float clampSafe(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+
 const std::array<float, 256>& srgb8ToLinear() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> t{};
@@ -151,24 +154,24 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     const auto& lut = linearToSrgb8();
     for (int i = 0; i < n; ++i) {
       float px[4] = {src[4 * i], src[4 * i + 1], src[4 * i + 2], src[4 * i + 3]};
-      const float a = std::clamp(px[3], 0.0f, 1.0f);
+      const float a = clampSafe(px[3], 0.0f, 1.0f);
       std::uint8_t* d = dst + 4 * i;
       std::uint8_t c[3];
       if (!(a > 0)) {
         c[0] = c[1] = c[2] = 0;
       } else if (!srgb) {
         for (int k = 0; k < 3; ++k)
-          c[k] = static_cast<std::uint8_t>(std::clamp(px[k], 0.0f, a) * 255.0f + 0.5f);
+          c[k] = static_cast<std::uint8_t>(clampSafe(px[k], 0.0f, a) * 255.0f + 0.5f);
       } else if (a >= 254.5f / 255) {
         // Opaque in 8 bits: the table on the unpremultiplied value.
         const float inv = 1.0f / a;
         for (int k = 0; k < 3; ++k)
-          c[k] = lut[static_cast<int>(std::clamp(px[k] * inv, 0.0f, 1.0f) * kEncodeSteps + 0.5f)];
+          c[k] = lut[static_cast<int>(clampSafe(px[k] * inv, 0.0f, 1.0f) * kEncodeSteps + 0.5f)];
       } else {
         for (int k = 0; k < 3; ++k) {
-          const float v = std::clamp(px[k] / a, 0.0f, 1.0f);
-          c[k] = static_cast<std::uint8_t>(std::clamp(linearToSrgb(v) * a, 0.0f, 1.0f) * 255.0f +
-                                           0.5f);
+          const float v = clampSafe(px[k] / a, 0.0f, 1.0f);
+          c[k] =
+              static_cast<std::uint8_t>(clampSafe(linearToSrgb(v) * a, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
       }
       d[bgra ? 2 : 0] = c[0], d[1] = c[1], d[bgra ? 0 : 2] = c[2];
