@@ -30,6 +30,12 @@ void colorMatrixRow(const Row& r) {
   }
 }
 
+// Only the alpha scaled (the opacity form): every premultiplied channel scales by p[0].
+void opacityRow(const Row& r) {
+  const float k = r.p[0];
+  for (int i = 0; i < 4 * r.n; ++i) r.out[i] = r.in[0][i] * k;
+}
+
 std::optional<Image> colorMatrix(const BuiltinFilterAccess& f) {
   auto in = f.image("inputImage");
   if (!in) return std::nullopt;
@@ -43,6 +49,10 @@ std::optional<Image> colorMatrix(const BuiltinFilterAccess& f) {
   static const std::vector<float> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
                                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
   if (p == identity) return in;
+  std::vector<float> alphaOnly = identity;
+  alphaOnly[15] = p[15];
+  if (p == alphaOnly && p[15] >= 0)
+    return Image(makeRowNode({in->node()}, opacityRow, {p[15]}, in->extent()), in->sampling());
   return Image(makeRowNode({in->node()}, colorMatrixRow, std::move(p), in->extent()),
                in->sampling());
 }
