@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "Model/KivImageCore.h"
+#include "Model/KivImageSource.h"
 #include "Model/PictureBitmaps.h"
 #include "Model/testdata/StoreFixture.h"
 #include "platform/foundation/FileManager.h"
@@ -34,16 +35,6 @@ std::pair<std::string, std::string> writeOrientedFile(size_t width, size_t heigh
   fnd::writeAtomically(folderPath(folder) / "photo.jpeg",
                        fnd::Data(destination->data().begin(), destination->data().end()));
   return {folder, "photo.jpeg"};
-}
-
-// Whether the image codecs write and read the EXIF orientation yet.
-bool orientationMetadataSupported() {
-  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
-  destination->addImage(cgImage(*test::picture(2, 1)), {{cg::kImagePropertyOrientation, 6}});
-  if (!destination->finalize()) return false;
-  auto source = cg::ImageSource::createWithData(destination->data());
-  auto props = source ? source->copyProperties(0) : std::nullopt;
-  return props && props->count(cg::kImagePropertyOrientation);
 }
 
 class KivImageFilesTest : public ::testing::Test {
@@ -99,8 +90,6 @@ TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {
 }
 
 TEST_F(KivImageFilesTest, OrientationSixSwapsTheUprightSizeAndIsKeptThroughWrites) {
-  if (!orientationMetadataSupported())
-    GTEST_SKIP() << "the JPEG codec keeps no EXIF orientation yet";
   auto [folder, file] = writeOrientedFile(64, 48, 6);
   EXPECT_EQ(KivImageCore::imagePixelSize(file, folder), (cg::Size{48, 64}));
   EXPECT_EQ(KivImageCore::storedPixelSize(file, folder), (cg::Size{64, 48}));
@@ -115,6 +104,13 @@ TEST_F(KivImageFilesTest, OrientationSixSwapsTheUprightSizeAndIsKeptThroughWrite
   EXPECT_EQ(upright->pixelWidth(), 48);
   EXPECT_EQ(upright->pixelHeight(), 64);
   EXPECT_EQ(upright->orientation(), ui::Image::Orientation::up);
+  // The photo's source loads it upright at its own size.
+  const KivImageSource source{folder, file};
+  EXPECT_EQ(KivImageSource::exifOrientation(source.fileURL()), 6);
+  auto sourced = source.loadUprightImage();
+  ASSERT_TRUE(sourced);
+  EXPECT_EQ(sourced->pixelWidth(), 48);
+  EXPECT_EQ(sourced->pixelHeight(), 64);
   // Writing the decoded picture again keeps its orientation in the file.
   auto again = KivImageCore::writeImageFile(*loaded, folder);
   ASSERT_TRUE(again);
@@ -193,9 +189,8 @@ TEST_F(KivImageFilesTest, ImportedPictureGetsAFolderWithOriginalAndUprightThumbn
   EXPECT_FALSE(files->processedImageURL);
   EXPECT_EQ(KivImageCore::storedPixelSize(files->thumbnailFileName, files->folderName),
             (cg::Size{40, 60}));
-  if (orientationMetadataSupported())
-    EXPECT_EQ(KivImageCore::imagePixelSize(files->originalImageURL, files->folderName),
-              (cg::Size{40, 60}));
+  EXPECT_EQ(KivImageCore::imagePixelSize(files->originalImageURL, files->folderName),
+            (cg::Size{40, 60}));
   EXPECT_EQ(fnd::FileManager::contentsOfDirectory(folderPath(files->folderName)).size(), 2u);
 }
 
