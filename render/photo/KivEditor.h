@@ -1,17 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "Model/KivImageSource.h"
 #include "Model/TextLayerModel.h"
 #include "Model/TextStyleDescriptor.h"
 #include "platform/coreimage/Image.h"
+#include "platform/foundation/Error.h"
 #include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Image.h"
 #include "render/photo/StackEdits.h"
@@ -20,7 +24,9 @@
 namespace mirvok {
 
 class KivImage;
+class KivEditor;
 class LAdjustments;
+struct PresetParams;
 
 // A cropped picture at full resolution with its preview copy.
 struct CroppedImage {
@@ -29,17 +35,99 @@ struct CroppedImage {
   double scale = 1;  // preview width / cropped width
 };
 
+// A value the editor refuses (a non-finite number).
+class KivEditorError : public fnd::Error {
+ public:
+  using fnd::Error::Error;
+};
+
+// Where the editor records its analytics events; the app's analytics installs it.
+class KivEditorAnalytics {
+ public:
+  virtual ~KivEditorAnalytics() = default;
+  // "saveToMirvok" after a save is written, "exportToStory" before a Stories share.
+  virtual void logEditEvent(const std::string& name, const KivEditor& editor) = 0;
+};
+
 // The edit state of one photo: look, adjustments, text layers, crop and the pictures it is
 // rendered from. Shared by reference; changed on the main thread, read by its renders.
-class KivEditor {
+class KivEditor : public std::enable_shared_from_this<KivEditor> {
  public:
   using ImageRef = std::shared_ptr<const ui::Image>;
 
   // An editor for a picture that exists only in memory; the preview covers `previewSize`.
   static std::shared_ptr<KivEditor> make(ImageRef image, cg::Size previewSize);
 
+  // An editor for a stored photo. `skipImages` loads no picture; `valuesOnly` loads no
+  // picture, crop or mask. A stored picture is not decoded at full size: only its pixel size
+  // and a preview covering `previewSize` are read.
+  static std::shared_ptr<KivEditor> make(const std::shared_ptr<KivImage>& kivImage,
+                                         bool skipImages, bool valuesOnly, cg::Size previewSize);
+
   KivEditor(const KivEditor&) = delete;
   KivEditor& operator=(const KivEditor&) = delete;
+
+  // Replaces the edit values with the preset's; pictures, crop and mask stay. Throws
+  // fnd::Error (nothing changed) when a value is not finite.
+  void apply(const PresetParams& presetParams);
+  // Drops the pictures, crop, mask, text layers and adjustment values; the look stays.
+  void resetAll();
+  // Drops the pictures, crop and text layers; the other edit values stay.
+  void releaseImages();
+  // Drops a full-resolution picture that can be read again from `originalSource`.
+  void releaseOriginal();
+  // The full-resolution picture, read from `originalSource` when not loaded.
+  ImageRef loadOriginalImageIfNeeded();
+  // The row's text layers, by ascending zIndex; none for a row outside a store.
+  void loadTextLayers(const KivImage& from);
+  // The legacy single text overlay as one centred layer, when there is no layer.
+  void migrateLegacyTextOverlay();
+
+  // Renders. A preview renders from the screen-size copy; a full-resolution render from the
+  // full picture (loaded for the render and dropped again for a stored photo).
+  ImageRef renderPreviewImage(bool includeText);
+  ImageRef renderFullResolutionImage(bool includeText);
+  // Look and adjustments over the picture, below the texture limit; the (downscaled) picture
+  // itself when nothing renders.
+  ImageRef applyEdit(const ImageRef& image, const cg::ColorSpaceRef& colorSpace);
+  ImageRef composeTexturesAndText(const ImageRef& image, bool isFullResolution, bool includeText,
+                                  const cg::ColorSpaceRef& colorSpace);
+  // 16384 when the device supports the Apple 3 family, else 8192 (also without a device).
+  static int64_t maxTextureSize();
+  // The picture scaled down so that neither side exceeds the limit, with a console line.
+  static ImageRef downscaleForMetalTextureLimit(const ImageRef& image);
+  static ImageRef downscaleForMetalTextureLimit(const ImageRef& image, int64_t maxTextureSize);
+  // The size a w × h picture is scaled to for `maxTextureSize`; nothing when it fits.
+  static std::optional<std::pair<int64_t, int64_t>> textureLimitedSize(int64_t w, int64_t h,
+                                                                       int64_t maxTextureSize);
+  static std::string textureLimitLogLine(int64_t w, int64_t h, int64_t toW, int64_t toH);
+  // `rect` of the image on the shared context: its default format without a colour space,
+  // 8-bit RGBA in the space otherwise (Display P3 for an HDR space).
+  static cg::ImageRef makeCGImage(const ci::Image& image, const cg::Rect& rect,
+                                  const cg::ColorSpaceRef& colorSpace);
+
+  // Writes the edit into `originalKivImage` with a full-resolution render of it. The values are
+  // written on the main queue, the picture is rendered on a background queue, then its files are
+  // written and the record saved on the main queue; `completion` runs on the main queue with
+  // whether the record was saved (false when the editor was gone before the save ran).
+  void saveEdit(std::function<void(bool saved)> completion = nullptr);
+  // Takes the edit of another stored photo and saves it into this photo, then resets this
+  // editor. Throws fnd::Error (nothing changed) for a non-finite value in the row.
+  void copyEdit(const KivImage& fromKivImage, std::function<void(bool saved)> completion);
+  // Takes the edit of another open editor and saves it into this photo.
+  void copyEdit(const KivEditor& fromEditor, std::function<void(bool saved)> completion = nullptr);
+  // Renders at full resolution and hands the PNG to Instagram Stories through the pasteboard.
+  // Nothing happens when the URL cannot be opened or no PNG can be made. Main thread.
+  void shareToInstagramStories();
+
+  // The application identifier passed as "source_application" (the app-events setting).
+  static void setApplicationIdentifier(std::string identifier);
+  static std::string applicationIdentifier();
+  static void setAnalytics(std::shared_ptr<KivEditorAnalytics> analytics);
+
+  static inline const std::string kStoriesBackgroundImageType =
+      "com.instagram.sharedSticker.backgroundImage";
+  static constexpr double kStoriesPasteboardLifetime = 300;
 
   // The reference text size: (w × 0.05 + h × 0.03) × 0.5 of the cropped or full picture.
   double baseTextSize() const;
@@ -100,13 +188,29 @@ class KivEditor {
   std::string selectedFilter = "NO FILTER";
   float filterIntensity = 1.0f;
   float currentFilterIntensity = 1.0f;
+  std::optional<KivImageSource> originalSource;
+  std::string textOverlay;
+  int64_t textPosition = 0;
+  std::string textStyle = "none";
+  int64_t textSize = 1;
+  int64_t textColorPreset = 0;  // the legacy text colour (textColor() is the layer colour)
+  double textRenderPadding = 8.0;
   std::optional<cg::Rect> renderedTextRect;
+  cg::TextAlignment textAlignment = cg::TextAlignment::Left;
   std::vector<TextLayerModel> textLayers;
   std::shared_ptr<LAdjustments> adjustments;
   std::optional<CroppedImage> croppedImage;
+  ImageRef tempMaskImage;
+  ImageRef tempVisMaskImage;
+  bool tempMaskInvert = false;
+  std::optional<double> textRenderScale;
 
  private:
   KivEditor();
+  // A copy of the edit state that a render on another thread reads instead of this editor.
+  std::shared_ptr<KivEditor> renderSnapshot() const;
+  void writeEditToDocument();
+  void persistRenderedImage(std::function<void(bool)> completion);
   // The attributes shared by drawing and measuring: font, colour, kerning, paragraph style.
   cg::TextAttributes textAttributes(const cg::FontRef& font, const ui::Color& color,
                                     std::optional<double> letterSpacing,

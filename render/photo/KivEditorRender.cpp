@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/foundation/Logger.h"
+#include "platform/gpu/Device.h"
+#include "platform/graphics/Context.h"
+#include "render/photo/ImageUtilities.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/LAdjustments.h"
+#include "render/photo/LFilter.h"
+#include "render/photo/RenderContext.h"
+#include "render/photo/TextureCompositing.h"
+
+namespace mirvok {
+namespace {
+
+bool hasPixels(const KivEditor::ImageRef& image) {
+  return image && image->pixelWidth() > 0 && image->pixelHeight() > 0;
+}
+
+bool isBlackAndWhiteLook(const std::string& code) { return code.rfind("BW", 0) == 0; }
+
+}  // namespace
+
+int64_t KivEditor::maxTextureSize() {
+  // Function-local static: made once, safely against concurrent first use.
+  static const int64_t size = [] {
+    const auto& device = RenderContext::device();
+    return device && device->supportsFamily(gpu::GPUFamily::apple3) ? int64_t(16384)
+                                                                     : int64_t(8192);
+  }();
+  return size;
+}
+
+std::optional<std::pair<int64_t, int64_t>> KivEditor::textureLimitedSize(int64_t w, int64_t h,
+                                                                         int64_t maxTextureSize) {
+  const int64_t m = std::max(w, h);
+  if (maxTextureSize >= m) return std::nullopt;
+  const double ratio = double(maxTextureSize) / double(m);
+  return std::pair{std::max<int64_t>(int64_t(std::floor(double(w) * ratio)), 1),
+                   std::max<int64_t>(int64_t(std::floor(double(h) * ratio)), 1)};
+}
+
+std::string KivEditor::textureLimitLogLine(int64_t w, int64_t h, int64_t toW, int64_t toH) {
+  return "applyEdit: downscaling " + std::to_string(w) + "x" + std::to_string(h) + " -> " +
+         std::to_string(toW) + "x" + std::to_string(toH) + " for Metal texture limit";
+}
+
+KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& image) {
+  return downscaleForMetalTextureLimit(image, maxTextureSize());
+}
+
+KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& image,
+                                                             int64_t limit) {
+  if (!hasPixels(image)) return image;
+  const int64_t w = image->pixelWidth(), h = image->pixelHeight();
+  const auto target = textureLimitedSize(w, h, limit);
+  if (!target) return image;
+  const auto [toW, toH] = *target;
+  fnd::print(textureLimitLogLine(w, h, toW, toH));
+
+  auto bitmap = cgImage(*image);
+  if (!bitmap) return image;
+  const auto format = cg::PixelFormat::rgba8(cg::AlphaInfo::PremultipliedLast);
+  const auto space = bitmap->colorSpace() ? bitmap->colorSpace() : cg::ColorSpace::sRGB();
+  auto context = cg::Context::makeBitmap(size_t(toW), size_t(toH), format, space);
+  if (!context) context = cg::Context::makeBitmap(size_t(toW), size_t(toH), format,
+                                                  cg::ColorSpace::sRGB());
+  if (!context) return image;
+  context->setInterpolationQuality(cg::InterpolationQuality::High);
+  context->drawImage({0, 0, double(toW), double(toH)}, *bitmap);
+  auto scaled = context->makeImage();
+  if (!scaled) return image;
+  auto result = uiImage(*scaled, image->scale(), image->orientation());
+  return result ? result : image;
+}
+
+cg::ImageRef KivEditor::makeCGImage(const ci::Image& image, const cg::Rect& rect,
+                                    const cg::ColorSpaceRef& colorSpace) {
+  const auto& context = RenderContext::sharedContext();
+  if (!context) return nullptr;
+  if (!colorSpace) return context->createCGImage(image, rect);
+  const auto space =
+      colorSpace->usesITUR2100TransferFunction() ? cg::ColorSpace::displayP3() : colorSpace;
+  return context->createCGImage(image, rect, ci::Format::RGBA8, space);
+}
+
+KivEditor::ImageRef KivEditor::applyEdit(const ImageRef& image,
+                                         const cg::ColorSpaceRef& colorSpace) {
+  if (!hasPixels(image)) return image;
+  const ImageRef working = downscaleForMetalTextureLimit(image);
+  const auto input = ciImageOf(*working);
+  if (!input) return working;
+  // Sets the black-and-white flag, and prints "Nothing to render" for an unknown code.
+  const ci::Image result = renderLook(selectedFilter, working, filterIntensity, *adjustments);
+  cg::ImageRef bitmap;
+  RenderContext::queue()->sync(
+      [&] { bitmap = makeCGImage(result, input->extent(), colorSpace); });
+  if (!bitmap) return working;
+  auto picture = uiImage(*bitmap, 1, ui::Image::Orientation::up);
+  return picture ? picture : working;
+}
+
+KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image,
+                                                      bool isFullResolution, bool includeText,
+                                                      const cg::ColorSpaceRef& colorSpace) {
+  if (!hasPixels(image)) return image;
+  const LAdjustments& a = *adjustments;
+  const bool hasTextures = a.textureDustID != 0 || a.textureLightID != 0 ||
+                           a.texturePaperID != 0 || a.textureDigitalID != 0 ||
+                           a.textureEdgeID != 0;
+  const float edgeInset = a.textureEdgeInset;
+  std::vector<TextLayerModel> layers = includeText ? textLayers : std::vector<TextLayerModel>{};
+
+  ImageRef base = image;
+  std::optional<ci::Image> pending;
+  if (hasTextures) {
+    const ci::Image source = ciImage(*image);
+    const float saturation = isBlackAndWhiteLook(selectedFilter) ? 0.0f : std::min(a.saturation, 1.0f);
+    const ci::Image textured = applyingTextures(source, a, isPreviewRendering, saturation);
+    if (!isFullResolution && edgeInset == 0 && !layers.empty() &&
+        textured.extent() == source.extent()) {
+      pending = textured;  // the text compositor draws on it: one bitmap render less
+    } else {
+      base = rendered(image, textured, colorSpace);
+    }
+  }
+  if (edgeInset != 0 && !pending) {
+    if (auto inset = applyingEdgeInset(base, a)) base = inset;
+  }
+  if (layers.empty()) return base;
+
+  const double size = baseTextSize();
+  sortTextLayersByZIndex(layers);
+  std::vector<TextOverlayConfig> configs;
+  for (const auto& layer : layers)
+    if (auto config = renderTextLayer(layer, size)) configs.push_back(std::move(*config));
+  const double bitmapScale = textRenderScale.value_or(a.scale);
+  auto composite = compositeTextLayers(base, pending, configs, colorSpace, bitmapScale);
+  return composite ? composite : base;
+}
+
+KivEditor::ImageRef KivEditor::renderPreviewImage(bool includeText) {
+  isPreviewRendering = true;
+  ImageRef source;
+  if (croppedImage) {
+    source = croppedImage->previewImage;
+    adjustments->scale = croppedImage->scale;
+  } else {
+    source = previewImage;
+    adjustments->scale = scale;
+  }
+  fnd::print("renderPreviewImage Rendering textLayers: " + std::to_string(textLayers.size()));
+  auto edited = applyEdit(source, nullptr);
+  auto result = composeTexturesAndText(edited, false, includeText, nullptr);
+  isPreviewRendering = false;
+  return result;
+}
+
+KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
+  isPreviewRendering = false;
+  const bool wasLoaded = originalImage && originalImage->size().width > 0;
+  const ImageRef source = croppedImage ? croppedImage->originalImage : loadOriginalImageIfNeeded();
+  adjustments->scale = 1;
+  cg::ColorSpaceRef space;
+  if (hasPixels(source))
+    if (auto bitmap = cgImage(*source)) space = bitmap->colorSpace();
+  if (!space) space = cg::ColorSpace::sRGB();
+  auto edited = applyEdit(source, space);
+  auto result = composeTexturesAndText(edited, true, includeText, space);
+  if (!wasLoaded) releaseOriginal();
+  return result;
+}
+
+}  // namespace mirvok

@@ -1,0 +1,247 @@
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Model/HSL.h"
+#include "Model/KivImage.h"
+#include "Model/KivImageCore.h"
+#include "Model/StoreEnvironment.h"
+#include "Model/TextLayer.h"
+#include "platform/coredata/ManagedObjectContext.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/ImageDestination.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Pasteboard.h"
+#include "render/photo/ImageUtilities.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/KivEditorFields.h"
+#include "render/photo/LAdjustments.h"
+#include "render/photo/RenderContext.h"
+
+namespace mirvok {
+namespace {
+
+using namespace editor_fields;
+
+struct Settings {
+  std::mutex lock;
+  std::string applicationIdentifier;
+  std::shared_ptr<KivEditorAnalytics> analytics;
+};
+
+Settings& settings() {
+  static Settings s;
+  return s;
+}
+
+void recordEditEvent(const std::string& name, const KivEditor& editor) {
+  std::shared_ptr<KivEditorAnalytics> analytics;
+  {
+    std::lock_guard guard(settings().lock);
+    analytics = settings().analytics;
+  }
+  if (analytics) analytics->logEditEvent(name, editor);
+}
+
+void completeOnMain(const std::function<void(bool)>& completion, bool saved) {
+  if (!completion) return;
+  fnd::DispatchQueue::main()->async([completion, saved] { completion(saved); });
+}
+
+}  // namespace
+
+void KivEditor::setApplicationIdentifier(std::string identifier) {
+  std::lock_guard guard(settings().lock);
+  settings().applicationIdentifier = std::move(identifier);
+}
+
+std::string KivEditor::applicationIdentifier() {
+  std::lock_guard guard(settings().lock);
+  return settings().applicationIdentifier;
+}
+
+void KivEditor::setAnalytics(std::shared_ptr<KivEditorAnalytics> analytics) {
+  std::lock_guard guard(settings().lock);
+  settings().analytics = std::move(analytics);
+}
+
+std::shared_ptr<KivEditor> KivEditor::renderSnapshot() const {
+  std::shared_ptr<KivEditor> copy(new KivEditor());
+  copy->originalImage = originalImage;
+  copy->previewImage = previewImage;
+  copy->scale = scale;
+  copy->originalSource = originalSource;
+  copy->originalImageSize = originalImageSize;
+  copy->selectedFilter = selectedFilter;
+  copy->filterIntensity = filterIntensity;
+  copy->currentFilterIntensity = currentFilterIntensity;
+  copy->textRenderPadding = textRenderPadding;
+  copy->textAlignment = textAlignment;
+  copy->textLayers = textLayers;
+  copy->adjustments = std::make_shared<LAdjustments>(*adjustments);
+  copy->croppedImage = croppedImage;
+  copy->textRenderScale = textRenderScale;
+  return copy;
+}
+
+void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
+  fnd::DispatchQueue::main()->async(
+      [weak = weak_from_this(), completion = std::move(completion)]() mutable {
+        auto self = weak.lock();
+        if (!self) {
+          if (completion) completion(false);
+          return;
+        }
+        self->writeEditToDocument();
+        self->persistRenderedImage(std::move(completion));
+        recordEditEvent("saveToMirvok", *self);
+      });
+}
+
+void KivEditor::writeEditToDocument() {
+  KivImage& r = *originalKivImage;
+  const LAdjustments& a = *adjustments;
+  for (const auto& f : kFloatFields) (r.*f.set)(a.*f.adjustment);
+  // Integer 16 columns: out-of-range values are clamped rather than failing the save.
+  for (const auto& f : kIntFields) (r.*f.set)(clampedToInt16(a.*f.adjustment));
+
+  auto hsl = r.hsl();
+  if (!hsl) {
+    hsl = HSL::make(StoreEnvironment::viewContext());
+    r.setHsl(hsl);
+    fnd::print("Skapar HSL object");
+  }
+  for (const auto& f : kHSLFields) ((*hsl).*f.set)(a.*f.adjustment);
+
+  std::vector<TextLayerModel> layers = textLayers;
+  sortTextLayersByZIndex(layers);
+  r.setTextOverlay("");
+  r.setTextStyle("none");
+  r.setTextPosition(0);
+  r.setTextSize(1);
+  r.setTextColor(0);
+
+  auto context = StoreEnvironment::viewContext();
+  for (const auto& old : r.textLayers()) context->deleteObject(old);
+  for (const auto& layer : layers) {
+    auto row = TextLayer::make(context);
+    row->setId(layer.id);
+    row->setText(layer.text);
+    row->setStyleId(layer.styleId);
+    row->setColorHex(layer.colorHex);
+    row->setRotation(float(layer.rotation));
+    row->setScale(float(layer.scale));
+    row->setCenterX(float(layer.centerX));
+    row->setCenterY(float(layer.centerY));
+    row->setZIndex(clampedToInt16(layer.zIndex));
+    row->setAlignment(clampedToInt16(layer.alignment));
+    row->setPositionPreset(clampedToInt16(layer.positionPreset));
+    row->setSizePreset(clampedToInt16(layer.sizePreset));
+    row->setColorPreset(clampedToInt16(layer.colorPreset));
+    row->setCreatedAt(layer.createdAt);
+    r.addToTextLayers(row);
+  }
+
+  r.setMaskInvert(a.drawingView ? a.drawingView->inverted() : false);
+  r.setFilter(selectedFilter);
+  r.setFilterIntensity(filterIntensity);
+}
+
+void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
+  // The full-resolution render runs on a background queue from a snapshot of the edit, so the
+  // main thread stays free and the editor may change meanwhile; files and record are then
+  // written back on the main queue, where the view context lives.
+  std::optional<KivImageCore::MaskImages> mask;
+  if (adjustments->drawingView)
+    if (auto image = adjustments->drawingView->maskImage())
+      mask = KivImageCore::MaskImages{image, nullptr};
+  ImageRef cropped = croppedImage ? croppedImage->originalImage : nullptr;
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
+      ->async([snapshot = renderSnapshot(), record = originalKivImage, cropped, mask,
+               completion = std::move(completion)]() mutable {
+        ImageRef rendered = snapshot->renderFullResolutionImage(true);
+        snapshot.reset();
+        fnd::DispatchQueue::main()->async(
+            [record, rendered, cropped, mask, completion = std::move(completion)] {
+              const bool saved = KivImageCore::updateImageFiles(record, rendered, cropped, mask);
+              // finishSave
+              clearRenderCaches();
+              completeOnMain(completion, saved);
+            });
+      });
+}
+
+void KivEditor::copyEdit(const KivImage& from, std::function<void(bool saved)> completion) {
+  // Read first into a scratch editor: a refused value leaves this editor untouched.
+  std::shared_ptr<KivEditor> scratch(new KivEditor());
+  readRowValues(*scratch, from);
+  scratch->adjustments->straighten = adjustments->straighten;
+  scratch->adjustments->drawingView = adjustments->drawingView;
+  scratch->adjustments->inputImage = adjustments->inputImage;
+  scratch->adjustments->inputImageSize = adjustments->inputImageSize;
+  adjustments = scratch->adjustments;
+  selectedFilter = scratch->selectedFilter;
+  filterIntensity = scratch->filterIntensity;
+  textOverlay = scratch->textOverlay;
+  textPosition = scratch->textPosition;
+  textSize = scratch->textSize;
+  textColorPreset = scratch->textColorPreset;
+  textStyle = scratch->textStyle;
+  loadTextLayers(from);
+  migrateLegacyTextOverlay();
+  saveEdit([weak = weak_from_this(), completion = std::move(completion)](bool saved) {
+    if (auto self = weak.lock()) self->resetAll();
+    if (completion) completion(saved);
+  });
+}
+
+void KivEditor::copyEdit(const KivEditor& e, std::function<void(bool saved)> completion) {
+  const LAdjustments& from = *e.adjustments;
+  LAdjustments& a = *adjustments;
+  for (const auto& f : kFloatFields) a.*f.adjustment = from.*f.adjustment;
+  for (const auto& f : kIntFields) a.*f.adjustment = from.*f.adjustment;
+  for (const auto& f : kHSLFields) a.*f.adjustment = from.*f.adjustment;
+  selectedFilter = e.selectedFilter;
+  filterIntensity = e.filterIntensity;
+  textOverlay.clear();
+  textStyle = "none";
+  textPosition = 0;
+  textSize = 1;
+  textColorPreset = 0;
+  textLayers = e.textLayers;
+  saveEdit([completion = std::move(completion)](bool saved) { completeOnMain(completion, saved); });
+}
+
+void KivEditor::shareToInstagramStories() {
+  const std::string url = "instagram-stories://share?source_application=" +
+                          fnd::addingPercentEncoding(applicationIdentifier(), fnd::CharacterSet::urlUnreserved());
+  auto& application = ui::Application::shared();
+  if (!fnd::URL::fromString(url) || !application.canOpenURL(url)) return;
+
+  fnd::Data png;
+  {
+    auto picture = renderFullResolutionImage(true);
+    auto bitmap = picture ? cgImage(*picture) : nullptr;
+    auto destination = cg::ImageDestination::createWithData("public.png", 1);
+    if (!bitmap || !destination) return;
+    destination->addImage(bitmap);
+    if (!destination->finalize()) return;
+    png = destination->data();
+  }
+  if (png.empty()) return;
+  recordEditEvent("exportToStory", *this);
+
+  ui::Pasteboard::Options options;
+  options.expirationDate = fnd::Date::now().timeIntervalSinceReferenceDate() +
+                           kStoriesPasteboardLifetime;
+  ui::Pasteboard::general().setItems({{{kStoriesBackgroundImageType, fnd::base64Encode(png)}}},
+                                     options);
+  application.open(url);
+}
+
+}  // namespace mirvok
