@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Model/HSL.h"
+#include "Model/KivImage.h"
+#include "Model/KivImageCore.h"
+#include "Model/PresetsLight.h"
+#include "Model/TextLayer.h"
+#include "Model/testdata/StoreFixture.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Pasteboard.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/LAdjustments.h"
+
+namespace mirvok {
+namespace {
+
+class RecordingAnalytics : public KivEditorAnalytics {
+ public:
+  void logEditEvent(const std::string& name, const KivEditor&) override { events.push_back(name); }
+  std::vector<std::string> events;
+};
+
+class KivEditorSave : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    KivEditor::setAnalytics(analytics_);
+  }
+  void TearDown() override {
+    KivEditor::setAnalytics(nullptr);
+    StoreFixture::TearDown();
+  }
+
+  // Imports a picture as the gallery does; the newest record.
+  std::shared_ptr<KivImage> importPhoto(const ui::Image& picture) {
+    auto files = KivImageCore::makeImageFiles(picture);
+    EXPECT_TRUE(files);
+    EXPECT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+    clock_->advance(1);
+    return KivImageCore::fetchImages(0, 1).at(0);
+  }
+  static std::shared_ptr<const ui::Image> realPhoto() {
+    auto photo = ui::Image::fromFile(std::string(MIRVOK_TESTDATA) + "/chelsea.png");
+    EXPECT_TRUE(photo);
+    return photo;
+  }
+  // Runs the main queue until the completion of a save has run; whether it saved.
+  static bool waitForSave(const std::shared_ptr<std::optional<bool>>& result) {
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return result->has_value(); }, 120));
+    return result->value_or(false);
+  }
+  static std::function<void(bool)> recordInto(const std::shared_ptr<std::optional<bool>>& r) {
+    return [r](bool saved) { *r = saved; };
+  }
+  static cg::ImageRef storedPicture(const KivImage& row, const std::string& fileName) {
+    auto source = cg::ImageSource::createWithURL(
+        (KivImageCore::documentsDirectory() / *row.folderName() / fileName).string());
+    return source ? source->createImage(0) : nullptr;
+  }
+
+  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
+  fnd::ScopedClock scopedClock_{clock_};
+  std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
+};
+
+const LightweightPreset& builtInPreset() {
+  static const auto presets = PresetsLight::filmPresets();
+  return presets.at(0);
+}
+
+TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
+  auto row = importPhoto(*realPhoto());
+  auto editor = KivEditor::make(row, false, false, {200, 200});
+  ASSERT_TRUE(editor->previewImage);
+  EXPECT_EQ(editor->originalImageSize, (cg::Size{451, 300}));
+
+  const PresetParams& preset = builtInPreset().params;
+  ASSERT_NE(preset.selectedFilter, "NO FILTER");
+  editor->apply(preset);
+  TextLayerModel caption;
+  caption.text = "CHELSEA";
+  caption.zIndex = 2;
+  TextLayerModel under;
+  under.text = "cat";
+  under.zIndex = 0;
+  editor->textLayers = {caption, under};
+
+  auto preview = editor->renderPreviewImage(true);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->size(), editor->previewImage->size());
+  auto full = editor->renderFullResolutionImage(true);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->pixelWidth(), 451);
+  EXPECT_EQ(full->pixelHeight(), 300);
+  EXPECT_NE(full->pixels(), realPhoto()->pixels());
+  EXPECT_EQ(editor->originalImage, nullptr);
+
+  fnd::LogCapture log;
+  auto result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  EXPECT_FALSE(result->has_value());  // queued, not run in the caller
+  EXPECT_TRUE(waitForSave(result));
+  EXPECT_TRUE(log.contains("Skapar HSL object"));
+  EXPECT_EQ(analytics_->events, std::vector<std::string>{"saveToMirvok"});
+
+  // A second save reuses the HSL row.
+  log.clear();
+  result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  EXPECT_TRUE(waitForSave(result));
+  EXPECT_FALSE(log.contains("Skapar HSL object"));
+
+  openStore();  // a new launch reads it back from the file
+  auto stored = KivImageCore::fetchImages(0, 1).at(0);
+  auto reopened = KivEditor::make(stored, false, false, {200, 200});
+  EXPECT_EQ(reopened->selectedFilter, preset.selectedFilter);
+  EXPECT_FLOAT_EQ(reopened->filterIntensity, preset.filterIntensity);
+  EXPECT_FLOAT_EQ(reopened->adjustments->brightness, preset.brightness);
+  EXPECT_FLOAT_EQ(reopened->adjustments->grainAmount, preset.grainAmount);
+  EXPECT_FLOAT_EQ(reopened->adjustments->hslRedSaturation, preset.hslRedSaturation);
+  EXPECT_EQ(reopened->adjustments->textureDustID, preset.textureDustID);
+  ASSERT_EQ(reopened->textLayers.size(), 2u);
+  EXPECT_EQ(reopened->textLayers[0].text, "cat");
+  EXPECT_EQ(reopened->textLayers[1].text, "CHELSEA");
+  EXPECT_EQ(stored->textLayers().size(), 2u);  // the first save's rows were deleted
+  EXPECT_EQ(stored->textOverlay(), "");
+
+  // The processed picture is on disk beside the untouched original.
+  ASSERT_TRUE(stored->thumbnailFileName());
+  auto processed = storedPicture(*stored, *stored->thumbnailFileName());
+  ASSERT_TRUE(processed);
+  EXPECT_EQ(processed->width(), 451u);
+  EXPECT_EQ(processed->height(), 300u);
+  auto original = storedPicture(*stored, *stored->originalImageURL());
+  ASSERT_TRUE(original);
+  EXPECT_EQ(original->width(), 451u);
+}
+
+TEST_F(KivEditorSave, SaveOfAReleasedEditorWritesNothingAndStillCompletes) {
+  auto row = importPhoto(*test::picture(12, 8));
+  auto editor = KivEditor::make(row, false, false, {6, 6});
+  editor->selectedFilter = "FLM01";
+  auto result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  editor.reset();
+  EXPECT_FALSE(waitForSave(result));
+  EXPECT_EQ(row->filter(), std::nullopt);
+  EXPECT_TRUE(analytics_->events.empty());
+}
+
+TEST_F(KivEditorSave, CopyAndPasteAnEditBetweenTwoPhotos) {
+  auto first = importPhoto(*realPhoto());
+  auto second = importPhoto(*test::picture(40, 30));
+  auto source = KivEditor::make(first, false, false, {100, 100});
+  source->apply(builtInPreset().params);
+  source->adjustments->straighten = 4;
+  auto done = std::make_shared<std::optional<bool>>();
+  source->saveEdit(recordInto(done));
+  ASSERT_TRUE(waitForSave(done));
+
+  // From a stored photo: the target is saved, then reset.
+  second->setStraighten(1.5f);
+  auto target = KivEditor::make(second, false, false, {20, 20});
+  done = std::make_shared<std::optional<bool>>();
+  target->copyEdit(*first, recordInto(done));
+  ASSERT_TRUE(waitForSave(done));
+  EXPECT_EQ(second->filter(), builtInPreset().params.selectedFilter);
+  EXPECT_FLOAT_EQ(second->brightness(), builtInPreset().params.brightness);
+  EXPECT_FLOAT_EQ(second->straighten(), 1.5f);
+  EXPECT_EQ(target->previewImage, nullptr);  // reset after the save
+  EXPECT_EQ(target->selectedFilter, builtInPreset().params.selectedFilter);
+  auto pasted = storedPicture(*second, *second->thumbnailFileName());
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(pasted->width(), 40u);  // the copied edit rendered on this photo
+
+  // From an open editor: no reset follows.
+  auto third = importPhoto(*test::picture(20, 10));
+  auto other = KivEditor::make(third, false, false, {10, 10});
+  done = std::make_shared<std::optional<bool>>();
+  other->copyEdit(*source, recordInto(done));
+  ASSERT_TRUE(waitForSave(done));
+  EXPECT_EQ(third->filter(), builtInPreset().params.selectedFilter);
+  EXPECT_TRUE(other->previewImage);
+
+  // A stored photo without a look copies "NO FILTER".
+  auto plain = importPhoto(*test::picture(8, 8));
+  auto fourth = KivEditor::make(third, false, false, {10, 10});
+  done = std::make_shared<std::optional<bool>>();
+  fourth->copyEdit(*plain, recordInto(done));
+  ASSERT_TRUE(waitForSave(done));
+  EXPECT_EQ(third->filter(), "NO FILTER");
+}
+
+TEST_F(KivEditorSave, StoriesShareOnThePasteboardWithExpiry) {
+  KivEditor::setApplicationIdentifier("424242");
+  auto editor = KivEditor::make(importPhoto(*test::picture(24, 16)), false, false, {12, 12});
+  editor->selectedFilter = "FLM01";
+  auto& application = ui::Application::shared();
+  const size_t openedBefore = application.openedURLs().size();
+  editor->shareToInstagramStories();
+
+  ASSERT_EQ(application.openedURLs().size(), openedBefore + 1);
+  EXPECT_EQ(application.openedURLs().back(),
+            "instagram-stories://share?source_application=424242");
+  EXPECT_EQ(analytics_->events, std::vector<std::string>{"exportToStory"});
+  auto items = ui::Pasteboard::general().items();
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].size(), 1u);
+  const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
+  ASSERT_TRUE(png);
+  auto decoded = cg::ImageSource::createWithData(*png);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->type(), "public.png");
+  EXPECT_EQ(decoded->createImage(0)->width(), 24u);
+
+  clock_->advance(299);
+  EXPECT_EQ(ui::Pasteboard::general().items().size(), 1u);
+  clock_->advance(1);
+  EXPECT_TRUE(ui::Pasteboard::general().items().empty());
+}
+
+}  // namespace
+}  // namespace mirvok
