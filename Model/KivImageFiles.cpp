@@ -68,7 +68,7 @@ std::string newName(const std::string& prefix, const std::string& extension) {
 }
 
 cg::ImageRef orHDRConverted(const cg::ImageRef& bitmap) {
-  auto converted = convertHDRImageToDisplayP3(bitmap);
+  auto converted = convertHDRBitmapToDisplayP3(bitmap);
   return converted ? converted : bitmap;
 }
 

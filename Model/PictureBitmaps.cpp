@@ -71,7 +71,7 @@ std::shared_ptr<const ui::Image> makePicture(const cg::Image& bitmap, double sca
   return ui::Image::make(int64_t(w), int64_t(h), std::move(pixels), scale, orientation);
 }
 
-cg::ImageRef convertHDRImageToDisplayP3(const cg::ImageRef& bitmap) {
+cg::ImageRef convertHDRBitmapToDisplayP3(const cg::ImageRef& bitmap) {
   if (!bitmap || !bitmap->colorSpace() || !bitmap->colorSpace()->usesITUR2100TransferFunction())
     return nullptr;
   return bitmap->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::displayP3());

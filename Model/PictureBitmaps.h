@@ -22,6 +22,6 @@ std::shared_ptr<const ui::Image> makePicture(
 
 // A new 8-bit Display P3 bitmap when `bitmap`'s colour space uses an ITU-R BT.2100 transfer
 // function (PQ or HLG); nullptr otherwise, and the caller keeps the bitmap it has.
-cg::ImageRef convertHDRImageToDisplayP3(const cg::ImageRef& bitmap);
+cg::ImageRef convertHDRBitmapToDisplayP3(const cg::ImageRef& bitmap);
 
 }  // namespace mirvok

@@ -15,13 +15,7 @@
 
 namespace mirvok {
 
-cg::ImageRef cgImage(const ui::Image& image) {
-  if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return nullptr;
-  auto data = std::make_shared<const std::vector<uint8_t>>(image.pixels());
-  return cg::Image::make(size_t(image.pixelWidth()), size_t(image.pixelHeight()),
-                         size_t(image.pixelWidth()) * 4, cg::PixelFormat::rgba8(),
-                         cg::ColorSpace::sRGB(), std::move(data));
-}
+// cgImage(const ui::Image&) is the Model's (Model/PictureBitmaps.cpp): one definition.
 
 UIImageRef uiImage(const cg::Image& image, double scale, ui::Image::Orientation orientation) {
   if (image.width() == 0 || image.height() == 0) return nullptr;

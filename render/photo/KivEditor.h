@@ -61,8 +61,8 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // An editor for a stored photo. `skipImages` loads no picture; `valuesOnly` loads no
   // picture, crop or mask. A stored picture is not decoded at full size: only its pixel size
   // and a preview covering `previewSize` are read.
-  static std::shared_ptr<KivEditor> make(const std::shared_ptr<KivImage>& kivImage,
-                                         bool skipImages, bool valuesOnly, cg::Size previewSize);
+  static std::shared_ptr<KivEditor> make(const std::shared_ptr<KivImage>& kivImage, bool skipImages,
+                                         bool valuesOnly, cg::Size previewSize);
 
   KivEditor(const KivEditor&) = delete;
   KivEditor& operator=(const KivEditor&) = delete;

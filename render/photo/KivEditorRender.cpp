@@ -28,7 +28,7 @@ int64_t KivEditor::maxTextureSize() {
   static const int64_t size = [] {
     const auto& device = RenderContext::device();
     return device && device->supportsFamily(gpu::GPUFamily::apple3) ? int64_t(16384)
-                                                                     : int64_t(8192);
+                                                                    : int64_t(8192);
   }();
   return size;
 }
@@ -51,8 +51,7 @@ KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& ima
   return downscaleForMetalTextureLimit(image, maxTextureSize());
 }
 
-KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& image,
-                                                             int64_t limit) {
+KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& image, int64_t limit) {
   if (!hasPixels(image)) return image;
   const int64_t w = image->pixelWidth(), h = image->pixelHeight();
   const auto target = textureLimitedSize(w, h, limit);
@@ -65,8 +64,8 @@ KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& ima
   const auto format = cg::PixelFormat::rgba8(cg::AlphaInfo::PremultipliedLast);
   const auto space = bitmap->colorSpace() ? bitmap->colorSpace() : cg::ColorSpace::sRGB();
   auto context = cg::Context::makeBitmap(size_t(toW), size_t(toH), format, space);
-  if (!context) context = cg::Context::makeBitmap(size_t(toW), size_t(toH), format,
-                                                  cg::ColorSpace::sRGB());
+  if (!context)
+    context = cg::Context::makeBitmap(size_t(toW), size_t(toH), format, cg::ColorSpace::sRGB());
   if (!context) return image;
   context->setInterpolationQuality(cg::InterpolationQuality::High);
   context->drawImage({0, 0, double(toW), double(toH)}, *bitmap);
@@ -95,21 +94,19 @@ KivEditor::ImageRef KivEditor::applyEdit(const ImageRef& image,
   // Sets the black-and-white flag, and prints "Nothing to render" for an unknown code.
   const ci::Image result = renderLook(selectedFilter, working, filterIntensity, *adjustments);
   cg::ImageRef bitmap;
-  RenderContext::queue()->sync(
-      [&] { bitmap = makeCGImage(result, input->extent(), colorSpace); });
+  RenderContext::queue()->sync([&] { bitmap = makeCGImage(result, input->extent(), colorSpace); });
   if (!bitmap) return working;
   auto picture = uiImage(*bitmap, 1, ui::Image::Orientation::up);
   return picture ? picture : working;
 }
 
-KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image,
-                                                      bool isFullResolution, bool includeText,
+KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image, bool isFullResolution,
+                                                      bool includeText,
                                                       const cg::ColorSpaceRef& colorSpace) {
   if (!hasPixels(image)) return image;
   const LAdjustments& a = *adjustments;
-  const bool hasTextures = a.textureDustID != 0 || a.textureLightID != 0 ||
-                           a.texturePaperID != 0 || a.textureDigitalID != 0 ||
-                           a.textureEdgeID != 0;
+  const bool hasTextures = a.textureDustID != 0 || a.textureLightID != 0 || a.texturePaperID != 0 ||
+                           a.textureDigitalID != 0 || a.textureEdgeID != 0;
   const float edgeInset = a.textureEdgeInset;
   std::vector<TextLayerModel> layers = includeText ? textLayers : std::vector<TextLayerModel>{};
 
@@ -117,7 +114,8 @@ KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image,
   std::optional<ci::Image> pending;
   if (hasTextures) {
     const ci::Image source = ciImage(*image);
-    const float saturation = isBlackAndWhiteLook(selectedFilter) ? 0.0f : std::min(a.saturation, 1.0f);
+    const float saturation =
+        isBlackAndWhiteLook(selectedFilter) ? 0.0f : std::min(a.saturation, 1.0f);
     const ci::Image textured = applyingTextures(source, a, isPreviewRendering, saturation);
     if (!isFullResolution && edgeInset == 0 && !layers.empty() &&
         textured.extent() == source.extent()) {

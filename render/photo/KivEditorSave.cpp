@@ -218,8 +218,9 @@ void KivEditor::copyEdit(const KivEditor& e, std::function<void(bool saved)> com
 }
 
 void KivEditor::shareToInstagramStories() {
-  const std::string url = "instagram-stories://share?source_application=" +
-                          fnd::addingPercentEncoding(applicationIdentifier(), fnd::CharacterSet::urlUnreserved());
+  const std::string url =
+      "instagram-stories://share?source_application=" +
+      fnd::addingPercentEncoding(applicationIdentifier(), fnd::CharacterSet::urlUnreserved());
   auto& application = ui::Application::shared();
   if (!fnd::URL::fromString(url) || !application.canOpenURL(url)) return;
 
@@ -237,8 +238,8 @@ void KivEditor::shareToInstagramStories() {
   recordEditEvent("exportToStory", *this);
 
   ui::Pasteboard::Options options;
-  options.expirationDate = fnd::Date::now().timeIntervalSinceReferenceDate() +
-                           kStoriesPasteboardLifetime;
+  options.expirationDate =
+      fnd::Date::now().timeIntervalSinceReferenceDate() + kStoriesPasteboardLifetime;
   ui::Pasteboard::general().setItems({{{kStoriesBackgroundImageType, fnd::base64Encode(png)}}},
                                      options);
   application.open(url);

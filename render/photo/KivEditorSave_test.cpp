@@ -80,6 +80,7 @@ const LightweightPreset& builtInPreset() {
 
 TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
   auto row = importPhoto(*realPhoto());
+  row->setHsl(nullptr);  // an old record without one
   auto editor = KivEditor::make(row, false, false, {200, 200});
   ASSERT_TRUE(editor->previewImage);
   EXPECT_EQ(editor->originalImageSize, (cg::Size{451, 300}));
@@ -149,12 +150,13 @@ TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
 TEST_F(KivEditorSave, SaveOfAReleasedEditorWritesNothingAndStillCompletes) {
   auto row = importPhoto(*test::picture(12, 8));
   auto editor = KivEditor::make(row, false, false, {6, 6});
+  const auto before = row->filter();
   editor->selectedFilter = "FLM01";
   auto result = std::make_shared<std::optional<bool>>();
   editor->saveEdit(recordInto(result));
   editor.reset();
   EXPECT_FALSE(waitForSave(result));
-  EXPECT_EQ(row->filter(), std::nullopt);
+  EXPECT_EQ(row->filter(), before);
   EXPECT_TRUE(analytics_->events.empty());
 }
 
@@ -210,8 +212,7 @@ TEST_F(KivEditorSave, StoriesShareOnThePasteboardWithExpiry) {
   editor->shareToInstagramStories();
 
   ASSERT_EQ(application.openedURLs().size(), openedBefore + 1);
-  EXPECT_EQ(application.openedURLs().back(),
-            "instagram-stories://share?source_application=424242");
+  EXPECT_EQ(application.openedURLs().back(), "instagram-stories://share?source_application=424242");
   EXPECT_EQ(analytics_->events, std::vector<std::string>{"exportToStory"});
   auto items = ui::Pasteboard::general().items();
   ASSERT_EQ(items.size(), 1u);

@@ -126,13 +126,16 @@ std::shared_ptr<KivEditor> KivEditor::make(const std::shared_ptr<KivImage>& kivI
 
   if (!valuesOnly) {
     if (auto folder = row.folderName()) {
-      auto cropped = KivImageCore::loadImage(row.croppedImageURL().value_or(""), *folder);
-      editor->croppedImage = croppedFrom(cropped, previewSize);
-      if (auto mask = KivImageCore::loadImage(row.maskImageURL().value_or(""), *folder)) {
+      // An absent or empty name means no file.
+      auto load = [&](const std::optional<std::string>& name) -> ImageRef {
+        if (!name || name->empty()) return nullptr;
+        return KivImageCore::loadImage(*name, *folder);
+      };
+      editor->croppedImage = croppedFrom(load(row.croppedImageURL()), previewSize);
+      if (auto mask = load(row.maskImageURL())) {
         editor->tempMaskImage = mask;
         editor->tempMaskInvert = row.maskInvert();
-        editor->tempVisMaskImage =
-            KivImageCore::loadImage(row.visMaskImageURL().value_or(""), *folder);
+        editor->tempVisMaskImage = load(row.visMaskImageURL());
         fnd::print("maskImg loaded from coredata");
       }
     } else if (auto data = row.croppedImage()) {
