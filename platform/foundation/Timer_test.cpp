@@ -101,9 +101,17 @@ TEST_F(TimerTest, FireRunsTheBlockAndKeepsTheSchedule) {
 
 TEST(TimerRealClock, RepeatingTimerSkipsMissedFireDates) {
   int ticks = 0;
-  auto timer = Timer::scheduledTimer(0.001, true, [&](Timer&) { ++ticks; });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ticks >= 3; }, 20.0));
-  EXPECT_GT(timer->fireDate(), Clock::now() - 0.001);  // never scheduled in the past
+  double blockEnd = 0;
+  auto timer = Timer::scheduledTimer(0.001, true, [&](Timer&) {
+    ++ticks;
+    // Overrun several intervals; the next fire date must still lie ahead of now.
+    const double until = Clock::now() + 0.005;
+    while (Clock::now() < until) {
+    }
+    blockEnd = Clock::now();
+  });
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ticks >= 1; }, 20.0));
+  EXPECT_GT(timer->fireDate(), blockEnd);
   timer->invalidate();
 }
 
