@@ -222,52 +222,76 @@ bool KivImageCore::updateImageFiles(const std::shared_ptr<KivImage>& image,
                                     const Picture& renderedImage, const Picture& croppedImage,
                                     const std::optional<MaskImages>& drawingView,
                                     const std::function<void()>& completion) {
-  struct Slot {
-    std::optional<std::string> (KivImage::*get)() const;
-    void (KivImage::*set)(const std::optional<std::string>&);
-    std::string remembered;
-  };
-  // In the order in which replaced files are deleted.
-  Slot slots[] = {
-      {&KivImage::processedImageURL, &KivImage::setProcessedImageURL, {}},
-      {&KivImage::thumbnailFileName, &KivImage::setThumbnailFileName, {}},
-      {&KivImage::croppedImageURL, &KivImage::setCroppedImageURL, {}},
-      {&KivImage::maskImageURL, &KivImage::setMaskImageURL, {}},
-      {&KivImage::visMaskImageURL, &KivImage::setVisMaskImageURL, {}},
-  };
-  for (auto& slot : slots) slot.remembered = nonEmpty(((*image).*slot.get)());
-  const bool hasOriginal = KivImageSource::make(*image).has_value();
+  return recordEditImageFiles(
+      image, writeEditImageFiles(editFilesTarget(*image), renderedImage, croppedImage, drawingView),
+      completion);
+}
 
+KivImageCore::EditFilesTarget KivImageCore::editFilesTarget(const KivImage& image) {
+  EditFilesTarget target;
+  target.hasOriginal = KivImageSource::make(image).has_value();
   // A record without a folder (an old camera record) gets a new one.
-  std::string folder = nonEmpty(image->folderName());
-  const bool newFolder = folder.empty();
-  if (newFolder) {
-    folder = fnd::UUID().uuidString();
-    image->setFolderName(folder);
-  }
-  std::vector<std::string> written;
-  auto record = [&](Slot& slot, const std::optional<std::string>& name) {
-    if (!name) return;
-    written.push_back(*name);
-    ((*image).*slot.set)(*name);
-  };
+  target.folder = nonEmpty(image.folderName());
+  target.newFolder = target.folder.empty();
+  if (target.newFolder) target.folder = fnd::UUID().uuidString();
+  return target;
+}
+
+KivImageCore::EditImageFiles KivImageCore::writeEditImageFiles(
+    const EditFilesTarget& target, const Picture& renderedImage, const Picture& croppedImage,
+    const std::optional<MaskImages>& drawingView) {
+  EditImageFiles files;
+  files.target = target;
+  const std::string& folder = target.folder;
   if (renderedImage) {
     if (auto bitmap = cgImage(*renderedImage)) {
       auto upright =
           cg::imageByApplyingOrientation(bitmap, exifOrientation(renderedImage->orientation()));
-      record(slots[1], writeThumbnail(upright, folder));
+      files.thumbnailFileName = writeThumbnail(upright, folder);
     }
-    if (hasOriginal)
-      image->setProcessedImageURL("");
+    if (target.hasOriginal)
+      files.clearsProcessedImage = true;
     else
-      record(slots[0], writeImageFile(*renderedImage, folder));
+      files.processedImageURL = writeImageFile(*renderedImage, folder);
   }
-  if (croppedImage) record(slots[2], writeImageFile(*croppedImage, folder));
+  if (croppedImage) files.croppedImageURL = writeImageFile(*croppedImage, folder);
   if (drawingView) {
     if (drawingView->maskImage)
-      record(slots[3], writeMaskImage(*drawingView->maskImage, folder, false));
+      files.maskImageURL = writeMaskImage(*drawingView->maskImage, folder, false);
     if (drawingView->visibleMaskImage)
-      record(slots[4], writeMaskImage(*drawingView->visibleMaskImage, folder, true));
+      files.visMaskImageURL = writeMaskImage(*drawingView->visibleMaskImage, folder, true);
+  }
+  return files;
+}
+
+bool KivImageCore::recordEditImageFiles(const std::shared_ptr<KivImage>& image,
+                                        const EditImageFiles& files,
+                                        const std::function<void()>& completion) {
+  struct Slot {
+    std::optional<std::string> (KivImage::*get)() const;
+    void (KivImage::*set)(const std::optional<std::string>&);
+    const std::optional<std::string>& written;
+    std::string remembered;
+  };
+  // In the order in which replaced files are deleted.
+  Slot slots[] = {
+      {&KivImage::processedImageURL, &KivImage::setProcessedImageURL, files.processedImageURL, {}},
+      {&KivImage::thumbnailFileName, &KivImage::setThumbnailFileName, files.thumbnailFileName, {}},
+      {&KivImage::croppedImageURL, &KivImage::setCroppedImageURL, files.croppedImageURL, {}},
+      {&KivImage::maskImageURL, &KivImage::setMaskImageURL, files.maskImageURL, {}},
+      {&KivImage::visMaskImageURL, &KivImage::setVisMaskImageURL, files.visMaskImageURL, {}},
+  };
+  for (auto& slot : slots) slot.remembered = nonEmpty(((*image).*slot.get)());
+
+  const std::string& folder = files.target.folder;
+  const bool newFolder = files.target.newFolder;
+  if (newFolder) image->setFolderName(folder);
+  std::vector<std::string> written;
+  if (files.clearsProcessedImage) image->setProcessedImageURL("");
+  for (auto& slot : slots) {
+    if (!slot.written) continue;
+    written.push_back(*slot.written);
+    ((*image).*slot.set)(*slot.written);
   }
 
   auto context = image->managedObjectContext();

@@ -87,6 +87,29 @@ class KivImageCore {
                                const std::optional<MaskImages>& drawingView,
                                const std::function<void()>& completion = nullptr);
 
+  // updateImageFiles in two steps, so that the encoding can run off the main thread: the
+  // target is read from the record (main thread), the files are written on any thread, then
+  // recorded and saved (main thread) exactly as updateImageFiles does.
+  struct EditFilesTarget {
+    std::string folder;
+    bool newFolder = false;  // the record has no folder yet: `folder` is a new name for it
+    bool hasOriginal = false;
+  };
+  struct EditImageFiles {
+    EditFilesTarget target;
+    bool clearsProcessedImage = false;
+    std::optional<std::string> processedImageURL, thumbnailFileName, croppedImageURL, maskImageURL,
+        visMaskImageURL;
+  };
+  static EditFilesTarget editFilesTarget(const KivImage& image);
+  static EditImageFiles writeEditImageFiles(const EditFilesTarget& target,
+                                            const Picture& renderedImage,
+                                            const Picture& croppedImage,
+                                            const std::optional<MaskImages>& drawingView);
+  static bool recordEditImageFiles(const std::shared_ptr<KivImage>& image,
+                                   const EditImageFiles& files,
+                                   const std::function<void()>& completion = nullptr);
+
   // Removes what an interrupted save, edit or migration left on disk: photo folders (named by a
   // UUID) that no record names, and files in a record's folder that it does not name. Run at
   // launch, before imports and the migration start. Returns the number of items removed.

@@ -153,26 +153,28 @@ void KivEditor::writeEditToDocument() {
 }
 
 void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
-  // The full-resolution render runs on a background queue from a snapshot of the edit, so the
-  // main thread stays free and the editor may change meanwhile; files and record are then
-  // written back on the main queue, where the view context lives.
+  // The full-resolution render and the encoding of its files run on a background queue from a
+  // snapshot of the edit, so the main thread stays free and the editor may change meanwhile;
+  // the files are then named on the record and saved on the main queue, where the view context
+  // lives.
   std::optional<KivImageCore::MaskImages> mask;
   if (adjustments->drawingView)
     if (auto image = adjustments->drawingView->maskImage())
       mask = KivImageCore::MaskImages{image, nullptr};
   ImageRef cropped = croppedImage ? croppedImage->originalImage : nullptr;
   fnd::DispatchQueue::global(fnd::QoS::userInitiated)
-      ->async([snapshot = renderSnapshot(), record = originalKivImage, cropped, mask,
+      ->async([snapshot = renderSnapshot(), record = originalKivImage,
+               target = KivImageCore::editFilesTarget(*originalKivImage), cropped, mask,
                completion = std::move(completion)]() mutable {
         ImageRef rendered = snapshot->renderFullResolutionImage(true);
         snapshot.reset();
-        fnd::DispatchQueue::main()->async(
-            [record, rendered, cropped, mask, completion = std::move(completion)] {
-              const bool saved = KivImageCore::updateImageFiles(record, rendered, cropped, mask);
-              // finishSave
-              clearRenderCaches();
-              completeOnMain(completion, saved);
-            });
+        auto files = KivImageCore::writeEditImageFiles(target, rendered, cropped, mask);
+        fnd::DispatchQueue::main()->async([record, files, completion = std::move(completion)] {
+          const bool saved = KivImageCore::recordEditImageFiles(record, files);
+          // finishSave
+          clearRenderCaches();
+          completeOnMain(completion, saved);
+        });
       });
 }
 
