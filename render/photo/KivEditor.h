@@ -47,6 +47,8 @@ class KivEditorAnalytics {
   virtual ~KivEditorAnalytics() = default;
   // "saveToMirvok" after a save is written, "exportToStory" before a Stories share.
   virtual void logEditEvent(const std::string& name, const KivEditor& editor) = 0;
+  // After every save; only the user's first one has an effect.
+  virtual void logFirstSave() = 0;
 };
 
 // The edit state of one photo: look, adjustments, text layers, crop and the pictures it is

@@ -39,13 +39,13 @@ Settings& settings() {
   return s;
 }
 
+std::shared_ptr<KivEditorAnalytics> installedAnalytics() {
+  std::lock_guard guard(settings().lock);
+  return settings().analytics;
+}
+
 void recordEditEvent(const std::string& name, const KivEditor& editor) {
-  std::shared_ptr<KivEditorAnalytics> analytics;
-  {
-    std::lock_guard guard(settings().lock);
-    analytics = settings().analytics;
-  }
-  if (analytics) analytics->logEditEvent(name, editor);
+  if (auto analytics = installedAnalytics()) analytics->logEditEvent(name, editor);
 }
 
 void completeOnMain(const std::function<void(bool)>& completion, bool saved) {
@@ -100,6 +100,7 @@ void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
         self->writeEditToDocument();
         self->persistRenderedImage(std::move(completion));
         recordEditEvent("saveToMirvok", *self);
+        if (auto analytics = installedAnalytics()) analytics->logFirstSave();
       });
 }
 

@@ -27,6 +27,7 @@ namespace {
 class RecordingAnalytics : public KivEditorAnalytics {
  public:
   void logEditEvent(const std::string& name, const KivEditor&) override { events.push_back(name); }
+  void logFirstSave() override { events.push_back("firstSave"); }
   std::vector<std::string> events;
 };
 
@@ -112,7 +113,7 @@ TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
   EXPECT_FALSE(result->has_value());  // queued, not run in the caller
   EXPECT_TRUE(waitForSave(result));
   EXPECT_TRUE(log.contains("Skapar HSL object"));
-  EXPECT_EQ(analytics_->events, std::vector<std::string>{"saveToMirvok"});
+  EXPECT_EQ(analytics_->events, (std::vector<std::string>{"saveToMirvok", "firstSave"}));
 
   // A second save reuses the HSL row.
   log.clear();
