@@ -53,6 +53,20 @@ void completeOnMain(const std::function<void(bool)>& completion, bool saved) {
   fnd::DispatchQueue::main()->async([completion, saved] { completion(saved); });
 }
 
+// The brush mask as it was when a snapshot was taken: the mask view itself stays on the main
+// thread.
+class FixedMask final : public DrawingViewMask {
+ public:
+  FixedMask(std::shared_ptr<const ui::Image> image, bool inverted)
+      : image_(std::move(image)), inverted_(inverted) {}
+  std::shared_ptr<const ui::Image> maskImage() const override { return image_; }
+  bool inverted() const override { return inverted_; }
+
+ private:
+  std::shared_ptr<const ui::Image> image_;
+  bool inverted_;
+};
+
 }  // namespace
 
 void KivEditor::setApplicationIdentifier(std::string identifier) {
@@ -84,6 +98,9 @@ std::shared_ptr<KivEditor> KivEditor::renderSnapshot() const {
   copy->textAlignment = textAlignment;
   copy->textLayers = textLayers;
   copy->adjustments = std::make_shared<LAdjustments>(*adjustments);
+  if (const auto& mask = adjustments->drawingView)
+    copy->adjustments->drawingView =
+        std::make_shared<FixedMask>(mask->maskImage(), mask->inverted());
   copy->croppedImage = croppedImage;
   copy->textRenderScale = textRenderScale;
   return copy;

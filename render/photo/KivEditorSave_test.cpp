@@ -148,6 +148,31 @@ TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
   EXPECT_EQ(original->width(), 451u);
 }
 
+class PaintedMask final : public DrawingViewMask {
+ public:
+  std::shared_ptr<const ui::Image> maskImage() const override { return test::picture(12, 8); }
+  bool inverted() const override { return true; }
+};
+
+TEST_F(KivEditorSave, SaveWritesTheBrushMaskAndItsInversion) {
+  auto row = importPhoto(*test::picture(12, 8));
+  auto editor = KivEditor::make(row, false, false, {6, 6});
+  editor->adjustments->drawingView = std::make_shared<PaintedMask>();
+  auto result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  ASSERT_TRUE(waitForSave(result));
+  EXPECT_TRUE(row->maskInvert());
+  ASSERT_TRUE(row->maskImageURL());
+  EXPECT_TRUE(storedPicture(*row, *row->maskImageURL()));
+
+  // Reopened, the mask waits for the mask view.
+  fnd::LogCapture log;
+  auto reopened = KivEditor::make(row, false, false, {6, 6});
+  EXPECT_TRUE(reopened->tempMaskImage);
+  EXPECT_TRUE(reopened->tempMaskInvert);
+  EXPECT_TRUE(log.contains("maskImg loaded from coredata"));
+}
+
 TEST_F(KivEditorSave, SaveOfAReleasedEditorWritesNothingAndStillCompletes) {
   auto row = importPhoto(*test::picture(12, 8));
   auto editor = KivEditor::make(row, false, false, {6, 6});
