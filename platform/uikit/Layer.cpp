@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 
+#include "platform/uikit/Timing.h"
 #include "platform/uikit/View.h"
 
 namespace ui {
@@ -25,16 +26,20 @@ std::shared_ptr<Layer> Layer::make() { return std::shared_ptr<Layer>(new Layer()
 
 Layer::~Layer() {
   for (auto& s : sublayers_) s->superlayer_ = nullptr;
+  for (auto& [key, a] : animations_)
+    if (a.timer) timing::cancel(a.timer);
 }
 
 void Layer::setBounds(const cg::Rect& r) {
   const cg::Rect old = bounds_;
+  if (!(old == r)) willChange("bounds", old, r);
   if (!assign(bounds_, r)) return;
   noteChange();
   if (view_) view_->boundsDidChange(old);
 }
 
 void Layer::setPosition(cg::Point p) {
+  if (!(position_ == p)) willChange("position", position_, p);
   if (assign(position_, p)) noteChange();
 }
 
@@ -43,6 +48,7 @@ void Layer::setAnchorPoint(cg::Point p) {
 }
 
 void Layer::setAffineTransform(const cg::AffineTransform& t) {
+  if (!(transform_ == t)) willChange("transform", transform_, t);
   if (assign(transform_, t)) noteChange();
 }
 
@@ -77,9 +83,11 @@ void Layer::setFrame(const cg::Rect& f0) {
 }
 
 void Layer::setBackgroundColor(std::optional<Color> c) {
+  if (!(backgroundColor_ == c)) willChange("backgroundColor", backgroundColor_, c);
   if (assign(backgroundColor_, c)) noteChange();
 }
 void Layer::setOpacity(float o) {
+  if (!(opacity_ == o)) willChange("opacity", double(opacity_), double(o));
   if (assign(opacity_, o)) noteChange();
 }
 void Layer::setHidden(bool h) {
@@ -89,6 +97,7 @@ void Layer::setMasksToBounds(bool m) {
   if (assign(masksToBounds_, m)) noteChange();
 }
 void Layer::setCornerRadius(double r) {
+  if (!(cornerRadius_ == r)) willChange("cornerRadius", cornerRadius_, r);
   if (assign(cornerRadius_, r)) noteChange();
 }
 void Layer::setBorderWidth(double w) {
@@ -201,6 +210,142 @@ cg::Rect Layer::convertRectFrom(const cg::Rect& r, const Layer* from) const {
   return t.apply(r);
 }
 
+// Animations
+
+namespace {
+std::vector<std::weak_ptr<Layer>>& animatingLayers() {
+  static std::vector<std::weak_ptr<Layer>> list;
+  return list;
+}
+}  // namespace
+
+Layer::BlockContext*& Layer::currentBlock() {
+  static BlockContext* current = nullptr;
+  return current;
+}
+
+std::optional<AnimatableValue> Layer::modelValue(const std::string& keyPath) const {
+  if (keyPath == "bounds") return bounds_;
+  if (keyPath == "position") return position_;
+  if (keyPath == "transform") return transform_;
+  if (keyPath == "opacity") return double(opacity_);
+  if (keyPath == "backgroundColor") return backgroundColor_;
+  if (keyPath == "cornerRadius") return cornerRadius_;
+  return std::nullopt;
+}
+
+std::optional<AnimatableValue> Layer::shownValue(const std::string& keyPath, double now) const {
+  std::optional<AnimatableValue> out;
+  for (const auto& [key, a] : animations_) {
+    if (a.keyPath != keyPath || a.timing.isOver(now) || now < a.timing.begin) continue;
+    const auto model = modelValue(keyPath);
+    if (!model) continue;
+    const AnimatableValue from = a.from.value_or(*model), to = a.to.value_or(*model);
+    if (from.index() != model->index() || to.index() != model->index()) continue;
+    out = interpolate(from, to, a.timing.progress(now));
+  }
+  return out;
+}
+
+void Layer::willChange(const char* keyPath, AnimatableValue from, AnimatableValue) {
+  BlockContext* block = currentBlock();
+  if (!block || block->timing.duration <= 0) return;
+  // Continue from what is shown when an earlier animation of the property still runs.
+  const double now = block->timing.begin;
+  if (auto shown = shownValue(keyPath, now)) from = *shown;
+  Running r;
+  r.keyPath = keyPath;
+  r.from = std::move(from);
+  r.timing = block->timing;
+  r.group = block->group;
+  animations_[keyPath] = std::move(r);
+  animatingLayers().push_back(weak_from_this());
+}
+
+void Layer::addAnimation(BasicAnimation a, const std::string& key) {
+  removeAnimation(key);
+  Running r;
+  r.keyPath = a.keyPath;
+  r.from = std::move(a.from);
+  r.to = std::move(a.to);
+  r.timing.begin = timing::now() + a.beginDelay;
+  r.timing.duration = a.duration;
+  r.timing.curve = a.timingFunction;
+  r.didStop = std::move(a.didStop);
+  std::weak_ptr<Layer> weak = weak_from_this();
+  r.timer = timing::after(a.beginDelay + a.duration, [weak, key] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto it = self->animations_.find(key);
+    if (it == self->animations_.end()) return;
+    auto stop = std::move(it->second.didStop);
+    self->animations_.erase(it);
+    noteChange();
+    if (stop) stop(true);
+  });
+  animations_[key] = std::move(r);
+  animatingLayers().push_back(weak_from_this());
+  noteChange();
+}
+
+void Layer::removeAnimation(const std::string& key) {
+  auto it = animations_.find(key);
+  if (it == animations_.end()) return;
+  Running r = std::move(it->second);
+  animations_.erase(it);
+  if (r.timer) timing::cancel(r.timer);
+  noteChange();
+  if (r.didStop) r.didStop(false);
+  if (r.group) r.group->finish(false);
+}
+
+void Layer::removeAllAnimations() {
+  while (!animations_.empty()) removeAnimation(animations_.begin()->first);
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+  std::vector<std::string> out;
+  for (const auto& [key, a] : animations_) out.push_back(key);
+  return out;
+}
+
+Layer::Presentation Layer::presentation(double now) const {
+  Presentation p;
+  p.bounds = bounds_;
+  p.position = position_;
+  p.transform = transform_;
+  p.opacity = opacity_;
+  p.backgroundColor = backgroundColor_;
+  p.cornerRadius = cornerRadius_;
+  if (auto* shape = dynamic_cast<const ShapeLayer*>(this)) {
+    p.path = shape->path();
+    p.strokeEnd = shape->strokeEnd();
+  }
+  if (animations_.empty()) return p;
+  if (auto v = shownValue("bounds", now)) p.bounds = std::get<cg::Rect>(*v);
+  if (auto v = shownValue("position", now)) p.position = std::get<cg::Point>(*v);
+  if (auto v = shownValue("transform", now)) p.transform = std::get<cg::AffineTransform>(*v);
+  if (auto v = shownValue("opacity", now)) p.opacity = float(std::get<double>(*v));
+  if (auto v = shownValue("backgroundColor", now))
+    p.backgroundColor = std::get<std::optional<Color>>(*v);
+  if (auto v = shownValue("cornerRadius", now)) p.cornerRadius = std::get<double>(*v);
+  if (auto v = shownValue("path", now)) p.path = std::get<BezierPath>(*v);
+  if (auto v = shownValue("strokeEnd", now)) p.strokeEnd = std::get<double>(*v);
+  return p;
+}
+
+bool Layer::anyAnimating(double now) {
+  auto& list = animatingLayers();
+  std::erase_if(list, [now](const std::weak_ptr<Layer>& w) {
+    auto l = w.lock();
+    if (!l) return true;
+    std::erase_if(l->animations_,
+                  [now](const auto& e) { return !e.second.timer && e.second.timing.isOver(now); });
+    return l->animations_.empty();
+  });
+  return !list.empty();
+}
+
 // ShapeLayer
 
 std::shared_ptr<ShapeLayer> ShapeLayer::make() {
@@ -208,6 +353,7 @@ std::shared_ptr<ShapeLayer> ShapeLayer::make() {
 }
 
 void ShapeLayer::setPath(BezierPath p) {
+  if (!(path_ == p)) willChange("path", path_, p);
   if (assign(path_, p)) noteChange();
 }
 void ShapeLayer::setFillColor(std::optional<Color> c) {
@@ -225,6 +371,17 @@ void ShapeLayer::setFillRule(FillRule r) {
 void ShapeLayer::setLineDashPattern(std::vector<double> d) {
   if (assign(lineDashPattern_, d)) noteChange();
 }
+void ShapeLayer::setStrokeEnd(double e) {
+  if (strokeEnd_ != e) willChange("strokeEnd", strokeEnd_, e);
+  if (assign(strokeEnd_, e)) noteChange();
+}
+
+std::optional<AnimatableValue> ShapeLayer::modelValue(const std::string& keyPath) const {
+  if (keyPath == "path") return path_;
+  if (keyPath == "strokeEnd") return strokeEnd_;
+  return Layer::modelValue(keyPath);
+}
+
 bool ShapeLayer::fillContains(cg::Point p) const {
   BezierPath path = path_;
   path.usesEvenOddFillRule = fillRule_ == FillRule::evenOdd;

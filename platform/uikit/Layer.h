@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/BezierPath.h"
 #include "platform/uikit/Color.h"
 
@@ -104,9 +106,38 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Counts every visible change of any layer; the host redraws when it moves.
   static uint64_t changeCount();
 
+  // Animations change what is shown, never the model values above.
+  void addAnimation(BasicAnimation animation, const std::string& key);
+  void removeAnimation(const std::string& key);
+  void removeAllAnimations();
+  std::vector<std::string> animationKeys() const;
+  // The shown values at `now` (seconds on the main loop's clock).
+  struct Presentation {
+    cg::Rect bounds;
+    cg::Point position;
+    cg::AffineTransform transform;
+    float opacity = 1;
+    std::optional<Color> backgroundColor;
+    double cornerRadius = 0;
+    std::optional<BezierPath> path;  // shape layers
+    double strokeEnd = 1;
+  };
+  Presentation presentation(double now) const;
+  // Whether any layer still shows an animation at `now` (the host keeps redrawing).
+  static bool anyAnimating(double now);
+  // An animation block is open (UIView.animate): property changes record their old value.
+  struct BlockContext {
+    AnimationTiming timing;
+    std::shared_ptr<AnimationGroup> group;
+  };
+  static BlockContext*& currentBlock();
+
  protected:
   Layer() = default;
   static void noteChange();
+  // Called by setters before a change of an animatable property.
+  void willChange(const char* keyPath, AnimatableValue from, AnimatableValue to);
+  virtual std::optional<AnimatableValue> modelValue(const std::string& keyPath) const;
 
  private:
   friend class View;
@@ -135,6 +166,16 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::vector<std::shared_ptr<Layer>> sublayers_;
   bool needsDisplay_ = true;
   View* view_ = nullptr;
+  struct Running {
+    std::string keyPath;
+    std::optional<AnimatableValue> from, to;  // absent: the model value
+    AnimationTiming timing;
+    std::shared_ptr<AnimationGroup> group;
+    std::function<void(bool)> didStop;
+    uint64_t timer = 0;
+  };
+  std::map<std::string, Running> animations_;
+  std::optional<AnimatableValue> shownValue(const std::string& keyPath, double now) const;
 };
 
 // CAShapeLayer: fills and strokes a path in its own coordinates.
@@ -155,8 +196,11 @@ class ShapeLayer : public Layer {
   void setFillRule(FillRule r);
   const std::vector<double>& lineDashPattern() const { return lineDashPattern_; }
   void setLineDashPattern(std::vector<double> d);
+  double strokeEnd() const { return strokeEnd_; }
+  void setStrokeEnd(double e);
   // The filled area under the layer's fill rule.
   bool fillContains(cg::Point p) const;
+  std::optional<AnimatableValue> modelValue(const std::string& keyPath) const override;
 
  protected:
   ShapeLayer() = default;
@@ -168,6 +212,7 @@ class ShapeLayer : public Layer {
   double lineWidth_ = 1;
   FillRule fillRule_ = FillRule::nonZero;
   std::vector<double> lineDashPattern_;
+  double strokeEnd_ = 1;
 };
 
 // CAGradientLayer: an axial gradient from `startPoint` to `endPoint` in unit coordinates.

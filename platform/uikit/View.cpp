@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/Timing.h"
 #include "platform/uikit/Window.h"
 
 namespace ui {
@@ -297,6 +298,76 @@ void View::setOverrideUserInterfaceStyle(UserInterfaceStyle s) {
 }
 
 void View::draw(cg::Context&, const cg::Rect&) {}
+
+// Animations
+
+namespace {
+void runBlock(AnimationTiming timing, const std::function<void()>& animations,
+              std::function<void(bool)> completion) {
+  auto group = std::make_shared<AnimationGroup>(std::move(completion));
+  Layer::BlockContext block{timing, group};
+  Layer::BlockContext*& current = Layer::currentBlock();
+  Layer::BlockContext* previous = current;
+  current = &block;
+  try {
+    if (animations) animations();
+  } catch (...) {
+    current = previous;
+    throw;
+  }
+  current = previous;
+  const double end = std::max(0.0, timing.begin + timing.duration - timing::now());
+  group->timer = timing::after(end, [group] {
+    group->timer = 0;
+    group->finish(true);
+  });
+}
+
+TimingCurve curveOf(unsigned options) {
+  switch ((options >> 16) & 3u) {
+    case 1:
+      return TimingCurve::easeIn;
+    case 2:
+      return TimingCurve::easeOut;
+    case 3:
+      return TimingCurve::linear;
+    default:
+      return TimingCurve::easeInOut;
+  }
+}
+}  // namespace
+
+void View::animate(double duration, double delay, unsigned options,
+                   const std::function<void()>& animations, std::function<void(bool)> completion) {
+  AnimationTiming t;
+  t.begin = timing::now() + std::max(0.0, delay);
+  t.duration = std::max(0.0, duration);
+  t.curve = curveOf(options);
+  runBlock(t, animations, std::move(completion));
+}
+
+void View::animate(double duration, const std::function<void()>& animations,
+                   std::function<void(bool)> completion) {
+  animate(duration, 0, 0, animations, std::move(completion));
+}
+
+void View::animateSpring(double duration, double delay, double damping, double, unsigned,
+                         const std::function<void()>& animations,
+                         std::function<void(bool)> completion) {
+  AnimationTiming t;
+  t.begin = timing::now() + std::max(0.0, delay);
+  t.duration = std::max(0.0, duration);
+  t.springDamping = damping;
+  runBlock(t, animations, std::move(completion));
+}
+
+void View::performWithoutAnimation(const std::function<void()>& changes) {
+  Layer::BlockContext*& current = Layer::currentBlock();
+  Layer::BlockContext* previous = current;
+  current = nullptr;
+  changes();
+  current = previous;
+}
 
 // Gestures
 

@@ -196,6 +196,19 @@ class View : public std::enable_shared_from_this<View> {
   virtual void didBecomeFirstResponder() {}
   virtual void didResignFirstResponder() {}
 
+  // UIView.animate: model values change at once; what is shown runs to them over `duration`
+  // after `delay` on the main loop's clock; the completion runs on the main loop when it ends.
+  static void animate(double duration, double delay, unsigned options,
+                      const std::function<void()>& animations,
+                      std::function<void(bool)> completion = {});
+  static void animate(double duration, const std::function<void()>& animations,
+                      std::function<void(bool)> completion = {});
+  // A spring with a damping ratio (1: no overshoot); the initial velocity is not modelled.
+  static void animateSpring(double duration, double delay, double damping, double velocity,
+                            unsigned options, const std::function<void()>& animations,
+                            std::function<void(bool)> completion = {});
+  static void performWithoutAnimation(const std::function<void()>& changes);
+
   // Hook: the layer's bounds changed (size or scroll origin).
   virtual void boundsDidChange(const cg::Rect& old);
 
