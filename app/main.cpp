@@ -9,9 +9,11 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/DemoViewController.h"
+#include "platform/uikit/Host.h"
 
 // Entry: lays out the app container, then runs the main loop until SIGINT or SIGTERM.
-int main() {
+int main(int argc, char** argv) {
   // Block the two signals before any thread starts, so every thread inherits the mask and only
   // the waiter below receives them, through sigwait, outside any signal handler.
   sigset_t stopSignals;
@@ -31,6 +33,14 @@ int main() {
     return 1;
   }
 
+  // The window host: a phone-size window (or none with --headless) showing the kit's screen
+  // until the app shell provides its own.
+  const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
+  ui::Host::registerBundleFonts();
+  const auto window = ui::Host::makeWindow();
+  window->setRootViewController(ui::DemoViewController::make());
+  window->makeKeyAndVisible();
+
   std::atomic<bool> exiting{false};
   std::thread waiter([&] {
     for (;;) {
@@ -38,13 +48,14 @@ int main() {
       if (sigwait(&stopSignals, &signal) != 0) continue;
       if (exiting.load()) return;
       fnd::RunLoop::main().stop();
+      ui::Host::stop();
       return;
     }
   });
 
-  fnd::RunLoop::main().run();
+  const int status = ui::Host::run(window, hostOptions);
   exiting = true;
   pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if the loop stopped itself
   waiter.join();
-  return 0;
+  return status;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/uikit/TextMetrics.h"
 
+#include "platform/uikit/internal/Drawing.h"
+
 namespace ui {
 
 std::shared_ptr<Button> Button::make(Type type, const cg::Rect& frame) {
@@ -95,6 +97,30 @@ cg::Size Button::intrinsicContentSize() const {
   const double gap = (text.width > 0 && img.width > 0) ? imagePadding : 0;
   return {text.width + img.width + gap + contentInsets_.left + contentInsets_.right,
           std::max(text.height, img.height) + contentInsets_.top + contentInsets_.bottom};
+}
+
+void Button::draw(cg::Context& ctx, const cg::Rect& rect) {
+  const TraitCollection traits = traitCollection();
+  if (auto bg = backgroundImage(state())) detail::drawImage(ctx, *bg, rect, std::nullopt);
+  const cg::Rect content = contentInsets_.inset(rect);
+  auto img = currentImage();
+  const auto title = currentTitle();
+  const cg::Color color = detail::toCG(currentTitleColor(), traits);
+  const cg::Size text = title ? measureText(*title, font_, 0, 1) : cg::Size{};
+  const cg::Size is = img ? img->size() : cg::Size{};
+  const double gap = (img && title && !title->empty()) ? imagePadding : 0;
+  const double total = std::min(content.width(), is.width + gap + text.width);
+  double x = content.midX() - total / 2;
+  if (img) {
+    detail::drawImage(ctx, *img, cg::Rect(x, content.midY() - is.height / 2, is.width, is.height),
+                      color);
+    x += is.width + gap;
+  }
+  if (title && !title->empty())
+    detail::drawText(
+        ctx, *title, font_, color,
+        cg::Rect(x, content.minY(), std::max(0.0, content.maxX() - x), content.height()),
+        TextAlignment::left, 1);
 }
 
 }  // namespace ui

@@ -42,6 +42,7 @@ class Button : public Control {
   cg::Size intrinsicContentSize() const override;
   cg::Size sizeThatFits(cg::Size) const override { return intrinsicContentSize(); }
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   Button(Type type, const cg::Rect& frame) : Control(frame), type_(type) { setOpaque(false); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/uikit/internal/Drawing.h"
+
 namespace ui {
 
 std::shared_ptr<ImageView> ImageView::make(std::shared_ptr<const Image> image) {
@@ -90,6 +92,17 @@ cg::Rect contentModeRect(ContentMode mode, cg::Size c, const cg::Rect& b) {
       break;
   }
   return cg::Rect(x, y, w, h);
+}
+
+void ImageView::draw(cg::Context& ctx, const cg::Rect&) {
+  const auto& img = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+  if (!img) return;
+  const cg::Rect r = contentModeRect(contentMode(), img->size(), bounds());
+  if (r.isNull()) return;
+  ctx.saveGState();
+  if (clipsToBounds()) ctx.clip(bounds());
+  detail::drawImage(ctx, *img, r, detail::toCG(tintColor(), traitCollection()));
+  ctx.restoreGState();
 }
 
 }  // namespace ui

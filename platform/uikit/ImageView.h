@@ -23,6 +23,7 @@ class ImageView : public View {
   cg::Size intrinsicContentSize() const override;
   cg::Size sizeThatFits(cg::Size) const override { return image_ ? image_->size() : cg::Size{}; }
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
   // Where the image lands in the bounds under the content mode.
   cg::Rect imageRect() const;
 

@@ -1,5 +1,7 @@
 #include "platform/uikit/Label.h"
 
+#include "platform/uikit/internal/Drawing.h"
+
 namespace ui {
 
 std::shared_ptr<Label> Label::make(const cg::Rect& frame) {
@@ -60,6 +62,11 @@ cg::Size Label::sizeThatFits(cg::Size size) const {
 cg::Size Label::intrinsicContentSize() const {
   return measureText(text_, font_, lines_ == 1 ? 0 : preferredMaxLayoutWidth, lines_, kerning_,
                      lineHeightMultiple_);
+}
+
+void Label::draw(cg::Context& ctx, const cg::Rect& rect) {
+  detail::drawText(ctx, text_, font_, detail::toCG(textColor_, traitCollection()), rect, alignment_,
+                   lines_, lineBreak_, kerning_, lineHeightMultiple_);
 }
 
 }  // namespace ui

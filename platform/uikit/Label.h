@@ -36,6 +36,7 @@ class Label : public View {
   cg::Size sizeThatFits(cg::Size size) const override;
   cg::Size intrinsicContentSize() const override;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit Label(const cg::Rect& frame) : View(frame) { setOpaque(false); }

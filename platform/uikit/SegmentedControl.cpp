@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/internal/Drawing.h"
+
 namespace ui {
 
 std::shared_ptr<SegmentedControl> SegmentedControl::make(std::vector<std::string> items,
@@ -66,6 +68,25 @@ void SegmentedControl::endTracking(const Touch* t) {
   selected_ = i;
   setNeedsDisplay();
   sendActions(controlEvent::valueChanged);
+}
+
+void SegmentedControl::draw(cg::Context& ctx, const cg::Rect& rect) {
+  const TraitCollection traits = traitCollection();
+  detail::fillRoundedRect(ctx, rect, 8, detail::toCG(*Color::named("systemGray5"), traits));
+  if (segments_.empty()) return;
+  const double w = rect.width() / double(segments_.size());
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const cg::Rect seg(rect.minX() + double(i) * w, rect.minY(), w, rect.height());
+    if (int64_t(i) == selected_)
+      detail::fillRoundedRect(
+          ctx, seg.insetBy(2, 2), 7,
+          detail::toCG(selectedSegmentTintColor.value_or(*Color::named("systemBackground")),
+                       traits));
+    Color text = *Color::named("label");
+    if (!segments_[i].enabled || !isEnabled()) text = text.withAlphaComponent(0.3);
+    detail::drawText(ctx, segments_[i].title, font, detail::toCG(text, traits), seg.insetBy(4, 0),
+                     TextAlignment::center, 1);
+  }
 }
 
 }  // namespace ui

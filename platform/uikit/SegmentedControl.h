@@ -30,6 +30,7 @@ class SegmentedControl : public Control {
   // Segment under a point in the bounds, or noSegment.
   int64_t segmentAt(cg::Point p) const;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit SegmentedControl(const cg::Rect& frame) : Control(frame) { setOpaque(false); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/uikit/internal/Drawing.h"
+
 namespace ui {
 
 std::shared_ptr<Slider> Slider::make(const cg::Rect& frame) {
@@ -62,6 +64,27 @@ bool Slider::continueTracking(const Touch& t) {
 void Slider::endTracking(const Touch*) {
   if (moved_ && !isContinuous) sendActions(controlEvent::valueChanged);
   moved_ = false;
+}
+
+void Slider::draw(cg::Context& ctx, const cg::Rect& rect) {
+  const TraitCollection traits = traitCollection();
+  const cg::Rect thumb = thumbRect();
+  const double y = rect.midY() - 2;
+  const cg::Color minColor = detail::toCG(minimumTrackTintColor.value_or(tintColor()), traits);
+  const cg::Color maxColor =
+      detail::toCG(maximumTrackTintColor.value_or(*Color::named("systemGray4")), traits);
+  detail::fillRoundedRect(ctx,
+                          cg::Rect(rect.minX() + thumbSize / 2, y,
+                                   std::max(0.0, thumb.midX() - rect.minX() - thumbSize / 2), 4),
+                          2, minColor);
+  detail::fillRoundedRect(
+      ctx, cg::Rect(thumb.midX(), y, std::max(0.0, rect.maxX() - thumbSize / 2 - thumb.midX()), 4),
+      2, maxColor);
+  ctx.saveGState();
+  ctx.setShadow({0, 1}, 3, {0, 0, 0, 0.25, nullptr});
+  ctx.setFillColor(detail::toCG(thumbTintColor.value_or(Color::whiteColor()), traits));
+  ctx.fillEllipse(thumb.insetBy(1, 1));
+  ctx.restoreGState();
 }
 
 }  // namespace ui

@@ -26,6 +26,7 @@ class Slider : public Control {
   // Thumb rect in the bounds for the current value.
   cg::Rect thumbRect() const;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
   cg::Size intrinsicContentSize() const override { return {noIntrinsicMetric, 31}; }
 
  protected:

@@ -12,6 +12,7 @@ class Switch : public Control {
   void setOn(bool on, bool animated = false);
   std::optional<Color> onTintColor;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
   cg::Size intrinsicContentSize() const override { return {51, 31}; }
 
  protected:
@@ -33,6 +34,7 @@ class ActivityIndicatorView : public View {
   bool hidesWhenStopped = true;
   std::optional<Color> color;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit ActivityIndicatorView(const cg::Rect& frame) : View(frame) { setOpaque(false); }
@@ -49,6 +51,7 @@ class ProgressView : public View {
   void setProgress(float p, bool animated = false);
   std::optional<Color> progressTintColor, trackTintColor;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit ProgressView(const cg::Rect& frame) : View(frame) { setOpaque(false); }
@@ -67,6 +70,7 @@ class PageControl : public Control {
   void setCurrentPage(int64_t p);
   bool hidesForSinglePage = false;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit PageControl(const cg::Rect& frame) : Control(frame) { setOpaque(false); }
@@ -87,6 +91,7 @@ class ColorWell : public Control {
   bool supportsAlpha = true;
   std::string title;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit ColorWell(const cg::Rect& frame) : Control(frame) { setOpaque(false); }

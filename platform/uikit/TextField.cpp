@@ -1,5 +1,7 @@
 #include "platform/uikit/TextField.h"
 
+#include "platform/uikit/internal/Drawing.h"
+
 namespace ui {
 
 size_t lastCharacterLength(const std::string& s) {
@@ -101,6 +103,28 @@ void TextView::deleteBackward() {
   text_.erase(text_.size() - n);
   setNeedsDisplay();
   if (didChange) didChange(*this);
+}
+
+void TextField::draw(cg::Context& ctx, const cg::Rect& rect) {
+  const TraitCollection traits = traitCollection();
+  const cg::Rect inner = rect.insetBy(6, 0);
+  const bool empty = text_.empty();
+  std::string shown = isSecureTextEntry ? std::string(text_.size(), '*') : text_;
+  if (isFirstResponder()) shown += "|";
+  const Color color = empty && !isFirstResponder() ? *Color::named("tertiaryLabel")
+                                                   : textColor.value_or(*Color::named("label"));
+  detail::drawText(ctx, empty && !isFirstResponder() ? placeholder : shown, font,
+                   detail::toCG(color, traits), inner, textAlignment, 1);
+}
+
+void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {
+  const TraitCollection traits = traitCollection();
+  const std::string shown = isFirstResponder() ? text_ + "|" : text_;
+  if (shown.empty()) return;
+  const auto s = detail::attributed(
+      shown, font, detail::toCG(textColor.value_or(*Color::named("label")), traits), textAlignment,
+      LineBreakMode::byWordWrapping);
+  s.draw(ctx, rect.insetBy(5, 8), cg::kStringDrawingUsesLineFragmentOrigin, 0);
 }
 
 }  // namespace ui

@@ -52,6 +52,7 @@ class TextField : public Control {
   void insertText(const std::string& text) override;
   void deleteBackward() override;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
   cg::Size intrinsicContentSize() const override;
 
  protected:
@@ -83,6 +84,7 @@ class TextView : public View {
   void deleteBackward() override;
   void touchesEnded(const TouchSet& touches, const Event& event) override;
   bool drawsContent() const override { return true; }
+  void draw(cg::Context& context, const cg::Rect& rect) override;
 
  protected:
   explicit TextView(const cg::Rect& frame) : View(frame) { setOpaque(false); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/SegmentedControl.h"
+#include "platform/uikit/Slider.h"
+#include "platform/uikit/Switch.h"
+#include "platform/uikit/ViewController.h"
+
+namespace ui {
+
+// The kit's demonstration screen, shown by the host until the app provides its own: labels in
+// the bundle's fonts, buttons, a picture, controls, and a sheet with a custom detent.
+class DemoViewController : public ViewController {
+ public:
+  static std::shared_ptr<DemoViewController> make();
+  void openSheet(bool animated);
+
+ protected:
+  DemoViewController() = default;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+ private:
+  std::shared_ptr<Label> title_, subtitle_;
+  std::shared_ptr<ImageView> image_;
+  std::shared_ptr<Button> sheetButton_, alertButton_;
+  std::shared_ptr<Slider> slider_;
+  std::shared_ptr<Switch> toggle_;
+  std::shared_ptr<SegmentedControl> segments_;
+};
+
+}  // namespace ui

@@ -1,0 +1,191 @@
+#include "platform/uikit/internal/Drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::detail {
+
+cg::Color toCG(const Color& c, const TraitCollection& traits) {
+  const RGBA v = c.resolved(traits);
+  return {v.r, v.g, v.b, v.a, nullptr};
+}
+
+cg::FontRef toCG(const Font& f) {
+  static const cg::Font::Weight weights[] = {
+      cg::Font::Weight::UltraLight, cg::Font::Weight::Thin,   cg::Font::Weight::Light,
+      cg::Font::Weight::Regular,    cg::Font::Weight::Medium, cg::Font::Weight::Semibold,
+      cg::Font::Weight::Bold,       cg::Font::Weight::Heavy,  cg::Font::Weight::Black};
+  if (!f.name.empty())
+    if (auto named = cg::Font::named(f.name, f.pointSize)) return named;
+  return cg::Font::systemFont(f.pointSize, weights[int(f.weight)]);
+}
+
+void addPath(cg::Context& ctx, const BezierPath& path) {
+  for (const auto& e : path.elements()) {
+    switch (e.type) {
+      case BezierPath::ElementType::moveTo:
+        ctx.moveTo(e.points[0]);
+        break;
+      case BezierPath::ElementType::lineTo:
+        ctx.addLineTo(e.points[0]);
+        break;
+      case BezierPath::ElementType::curveTo:
+        ctx.addCurveTo(e.points[0], e.points[1], e.points[2]);
+        break;
+      case BezierPath::ElementType::close:
+        ctx.closePath();
+        break;
+    }
+  }
+}
+
+void fillRoundedRect(cg::Context& ctx, const cg::Rect& r, double radius, const cg::Color& c) {
+  ctx.beginPath();
+  addPath(ctx, BezierPath::roundedRect(r, radius));
+  ctx.setFillColor(c);
+  ctx.fillPath();
+}
+
+void strokeRoundedRect(cg::Context& ctx, const cg::Rect& r, double radius, double width,
+                       const cg::Color& c) {
+  ctx.beginPath();
+  addPath(ctx, BezierPath::roundedRect(r, radius));
+  ctx.setStrokeColor(c);
+  ctx.setLineWidth(width);
+  ctx.strokePath();
+}
+
+cg::AttributedString attributed(const std::string& text, const Font& font, const cg::Color& color,
+                                TextAlignment alignment, LineBreakMode lineBreak, double kerning,
+                                double lineHeightMultiple) {
+  cg::TextAttributes a(toCG(font));
+  a.foregroundColor = color;
+  if (kerning != 0) a.kern = kerning;
+  cg::ParagraphStyle p;
+  static const cg::TextAlignment alignments[] = {
+      cg::TextAlignment::Natural, cg::TextAlignment::Left, cg::TextAlignment::Center,
+      cg::TextAlignment::Right, cg::TextAlignment::Justified};
+  static const cg::LineBreakMode breaks[] = {
+      cg::LineBreakMode::ByWordWrapping,   cg::LineBreakMode::ByCharWrapping,
+      cg::LineBreakMode::ByClipping,       cg::LineBreakMode::ByTruncatingHead,
+      cg::LineBreakMode::ByTruncatingTail, cg::LineBreakMode::ByTruncatingMiddle};
+  p.alignment = alignments[int(alignment)];
+  p.lineBreakMode = breaks[int(lineBreak)];
+  p.lineHeightMultiple = lineHeightMultiple;
+  a.paragraphStyle = p;
+  return cg::AttributedString(text, a);
+}
+
+void drawText(cg::Context& ctx, const std::string& text, const Font& font, const cg::Color& color,
+              const cg::Rect& rect, TextAlignment alignment, int64_t lines, LineBreakMode lineBreak,
+              double kerning, double lineHeightMultiple) {
+  if (text.empty() || rect.isEmpty()) return;
+  const auto s = attributed(text, font, color, alignment, lineBreak, kerning, lineHeightMultiple);
+  const unsigned options =
+      cg::kStringDrawingUsesLineFragmentOrigin | cg::kStringDrawingTruncatesLastVisibleLine;
+  const cg::Rect used = s.boundingRect({rect.width(), 1e6}, options, int(lines));
+  const double h = std::min(used.height(), rect.height());
+  s.draw(ctx, cg::Rect(rect.minX(), rect.minY() + (rect.height() - h) / 2, rect.width(), h),
+         options, int(lines));
+}
+
+namespace {
+void drawSymbol(cg::Context& ctx, const std::string& name, const cg::Rect& r, const cg::Color& c) {
+  const double x0 = r.minX(), y0 = r.minY(), w = r.width(), h = r.height();
+  const auto P = [&](double fx, double fy) { return cg::Point{x0 + fx * w, y0 + fy * h}; };
+  ctx.saveGState();
+  ctx.setStrokeColor(c);
+  ctx.setFillColor(c);
+  ctx.setLineWidth(std::max(1.5, w / 12));
+  ctx.setLineCap(cg::LineCap::Round);
+  ctx.setLineJoin(cg::LineJoin::Round);
+  ctx.beginPath();
+  if (name == "xmark") {
+    ctx.moveTo(P(0.2, 0.2)), ctx.addLineTo(P(0.8, 0.8)), ctx.moveTo(P(0.8, 0.2)),
+        ctx.addLineTo(P(0.2, 0.8));
+  } else if (name == "checkmark") {
+    ctx.moveTo(P(0.15, 0.55)), ctx.addLineTo(P(0.4, 0.8)), ctx.addLineTo(P(0.85, 0.2));
+  } else if (name == "plus") {
+    ctx.moveTo(P(0.5, 0.15)), ctx.addLineTo(P(0.5, 0.85)), ctx.moveTo(P(0.15, 0.5)),
+        ctx.addLineTo(P(0.85, 0.5));
+  } else if (name == "minus") {
+    ctx.moveTo(P(0.15, 0.5)), ctx.addLineTo(P(0.85, 0.5));
+  } else if (name == "chevron.left") {
+    ctx.moveTo(P(0.65, 0.15)), ctx.addLineTo(P(0.3, 0.5)), ctx.addLineTo(P(0.65, 0.85));
+  } else if (name == "chevron.right") {
+    ctx.moveTo(P(0.35, 0.15)), ctx.addLineTo(P(0.7, 0.5)), ctx.addLineTo(P(0.35, 0.85));
+  } else if (name == "chevron.down") {
+    ctx.moveTo(P(0.15, 0.35)), ctx.addLineTo(P(0.5, 0.7)), ctx.addLineTo(P(0.85, 0.35));
+  } else if (name == "chevron.up") {
+    ctx.moveTo(P(0.15, 0.65)), ctx.addLineTo(P(0.5, 0.3)), ctx.addLineTo(P(0.85, 0.65));
+  } else if (name == "ellipsis") {
+    for (double fx : {0.2, 0.5, 0.8})
+      ctx.addEllipse(cg::Rect(x0 + fx * w - w * 0.07, y0 + h * 0.43, w * 0.14, h * 0.14));
+    ctx.fillPath();
+    ctx.restoreGState();
+    return;
+  } else if (name == "circle.fill" || name == "heart.fill" || name == "star.fill") {
+    ctx.addEllipse(r.insetBy(w * 0.1, h * 0.1));
+    ctx.fillPath();
+    ctx.restoreGState();
+    return;
+  } else {
+    ctx.addEllipse(r.insetBy(w * 0.12, h * 0.12));
+  }
+  ctx.strokePath();
+  ctx.restoreGState();
+}
+}  // namespace
+
+void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
+               const std::optional<cg::Color>& tint) {
+  if (rect.isEmpty()) return;
+  const bool asTemplate = image.renderingMode() == Image::RenderingMode::alwaysTemplate && tint;
+  if (!image.cgImage()) {
+    drawSymbol(ctx, image.symbolName(), rect, tint.value_or(cg::Color{0, 0, 0, 1, nullptr}));
+    return;
+  }
+  ctx.saveGState();
+  // Core Graphics draws the top row at the rect's maximum y: flip about the rect to stand it up.
+  ctx.translateBy(0, rect.minY() + rect.maxY());
+  ctx.scaleBy(1, -1);
+  double w = rect.width(), h = rect.height();
+  ctx.translateBy(rect.midX(), rect.midY());
+  switch (image.orientation()) {
+    case Image::Orientation::down:
+      ctx.rotateBy(M_PI);
+      break;
+    case Image::Orientation::left:
+      ctx.rotateBy(M_PI / 2), std::swap(w, h);
+      break;
+    case Image::Orientation::right:
+      ctx.rotateBy(-M_PI / 2), std::swap(w, h);
+      break;
+    case Image::Orientation::upMirrored:
+      ctx.scaleBy(-1, 1);
+      break;
+    case Image::Orientation::downMirrored:
+      ctx.scaleBy(1, -1);
+      break;
+    case Image::Orientation::leftMirrored:
+      ctx.rotateBy(M_PI / 2), ctx.scaleBy(1, -1), std::swap(w, h);
+      break;
+    case Image::Orientation::rightMirrored:
+      ctx.rotateBy(-M_PI / 2), ctx.scaleBy(1, -1), std::swap(w, h);
+      break;
+    case Image::Orientation::up:
+      break;
+  }
+  const cg::Rect target(-w / 2, -h / 2, w, h);
+  if (asTemplate) {
+    ctx.clip(target, *image.cgImage());
+    ctx.setFillColor(*tint);
+    ctx.fill(target);
+  } else {
+    ctx.setInterpolationQuality(cg::InterpolationQuality::High);
+    ctx.drawImage(target, *image.cgImage());
+  }
+  ctx.restoreGState();
+}
+
+}  // namespace ui::detail

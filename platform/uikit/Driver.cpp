@@ -1,0 +1,162 @@
+#include "platform/uikit/Driver.h"
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Host.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/Timing.h"
+
+namespace ui {
+namespace {
+constexpr double kFrame = 1.0 / 60;
+
+std::shared_ptr<View> search(const std::shared_ptr<View>& v, const std::string& id) {
+  if (v->isHidden() || v->alpha() < 0.01) return nullptr;
+  const auto& subs = v->subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if (auto found = search(*it, id)) return found;
+  return v->accessibilityIdentifier() == id ? v : nullptr;
+}
+}  // namespace
+
+Driver::Driver(std::shared_ptr<ViewController> root)
+    : clock_(fnd::ManualClock::make()), scoped_(clock_), window_(Host::makeWindow()) {
+  window_->setRootViewController(std::move(root));
+  window_->makeKeyAndVisible();
+  runUntilIdle();
+}
+
+Driver::~Driver() {
+  // Leave nothing presented: controllers would outlive the clock otherwise.
+  if (auto root = window_->rootViewController()) root->dismiss(false);
+  fnd::RunLoop::main().runUntilIdle();
+}
+
+void Driver::runUntilIdle() {
+  for (int i = 0; i < 100; ++i) {
+    fnd::RunLoop::main().runUntilIdle();
+    if (!window_->needsLayout()) {
+      window_->layoutIfNeeded();
+      fnd::RunLoop::main().runUntilIdle();
+      break;
+    }
+    window_->layoutIfNeeded();
+  }
+}
+
+void Driver::advance(double seconds) {
+  clock_->advance(seconds);
+  runUntilIdle();
+}
+
+std::shared_ptr<View> Driver::find(const std::string& id) {
+  runUntilIdle();
+  return search(window_, id);
+}
+
+std::shared_ptr<View> Driver::require(const std::string& id) {
+  auto v = find(id);
+  if (!v) throw fnd::Error("driver: no shown view with accessibility identifier \"" + id + "\"");
+  return v;
+}
+
+cg::Point Driver::centerOf(const View& v) {
+  const cg::Rect b = v.bounds();
+  return v.convert(cg::Point{b.midX(), b.midY()}, nullptr);
+}
+
+void Driver::touch(int64_t finger, Touch::Phase phase, cg::Point p) {
+  window_->handleTouch(finger, phase, p, timing::now());
+}
+
+void Driver::tap(cg::Point p) {
+  touch(0, Touch::Phase::began, p);
+  advance(0.05);
+  touch(0, Touch::Phase::ended, p);
+  runUntilIdle();
+}
+
+void Driver::tap(const std::string& id) { tap(centerOf(*require(id))); }
+
+void Driver::doubleTap(const std::string& id) {
+  const cg::Point p = centerOf(*require(id));
+  tap(p);
+  advance(0.1);
+  tap(p);
+}
+
+void Driver::longPress(const std::string& id, double seconds) {
+  const cg::Point p = centerOf(*require(id));
+  touch(0, Touch::Phase::began, p);
+  advance(seconds);
+  touch(0, Touch::Phase::ended, p);
+  runUntilIdle();
+}
+
+void Driver::drag(cg::Point from, cg::Point to, int steps) {
+  steps = std::max(1, steps);
+  touch(0, Touch::Phase::began, from);
+  for (int i = 1; i <= steps; ++i) {
+    advance(kFrame);
+    const double t = double(i) / steps;
+    touch(0, Touch::Phase::moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+  }
+  touch(0, Touch::Phase::ended, to);
+  runUntilIdle();
+}
+
+void Driver::drag(const std::string& id, cg::Vector delta, int steps) {
+  const cg::Point c = centerOf(*require(id));
+  drag(c, {c.x + delta.dx, c.y + delta.dy}, steps);
+}
+
+void Driver::pinch(const std::string& id, double scale, int steps) {
+  steps = std::max(1, steps);
+  const cg::Point c = centerOf(*require(id));
+  const double r0 = 40;
+  touch(0, Touch::Phase::began, {c.x - r0, c.y});
+  touch(1, Touch::Phase::began, {c.x + r0, c.y});
+  double r = r0;
+  for (int i = 1; i <= steps; ++i) {
+    advance(kFrame);
+    r = r0 * (1 + (scale - 1) * double(i) / steps);
+    touch(0, Touch::Phase::moved, {c.x - r, c.y});
+    touch(1, Touch::Phase::moved, {c.x + r, c.y});
+  }
+  touch(0, Touch::Phase::ended, {c.x - r, c.y});
+  touch(1, Touch::Phase::ended, {c.x + r, c.y});
+  runUntilIdle();
+}
+
+void Driver::type(const std::string& text) {
+  window_->handleText(text);
+  runUntilIdle();
+}
+
+void Driver::backspace() {
+  window_->handleBackspace();
+  runUntilIdle();
+}
+
+std::shared_ptr<AlertController> Driver::alert() const {
+  return std::dynamic_pointer_cast<AlertController>(topViewController());
+}
+
+bool Driver::chooseAlertAction(const std::string& title) {
+  auto a = alert();
+  if (!a) return false;
+  for (size_t i = 0; i < a->actions().size(); ++i) {
+    if (a->actions()[i]->title() != title) continue;
+    if (!a->choose(i)) return false;
+    advance(0.5);
+    return true;
+  }
+  return false;
+}
+
+bool Driver::screenshot(const std::string& path, double scale) {
+  runUntilIdle();
+  return Renderer::writePNG(*window_, scale, path);
+}
+
+}  // namespace ui

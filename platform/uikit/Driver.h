@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+#include "platform/uikit/AlertController.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+
+namespace ui {
+
+// The headless test driver: a window of the screen's size holding a root controller, a manual
+// clock for the life of the driver, and synchronous touches on views found by accessibility
+// identifier, in window coordinates through the real delivery path.
+class Driver {
+ public:
+  explicit Driver(std::shared_ptr<ViewController> root);
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  Window& window() { return *window_; }
+  fnd::ManualClock& clock() { return *clock_; }
+
+  // Runs main-queue work and lays the window out until nothing is left to do.
+  void runUntilIdle();
+  // Moves the manual clock (timers, animations, transitions fire on the way), then idles.
+  void advance(double seconds);
+
+  // The frontmost shown view with the identifier, or null (hidden or transparent views and
+  // views outside the window do not count).
+  std::shared_ptr<View> find(const std::string& accessibilityIdentifier);
+  // Like find, but throws fnd::Error naming the identifier when there is none.
+  std::shared_ptr<View> require(const std::string& accessibilityIdentifier);
+  // The centre of the view, in window coordinates.
+  cg::Point centerOf(const View& v);
+
+  void tap(const std::string& id);
+  void tap(cg::Point windowPoint);
+  void doubleTap(const std::string& id);
+  void longPress(const std::string& id, double seconds = 0.6);
+  // Moves a finger from the view's centre by `delta` in `steps` moves of 1/60 s each.
+  void drag(const std::string& id, cg::Vector delta, int steps = 10);
+  void drag(cg::Point from, cg::Point to, int steps = 10);
+  // Two fingers about the view's centre, their distance multiplied by `scale`.
+  void pinch(const std::string& id, double scale, int steps = 10);
+  // Text to the first responder ("\n" is return).
+  void type(const std::string& text);
+  void backspace();
+
+  std::shared_ptr<ViewController> topViewController() const { return window_->topViewController(); }
+  // The alert on top, or null.
+  std::shared_ptr<AlertController> alert() const;
+  // Chooses the top alert's action by title and lets the dismissal finish; false when none.
+  bool chooseAlertAction(const std::string& title);
+
+  [[nodiscard]] bool screenshot(const std::string& path, double scale = 2);
+
+ private:
+  void touch(int64_t finger, Touch::Phase phase, cg::Point p);
+  std::shared_ptr<fnd::ManualClock> clock_;
+  fnd::ScopedClock scoped_;
+  std::shared_ptr<Window> window_;
+};
+
+}  // namespace ui

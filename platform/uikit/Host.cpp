@@ -1,0 +1,243 @@
+#include "platform/uikit/Host.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Font.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/Timing.h"
+
+namespace ui {
+namespace {
+std::atomic<bool> gStop{false};
+
+const fnd::Logger& logger() {
+  static fnd::Logger l("com.mirvok.uikit", "host");
+  return l;
+}
+
+std::string bundleDir() {
+  if (const char* b = std::getenv("MIRVOK_BUNDLE"); b && *b) return b;
+#ifdef MIRVOK_DEFAULT_BUNDLE
+  return MIRVOK_DEFAULT_BUNDLE;
+#else
+  return "bundle";
+#endif
+}
+
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int pixelWidth = 0, pixelHeight = 0;
+  ~SdlWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+std::unique_ptr<SdlWindow> openWindow(cg::Size points) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    logger().notice("no display: running headless");
+    return nullptr;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    logger().notice(std::string("no display (") + SDL_GetError() + "): running headless");
+    return nullptr;
+  }
+  auto w = std::make_unique<SdlWindow>();
+  w->window =
+      SDL_CreateWindow("mirvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(points.width),
+                       int(points.height), SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+  if (w->window && !w->renderer)
+    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->window || !w->renderer) {
+    logger().error(std::string("cannot open the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_GetRendererOutputSize(w->renderer, &w->pixelWidth, &w->pixelHeight);
+  w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 w->pixelWidth, w->pixelHeight);
+  if (!w->texture) {
+    logger().error(std::string("cannot make the window's texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  return w;
+}
+
+void present(SdlWindow& w, Window& window) {
+  const double scale = double(w.pixelWidth) / window.bounds().width();
+  auto img = Renderer::render(window, scale);
+  if (!img || img->width() != size_t(w.pixelWidth) || img->height() != size_t(w.pixelHeight))
+    return;
+  SDL_UpdateTexture(w.texture, nullptr, img->bytes(), int(img->bytesPerRow()));
+  SDL_RenderClear(w.renderer);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  SDL_RenderPresent(w.renderer);
+}
+
+// Wheel: scrolls the scroll view under the pointer (with Control held: zooms it).
+void wheel(Window& window, cg::Point at, double dx, double dy, bool zoom) {
+  for (auto v = window.hitTest(at, nullptr); v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v.get());
+    if (!scroll || !scroll->isScrollEnabled()) continue;
+    if (zoom) {
+      scroll->setZoomScale(scroll->zoomScale() * (dy > 0 ? 1.1 : 1 / 1.1));
+      return;
+    }
+    const cg::Point lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
+    const cg::Point o = scroll->contentOffset();
+    scroll->setContentOffset(
+        {std::clamp(o.x - dx * 30, lo.x, hi.x), std::clamp(o.y - dy * 30, lo.y, hi.y)});
+    return;
+  }
+}
+
+bool handleEvents(Window& window, cg::Point& pointer) {
+  SDL_Event e;
+  bool any = false;
+  while (SDL_PollEvent(&e)) {
+    any = true;
+    const double now = timing::now();
+    switch (e.type) {
+      case SDL_QUIT:
+        gStop = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          pointer = {double(e.button.x), double(e.button.y)};
+          window.handleTouch(0, Touch::Phase::began, pointer, now);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        pointer = {double(e.motion.x), double(e.motion.y)};
+        if (e.motion.state & SDL_BUTTON_LMASK)
+          window.handleTouch(0, Touch::Phase::moved, pointer, now);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          window.handleTouch(0, Touch::Phase::ended, {double(e.button.x), double(e.button.y)}, now);
+        break;
+      case SDL_MOUSEWHEEL:
+        wheel(window, pointer, e.wheel.preciseX, e.wheel.preciseY,
+              (SDL_GetModState() & KMOD_CTRL) != 0);
+        break;
+      case SDL_TEXTINPUT:
+        window.handleText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE)
+          window.handleBackspace();
+        else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+          window.handleText("\n");
+        break;
+      default:
+        break;
+    }
+  }
+  return any;
+}
+}  // namespace
+
+Host::Options Host::parseArguments(int argc, const char* const* argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--screenshot" && i + 1 < argc)
+      o.screenshotPath = argv[++i];
+    else if (a.rfind("--screenshot=", 0) == 0)
+      o.screenshotPath = a.substr(13);
+  }
+  return o;
+}
+
+std::shared_ptr<Window> Host::makeWindow() {
+  const Screen& screen = Screen::main();
+  auto w = Window::make(screen.bounds);
+  w->setScreenSafeAreaInsets(screen.safeAreaInsets);
+  w->setWindowTraits({UserInterfaceStyle::light, screen.scale});
+  return w;
+}
+
+void Host::registerBundleFonts() {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(bundleDir()) / "fonts";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    const auto ext = entry.path().extension().string();
+    if (entry.is_regular_file(ec) &&
+        (ext == ".ttf" || ext == ".otf" || ext == ".TTF" || ext == ".OTF"))
+      if (!cg::Font::registerFont(entry.path().string()))
+        logger().error("not a font: " + entry.path().string());
+  }
+}
+
+void Host::stop() {
+  gStop = true;
+  fnd::RunLoop::main().perform([] {});  // wakes a loop that waits for work
+}
+
+int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
+  gStop = false;
+  std::unique_ptr<SdlWindow> sdl;
+  if (!options.headless) sdl = openWindow(window->bounds().size);
+  Pasteboard::general().setSystemClipboard({});
+  if (sdl) {
+    Application::shared().usesDesktopOpener = true;
+    Pasteboard::general().setSystemClipboard(
+        {[]() -> std::optional<std::string> {
+           if (!SDL_HasClipboardText()) return std::nullopt;
+           char* t = SDL_GetClipboardText();
+           std::string s = t ? t : "";
+           SDL_free(t);
+           return s;
+         },
+         [](const std::string& s) { SDL_SetClipboardText(s.c_str()); }});
+  }
+  uint64_t shown = ~uint64_t(0);
+  double lastBusy = fnd::Clock::now();
+  int result = 0;
+  cg::Point pointer;
+  while (!gStop) {
+    const bool events = sdl && handleEvents(*window, pointer);
+    const bool ran = fnd::RunLoop::main().runOnce(sdl ? 0.008 : 0.05);
+    const bool layout = window->needsLayout();
+    window->layoutIfNeeded();
+    const double now = fnd::Clock::now();
+    const bool animating = Layer::anyAnimating(timing::now());
+    if (events || ran || layout || animating) lastBusy = now;
+    if (sdl && (animating || Layer::changeCount() != shown)) {
+      shown = Layer::changeCount();
+      present(*sdl, *window);
+    }
+    if (!options.screenshotPath.empty() && now - lastBusy >= options.idleSeconds) {
+      if (!Renderer::writePNG(*window, Screen::main().scale, options.screenshotPath)) {
+        logger().error("cannot write the screenshot " + options.screenshotPath);
+        result = 1;
+      }
+      break;
+    }
+  }
+  Pasteboard::general().setSystemClipboard({});
+  return result;
+}
+
+}  // namespace ui

@@ -1,0 +1,184 @@
+#include "platform/uikit/Renderer.h"
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/ImageDestination.h"
+#include "platform/uikit/Timing.h"
+#include "platform/uikit/internal/Drawing.h"
+
+namespace ui {
+namespace {
+
+using detail::toCG;
+
+cg::AffineTransform toSuperlayer(const Layer& l, const Layer::Presentation& p) {
+  const cg::Point a = l.anchorPoint();
+  const double ax = p.bounds.origin.x + a.x * p.bounds.size.width;
+  const double ay = p.bounds.origin.y + a.y * p.bounds.size.height;
+  return cg::AffineTransform::translation(-ax, -ay)
+      .concatenating(p.transform)
+      .concatenating(cg::AffineTransform::translation(p.position.x, p.position.y));
+}
+
+struct Pass {
+  cg::Context& ctx;
+  double now;
+  double scale;
+};
+
+void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root);
+
+// Clips to what the mask layer covers: shape masks by their path, others by a rendering of
+// their alpha.
+void clipToMask(Pass& pass, const Layer& mask, const cg::Rect& bounds,
+                const TraitCollection& traits) {
+  cg::Context& ctx = pass.ctx;
+  const Layer::Presentation mp = mask.presentation(pass.now);
+  const cg::AffineTransform t = toSuperlayer(mask, mp);
+  if (auto* shape = dynamic_cast<const ShapeLayer*>(&mask); shape && shape->sublayers().empty()) {
+    BezierPath path = mp.path.value_or(shape->path());
+    path.apply(t);
+    ctx.beginPath();
+    detail::addPath(ctx, path);
+    ctx.clip(shape->fillRule() == ShapeLayer::FillRule::evenOdd ? cg::FillRule::EvenOdd
+                                                                : cg::FillRule::Winding);
+    return;
+  }
+  if (bounds.isEmpty()) return;
+  cg::ImageRenderer r(bounds.size, {pass.scale, false});
+  auto img = r.image([&](cg::Context& mctx) {
+    mctx.translateBy(-bounds.minX(), -bounds.minY());
+    Pass inner{mctx, pass.now, pass.scale};
+    mctx.concatenate(t);
+    drawLayer(inner, mask, 1, traits, true);
+  });
+  if (!img) return;
+  // The rendering is upright in y-down space; the clip stretches it as an image: flip it.
+  ctx.saveGState();
+  ctx.restoreGState();
+  ctx.translateBy(0, bounds.minY() + bounds.maxY());
+  ctx.scaleBy(1, -1);
+  ctx.clip(bounds, *img);
+  ctx.scaleBy(1, -1);
+  ctx.translateBy(0, -(bounds.minY() + bounds.maxY()));
+}
+
+void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root) {
+  if (layer.isHidden()) return;
+  const Layer::Presentation p = layer.presentation(pass.now);
+  const double a = alpha * p.opacity;
+  if (a <= 0.001) return;
+  if (const View* v = layer.owningView();
+      v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
+    traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
+  cg::Context& ctx = pass.ctx;
+  ctx.saveGState();
+  if (!root)
+    ctx.concatenate(toSuperlayer(layer, p));
+  else
+    ctx.translateBy(-p.bounds.minX(), -p.bounds.minY());
+  const cg::Rect b = p.bounds;
+  const double radius = std::min(p.cornerRadius, std::min(b.width(), b.height()) / 2);
+  ctx.setAlpha(a);
+
+  if (layer.mask()) clipToMask(pass, *layer.mask(), b, traits);
+
+  const bool hasShadow = layer.shadowOpacity() > 0 && layer.shadowColor();
+  if (hasShadow) {
+    cg::Color sc = toCG(*layer.shadowColor(), traits);
+    sc.a *= layer.shadowOpacity();
+    ctx.setShadow(layer.shadowOffset(), layer.shadowRadius(), sc);
+  }
+  if (p.backgroundColor && p.backgroundColor->alpha() > 0)
+    detail::fillRoundedRect(ctx, b, radius, toCG(*p.backgroundColor, traits));
+  else if (hasShadow && layer.shadowPath()) {
+    ctx.beginPath();
+    detail::addPath(ctx, *layer.shadowPath());
+    ctx.setFillColor(cg::Color::clear());
+    ctx.fillPath();
+  }
+
+  if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+    const BezierPath path = p.path.value_or(shape->path());
+    if (shape->fillColor()) {
+      ctx.beginPath();
+      detail::addPath(ctx, path);
+      ctx.setFillColor(toCG(*shape->fillColor(), traits));
+      ctx.fillPath(shape->fillRule() == ShapeLayer::FillRule::evenOdd ? cg::FillRule::EvenOdd
+                                                                      : cg::FillRule::Winding);
+    }
+    if (shape->strokeColor() && shape->lineWidth() > 0 && p.strokeEnd > 0) {
+      ctx.beginPath();
+      detail::addPath(ctx, path);
+      ctx.setStrokeColor(toCG(*shape->strokeColor(), traits));
+      ctx.setLineWidth(shape->lineWidth());
+      if (!shape->lineDashPattern().empty()) ctx.setLineDash(0, shape->lineDashPattern());
+      ctx.strokePath();
+    }
+  }
+  if (hasShadow) ctx.setShadow({0, 0}, 0, cg::Color::clear());
+
+  if (layer.masksToBounds()) {
+    ctx.beginPath();
+    detail::addPath(ctx, BezierPath::roundedRect(b, radius));
+    ctx.clip();
+  }
+  if (auto* gradient = dynamic_cast<const GradientLayer*>(&layer);
+      gradient && !gradient->colors().empty()) {
+    std::vector<cg::Color> colors;
+    for (const auto& c : gradient->colors()) colors.push_back(toCG(c, traits));
+    if (auto g = cg::Gradient::make(colors, gradient->effectiveLocations())) {
+      ctx.saveGState();
+      ctx.clip(b);
+      const cg::Point s = gradient->startPoint(), e = gradient->endPoint();
+      ctx.drawLinearGradient(
+          *g, {b.minX() + s.x * b.width(), b.minY() + s.y * b.height()},
+          {b.minX() + e.x * b.width(), b.minY() + e.y * b.height()},
+          cg::kGradientDrawsBeforeStartLocation | cg::kGradientDrawsAfterEndLocation);
+      ctx.restoreGState();
+    }
+  }
+  if (layer.contents()) detail::drawImage(ctx, *layer.contents(), b, std::nullopt);
+  if (View* v = layer.owningView(); v && v->drawsContent()) {
+    ctx.saveGState();
+    v->draw(ctx, b);
+    ctx.restoreGState();
+  }
+  for (const auto& sub : layer.sublayers()) {
+    ctx.saveGState();
+    drawLayer(pass, *sub, a, traits, false);
+    ctx.restoreGState();
+    ctx.setAlpha(a);
+  }
+  if (layer.borderWidth() > 0 && layer.borderColor()) {
+    const double w = layer.borderWidth();
+    detail::strokeRoundedRect(ctx, b.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2), w,
+                              toCG(*layer.borderColor(), traits));
+  }
+  ctx.restoreGState();
+}
+
+}  // namespace
+
+cg::ImageRef Renderer::render(Window& window, double scale) {
+  window.layoutIfNeeded();
+  const cg::Size size = window.bounds().size;
+  cg::ImageRenderer r(size, {scale, true});
+  const double now = timing::now();
+  return r.image([&](cg::Context& ctx) {
+    ctx.setFillColor({0, 0, 0, 1, nullptr});
+    ctx.fill(cg::Rect(0, 0, size.width, size.height));
+    Pass pass{ctx, now, scale};
+    drawLayer(pass, window.layer(), 1, window.windowTraits(), true);
+  });
+}
+
+bool Renderer::writePNG(Window& window, double scale, const std::string& path) {
+  auto image = render(window, scale);
+  if (!image) return false;
+  auto dest = cg::ImageDestination::createWithURL(path, "public.png", 1);
+  if (!dest) return false;
+  dest->addImage(image);
+  return dest->finalize();
+}
+
+}  // namespace ui
