@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   // The window host: a phone-size window (or none with --headless) showing the kit's screen
   // until the app shell provides its own.
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
-  ui::Host::registerBundleFonts();
+  ui::Host::loadBundleResources();
   const auto window = ui::Host::makeWindow();
   window->setRootViewController(ui::DemoViewController::make());
   window->makeKeyAndVisible();

@@ -1,5 +1,7 @@
 #include "platform/uikit/DemoViewController.h"
 
+#include <algorithm>
+
 #include "platform/graphics/Context.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/PresentationController.h"
@@ -25,7 +27,12 @@ std::shared_ptr<const Image> paintedPicture() {
     ctx.closePath();
     ctx.fillPath();
   });
-  return Image::make(img, 2);
+  auto rgba = img ? img->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB()) : nullptr;
+  if (!rgba) return nullptr;
+  const size_t row = rgba->width() * 4;
+  std::vector<uint8_t> px(row * rgba->height());
+  for (size_t y = 0; y < rgba->height(); ++y) std::copy_n(rgba->row(y), row, px.data() + y * row);
+  return Image::make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px), 2);
 }
 
 Font fontOr(const char* name, double size, Font::Weight weight) {

@@ -141,7 +141,8 @@ void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
                const std::optional<cg::Color>& tint) {
   if (rect.isEmpty()) return;
   const bool asTemplate = image.renderingMode() == Image::RenderingMode::alwaysTemplate && tint;
-  if (!image.cgImage()) {
+  const cg::ImageRef bitmap = image.cgImage();
+  if (!bitmap) {
     drawSymbol(ctx, image.symbolName(), rect, tint.value_or(cg::Color{0, 0, 0, 1, nullptr}));
     return;
   }
@@ -178,12 +179,12 @@ void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
   }
   const cg::Rect target(-w / 2, -h / 2, w, h);
   if (asTemplate) {
-    ctx.clip(target, *image.cgImage());
+    ctx.clip(target, *bitmap);
     ctx.setFillColor(*tint);
     ctx.fill(target);
   } else {
     ctx.setInterpolationQuality(cg::InterpolationQuality::High);
-    ctx.drawImage(target, *image.cgImage());
+    ctx.drawImage(target, *bitmap);
   }
   ctx.restoreGState();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
@@ -178,7 +179,12 @@ std::shared_ptr<Window> Host::makeWindow() {
   return w;
 }
 
-void Host::registerBundleFonts() {
+void Host::loadBundleResources() {
+  try {
+    ColorCatalog::loadFile((std::filesystem::path(bundleDir()) / "colors.json").string());
+  } catch (const fnd::Error& e) {
+    logger().error(e.localizedDescription());
+  }
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(bundleDir()) / "fonts";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {

@@ -23,8 +23,9 @@ class Host {
   static Options parseArguments(int argc, const char* const* argv);
   // A window of the main screen's size, with its safe-area insets.
   static std::shared_ptr<Window> makeWindow();
-  // Registers the fonts of the bundle's "fonts" folder (TTF and OTF files).
-  static void registerBundleFonts();
+  // Registers the fonts of the bundle's "fonts" folder (TTF and OTF files) and loads its colour
+  // catalogue "colors.json" ({"Name": {"light": "#RRGGBBAA", "dark": "#RRGGBBAA"}}).
+  static void loadBundleResources();
   // 0 on a clean stop or a written screenshot, 1 when the screenshot cannot be written. Falls
   // back to headless when no display can be opened.
   static int run(const std::shared_ptr<Window>& window, const Options& options);

@@ -30,7 +30,7 @@ TEST(HostTest, ArgumentsAndWindow) {
 }
 
 TEST(HostTest, DemoScreenDrivenAndScreenshotted) {
-  Host::registerBundleFonts();
+  Host::loadBundleResources();
   auto demo = DemoViewController::make();
   Driver driver(demo);
   EXPECT_TRUE(driver.find("titleLabel"));

@@ -1,5 +1,6 @@
 #include "platform/uikit/Image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,11 +42,12 @@ constexpr std::string_view kSymbols[] = {"xmark",
                                          "crop"};
 }  // namespace
 
-std::shared_ptr<const Image> Image::make(cg::ImageRef bitmap, double scale,
-                                         Orientation orientation) {
-  if (!bitmap || !(scale > 0)) return nullptr;
+std::shared_ptr<const Image> Image::make(int64_t w, int64_t h, std::vector<uint8_t> rgba,
+                                         double scale, Orientation orientation) {
+  if (w <= 0 || h <= 0 || rgba.size() != size_t(w * h * 4) || !(scale > 0)) return nullptr;
   auto img = std::shared_ptr<Image>(new Image());
-  img->bitmap_ = std::move(bitmap);
+  img->width_ = w, img->height_ = h;
+  img->pixels_ = std::make_shared<const std::vector<uint8_t>>(std::move(rgba));
   img->scale_ = scale;
   img->orientation_ = orientation;
   return img;
@@ -56,11 +58,23 @@ std::shared_ptr<const Image> Image::fromFile(const std::string& path, double sca
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
   try {
     auto source = cg::ImageSource::createWithURL(path);
-    if (!source) return nullptr;
-    return make(source->createImage(0), scale);
+    auto decoded = source ? source->createImage(0) : nullptr;
+    auto rgba =
+        decoded ? decoded->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB()) : nullptr;
+    if (!rgba) return nullptr;
+    const size_t row = rgba->width() * 4;
+    std::vector<uint8_t> px(row * rgba->height());
+    for (size_t y = 0; y < rgba->height(); ++y) std::copy_n(rgba->row(y), row, px.data() + y * row);
+    return make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px), scale);
   } catch (const fnd::Error&) {
     return nullptr;  // UIImage(contentsOfFile:) answers nil for a file it cannot decode
   }
+}
+
+cg::ImageRef Image::cgImage() const {
+  if (width_ <= 0 || height_ <= 0) return nullptr;
+  return cg::Image::make(size_t(width_), size_t(height_), size_t(width_) * 4,
+                         cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), pixels_);
 }
 
 std::shared_ptr<const Image> Image::named(std::string_view name) {
@@ -86,8 +100,8 @@ std::shared_ptr<const Image> Image::systemNamed(std::string_view name) {
 }
 
 cg::Size Image::size() const {
-  if (!bitmap_) return {24, 24};  // symbols: one body-text glyph
-  const double w = double(bitmap_->width()) / scale_, h = double(bitmap_->height()) / scale_;
+  if (!symbol_.empty()) return {24, 24};  // symbols: one body-text glyph
+  const double w = double(width_) / scale_, h = double(height_) / scale_;
   switch (orientation_) {
     case Orientation::left:
     case Orientation::right:

@@ -4,14 +4,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
 namespace ui {
 
-// UIImage: an immutable bitmap (cg::Image) with a scale and an orientation. `size` is in
-// points: pixels / scale, with width and height swapped for the quarter-turn orientations.
+// UIImage: an immutable bitmap (8-bit RGBA, premultiplied, sRGB) with a scale and an
+// orientation. `size` is in points: pixels / scale, with width and height swapped for the
+// quarter-turn orientations.
 class Image {
  public:
   enum class Orientation {
@@ -26,8 +28,8 @@ class Image {
   };
   enum class RenderingMode { automatic, alwaysOriginal, alwaysTemplate };
 
-  // Null for a null bitmap or a scale that is not positive.
-  static std::shared_ptr<const Image> make(cg::ImageRef bitmap, double scale = 1,
+  static std::shared_ptr<const Image> make(int64_t pixelWidth, int64_t pixelHeight,
+                                           std::vector<uint8_t> rgba, double scale = 1,
                                            Orientation orientation = Orientation::up);
   // A decodable picture file (PNG, JPEG, HEIC …); null when it cannot be read.
   static std::shared_ptr<const Image> fromFile(const std::string& path, double scale = 1);
@@ -42,13 +44,18 @@ class Image {
   Orientation orientation() const { return orientation_; }
   RenderingMode renderingMode() const { return renderingMode_; }
   std::shared_ptr<const Image> withRenderingMode(RenderingMode m) const;
-  // Null only for symbol images.
-  const cg::ImageRef& cgImage() const { return bitmap_; }
+  int64_t pixelWidth() const { return width_; }
+  int64_t pixelHeight() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return *pixels_; }
+  // The pixels as a cg::Image (shared, not copied); null for symbol images.
+  cg::ImageRef cgImage() const;
   const std::string& symbolName() const { return symbol_; }
 
  private:
   Image() = default;
-  cg::ImageRef bitmap_;
+  int64_t width_ = 0, height_ = 0;
+  std::shared_ptr<const std::vector<uint8_t>> pixels_ =
+      std::make_shared<const std::vector<uint8_t>>();
   double scale_ = 1;
   Orientation orientation_ = Orientation::up;
   RenderingMode renderingMode_ = RenderingMode::automatic;

@@ -1,5 +1,8 @@
 #include "platform/uikit/Label.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
@@ -14,8 +17,15 @@ void Label::changed() {
 }
 
 void Label::setText(std::string t) {
-  if (text_ == t) return;
+  if (text_ == t && !attributed_) return;
   text_ = std::move(t);
+  attributed_.reset();
+  changed();
+}
+
+void Label::setAttributedText(std::optional<cg::AttributedString> s) {
+  text_ = s ? s->string() : std::string();
+  attributed_ = std::move(s);
   changed();
 }
 void Label::setFont(Font f) {
@@ -56,15 +66,33 @@ void Label::setLineHeightMultiple(double m) {
 
 cg::Size Label::sizeThatFits(cg::Size size) const {
   const double maxWidth = lines_ == 1 ? 0 : size.width;
+  if (attributed_) {
+    const cg::Rect r = attributed_->boundingRect(
+        {maxWidth > 0 ? maxWidth : 1e9, 1e9},
+        maxWidth > 0 ? unsigned(cg::kStringDrawingUsesLineFragmentOrigin) : 0u, int(lines_));
+    return {std::ceil(r.width()), std::ceil(r.height())};
+  }
   return measureText(text_, font_, maxWidth, lines_, kerning_, lineHeightMultiple_);
 }
 
 cg::Size Label::intrinsicContentSize() const {
+  if (attributed_) return sizeThatFits({lines_ == 1 ? 0 : preferredMaxLayoutWidth, 0});
   return measureText(text_, font_, lines_ == 1 ? 0 : preferredMaxLayoutWidth, lines_, kerning_,
                      lineHeightMultiple_);
 }
 
 void Label::draw(cg::Context& ctx, const cg::Rect& rect) {
+  if (attributed_) {
+    const unsigned options =
+        cg::kStringDrawingUsesLineFragmentOrigin | cg::kStringDrawingTruncatesLastVisibleLine;
+    const double h =
+        std::min(attributed_->boundingRect({rect.width(), 1e6}, options, int(lines_)).height(),
+                 rect.height());
+    attributed_->draw(ctx,
+                      cg::Rect(rect.minX(), rect.minY() + (rect.height() - h) / 2, rect.width(), h),
+                      options, int(lines_));
+    return;
+  }
   detail::drawText(ctx, text_, font_, detail::toCG(textColor_, traitCollection()), rect, alignment_,
                    lines_, lineBreak_, kerning_, lineHeightMultiple_);
 }

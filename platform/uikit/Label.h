@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextMetrics.h"
@@ -15,7 +17,11 @@ class Label : public View {
   static std::shared_ptr<Label> make(const cg::Rect& frame = {});
 
   const std::string& text() const { return text_; }
+  // Plain text replaces any attributed text.
   void setText(std::string t);
+  // Attributed text (fonts, colours, kerning, underline per run); its string becomes `text`.
+  const std::optional<cg::AttributedString>& attributedText() const { return attributed_; }
+  void setAttributedText(std::optional<cg::AttributedString> s);
   const Font& font() const { return font_; }
   void setFont(Font f);
   Color textColor() const { return textColor_; }
@@ -44,6 +50,7 @@ class Label : public View {
  private:
   void changed();
   std::string text_;
+  std::optional<cg::AttributedString> attributed_;
   Font font_ = Font::systemFont(17);
   Color textColor_ = *Color::named("label");
   TextAlignment alignment_ = TextAlignment::natural;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Error.h"
 #include "platform/uikit/BezierPath.h"
 #include "platform/uikit/Color.h"
 
@@ -68,6 +69,16 @@ TEST(ColorTest, HexAndCatalogue) {
   EXPECT_FALSE(Color::named("NoSuchColour"));
   ColorCatalog::add("ColorText", Color(RGBA{0, 0, 0, 1}, RGBA{1, 1, 1, 1}));
   EXPECT_TRUE(Color::named("ColorText")->isDynamic());
+}
+
+TEST(ColorTest, CatalogueFile) {
+  ColorCatalog::loadFile(MIRVOK_TESTDATA "/colors.json");
+  const Color neon = *Color::named("ColorNEON");
+  EXPECT_EQ(neon.resolved({UserInterfaceStyle::light, 3}), (RGBA{200 / 255.0, 1, 0, 1}));
+  EXPECT_EQ(neon.resolved({UserInterfaceStyle::dark, 3}), (RGBA{212 / 255.0, 1, 51 / 255.0, 1}));
+  EXPECT_FALSE(Color::named("ColorText")->isDynamic());  // no dark value: the light one
+  EXPECT_THROW(ColorCatalog::loadFile(MIRVOK_TESTDATA "/bad-colors.json"), fnd::Error);
+  ColorCatalog::loadFile(MIRVOK_TESTDATA "/missing.json");  // absent: nothing registered
 }
 
 }  // namespace

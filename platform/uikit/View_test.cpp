@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Font.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/LayoutConstraint.h"
 #include "platform/uikit/Window.h"
 
@@ -292,6 +294,24 @@ TEST(LayoutConstraintTest, ChangingTheConstantAsksForLayout) {
   EXPECT_TRUE(copy.isActive());
   EXPECT_EQ(copy.multiplier(), 0.5);
   EXPECT_EQ(copy.identifier(), "rulerHeight");
+}
+
+TEST(LabelTest, PlainAndAttributedText) {
+  auto label = Label::make();
+  label->setText("Edit text");
+  label->setFont(Font::systemFont(24));
+  const cg::Size plain = label->intrinsicContentSize();
+  EXPECT_GT(plain.width, 50);
+  EXPECT_GT(plain.height, 20);
+  cg::TextAttributes a(cg::Font::systemFont(24));
+  a.underlineStyle = cg::UnderlineStyle::Single;
+  a.kern = 4;
+  label->setAttributedText(cg::AttributedString("Edit text", a));
+  EXPECT_EQ(label->text(), "Edit text");
+  EXPECT_GT(label->intrinsicContentSize().width, plain.width);  // the kerning widens it
+  label->setText("Edit text");                                  // plain text drops the attributes
+  EXPECT_FALSE(label->attributedText());
+  EXPECT_EQ(label->intrinsicContentSize(), plain);
 }
 
 }  // namespace
