@@ -83,9 +83,6 @@ class Evaluation {
       for (const auto& in : g_.nodes[i]->inputs()) g_.inputs[i].push_back(g_.index[in.get()]);
     materialized_.resize(n);
     isMaterialized_.assign(n, false);
-    consumers_.assign(n, 0);
-    for (int i = 0; i < n; ++i)
-      for (int in : g_.inputs[i]) ++consumers_[in];
   }
 
   void run(const IRect& rect, const std::function<void(const Buf&)>& sink) {
@@ -102,12 +99,22 @@ class Evaluation {
         need[in] = need[in].unite(g_.nodes[i]->regionOfInterest(k, c));
       }
     }
-    // Nodes that need their whole region are rendered once, deepest first.
+    const std::vector<char> shared = sharedNodes(need);
+    // Nodes that need their whole region, and nodes read by several passes, are rendered once
+    // each into a buffer, deepest first.
     for (int i = 0; i < n; ++i) {
       const Node* node = g_.nodes[i];
       const IRect c = need[i].intersect(node->pixelExtent());
-      if (c.empty() || !node->needsWholeRegion()) continue;
-      materialize(i, need[i], c, need);
+      if (c.empty()) continue;
+      if (shared[i]) {
+        storage_.emplace_back(static_cast<std::size_t>(need[i].area()) * 4);
+        Buf b{storage_.back().data(), static_cast<std::ptrdiff_t>(need[i].w) * 4, need[i]};
+        evaluateTiles(i, need[i], &b, nullptr);
+        materialized_[i] = b;
+        isMaterialized_[i] = true;
+      } else if (node->needsWholeRegion()) {
+        materialize(i, need[i], c);
+      }
     }
     if (isMaterialized_[root]) {
       forTiles(rect, [&](const IRect& t) { sink(materialized_[root].view(t)); });
@@ -129,8 +136,40 @@ class Evaluation {
     });
   }
 
-  void materialize(int i, const IRect& region, const IRect& inside,
-                   const std::vector<IRect>& need) {
+  // Each tile pass (the final one over the root, and one per input of a whole-region node)
+  // renders every node it reaches. A node reached by more than one pass is marked to be
+  // rendered once over the union of what they need and kept (nearest the root first, within
+  // kSharedBudgetFloats); forwarding nodes and leaves are left to be recomputed.
+  std::vector<char> sharedNodes(const std::vector<IRect>& need) const {
+    constexpr long long kNone = -1, kSeveral = -2;
+    const int n = static_cast<int>(g_.nodes.size());
+    const int root = n - 1;
+    std::vector<long long> reader(n, kNone);
+    std::vector<char> shared(n, 0);
+    long long budget = kSharedBudgetFloats;
+    for (int i = root; i >= 0; --i) {
+      const Node* node = g_.nodes[i];
+      const IRect c = need[i].intersect(node->pixelExtent());
+      if (c.empty()) continue;
+      const bool whole = node->needsWholeRegion();
+      if (reader[i] == kSeveral && i != root && !whole && !node->inputs().empty() &&
+          !dynamic_cast<const ForwardingNode*>(node) && need[i].area() * 4 <= budget) {
+        shared[i] = 1;
+        budget -= need[i].area() * 4;
+      }
+      for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
+        if (node->regionOfInterest(k, c).empty()) continue;
+        long long pass = reader[i];
+        if (i == root || shared[i]) pass = static_cast<long long>(i) << 20;
+        if (whole) pass = (static_cast<long long>(i) << 20) + 1 + k;
+        long long& r = reader[g_.inputs[i][k]];
+        r = r == kNone ? pass : (r == pass ? r : kSeveral);
+      }
+    }
+    return shared;
+  }
+
+  void materialize(int i, const IRect& region, const IRect& inside) {
     const Node* node = g_.nodes[i];
     storage_.emplace_back(static_cast<std::size_t>(region.area()) * 4);
     Buf out{storage_.back().data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
@@ -141,17 +180,6 @@ class Evaluation {
       const IRect r = node->regionOfInterest(k, inside);
       if (isMaterialized_[in] && materialized_[in].rect.contains(r)) {
         ins.push_back(materialized_[in]);
-        continue;
-      }
-      if (consumers_[in] > 1 && !isMaterialized_[in] && need[in].contains(r)) {
-        // Other nodes read this input too: render its whole region once and keep it.
-        const IRect all = need[in];
-        storage_.emplace_back(static_cast<std::size_t>(all.area()) * 4);
-        Buf b{storage_.back().data(), static_cast<std::ptrdiff_t>(all.w) * 4, all};
-        evaluateTiles(in, all, &b, nullptr);
-        materialized_[in] = b;
-        isMaterialized_[in] = true;
-        ins.push_back(b);
         continue;
       }
       inStore.emplace_back(static_cast<std::size_t>(std::max(0LL, r.area())) * 4);
@@ -275,12 +303,14 @@ class Evaluation {
     arena.releaseAll();
   }
 
+  // Floats kept for nodes read by several passes in one render (1 GiB).
+  static constexpr long long kSharedBudgetFloats = 1LL << 28;
+
   EvalSettings settings_;
   Graph g_;
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;
   std::vector<PixelBlock> storage_;
-  std::vector<int> consumers_;  // edges into each node
 };
 
 }  // namespace

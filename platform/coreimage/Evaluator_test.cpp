@@ -1,0 +1,76 @@
+#include "platform/coreimage/Evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/coreimage/Kernel.h"
+#include "platform/coreimage/TestSupport.h"
+#include "platform/coreimage/Value.h"
+
+namespace ci {
+namespace {
+
+std::atomic<long long> countedPixels{0};
+
+void countingKernel(const ColorKernelRow& r) {
+  countedPixels += r.n;
+  for (int i = 0; i < r.n; ++i)
+    for (int c = 0; c < 4; ++c) r.out[4 * i + c] = r.in[0][4 * i + c] * 0.75f;
+}
+
+class EvaluatorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    KernelRegistry::registerColorKernel("testCounting", {KernelArgType::Image}, countingKernel);
+  }
+  static Image counted(const Image& in) {
+    return *ColorKernel::make("kernel vec4 testCounting(__sample s) { return s; }")
+                ->apply(in.extent(), {in});
+  }
+};
+
+// A glow: `a` tinted and blurred with a whole-region blur, screened over `b`.
+Image glow(const Image& a, const Image& b) {
+  const Image tinted = a.applyingFilter("CIColorMatrix", {{"inputRVector", Vector(0.5, 0, 0, 0)},
+                                                          {"inputGVector", Vector(0, 0.2, 0, 0)}});
+  const Image blurred = tinted.applyingFilter("CIGaussianBlur", {{"inputRadius", 12.0}});
+  return blurred.applyingFilter("CIScreenBlendMode", {{"inputBackgroundImage", b}});
+}
+
+TEST_F(EvaluatorTest, NodeReadByTwoPassesIsEvaluatedOncePerRender) {
+  const Image src = test::patternImage(96, 64);
+  const cg::Rect rect(0, 0, 96, 64);
+  const Image shared = counted(src);
+  const Image out = glow(shared, shared);
+  for (int tile : {16, 1024}) {
+    countedPixels = 0;
+    test::renderFloats(out, rect, {.tileSize = tile});
+    EXPECT_EQ(countedPixels.load(), 96 * 64) << "tile " << tile;
+  }
+  // The same pixels as a recipe that shares nothing, whatever the tiling.
+  const auto one = test::renderFloats(out, rect, {.tileSize = 1024});
+  EXPECT_EQ(one, test::renderFloats(out, rect, {.tileSize = 16}));
+  EXPECT_EQ(one, test::renderFloats(glow(counted(src), counted(src)), rect, {.tileSize = 16}));
+}
+
+TEST_F(EvaluatorTest, SharedNodeIsEvaluatedOverTheUnionOfItsReaders) {
+  const Image src = test::patternImage(64, 64);
+  const Image shared = counted(src);
+  // Two whole-region blurs of two different crops of the shared node.
+  const Image left = shared.cropped(cg::Rect(0, 0, 40, 64))
+                         .applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.5)}});
+  const Image right =
+      shared.cropped(cg::Rect(24, 0, 40, 64))
+          .applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.5)}});
+  const Image a = left.applyingFilter("CIGaussianBlur", {{"inputRadius", 8.0}});
+  const Image b = right.applyingFilter("CIGaussianBlur", {{"inputRadius", 8.0}});
+  const Image out = a.applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", b}});
+  countedPixels = 0;
+  const auto v = test::renderFloats(out, cg::Rect(0, 0, 64, 64), {.tileSize = 16});
+  EXPECT_EQ(countedPixels.load(), 64 * 64);
+  EXPECT_EQ(v, test::renderFloats(out, cg::Rect(0, 0, 64, 64), {.tileSize = 1024}));
+}
+
+}  // namespace
+}  // namespace ci
