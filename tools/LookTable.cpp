@@ -52,4 +52,17 @@ Rgb sampleLookTable(const Raster& table, Rgb c) {
   return out;
 }
 
+Raster applyLookTable(const Raster& picture, const Raster& table) {
+  if (picture.channels != 4) throw fnd::Error("applyLookTable: needs RGBA");
+  Raster out = picture;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      uint8_t* p = out.at(x, y);
+      Rgb c = sampleLookTable(table, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f});
+      for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255));
+    }
+  }
+  return out;
+}
+
 }  // namespace tools

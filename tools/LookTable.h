@@ -17,4 +17,7 @@ Raster bakeLookTable(const LookRecipe& recipe);
 // lookup shader samples it.
 Rgb sampleLookTable(const Raster& table, Rgb c);
 
+// The picture through the table (RGBA in, RGBA out; alpha kept).
+Raster applyLookTable(const Raster& picture, const Raster& table);
+
 }  // namespace tools

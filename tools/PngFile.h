@@ -6,11 +6,11 @@
 
 namespace tools {
 
-// Writes the raster as a PNG (no time stamp, fixed compression: same pixels, same bytes).
-// Writes to a temporary file first and renames it into place.
+// Writes the raster as a PNG with the graphics layer's encoder (no time stamps: same pixels,
+// same bytes), atomically.
 void writePng(const std::filesystem::path& path, const Raster& raster);
 
-// Reads a PNG as 8-bit RGBA.
+// Reads a PNG as 8-bit straight RGBA in sRGB.
 Raster readPng(const std::filesystem::path& path);
 
 }  // namespace tools

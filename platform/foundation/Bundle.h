@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/URL.h"
+
 namespace fnd {
 
 // A folder of read-only resources looked up by name, extension and subdirectory.
@@ -24,9 +26,9 @@ class Bundle {
                                             std::string_view withExtension,
                                             std::string_view subdirectory = {}) const;
 
-  // The same file as a "file://" URL string.
-  std::optional<std::string> url(std::string_view forResource, std::string_view withExtension,
-                                 std::string_view subdirectory = {}) const;
+  // The same file as a file URL.
+  std::optional<URL> url(std::string_view forResource, std::string_view withExtension,
+                         std::string_view subdirectory = {}) const;
 
  private:
   std::filesystem::path root_;

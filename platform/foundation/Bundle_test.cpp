@@ -60,6 +60,8 @@ TEST_F(BundleTest, FindsResourcesByNameExtensionAndFolder) {
       {"LUT-BW01", "png", "..", nullptr},
       {"LUT-BW01", "png", "/", nullptr},
       {"LUT-BW01", "p/ng", "", nullptr},
+      {"mirvok-8mm-noise", "m4v", "Frames/", nullptr},
+      {"mirvok-8mm-noise", "m4v", "./Frames", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " . " + c.ext + " in " + c.dir);
@@ -74,12 +76,13 @@ TEST_F(BundleTest, FindsResourcesByNameExtensionAndFolder) {
   }
 }
 
-TEST_F(BundleTest, UrlIsAPercentEncodedFileUrl) {
+TEST_F(BundleTest, UrlIsAFileUrl) {
   fnd::Bundle bundle(root_);
   auto url = bundle.url("texture-digital-moiré", "png");
   ASSERT_TRUE(url.has_value());
-  EXPECT_EQ(url->rfind("file:///", 0), 0u);
-  EXPECT_NE(url->find("texture-digital-moir%C3%A9.png"), std::string::npos);
+  EXPECT_TRUE(url->isFileURL());
+  EXPECT_NE(url->absoluteString().find("texture-digital-moir%C3%A9.png"), std::string::npos);
+  EXPECT_EQ(url->lastPathComponent(), "texture-digital-moiré.png");
   EXPECT_FALSE(bundle.url("missing", "png").has_value());
 }
 
