@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Timing.h"
 #include "platform/uikit/Window.h"
 
@@ -93,8 +94,10 @@ void View::removeFromSuperview() {
   const bool hadWindow = window() != nullptr;
   parent->willRemoveSubview(this);
   willMoveToSuperview(nullptr);
-  if (auto w = window(); w && isDescendant(w->firstResponder().get()))
+  if (auto w = window(); w && isDescendant(w->firstResponder().get())) {
     w->setFirstResponder(nullptr);
+    postKeyboardChange(*w, false);
+  }
   auto& subs = parent->subviews_;
   subs.erase(std::find(subs.begin(), subs.end(), keep));
   superview_.reset();
@@ -406,9 +409,14 @@ bool View::becomeFirstResponder() {
   if (!w || !canBecomeFirstResponder()) return false;
   auto current = w->firstResponder();
   if (current.get() == this) return true;
-  if (current) current->resignFirstResponder();
+  // Focus moving between inputs keeps the keyboard up.
+  if (current) {
+    w->setFirstResponder(nullptr);
+    current->didResignFirstResponder();
+  }
   w->setFirstResponder(shared_from_this());
   didBecomeFirstResponder();
+  if (!current) postKeyboardChange(*w, true);
   return true;
 }
 
@@ -417,6 +425,7 @@ bool View::resignFirstResponder() {
   if (!w || w->firstResponder().get() != this) return true;
   w->setFirstResponder(nullptr);
   didResignFirstResponder();
+  postKeyboardChange(*w, false);
   return true;
 }
 
