@@ -102,8 +102,13 @@ void PhotoEditRow::applyEdit(const PresetParams& p) {
   hsl->setHslBlueSaturation(p.hslBlueSaturation);
   hsl->setHslPurpleSaturation(p.hslPurpleSaturation);
   hsl->setHslMagentaSaturation(p.hslMagentaSaturation);
+  replaceTextLayers(p.textLayers, context);
+}
+
+void PhotoEditRow::replaceTextLayers(const std::vector<TextLayerModel>& layers,
+                                     const std::shared_ptr<cd::ManagedObjectContext>& context) {
   for (const auto& old : textLayers()) context->deleteObject(old);
-  for (const auto& layer : p.textLayers) {
+  for (const auto& layer : layers) {
     auto row = TextLayer::make(context);
     row->setId(layer.id);
     row->setText(layer.text);

@@ -13,6 +13,7 @@ namespace mirvok {
 class HSL;
 class TextLayer;
 struct PresetParams;
+struct TextLayerModel;
 
 // The edit attributes that KivImage and KivPreset share, with their HSL row and text layers.
 // Integer 16 attributes take 64-bit values; a value outside their range fails the save.
@@ -134,6 +135,10 @@ class PhotoEditRow : public cd::ManagedObject {
   // the HSL values into the row's HSL row (made when missing), and the text layers as new
   // TextLayer rows in place of the old ones. The legacy text attributes are left alone.
   void applyEdit(const PresetParams& params);
+
+  // Deletes the row's TextLayer rows and makes one in `context` for each layer, in order.
+  void replaceTextLayers(const std::vector<TextLayerModel>& layers,
+                         const std::shared_ptr<cd::ManagedObjectContext>& context);
 };
 
 }  // namespace mirvok

@@ -145,25 +145,7 @@ void KivEditor::writeEditToDocument() {
   r.setTextColor(0);
 
   auto context = StoreEnvironment::viewContext();
-  for (const auto& old : r.textLayers()) context->deleteObject(old);
-  for (const auto& layer : layers) {
-    auto row = TextLayer::make(context);
-    row->setId(layer.id);
-    row->setText(layer.text);
-    row->setStyleId(layer.styleId);
-    row->setColorHex(layer.colorHex);
-    row->setRotation(float(layer.rotation));
-    row->setScale(float(layer.scale));
-    row->setCenterX(float(layer.centerX));
-    row->setCenterY(float(layer.centerY));
-    row->setZIndex(clampedToInt16(layer.zIndex));
-    row->setAlignment(clampedToInt16(layer.alignment));
-    row->setPositionPreset(clampedToInt16(layer.positionPreset));
-    row->setSizePreset(clampedToInt16(layer.sizePreset));
-    row->setColorPreset(clampedToInt16(layer.colorPreset));
-    row->setCreatedAt(layer.createdAt);
-    r.addToTextLayers(row);
-  }
+  r.replaceTextLayers(layers, context);
 
   r.setMaskInvert(a.drawingView ? a.drawingView->inverted() : false);
   r.setFilter(selectedFilter);
