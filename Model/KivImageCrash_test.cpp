@@ -220,9 +220,12 @@ TEST_F(KivImageCrashTest, KilledAtRandomPointsTheStoreStaysWhole) {
   std::mt19937 random(20261231);
   std::set<std::string> alive, mayBeDeleted;
   bool sawMigrationInterrupted = false;
-  for (int point = 0; point < kKillPoints; ++point) {
+  // Until one kill has fallen inside the migration, kill points step forward a millisecond at a
+  // time, so one lands in it however fast this machine runs; random points follow.
+  for (int point = 0; point < kKillPoints || (!sawMigrationInterrupted && point < 400); ++point) {
     SCOPED_TRACE("kill point " + std::to_string(point));
-    const auto delay = std::chrono::microseconds(random() % 250000);
+    const auto delay = sawMigrationInterrupted ? std::chrono::microseconds(random() % 250000)
+                                               : std::chrono::microseconds(1000 * (point + 1));
     for (const auto& line : runChildAndKill(unsigned(random()), delay)) {
       if (line.rfind("I ", 0) == 0) alive.insert(line.substr(2));
       if (line.rfind("D ", 0) == 0) mayBeDeleted.insert(line.substr(2));
