@@ -34,19 +34,6 @@ std::vector<std::shared_ptr<KivPreset>> fetchNewestFirst(std::optional<cd::Predi
   }
 }
 
-// Saves the view context; on failure prints `prefix` with the error and rolls back.
-bool saveOrRollBack(const char* prefix, const char* separator) {
-  auto context = StoreEnvironment::viewContext();
-  try {
-    context->save();
-    return true;
-  } catch (const fnd::Error& e) {
-    fnd::print(storeErrorLine(prefix, e, separator));
-    context->rollback();
-    return false;
-  }
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<KivPreset>> KivPresetCore::fetchOwnPresets() {
@@ -76,7 +63,7 @@ std::optional<cd::ManagedObjectID> KivPresetCore::savePreset(const PresetParams&
   preset->setTextStyle("none");
   preset->setTextColor(0);
   preset->setTextSize(1);
-  if (!saveOrRollBack("Could not save. ", ", ")) return std::nullopt;
+  if (!saveViewContextOrRollBack("Could not save. ", ", ")) return std::nullopt;
   if (auto analytics = StoreEnvironment::analytics()) analytics->logPresetSaved(editor);
   return preset->objectID();
 }
@@ -84,28 +71,28 @@ std::optional<cd::ManagedObjectID> KivPresetCore::savePreset(const PresetParams&
 bool KivPresetCore::updatePreset(const std::shared_ptr<KivPreset>& preset,
                                  const PresetParams& editor) {
   preset->applyEdit(editor);
-  if (!saveOrRollBack("Could not update. ", ", ")) return false;
+  if (!saveViewContextOrRollBack("Could not update. ", ", ")) return false;
   fnd::print("KivPreset updated successfully!");
   return true;
 }
 
 bool KivPresetCore::renamePreset(const std::shared_ptr<KivPreset>& preset, const std::string& to) {
   preset->setPresetName(to);
-  if (!saveOrRollBack("Error : ", " ")) return false;
+  if (!saveViewContextOrRollBack("Error : ", " ")) return false;
   fnd::print("KivPreset renamed successfully!");
   return true;
 }
 
 bool KivPresetCore::setSource(const std::shared_ptr<KivPreset>& preset, const std::string& to) {
   preset->setSource(to);
-  if (!saveOrRollBack("Error : ", " ")) return false;
+  if (!saveViewContextOrRollBack("Error : ", " ")) return false;
   fnd::print("KivPreset source changed to " + to + "!");
   return true;
 }
 
 bool KivPresetCore::deletePreset(const std::shared_ptr<KivPreset>& preset) {
   StoreEnvironment::viewContext()->deleteObject(preset);
-  if (!saveOrRollBack("Error : ", " ")) return false;
+  if (!saveViewContextOrRollBack("Error : ", " ")) return false;
   fnd::print("KivPreset deleted successfully!");
   return true;
 }

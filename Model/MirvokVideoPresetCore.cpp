@@ -23,18 +23,6 @@ std::vector<std::shared_ptr<MirvokVideoPreset>> fetchNewestFirst(
   }
 }
 
-bool saveOrRollBack(const char* prefix, const char* separator) {
-  auto context = StoreEnvironment::viewContext();
-  try {
-    context->save();
-    return true;
-  } catch (const fnd::Error& e) {
-    fnd::print(storeErrorLine(prefix, e, separator));
-    context->rollback();
-    return false;
-  }
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<MirvokVideoPreset>> MirvokVideoPresetCore::fetchOwnPresets() {
@@ -62,14 +50,14 @@ std::optional<cd::ManagedObjectID> MirvokVideoPresetCore::savePreset(const Prese
   preset->setCreated_at(fnd::Date::now());
   preset->setSource(source);
   writeParams(*preset, params);
-  if (!saveOrRollBack("Could not save MirvokVideoPreset. ", ", ")) return std::nullopt;
+  if (!saveViewContextOrRollBack("Could not save MirvokVideoPreset. ", ", ")) return std::nullopt;
   return preset->objectID();
 }
 
 bool MirvokVideoPresetCore::updatePreset(const std::shared_ptr<MirvokVideoPreset>& preset,
                                          const PresetParams& params) {
   writeParams(*preset, params);
-  if (!saveOrRollBack("Could not update MirvokVideoPreset. ", ", ")) return false;
+  if (!saveViewContextOrRollBack("Could not update MirvokVideoPreset. ", ", ")) return false;
   fnd::print("MirvokVideoPreset updated successfully!");
   return true;
 }
@@ -77,7 +65,7 @@ bool MirvokVideoPresetCore::updatePreset(const std::shared_ptr<MirvokVideoPreset
 bool MirvokVideoPresetCore::renamePreset(const std::shared_ptr<MirvokVideoPreset>& preset,
                                          const std::string& to) {
   preset->setPresetName(to);
-  if (!saveOrRollBack("Error : ", " ")) return false;
+  if (!saveViewContextOrRollBack("Error : ", " ")) return false;
   fnd::print("MirvokVideoPreset renamed successfully!");
   return true;
 }
@@ -85,14 +73,14 @@ bool MirvokVideoPresetCore::renamePreset(const std::shared_ptr<MirvokVideoPreset
 bool MirvokVideoPresetCore::setSource(const std::shared_ptr<MirvokVideoPreset>& preset,
                                       const std::string& to) {
   preset->setSource(to);
-  if (!saveOrRollBack("Error : ", " ")) return false;
+  if (!saveViewContextOrRollBack("Error : ", " ")) return false;
   fnd::print("MirvokVideoPreset source changed to " + to + "!");
   return true;
 }
 
 bool MirvokVideoPresetCore::deletePreset(const std::shared_ptr<MirvokVideoPreset>& preset) {
   StoreEnvironment::viewContext()->deleteObject(preset);
-  if (!saveOrRollBack("Error : ", " ")) return false;
+  if (!saveViewContextOrRollBack("Error : ", " ")) return false;
   fnd::print("MirvokVideoPreset deleted successfully!");
   return true;
 }

@@ -3,8 +3,10 @@
 #include <cassert>
 #include <mutex>
 
+#include "platform/coredata/ManagedObjectContext.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Logger.h"
 
 namespace mirvok {
 namespace {
@@ -47,6 +49,18 @@ std::shared_ptr<StoreAnalytics> StoreEnvironment::analytics() {
 std::string storeErrorLine(std::string_view prefix, const fnd::Error& error,
                            std::string_view separator) {
   return std::string(prefix) + error.localizedDescription() + std::string(separator) + "[:]";
+}
+
+bool saveViewContextOrRollBack(std::string_view prefix, std::string_view separator) {
+  auto context = StoreEnvironment::viewContext();
+  try {
+    context->save();
+    return true;
+  } catch (const fnd::Error& e) {
+    fnd::print(storeErrorLine(prefix, e, separator));
+    context->rollback();
+    return false;
+  }
 }
 
 }  // namespace mirvok

@@ -42,4 +42,7 @@ class StoreEnvironment {
 std::string storeErrorLine(std::string_view prefix, const fnd::Error& error,
                            std::string_view separator = ", ");
 
+// Saves the view context; on failure prints `prefix` with the error, rolls back and answers false.
+bool saveViewContextOrRollBack(std::string_view prefix, std::string_view separator = ", ");
+
 }  // namespace mirvok

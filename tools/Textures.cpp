@@ -23,7 +23,7 @@ Color colorFrom(const json& j) {
   return c;
 }
 
-struct Spec {
+struct TextureRecipe {
   const json& j;
   int w, h;
   uint64_t seed;
@@ -45,7 +45,7 @@ Raster shade(int w, int h, int channels, const std::function<void(int, int, floa
 }
 
 // Light leaks and flares: soft coloured glows on black.
-Raster light(const Spec& s) {
+Raster light(const TextureRecipe& s) {
   struct Glow {
     float x, y, rx, ry, r, g, b, k;
   };
@@ -114,7 +114,7 @@ Raster light(const Spec& s) {
 }
 
 // Digital artefacts, centred on mid grey (neutral for overlay and soft light).
-Raster digital(const Spec& s) {
+Raster digital(const TextureRecipe& s) {
   std::string style = s.j.at("style");
   float amount = s.f("amount", 0.25f);
   uint64_t seed = s.seed;
@@ -209,7 +209,7 @@ Raster digital(const Spec& s) {
 }
 
 // Paper: fibres and grain around mid grey; halftone rasters.
-Raster paper(const Spec& s) {
+Raster paper(const TextureRecipe& s) {
   std::string style = s.j.value("style", "grain");
   float amount = s.f("amount", 0.15f);
   float base = s.f("base", 0.5f);
@@ -248,7 +248,7 @@ Raster paper(const Spec& s) {
 
 // Dust, hairs and scratches: light marks on black (or dark marks on white when inverted,
 // or creases around mid grey for folds).
-Raster dust(const Spec& s) {
+Raster dust(const TextureRecipe& s) {
   bool invert = s.j.value("invert", false);
   bool fold = s.j.value("fold", false);
   float background = fold ? 0.5f : 0.0f;
@@ -325,7 +325,7 @@ Raster dust(const Spec& s) {
 }
 
 // Frames and edges: opaque borders around a transparent middle.
-Raster edge(const Spec& s) {
+Raster edge(const TextureRecipe& s) {
   Painter p(s.w, s.h);
   std::string style = s.j.at("style");
   Color color = s.j.contains("color") ? colorFrom(s.j.at("color")) : Color{0.02f, 0.02f, 0.02f, 1};
@@ -451,7 +451,7 @@ Raster edge(const Spec& s) {
 
 // Film-gate pieces: frame-line dividers (vertical centre = the frame line) and gate masks
 // (white = visible).
-Raster gate(const Spec& s) {
+Raster gate(const TextureRecipe& s) {
   std::string style = s.j.at("style");
   float line = s.f("line", 0.5f), soft = s.f("soft", 0.12f);
   auto smooth = [](float e0, float e1, float x) {
@@ -495,7 +495,7 @@ Raster gate(const Spec& s) {
 Raster makeTexture(const json& recipe) {
   std::string kind = recipe.at("kind");
   std::vector<int> size = recipe.value("size", std::vector<int>{1600, 1200});
-  Spec s{recipe, size.at(0), size.at(1), recipe.value("seed", uint64_t(1))};
+  TextureRecipe s{recipe, size.at(0), size.at(1), recipe.value("seed", uint64_t(1))};
   if (kind == "light") return light(s);
   if (kind == "digital") return digital(s);
   if (kind == "paper") return paper(s);

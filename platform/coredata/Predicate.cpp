@@ -261,10 +261,10 @@ class Parser {
     }
   }
 
-  Operand argumentOperand(char spec) {
+  Operand argumentOperand(char specifier) {
     const PredicateArgument& arg = nextArgument();
     Operand o;
-    if (spec == 'K') {
+    if (specifier == 'K') {
       auto v = std::get_if<Value>(&arg);
       auto s = v ? std::get_if<std::string>(v) : nullptr;
       if (!s || s->empty()) fail("%K needs a key name");
@@ -272,21 +272,21 @@ class Parser {
       o.key = *s;
       return o;
     }
-    if (spec == 'd' || spec == 'i' || spec == 'u') {
+    if (specifier == 'd' || specifier == 'i' || specifier == 'u') {
       auto v = std::get_if<Value>(&arg);
       if (!v || !(std::holds_alternative<int64_t>(*v) || std::holds_alternative<bool>(*v)))
         fail("%d needs an integer");
       o.value = std::holds_alternative<bool>(*v) ? Value(int64_t(std::get<bool>(*v))) : *v;
       return o;
     }
-    if (spec == 'f') {
+    if (specifier == 'f') {
       auto v = std::get_if<Value>(&arg);
       if (!v || compareValues(*v, Value(0.0)) == std::partial_ordering::unordered)
         fail("%f needs a number");
       o.value = std::holds_alternative<int64_t>(*v) ? Value(double(std::get<int64_t>(*v))) : *v;
       return o;
     }
-    if (spec != '@') fail(std::string("unsupported argument %") + spec);
+    if (specifier != '@') fail(std::string("unsupported argument %") + specifier);
     if (auto v = std::get_if<Value>(&arg)) {
       o.value = *v;
     } else if (auto id = std::get_if<ManagedObjectID>(&arg)) {
