@@ -53,11 +53,19 @@ std::shared_ptr<LAdjustments> typicalEdit(double scale, double width) {
   return a;
 }
 
+// The editor's context on state.range(0) threads (0: all of them).
+std::shared_ptr<ci::Context> contextOn(benchmark::State& state) {
+  ci::ContextOptions o = RenderContext::sharedContext()->options();
+  o.threads = int(state.range(0));
+  state.counters["threads"] = o.threads;
+  return ci::Context::make(o);
+}
+
 void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
   const auto picture = photo(w, h);
   const cg::Rect extent{{0, 0}, {double(w), double(h)}};
   std::vector<uint8_t> out(w * h * 4);
-  const auto& context = RenderContext::sharedContext();
+  const auto context = contextOn(state);
   for (auto _ : state) {
     auto adjustments = typicalEdit(scale, double(w));
     const ci::Image result = renderLook(kLook, picture, 0.8f, *adjustments);
@@ -153,8 +161,8 @@ void BM_FfmpegLut3d(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PreviewTypicalEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FullTypicalEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewTypicalEdit)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullTypicalEdit)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegLut3d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -25,7 +25,7 @@ struct ContextOptions {
   bool priorityRequestLow = false;                              // kCIContextPriorityRequestLow
   // Engine tuning: worker threads (0: all) and tile side in pixels.
   int threads = 0;
-  int tileSize = 256;
+  int tileSize = 128;
 };
 
 // CIContext: renders image recipes into pixels. Safe to use from many threads at once.
