@@ -1,5 +1,6 @@
-// Photo renderer speed: a typical edit at preview and full size, and the look-up step alone
-// beside FFmpeg's lut3d on the same table exported as a .cube file.
+// Photo renderer speed: a typical edit at preview and full size on 8 threads and on all (CPU is
+// the whole process's, over all threads), and the look-up step alone beside FFmpeg's lut3d on the
+// same table exported as a .cube file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -161,8 +162,18 @@ void BM_FfmpegLut3d(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PreviewTypicalEdit)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FullTypicalEdit)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewTypicalEdit)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_FullTypicalEdit)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_LookupStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegLut3d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -136,29 +136,53 @@ class Evaluation {
     });
   }
 
+  // How much more of input k node i reads per tile than per whole request, relative to the
+  // sizes asked: above 1 when the node reaches beyond its tile (a blur's margin), so the
+  // input's pixels near tile edges would be computed by several tiles.
+  double tileOverlap(int i, int k, const IRect& c) const {
+    const int ts = std::max(16, settings_.tileSize);
+    if (c.w <= ts && c.h <= ts) return 1;
+    const Node* node = g_.nodes[i];
+    const IRect probe{c.x + (c.w - std::min(c.w, ts)) / 2, c.y + (c.h - std::min(c.h, ts)) / 2,
+                      std::min(c.w, ts), std::min(c.h, ts)};
+    const long long whole = node->regionOfInterest(k, c).area();
+    const long long tile = node->regionOfInterest(k, probe).area();
+    if (whole <= 0 || tile <= 0) return 1;
+    return (double(tile) / double(probe.area())) / (double(whole) / double(c.area()));
+  }
+
   // Each tile pass (the final one over the root, and one per input of a whole-region node)
-  // renders every node it reaches. A node reached by more than one pass is marked to be
-  // rendered once over the union of what they need and kept (nearest the root first, within
-  // kSharedBudgetFloats); forwarding nodes and leaves are left to be recomputed.
+  // renders every node it reaches. A node reached by more than one pass, or read by a node
+  // that reaches beyond its tile, is marked to be rendered once over the union of what they
+  // need and kept (nearest the root first, within kSharedBudgetFloats); forwarding nodes and
+  // leaves are left to be recomputed.
   std::vector<char> sharedNodes(const std::vector<IRect>& need) const {
     constexpr long long kNone = -1, kSeveral = -2;
+    constexpr double kOverlapWorthKeeping = 1.05;
     const int n = static_cast<int>(g_.nodes.size());
     const int root = n - 1;
     std::vector<long long> reader(n, kNone);
-    std::vector<char> shared(n, 0);
+    std::vector<char> shared(n, 0), readAcrossTiles(n, 0);
     long long budget = kSharedBudgetFloats;
     for (int i = root; i >= 0; --i) {
       const Node* node = g_.nodes[i];
       const IRect c = need[i].intersect(node->pixelExtent());
       if (c.empty()) continue;
       const bool whole = node->needsWholeRegion();
-      if (reader[i] == kSeveral && i != root && !whole && !node->inputs().empty() &&
-          !dynamic_cast<const ForwardingNode*>(node) && need[i].area() * 4 <= budget) {
+      const bool computed = !node->inputs().empty() && !dynamic_cast<const ForwardingNode*>(node);
+      if ((reader[i] == kSeveral || readAcrossTiles[i]) && i != root && !whole && computed &&
+          need[i].area() * 4 <= budget) {
         shared[i] = 1;
         budget -= need[i].area() * 4;
       }
       for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
         if (node->regionOfInterest(k, c).empty()) continue;
+        if (!whole && tileOverlap(i, k, c) > kOverlapWorthKeeping) {
+          // Through forwarding nodes to the node that computes the pixels.
+          int in = g_.inputs[i][k];
+          while (dynamic_cast<const ForwardingNode*>(g_.nodes[in])) in = g_.inputs[in][0];
+          readAcrossTiles[in] = 1;
+        }
         long long pass = reader[i];
         if (i == root || shared[i]) pass = static_cast<long long>(i) << 20;
         if (whole) pass = (static_cast<long long>(i) << 20) + 1 + k;

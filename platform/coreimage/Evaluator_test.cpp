@@ -72,5 +72,20 @@ TEST_F(EvaluatorTest, SharedNodeIsEvaluatedOverTheUnionOfItsReaders) {
   EXPECT_EQ(v, test::renderFloats(out, cg::Rect(0, 0, 64, 64), {.tileSize = 1024}));
 }
 
+TEST_F(EvaluatorTest, NodeUnderATiledBlurIsEvaluatedOncePerPixel) {
+  const Image src = test::patternImage(96, 64);
+  const cg::Rect rect(0, 0, 96, 64);
+  // Two small blurs, rendered tile by tile: each reaches 4 pixels beyond its tile.
+  const Image shared = counted(src);
+  const Image out = shared.applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
+                        .applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
+                        .applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", shared}})
+                        .cropped(rect);
+  countedPixels = 0;
+  const auto tiled = test::renderFloats(out, rect, {.tileSize = 16});
+  EXPECT_EQ(countedPixels.load(), 96 * 64);
+  EXPECT_EQ(tiled, test::renderFloats(out, rect, {.tileSize = 1024}));
+}
+
 }  // namespace
 }  // namespace ci
