@@ -154,6 +154,28 @@ BENCHMARK(BM_FFmpegGblur12MP)
     ->UseManualTime()
     ->Iterations(2);
 
+// The preview's grain: infinite noise scaled by 0.55 with Lanczos, an 880 × 660 crop.
+void BM_LanczosNoise(benchmark::State& state) {
+  ci::ContextOptions o;
+  o.threads = threadArg(static_cast<int>(state.range(0)));
+  auto ctx = ci::Context::make(o);
+  const ci::Image img = ci::Filter::make("CIRandomGenerator")
+                            ->outputImage()
+                            ->applyingFilter("CILanczosScaleTransform", {{"inputScale", 0.55}})
+                            .cropped(cg::Rect(0, 0, 880, 660));
+  // Working floats out, so the time is the noise and the resampling, not the encoding.
+  std::vector<float> out(880 * 660 * 4);
+  const auto render = [&] {
+    ctx->render(img, out.data(), 880 * 16, img.extent(), ci::Format::RGBAf, nullptr);
+  };
+  render();  // warm-up
+  for (auto _ : state) render();
+  state.counters["threads"] = o.threads;
+  state.counters["s/px"] = benchmark::Counter(
+      880.0 * 660 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LanczosNoise)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

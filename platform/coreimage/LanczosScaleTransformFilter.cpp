@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/coreimage/BuiltinFilters.h"
@@ -23,11 +24,43 @@ double lanczos(double x) {
   return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
 }
 
-// Taps of one axis: output index o reads inputs start[o] … start[o] + count − 1.
+// Vectors of floats; the unaligned forms read and write rows at any float offset.
+using V4 = float __attribute__((vector_size(16)));
+using V8 = float __attribute__((vector_size(32)));
+using V4u = float __attribute__((vector_size(16), aligned(4), may_alias));
+using V8u = float __attribute__((vector_size(32), aligned(4), may_alias));
+
+V4 load4(const float* p) { return *reinterpret_cast<const V4u*>(p); }
+void store4(float* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
+
+// Taps of one axis for a run of outputs: output o reads inputs start[o] … start[o] + count[o] − 1
+// (offsets from the run's first input) with weights w[o × taps …].
+struct Taps {
+  std::vector<int> start, count;
+  std::vector<float> w;
+};
+
+// Per-thread scratch, reused by every tile the thread renders.
+struct Scratch {
+  Taps x, y;
+  std::vector<double> kernel, acc;
+  std::vector<float> row;
+  std::vector<const float*> rows;
+};
+
 struct Axis {
   double scale = 1;
   int lo = -IRect::kFar, hi = IRect::kFar;  // input pixel range to clamp into
+  int taps = 1;                             // kernel taps per output before clamping
+  double stepCos = 1, stepSin = 0, stepCos3 = 1, stepSin3 = 0;
 
+  void init(double s) {
+    scale = s;
+    const double k = std::min(1.0, scale);
+    taps = static_cast<int>(std::ceil(2 * support())) + 1;
+    stepCos = std::cos(M_PI * k), stepSin = std::sin(M_PI * k);
+    stepCos3 = std::cos(M_PI * k / kLobes), stepSin3 = std::sin(M_PI * k / kLobes);
+  }
   double support() const { return kLobes / std::min(1.0, scale); }
   double centre(int o) const { return (o + 0.5) / scale - 0.5; }
   // Input pixel range needed for outputs [o0, o1).
@@ -36,40 +69,114 @@ struct Axis {
     const int b = static_cast<int>(std::floor(centre(o1 - 1) + support())) + 1;
     return {std::clamp(a, lo, hi - 1), std::clamp(b, lo + 1, hi)};
   }
-  // Weights for outputs [o0, o1) as offsets from `base`, `taps` per output.
-  void weights(int o0, int o1, int base, int& taps, std::vector<int>& start,
-               std::vector<float>& w) const {
-    const double s = support(), k = std::min(1.0, scale);
-    taps = static_cast<int>(std::ceil(2 * s)) + 1;
-    start.resize(o1 - o0);
-    w.assign(static_cast<std::size_t>(o1 - o0) * taps, 0.0f);
+
+  // Kernel values at inputs first … first + taps − 1 around centre u. The two sines step by a
+  // rotation from one tap to the next instead of being evaluated per tap.
+  void kernel(double u, int first, double* out) const {
+    const double k = std::min(1.0, scale);
+    const double a = M_PI * (first - u) * k;
+    double s1 = std::sin(a), c1 = std::cos(a), s3 = std::sin(a / kLobes), c3 = std::cos(a / kLobes);
+    for (int t = 0; t < taps; ++t) {
+      const double x = (first + t - u) * k, ax = std::abs(x);
+      if (ax >= kLobes) {
+        out[t] = 0;
+      } else if (ax < 1e-4) {
+        out[t] = lanczos(x);
+      } else {
+        const double px = M_PI * x;
+        out[t] = kLobes * s1 * s3 / (px * px);
+      }
+      const double n1 = s1 * stepCos + c1 * stepSin, n3 = s3 * stepCos3 + c3 * stepSin3;
+      c1 = c1 * stepCos - s1 * stepSin, c3 = c3 * stepCos3 - s3 * stepSin3;
+      s1 = n1, s3 = n3;
+    }
+  }
+
+  // Normalised weights for outputs [o0, o1) as offsets from input `base`; edge inputs take the
+  // weights of the taps beyond them.
+  void weights(int o0, int o1, int base, Taps& d, Scratch& s) const {
+    const double sup = support();
+    const std::size_t n = static_cast<std::size_t>(o1 - o0);
+    d.start.resize(n), d.count.resize(n);
+    d.w.assign(n * taps, 0.0f);
+    s.kernel.resize(taps), s.acc.resize(taps);
     for (int o = o0; o < o1; ++o) {
       const double u = centre(o);
-      const int first = static_cast<int>(std::floor(u - s)) + 1;
-      std::vector<double> acc(taps, 0.0);
-      double total = 0;
+      const int first = static_cast<int>(std::floor(u - sup)) + 1;
+      kernel(u, first, s.kernel.data());
       int mn = IRect::kFar, mx = -IRect::kFar;
-      for (int i = first; i < first + taps; ++i) {
-        const double wt = lanczos((i - u) * k);
-        if (wt == 0) continue;
-        const int c = std::clamp(i, lo, hi - 1);
+      for (int t = 0; t < taps; ++t) {
+        if (s.kernel[t] == 0) continue;
+        const int c = std::clamp(first + t, lo, hi - 1);
         mn = std::min(mn, c), mx = std::max(mx, c);
       }
       if (mn > mx) mn = mx = std::clamp(static_cast<int>(std::floor(u)), lo, hi - 1);
-      start[o - o0] = mn - base;
-      for (int i = first; i < first + taps; ++i) {
-        const double wt = lanczos((i - u) * k);
-        if (wt == 0) continue;
-        const int c = std::clamp(i, lo, hi - 1);
-        acc[c - mn] += wt;
-        total += wt;
+      std::fill(s.acc.begin(), s.acc.end(), 0.0);
+      double total = 0;
+      for (int t = 0; t < taps; ++t) {
+        if (s.kernel[t] == 0) continue;
+        s.acc[std::clamp(first + t, lo, hi - 1) - mn] += s.kernel[t];
+        total += s.kernel[t];
       }
-      for (int t = 0; t < taps; ++t)
-        w[static_cast<std::size_t>(o - o0) * taps + t] =
-            static_cast<float>(total != 0 ? acc[t] / total : 0);
+      const std::size_t j = static_cast<std::size_t>(o - o0);
+      d.start[j] = mn - base, d.count[j] = mx - mn + 1;
+      float* w = d.w.data() + j * taps;
+      for (int t = 0; t <= mx - mn; ++t)
+        w[t] = static_cast<float>(total != 0 ? s.acc[t] / total : 0);
     }
   }
 };
+
+// dst[0, n) = Σ w[t] × rows[t][0, n), n a multiple of 4; columns in blocks held in registers.
+void verticalPass(float* dst, const float* const* rows, const float* w, int taps, int n) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    V8 a0{}, a1{}, a2{}, a3{};
+    for (int t = 0; t < taps; ++t) {
+      const V8u* r = reinterpret_cast<const V8u*>(rows[t] + i);
+      const float k = w[t];
+      a0 += k * r[0], a1 += k * r[1], a2 += k * r[2], a3 += k * r[3];
+    }
+    V8u* d = reinterpret_cast<V8u*>(dst + i);
+    d[0] = a0, d[1] = a1, d[2] = a2, d[3] = a3;
+  }
+  for (; i < n; i += 4) {
+    V4 a{};
+    for (int t = 0; t < taps; ++t) a += w[t] * load4(rows[t] + i);
+    store4(dst + i, a);
+  }
+}
+
+// Pixel o of dst = Σ w[o × stride + t] × pixel start[o] + t of src for t < taps; weights past
+// an output's own count are zero. Four outputs at a time keep four independent sums in flight.
+void horizontalPass(float* dst, const float* src, const int* start, const float* w, int stride,
+                    int taps, int n) {
+  int o = 0;
+  for (; o + 4 <= n; o += 4) {
+    const float* p0 = src + 4 * start[o];
+    const float* p1 = src + 4 * start[o + 1];
+    const float* p2 = src + 4 * start[o + 2];
+    const float* p3 = src + 4 * start[o + 3];
+    const float* w0 = w + static_cast<std::size_t>(o) * stride;
+    const float* w1 = w0 + stride;
+    const float* w2 = w1 + stride;
+    const float* w3 = w2 + stride;
+    V4 a0{}, a1{}, a2{}, a3{};
+    for (int t = 0; t < taps; ++t) {
+      a0 += w0[t] * load4(p0 + 4 * t), a1 += w1[t] * load4(p1 + 4 * t);
+      a2 += w2[t] * load4(p2 + 4 * t), a3 += w3[t] * load4(p3 + 4 * t);
+    }
+    store4(dst + 4 * o, a0), store4(dst + 4 * o + 4, a1);
+    store4(dst + 4 * o + 8, a2), store4(dst + 4 * o + 12, a3);
+  }
+  for (; o < n; ++o) {
+    const float* p = src + 4 * start[o];
+    const float* wo = w + static_cast<std::size_t>(o) * stride;
+    V4 a{};
+    for (int t = 0; t < taps; ++t) a += wo[t] * load4(p + 4 * t);
+    store4(dst + 4 * o, a);
+  }
+}
 
 cg::Rect scaledExtent(const cg::Rect& e, double sx, double sy) {
   if (e.isInfinite()) return e;
@@ -78,12 +185,13 @@ cg::Rect scaledExtent(const cg::Rect& e, double sx, double sy) {
   return cg::Rect(x0, y0, std::max(x1 - x0, 1.0), std::max(y1 - y0, 1.0));
 }
 
-// Separable Lanczos-3 resampling; edge pixels repeat so borders stay clean.
+// Separable Lanczos-3 resampling; edge pixels repeat so borders stay clean. Each output row is
+// the vertical pass over its input rows, then the horizontal pass over that one row.
 class LanczosNode final : public Node {
  public:
   LanczosNode(const NodePtr& in, double sx, double sy)
       : Node(scaledExtent(in->extent(), sx, sy), {in}) {
-    x_.scale = sx, y_.scale = sy;
+    x_.init(sx), y_.init(sy);
     const IRect e = in->pixelExtent();
     if (!in->extent().isInfinite()) x_.lo = e.x, x_.hi = e.maxX(), y_.lo = e.y, y_.hi = e.maxY();
   }
@@ -94,37 +202,22 @@ class LanczosNode final : public Node {
   }
   void render(const Buf& out, const Buf* in) const override {
     const IRect src = regionOfInterest(0, out.rect);
-    int tx = 0, ty = 0;
-    // Per-thread scratch: reused by every tile the thread renders.
-    thread_local std::vector<int> sx, sy;
-    thread_local std::vector<float> wx, wy, tmp;
-    x_.weights(out.rect.x, out.rect.maxX(), src.x, tx, sx, wx);
-    y_.weights(out.rect.y, out.rect.maxY(), src.y, ty, sy, wy);
-    const int w = out.rect.w;
-    tmp.resize(static_cast<std::size_t>(w) * src.h * 4);
-    for (int j = 0; j < src.h; ++j) {
-      const float* row = in[0].at(src.x, src.y + j);
-      float* d = tmp.data() + static_cast<std::size_t>(j) * w * 4;
-      for (int o = 0; o < w; ++o) {
-        const float* p = row + 4 * sx[o];
-        const float* wt = wx.data() + static_cast<std::size_t>(o) * tx;
-        const int taps = std::min(tx, src.w - sx[o]);
-        float a[4] = {0, 0, 0, 0};
-        for (int t = 0; t < taps; ++t)
-          for (int c = 0; c < 4; ++c) a[c] += wt[t] * p[4 * t + c];
-        for (int c = 0; c < 4; ++c) d[4 * o + c] = a[c];
-      }
-    }
-    for (int o = 0; o < out.rect.h; ++o) {
-      float* dst = out.row(out.rect.y + o);
-      std::fill(dst, dst + 4 * w, 0.0f);
-      const float* wt = wy.data() + static_cast<std::size_t>(o) * ty;
-      const int taps = std::min(ty, src.h - sy[o]);
-      for (int t = 0; t < taps; ++t) {
-        const float* s = tmp.data() + static_cast<std::size_t>(sy[o] + t) * w * 4;
-        const float k = wt[t];
-        for (int i = 0; i < 4 * w; ++i) dst[i] += k * s[i];
-      }
+    thread_local Scratch s;
+    x_.weights(out.rect.x, out.rect.maxX(), src.x, s.x, s);
+    y_.weights(out.rect.y, out.rect.maxY(), src.y, s.y, s);
+    // The horizontal pass runs every output over the longest run of taps; past the region's
+    // last input it reads zeros.
+    const int tx = *std::max_element(s.x.count.begin(), s.x.count.end());
+    s.row.resize(static_cast<std::size_t>(src.w + tx) * 4);
+    std::fill(s.row.begin() + static_cast<std::ptrdiff_t>(src.w) * 4, s.row.end(), 0.0f);
+    s.rows.resize(y_.taps);
+    for (int j = 0; j < out.rect.h; ++j) {
+      const int n = s.y.count[j];
+      for (int t = 0; t < n; ++t) s.rows[t] = in[0].at(src.x, src.y + s.y.start[j] + t);
+      verticalPass(s.row.data(), s.rows.data(),
+                   s.y.w.data() + static_cast<std::size_t>(j) * y_.taps, n, src.w * 4);
+      horizontalPass(out.row(out.rect.y + j), s.row.data(), s.x.start.data(), s.x.w.data(), x_.taps,
+                     tx, out.rect.w);
     }
   }
 
