@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "platform/coreimage/BuiltinFilters.h"
@@ -15,6 +16,7 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
                        {"inputAspectRatio", KeyType::Number, 1.0, 0.05, 2.0, "Aspect Ratio"}};
 
 constexpr double kLobes = 3;
+constexpr int kTableFloats = 16384;  // largest per-node weight table
 
 double lanczos(double x) {
   x = std::abs(x);
@@ -48,18 +50,45 @@ struct Scratch {
   std::vector<const float*> rows;
 };
 
+// Greatest common divisor-free ratio p / q equal to `scale` to within rounding, with p at most
+// `maxP`; {0, 0} when there is none.
+std::pair<int, int> smallRatio(double scale, int maxP) {
+  for (int p = 1; p <= maxP; ++p) {
+    const double q = std::round(p / scale);
+    if (q >= 1 && std::abs(q * scale - p) <= 1e-13 * p) return {p, static_cast<int>(q)};
+  }
+  return {0, 0};
+}
+
 struct Axis {
   double scale = 1;
   int lo = -IRect::kFar, hi = IRect::kFar;  // input pixel range to clamp into
   int taps = 1;                             // kernel taps per output before clamping
   double stepCos = 1, stepSin = 0, stepCos3 = 1, stepSin3 = 0;
+  // When the scale is period / shift, output o + period has the weights of output o, moved by
+  // shift inputs: one table of unclamped taps per phase serves outputs with |o| ≤ tableReach.
+  int period = 0, shift = 0;
+  double tableReach = 0;
+  std::vector<int> tableStart, tableCount;
+  std::vector<float> tableW;
 
-  void init(double s) {
-    scale = s;
+  void init(double s, int clampLo, int clampHi) {
+    scale = s, lo = clampLo, hi = clampHi;
     const double k = std::min(1.0, scale);
     taps = static_cast<int>(std::ceil(2 * support())) + 1;
     stepCos = std::cos(M_PI * k), stepSin = std::sin(M_PI * k);
     stepCos3 = std::cos(M_PI * k / kLobes), stepSin3 = std::sin(M_PI * k / kLobes);
+    std::tie(period, shift) = smallRatio(scale, std::max(1, kTableFloats / taps));
+    if (period == 0) return;
+    // Where the phase table drifts from the exact centres by more than 1e-9 of a pixel.
+    const double drift = std::abs(1 / scale - static_cast<double>(shift) / period);
+    tableReach = drift > 0 ? 1e-9 / drift : 2.0 * IRect::kFar;
+    tableStart.resize(period), tableCount.resize(period);
+    tableW.assign(static_cast<std::size_t>(period) * taps, 0.0f);
+    std::vector<double> kernel(taps), acc(taps);
+    for (int r = 0; r < period; ++r)
+      direct(r, -IRect::kFar, IRect::kFar, tableStart[r], tableCount[r],
+             tableW.data() + static_cast<std::size_t>(r) * taps, kernel.data(), acc.data());
   }
   double support() const { return kLobes / std::min(1.0, scale); }
   double centre(int o) const { return (o + 0.5) / scale - 0.5; }
@@ -92,37 +121,54 @@ struct Axis {
     }
   }
 
-  // Normalised weights for outputs [o0, o1) as offsets from input `base`; edge inputs take the
-  // weights of the taps beyond them.
-  void weights(int o0, int o1, int base, Taps& d, Scratch& s) const {
-    const double sup = support();
+  // Normalised weights of output o over inputs start … start + count − 1 (w holds `taps`
+  // zeroed floats); inputs outside [clampLo, clampHi) add to the edge input.
+  void direct(int o, int clampLo, int clampHi, int& start, int& count, float* w, double* kv,
+              double* acc) const {
+    const double u = centre(o);
+    const int first = static_cast<int>(std::floor(u - support())) + 1;
+    kernel(u, first, kv);
+    int mn = IRect::kFar, mx = -IRect::kFar;
+    for (int t = 0; t < taps; ++t) {
+      if (kv[t] == 0) continue;
+      const int c = std::clamp(first + t, clampLo, clampHi - 1);
+      mn = std::min(mn, c), mx = std::max(mx, c);
+    }
+    if (mn > mx) mn = mx = std::clamp(static_cast<int>(std::floor(u)), clampLo, clampHi - 1);
+    std::fill(acc, acc + taps, 0.0);
+    double total = 0;
+    for (int t = 0; t < taps; ++t) {
+      if (kv[t] == 0) continue;
+      acc[std::clamp(first + t, clampLo, clampHi - 1) - mn] += kv[t];
+      total += kv[t];
+    }
+    start = mn, count = mx - mn + 1;
+    for (int t = 0; t < count; ++t) w[t] = static_cast<float>(total != 0 ? acc[t] / total : 0);
+  }
+
+  // Weights for outputs [o0, o1) as offsets from input `base`, reading inputs [base, end).
+  void weights(int o0, int o1, int base, int end, Taps& d, Scratch& s) const {
     const std::size_t n = static_cast<std::size_t>(o1 - o0);
     d.start.resize(n), d.count.resize(n);
     d.w.assign(n * taps, 0.0f);
     s.kernel.resize(taps), s.acc.resize(taps);
     for (int o = o0; o < o1; ++o) {
-      const double u = centre(o);
-      const int first = static_cast<int>(std::floor(u - sup)) + 1;
-      kernel(u, first, s.kernel.data());
-      int mn = IRect::kFar, mx = -IRect::kFar;
-      for (int t = 0; t < taps; ++t) {
-        if (s.kernel[t] == 0) continue;
-        const int c = std::clamp(first + t, lo, hi - 1);
-        mn = std::min(mn, c), mx = std::max(mx, c);
-      }
-      if (mn > mx) mn = mx = std::clamp(static_cast<int>(std::floor(u)), lo, hi - 1);
-      std::fill(s.acc.begin(), s.acc.end(), 0.0);
-      double total = 0;
-      for (int t = 0; t < taps; ++t) {
-        if (s.kernel[t] == 0) continue;
-        s.acc[std::clamp(first + t, lo, hi - 1) - mn] += s.kernel[t];
-        total += s.kernel[t];
-      }
       const std::size_t j = static_cast<std::size_t>(o - o0);
-      d.start[j] = mn - base, d.count[j] = mx - mn + 1;
       float* w = d.w.data() + j * taps;
-      for (int t = 0; t <= mx - mn; ++t)
-        w[t] = static_cast<float>(total != 0 ? s.acc[t] / total : 0);
+      if (period != 0 && std::abs(static_cast<double>(o)) <= tableReach) {
+        const int r = (o % period + period) % period;
+        const long long first = tableStart[r] + static_cast<long long>((o - r) / period) * shift;
+        const int count = tableCount[r];
+        // Away from the clamped edges and inside the region asked for.
+        if (first >= std::max(lo, base) && first + count <= std::min(hi, end)) {
+          d.start[j] = static_cast<int>(first - base), d.count[j] = count;
+          std::copy_n(tableW.data() + static_cast<std::size_t>(r) * taps, count, w);
+          continue;
+        }
+      }
+      int start = 0;
+      direct(o, lo, hi, start, d.count[j], w, s.kernel.data(), s.acc.data());
+      d.start[j] = start - base;
     }
   }
 };
@@ -191,9 +237,8 @@ class LanczosNode final : public Node {
  public:
   LanczosNode(const NodePtr& in, double sx, double sy)
       : Node(scaledExtent(in->extent(), sx, sy), {in}) {
-    x_.init(sx), y_.init(sy);
-    const IRect e = in->pixelExtent();
-    if (!in->extent().isInfinite()) x_.lo = e.x, x_.hi = e.maxX(), y_.lo = e.y, y_.hi = e.maxY();
+    const IRect e = in->extent().isInfinite() ? IRect::infinite() : in->pixelExtent();
+    x_.init(sx, e.x, e.maxX()), y_.init(sy, e.y, e.maxY());
   }
   IRect regionOfInterest(int, const IRect& out) const override {
     const auto [x0, x1] = x_.range(out.x, out.maxX());
@@ -203,8 +248,8 @@ class LanczosNode final : public Node {
   void render(const Buf& out, const Buf* in) const override {
     const IRect src = regionOfInterest(0, out.rect);
     thread_local Scratch s;
-    x_.weights(out.rect.x, out.rect.maxX(), src.x, s.x, s);
-    y_.weights(out.rect.y, out.rect.maxY(), src.y, s.y, s);
+    x_.weights(out.rect.x, out.rect.maxX(), src.x, src.maxX(), s.x, s);
+    y_.weights(out.rect.y, out.rect.maxY(), src.y, src.maxY(), s.y, s);
     // The horizontal pass runs every output over the longest run of taps; past the region's
     // last input it reads zeros.
     const int tx = *std::max_element(s.x.count.begin(), s.x.count.end());

@@ -84,7 +84,8 @@ TEST(LanczosScaleTransformTest, MatchesAPlainResampler) {
     cg::Rect rect;  // null: the output's whole extent
   };
   std::vector<Case> cases;
-  for (double s : {0.11, 0.55, 0.75, 1.3, 2.5}) {
+  // 1/√2 is no ratio of small integers, so its weights are not read from a phase table.
+  for (double s : {0.11, 0.55, 0.75, 1.3, 2.5, M_SQRT1_2}) {
     const std::string n = std::to_string(s);
     cases.push_back({"pattern " + n, pattern, s, 1, cg::Rect::null()});
     cases.push_back({"noise " + n, noise, s, 1, cg::Rect(-13, 7, 41, 29)});
@@ -92,6 +93,8 @@ TEST(LanczosScaleTransformTest, MatchesAPlainResampler) {
   cases.push_back({"wide", pattern, 0.55, 1.7, cg::Rect::null()});
   cases.push_back({"tall", pattern, 2.5, 0.4, cg::Rect::null()});
   cases.push_back({"tall noise", noise, 1.3, 0.5, cg::Rect(5, -21, 35, 33)});
+  cases.push_back({"far noise", noise, 0.55, 1, cg::Rect(-1000003, 2000001, 23, 17)});
+  cases.push_back({"far noise up", noise, 2.5, 1.3, cg::Rect(5000001, -3000007, 19, 21)});
   cases.push_back({"large pattern", awkwardImage(211, 97), 0.11, 1.2, cg::Rect::null()});
   cases.push_back({"pattern inside", pattern, 2.5, 1, cg::Rect(3, 5, 77, 49)});
   cases.push_back({"one pixel", awkwardImage(1, 1), 2.5, 1, cg::Rect::null()});
