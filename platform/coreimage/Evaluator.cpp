@@ -83,6 +83,11 @@ class Evaluation {
       for (const auto& in : g_.nodes[i]->inputs()) g_.inputs[i].push_back(g_.index[in.get()]);
     materialized_.resize(n);
     isMaterialized_.assign(n, false);
+    pointOps_.resize(n);
+    for (int i = 0; i < n; ++i) {
+      const PointOp* op = pointOpOf(*g_.nodes[i]);
+      if (op && g_.inputs[i].size() <= Row::kMaxInputs) pointOps_[i] = op;
+    }
   }
 
   void run(const IRect& rect, const std::function<void(const Buf&)>& sink) {
@@ -268,8 +273,19 @@ class Evaluation {
       for (int in : g_.inputs[i])
         if (--uses[in] == 0 && block[in] >= 0) arena.release(block[in]);
     };
+    // A point operation read only by one point operation, over the same pixels and inside its
+    // own extent, runs inside that one a row at a time instead of filling a tile of its own.
+    std::vector<int> fusedInto(n, -1);
     for (int i : sub) {
-      if (q[i].empty()) continue;
+      if (!pointOps_[i] || isMaterialized_[i] || q[i].empty()) continue;
+      const IRect c = q[i].intersect(g_.nodes[i]->pixelExtent());
+      for (int in : g_.inputs[i])
+        if (pointOps_[in] && !isMaterialized_[in] && uses[in] == 1 && in != top && q[in] == c &&
+            g_.nodes[in]->pixelExtent().contains(c))
+          fusedInto[in] = i;
+    }
+    for (int i : sub) {
+      if (q[i].empty() || fusedInto[i] >= 0) continue;
       const Node* node = g_.nodes[i];
       if (isMaterialized_[i]) {
         const Buf& m = materialized_[i];
@@ -317,14 +333,59 @@ class Evaluation {
             inp[j] = buf[in];
           }
         }
-        node->render(buf[i].view(c), inp);
-        releaseInputs(i);
+        if (pointOps_[i] && std::find(fusedInto.begin(), fusedInto.end(), i) != fusedInto.end()) {
+          const std::vector<int> tree = fusedTree(i, fusedInto);
+          renderFused(tree, buf[i].view(c), buf, fusedInto);
+          for (int t : tree) releaseInputs(t);
+        } else {
+          node->render(buf[i].view(c), inp);
+          releaseInputs(i);
+        }
       }
       buf[i].clearOutside(c);
     }
     if (sink) sink(buf[top]);
     if (block[top] >= 0) arena.release(block[top]);
     arena.releaseAll();
+  }
+
+  // Point operation `root` and those fused into it, inputs before their readers.
+  std::vector<int> fusedTree(int root, const std::vector<int>& fusedInto) const {
+    std::vector<int> tree;
+    auto add = [&](auto&& self, int i) -> void {
+      for (int in : g_.inputs[i])
+        if (fusedInto[in] == i && std::find(tree.begin(), tree.end(), in) == tree.end())
+          self(self, in);
+      tree.push_back(i);
+    };
+    add(add, root);
+    return tree;
+  }
+
+  // Runs a fused tree over out.rect a row at a time: each fused operation writes a row of
+  // scratch that its reader takes; the last one writes `out`.
+  void renderFused(const std::vector<int>& tree, const Buf& out, const std::vector<Buf>& buf,
+                   const std::vector<int>& fusedInto) const {
+    const std::size_t rowFloats = static_cast<std::size_t>(out.rect.w) * 4;
+    thread_local std::vector<float> scratch;
+    scratch.resize(rowFloats * tree.size());
+    std::vector<float*> slot(g_.nodes.size(), nullptr);
+    for (std::size_t t = 0; t < tree.size(); ++t) slot[tree[t]] = scratch.data() + rowFloats * t;
+    const int root = tree.back();
+    Row r{};
+    r.n = out.rect.w;
+    r.x = out.rect.x;
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      r.y = y;
+      for (int t : tree) {
+        r.out = t == root ? out.row(y) : slot[t];
+        r.p = pointOps_[t]->params.data();
+        const auto& ins = g_.inputs[t];
+        for (std::size_t k = 0; k < ins.size(); ++k)
+          r.in[k] = fusedInto[ins[k]] == t ? slot[ins[k]] : buf[ins[k]].at(out.rect.x, y);
+        pointOps_[t]->fn(r);
+      }
+    }
   }
 
   // Floats kept for nodes read by several passes in one render (1 GiB).
@@ -335,6 +396,7 @@ class Evaluation {
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;
   std::vector<PixelBlock> storage_;
+  std::vector<const PointOp*> pointOps_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/TestSupport.h"
 #include "platform/coreimage/Value.h"
@@ -85,6 +86,29 @@ TEST_F(EvaluatorTest, NodeUnderATiledBlurIsEvaluatedOncePerPixel) {
   const auto tiled = test::renderFloats(out, rect, {.tileSize = 16});
   EXPECT_EQ(countedPixels.load(), 96 * 64);
   EXPECT_EQ(tiled, test::renderFloats(out, rect, {.tileSize = 1024}));
+}
+
+TEST_F(EvaluatorTest, PointOperationsRunTogetherGiveTheSameAsOneAtATime) {
+  const int w = 37, h = 21;
+  const cg::Rect rect(0, 0, w, h);
+  const Image src = test::patternImage(w, h);
+  // Each step rendered on its own and read back as a new image: nothing runs together.
+  auto alone = [&](const Image& img) {
+    const auto v = test::renderFloats(img, rect);
+    return test::floatImage(w, h, [&](int x, int y) { return test::px(v, w, x, y); });
+  };
+  auto steps = [&](const Image& in, auto&& each) {
+    Image a = each(in.applyingFilter("CIColorMatrix", {{"inputRVector", Vector(0.9, 0.1, 0, 0)},
+                                                       {"inputAVector", Vector(0, 0, 0, 0.8)}}));
+    Image noise = each(Filter::make("CIRandomGenerator")->outputImage()->cropped(rect));
+    Image b = each(a.applyingFilter("CIColorControls", {{"inputSaturation", 0.4}}));
+    Image c = each(noise.applyingFilter("CIScreenBlendMode", {{"inputBackgroundImage", b}}));
+    Image d = each(c.applyingFilter("CIColorInvert"));
+    return d.applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", src}});
+  };
+  const auto together = test::renderFloats(steps(src, [](const Image& i) { return i; }), rect,
+                                           {.tileSize = 16});
+  EXPECT_EQ(together, test::renderFloats(steps(src, alone), rect));
 }
 
 }  // namespace

@@ -19,24 +19,24 @@ class EmptyNode final : public Node {
 class RowNode final : public Node {
  public:
   RowNode(std::vector<NodePtr> inputs, RowFn fn, std::vector<float> params, const cg::Rect& extent)
-      : Node(extent, std::move(inputs)), fn_(fn), params_(std::move(params)) {}
+      : Node(extent, std::move(inputs)), op_{fn, std::move(params)} {}
+  const PointOp& op() const { return op_; }
   void render(const Buf& out, const Buf* in) const override {
     Row r{};
     r.n = out.rect.w;
     r.x = out.rect.x;
-    r.p = params_.data();
+    r.p = op_.params.data();
     const int k = static_cast<int>(inputs().size());
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       r.out = out.row(y);
       r.y = y;
       for (int i = 0; i < k; ++i) r.in[i] = in[i].at(out.rect.x, y);
-      fn_(r);
+      op_.fn(r);
     }
   }
 
  private:
-  RowFn fn_;
-  std::vector<float> params_;
+  PointOp op_;
 };
 
 class ConstantNode final : public Node {
@@ -146,6 +146,11 @@ void ForwardingNode::render(const Buf& out, const Buf* in) const {
 NodePtr makeRowNode(std::vector<NodePtr> inputs, RowFn fn, std::vector<float> params,
                     const cg::Rect& extent) {
   return std::make_shared<RowNode>(std::move(inputs), fn, std::move(params), extent);
+}
+
+const PointOp* pointOpOf(const Node& node) {
+  const auto* row = dynamic_cast<const RowNode*>(&node);
+  return row ? &row->op() : nullptr;
 }
 
 NodePtr emptyNode() {

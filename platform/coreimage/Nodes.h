@@ -28,6 +28,13 @@ using RowFn = void (*)(const Row&);
 // A point operation over its inputs: output pixel (x, y) depends only on input pixels (x, y).
 NodePtr makeRowNode(std::vector<NodePtr> inputs, RowFn fn, std::vector<float> params,
                     const cg::Rect& extent);
+// The row function and parameters of a point-operation node, so an evaluator can run several
+// in one pass; nullptr for other nodes.
+struct PointOp {
+  RowFn fn;
+  std::vector<float> params;
+};
+const PointOp* pointOpOf(const Node& node);
 
 // The node of the empty image.
 NodePtr emptyNode();
