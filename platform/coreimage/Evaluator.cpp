@@ -132,12 +132,14 @@ class Evaluation {
   void forTiles(const IRect& rect, const std::function<void(const IRect&)>& fn) {
     const int ts = std::max(16, settings_.tileSize);
     const int tx = (rect.w + ts - 1) / ts, ty = (rect.h + ts - 1) / ts;
+    // Tiles of (nearly) equal size, so the workers finish together.
+    auto edge = [](int origin, int length, int parts, int k) {
+      return origin + static_cast<int>(static_cast<long long>(length) * k / parts);
+    };
     TilePool::shared().run(tx * ty, settings_.threads, [&](int i) {
       const int cx = i % tx, cy = i / tx;
-      const IRect t = IRect::fromEdges(rect.x + cx * ts, rect.y + cy * ts,
-                                       std::min(rect.maxX(), rect.x + (cx + 1) * ts),
-                                       std::min(rect.maxY(), rect.y + (cy + 1) * ts));
-      fn(t);
+      fn(IRect::fromEdges(edge(rect.x, rect.w, tx, cx), edge(rect.y, rect.h, ty, cy),
+                          edge(rect.x, rect.w, tx, cx + 1), edge(rect.y, rect.h, ty, cy + 1)));
     });
   }
 
