@@ -1,10 +1,9 @@
 // The compositing and blend-mode filters: one premultiplied formula each, over the union of
 // the two extents. S is the input (top) image, D the background.
 #include <algorithm>
-#include <cmath>
 
 #include "platform/coreimage/BuiltinFilters.h"
-#include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/PointOps.h"
 
 namespace ci {
 
@@ -13,25 +12,16 @@ namespace {
 const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
                        {"inputBackgroundImage", KeyType::Image, {}, {}, {}, "Background Image"}};
 
+// o = f(S, Sa, D, Da) on the colour lanes, Sa + Da − Sa·Da on alpha; two pixels per vector.
 template <class F>
 inline void blendLoop(const Row& r, F f) {
-  const float* s = r.in[0];
-  const float* d = r.in[1];
-  float* o = r.out;
-  for (int i = 0; i < r.n; ++i, s += 4, d += 4, o += 4) {
-    const float sa = s[3], da = d[3];
-    for (int c = 0; c < 3; ++c) o[c] = f(s[c], sa, d[c], da);
-    o[3] = sa + da - sa * da;
-  }
-}
-
-void sourceOverRow(const Row& r) {
-  const float* s = r.in[0];
-  const float* d = r.in[1];
-  for (int i = 0; i < 4 * r.n; i += 4) {
-    const float k = 1.0f - s[i + 3];
-    for (int c = 0; c < 4; ++c) r.out[i + c] = s[i + c] + d[i + c] * k;
-  }
+  forBlocks<2>(r, [&](const float* const* in, float* o, int) {
+    for (int j = 0; j < 32; j += 8) {
+      const F8 s = loadF8(in[0] + j), d = loadF8(in[1] + j);
+      const F8 sa = alphaOf(s), da = alphaOf(d);
+      storeF8(o + j, withAlpha(f(s, sa, d, da), sa + da - sa * da));
+    }
+  });
 }
 
 void screenRow(const Row& r) {
@@ -39,48 +29,63 @@ void screenRow(const Row& r) {
 }
 
 void multiplyRow(const Row& r) {
-  blendLoop(
-      r, [](float S, float Sa, float D, float Da) { return S * (1 - Da) + D * (1 - Sa) + S * D; });
+  blendLoop(r, [](F8 S, F8 Sa, F8 D, F8 Da) { return S * (1 - Da) + D * (1 - Sa) + S * D; });
 }
 
 void overlayRow(const Row& r) {
-  blendLoop(r, [](float S, float Sa, float D, float Da) {
-    const float b = 2 * D <= Da ? 2 * S * D : Sa * Da - 2 * (Da - D) * (Sa - S);
+  blendLoop(r, [](F8 S, F8 Sa, F8 D, F8 Da) {
+    const F8 b = 2 * D <= Da ? 2 * S * D : Sa * Da - 2 * (Da - D) * (Sa - S);
     return S * (1 - Da) + D * (1 - Sa) + b;
   });
 }
 
 void hardLightRow(const Row& r) {
-  blendLoop(r, [](float S, float Sa, float D, float Da) {
-    const float b = 2 * S <= Sa ? 2 * S * D : Sa * Da - 2 * (Da - D) * (Sa - S);
+  blendLoop(r, [](F8 S, F8 Sa, F8 D, F8 Da) {
+    const F8 b = 2 * S <= Sa ? 2 * S * D : Sa * Da - 2 * (Da - D) * (Sa - S);
     return S * (1 - Da) + D * (1 - Sa) + b;
   });
 }
 
+// √x for x in [0.25, 1] (others are clamped into it), within 2e-6: a quadratic guess of 1/√x
+// and two Newton steps, no division and no library call.
+inline F8 sqrtQuarterToOne(F8 x) {
+  x = vclamp(x, splat(0.25f), splat(1.0f));
+  F8 r = (1.5231842f * x - 3.1339708f) * x + 2.6286490f;
+  r = r * (1.5f - 0.5f * x * r * r);
+  r = r * (1.5f - 0.5f * x * r * r);
+  return x * r;
+}
+
+// Soft light of one channel plane; the colours are unpremultiplied by 1 / Sa and 1 / Da.
+inline F8 softLight(F8 S, F8 Sa, F8 iSa, F8 D, F8 Da, F8 iDa) {
+  const F8 cs = S * iSa;
+  const F8 cd0 = D * iDa;
+  const F8 cd = cd0 < 0 ? F8{} : (1 < cd0 ? splat(1) : cd0);
+  const F8 dd = cd <= 0.25f ? ((16 * cd - 12) * cd + 4) * cd : sqrtQuarterToOne(cd);
+  const F8 t = 2 * cs - 1;
+  const F8 b = cd + t * (t <= 0 ? cd * (1 - cd) : dd - cd);
+  return S * (1 - Da) + D * (1 - Sa) + Sa * Da * b;
+}
+
 void softLightRow(const Row& r) {
-  blendLoop(r, [](float S, float Sa, float D, float Da) {
-    const float cs = Sa > 0 ? S / Sa : 0.0f;
-    const float cd = Da > 0 ? std::clamp(D / Da, 0.0f, 1.0f) : 0.0f;
-    float b;
-    if (cs <= 0.5f) {
-      b = cd - (1 - 2 * cs) * cd * (1 - cd);
-    } else {
-      const float dd = cd <= 0.25f ? ((16 * cd - 12) * cd + 4) * cd : std::sqrt(cd);
-      b = cd + (2 * cs - 1) * (dd - cd);
-    }
-    return S * (1 - Da) + D * (1 - Sa) + Sa * Da * b;
+  forBlocks<2>(r, [](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]), d = loadPlanar(in[1]);
+    const F8 iSa = safeInverse(s.a), iDa = safeInverse(d.a);
+    storePlanar(o,
+                {softLight(s.r, s.a, iSa, d.r, d.a, iDa), softLight(s.g, s.a, iSa, d.g, d.a, iDa),
+                 softLight(s.b, s.a, iSa, d.b, d.a, iDa), s.a + d.a - s.a * d.a});
   });
 }
 
 void darkenRow(const Row& r) {
-  blendLoop(r, [](float S, float Sa, float D, float Da) {
-    return std::min(S * Da, D * Sa) + S * (1 - Da) + D * (1 - Sa);
+  blendLoop(r, [](F8 S, F8 Sa, F8 D, F8 Da) {
+    return vmin(S * Da, D * Sa) + S * (1 - Da) + D * (1 - Sa);
   });
 }
 
 void lightenRow(const Row& r) {
-  blendLoop(r, [](float S, float Sa, float D, float Da) {
-    return std::max(S * Da, D * Sa) + S * (1 - Da) + D * (1 - Sa);
+  blendLoop(r, [](F8 S, F8 Sa, F8 D, F8 Da) {
+    return vmax(S * Da, D * Sa) + S * (1 - Da) + D * (1 - Sa);
   });
 }
 

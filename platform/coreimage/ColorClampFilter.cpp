@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/PointOps.h"
 
@@ -14,17 +12,17 @@ const FilterKeys kKeys{
 
 // Clamps unpremultiplied RGBA between the two vectors.
 void colorClampRow(const Row& r) {
-  const float* lo = r.p;
-  const float* hi = r.p + 4;
-  const float* s = r.in[0];
-  for (int i = 0; i < r.n; ++i, s += 4) {
-    float* o = r.out + 4 * i;
-    const float a0 = s[3];
-    const float k = a0 > 0 ? 1.0f / a0 : 0.0f;
-    const float a = std::clamp(a0, lo[3], hi[3]);
-    for (int c = 0; c < 3; ++c) o[c] = std::clamp(s[c] * k, lo[c], hi[c]) * a;
-    o[3] = a;
-  }
+  F8 lo[4], hi[4];
+  for (int c = 0; c < 4; ++c) lo[c] = splat(r.p[c]), hi[c] = splat(r.p[4 + c]);
+  // std::clamp's order of tests, so NaN stays NaN.
+  auto clamp = [](F8 v, F8 l, F8 h) { return v < l ? l : (h < v ? h : v); };
+  forBlocks<1>(r, [&](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]);
+    const F8 k = safeInverse(s.a);
+    const F8 a = clamp(s.a, lo[3], hi[3]);
+    storePlanar(o, {clamp(s.r * k, lo[0], hi[0]) * a, clamp(s.g * k, lo[1], hi[1]) * a,
+                    clamp(s.b * k, lo[2], hi[2]) * a, a});
+  });
 }
 
 std::optional<Image> colorClamp(const BuiltinFilterAccess& f) {

@@ -10,12 +10,21 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
                        {"inputBrightness", KeyType::Number, 0.0, -1.0, 1.0, "Brightness"},
                        {"inputContrast", KeyType::Number, 1.0, 0.25, 4.0, "Contrast"}};
 
-// Saturation mixes with the Rec. 709 luma, brightness adds, contrast scales about 0.5.
+// Saturation mixes with the Rec. 709 luma, brightness adds, contrast scales about 0.5, all on
+// unpremultiplied colour c. Premultiplied, c' · a = (y + (s − y) · sat) · con + ((bright − 0.5) ·
+// con + 0.5) · a with s and y premultiplied, so no division is needed; where a ≤ 0 the colour
+// counts as 0.
 void colorControlsRow(const Row& r) {
-  const float sat = r.p[0], bright = r.p[1], con = r.p[2];
-  mapUnpremultiplied(r, [&](float* c) {
-    const float y = kLumaR * c[0] + kLumaG * c[1] + kLumaB * c[2];
-    for (int k = 0; k < 3; ++k) c[k] = ((y + (c[k] - y) * sat + bright) - 0.5f) * con + 0.5f;
+  const F8 sat = splat(r.p[0]), con = splat(r.p[2]);
+  const F8 offset = splat((r.p[1] - 0.5f) * r.p[2] + 0.5f);
+  forBlocks<1>(r, [&](const float* const* in, float* o, int) {
+    Planar s = loadPlanar(in[0]);
+    const auto pos = s.a > 0;
+    s.r = pos ? s.r : 0.0f, s.g = pos ? s.g : 0.0f, s.b = pos ? s.b : 0.0f;
+    const F8 y = kLumaR * s.r + kLumaG * s.g + kLumaB * s.b;
+    const F8 oa = offset * s.a;
+    storePlanar(o, {(y + (s.r - y) * sat) * con + oa, (y + (s.g - y) * sat) * con + oa,
+                    (y + (s.b - y) * sat) * con + oa, s.a});
   });
 }
 

@@ -9,12 +9,12 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"}};
 
 // 1 − colour on unpremultiplied values: a − c in premultiplied form.
 void invertRow(const Row& r) {
-  const float* s = r.in[0];
-  for (int i = 0; i < 4 * r.n; i += 4) {
-    const float a = s[i + 3];
-    r.out[i] = a - s[i], r.out[i + 1] = a - s[i + 1], r.out[i + 2] = a - s[i + 2];
-    r.out[i + 3] = a;
-  }
+  forBlocks<1>(r, [](const float* const* in, float* o, int) {
+    for (int j = 0; j < 32; j += 8) {
+      const F8 s = loadF8(in[0] + j);
+      storeF8(o + j, withAlpha(alphaOf(s) - s, s));
+    }
+  });
 }
 
 std::optional<Image> colorInvert(const BuiltinFilterAccess& f) {

@@ -1,5 +1,5 @@
 #include "platform/coreimage/BuiltinFilters.h"
-#include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/PointOps.h"
 
 namespace ci {
 
@@ -16,18 +16,15 @@ const FilterKeys kKeys{
 // p: 4 rows of 4 coefficients, then the bias; runs on unpremultiplied colour.
 void colorMatrixRow(const Row& r) {
   const float* m = r.p;
-  for (int i = 0; i < r.n; ++i) {
-    const float* s = r.in[0] + 4 * i;
-    float* o = r.out + 4 * i;
-    const float a = s[3];
-    const float k = a > 0 ? 1.0f / a : 0.0f;
-    const float c[4] = {s[0] * k, s[1] * k, s[2] * k, a};
-    float v[4];
+  forBlocks<1>(r, [m](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]);
+    const F8 k = safeInverse(s.a);
+    const F8 c0 = s.r * k, c1 = s.g * k, c2 = s.b * k, c3 = s.a;
+    F8 v[4];
     for (int j = 0; j < 4; ++j)
-      v[j] = m[4 * j] * c[0] + m[4 * j + 1] * c[1] + m[4 * j + 2] * c[2] + m[4 * j + 3] * c[3] +
-             m[16 + j];
-    o[0] = v[0] * v[3], o[1] = v[1] * v[3], o[2] = v[2] * v[3], o[3] = v[3];
-  }
+      v[j] = m[4 * j] * c0 + m[4 * j + 1] * c1 + m[4 * j + 2] * c2 + m[4 * j + 3] * c3 + m[16 + j];
+    storePlanar(o, {v[0] * v[3], v[1] * v[3], v[2] * v[3], v[3]});
+  });
 }
 
 // Only the alpha scaled (the opacity form): every premultiplied channel scales by p[0].

@@ -16,38 +16,37 @@ const FilterKeys kKeys{
 
 // Tone curves on luma Y: shadows lift (or deepen) by s·1.5·Y(1−Y)², highlights compress by
 // (1−h)·1.5·Y²(1−Y); colour is scaled by Y'/Y so hue and saturation stay.
+// The factor Y'/Y for unpremultiplied luma y (1 where y ≤ 0).
+inline F8 toneScale(F8 y, F8 shadow, F8 highlight) {
+  const auto pos = y > 0;
+  const F8 t = vmin(pos ? y : 0.0f, splat(1.0f));
+  const F8 u = 1.0f - t;
+  const F8 y2 = y + shadow * t * u * u - highlight * t * t * u;
+  return pos ? vmax(y2, F8{}) / (pos ? y : 1.0f) : 1.0f;
+}
+
+// p: shadow amount, highlight amount; the curve weights 1.5·s and 1.5·(1 − h).
 void highlightShadowRow(const Row& r) {
-  const float shadow = r.p[0], highlight = r.p[1];
-  mapUnpremultiplied(r, [&](float* c) {
-    const float y = kLumaR * c[0] + kLumaG * c[1] + kLumaB * c[2];
-    if (!(y > 0)) return;
-    const float t = std::clamp(y, 0.0f, 1.0f);
-    const float u = 1.0f - t;
-    const float y2 = y + shadow * 1.5f * t * u * u - (1.0f - highlight) * 1.5f * t * t * u;
-    const float k = std::max(y2, 0.0f) / y;
-    c[0] *= k, c[1] *= k, c[2] *= k;
+  const F8 shadow = splat(r.p[0] * 1.5f), highlight = splat((1.0f - r.p[1]) * 1.5f);
+  forBlocks<1>(r, [&](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]);
+    const auto pos = s.a > 0;
+    const F8 y = (kLumaR * s.r + kLumaG * s.g + kLumaB * s.b) * safeInverse(s.a);
+    const F8 k = pos ? toneScale(y, shadow, highlight) : 0.0f;
+    storePlanar(o, {s.r * k, s.g * k, s.b * k, s.a});
   });
 }
 
 // With a radius the tone curve reads the local (blurred) luma: in[1] is the blurred image and
 // the colour is scaled by Yb'/Yb, so detail within a region keeps its contrast.
 void localHighlightShadowRow(const Row& r) {
-  const float shadow = r.p[0], highlight = r.p[1];
-  const float* s = r.in[0];
-  const float* b = r.in[1];
-  for (int i = 0; i < r.n; ++i, s += 4, b += 4) {
-    float* o = r.out + 4 * i;
-    const float ba = b[3] > 0 ? 1.0f / b[3] : 0.0f;
-    const float y = (kLumaR * b[0] + kLumaG * b[1] + kLumaB * b[2]) * ba;
-    float k = 1.0f;
-    if (y > 0) {
-      const float t = std::clamp(y, 0.0f, 1.0f);
-      const float u = 1.0f - t;
-      const float y2 = y + shadow * 1.5f * t * u * u - (1.0f - highlight) * 1.5f * t * t * u;
-      k = std::max(y2, 0.0f) / y;
-    }
-    o[0] = s[0] * k, o[1] = s[1] * k, o[2] = s[2] * k, o[3] = s[3];
-  }
+  const F8 shadow = splat(r.p[0] * 1.5f), highlight = splat((1.0f - r.p[1]) * 1.5f);
+  forBlocks<2>(r, [&](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]), b = loadPlanar(in[1]);
+    const F8 y = (kLumaR * b.r + kLumaG * b.g + kLumaB * b.b) * safeInverse(b.a);
+    const F8 k = toneScale(y, shadow, highlight);
+    storePlanar(o, {s.r * k, s.g * k, s.b * k, s.a});
+  });
 }
 
 std::optional<Image> highlightShadow(const BuiltinFilterAccess& f) {

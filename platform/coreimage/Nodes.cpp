@@ -5,6 +5,7 @@
 
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Pixels.h"
+#include "platform/coreimage/PointOps.h"
 
 namespace ci {
 
@@ -127,16 +128,16 @@ class ClampNode final : public Node {
   IRect src_;
 };
 
-void sourceOverRow(const Row& r) {
-  const float* s = r.in[0];
-  const float* d = r.in[1];
-  for (int i = 0; i < r.n; ++i) {
-    const float k = 1.0f - s[4 * i + 3];
-    for (int c = 0; c < 4; ++c) r.out[4 * i + c] = s[4 * i + c] + d[4 * i + c] * k;
-  }
-}
-
 }  // namespace
+
+void sourceOverRow(const Row& r) {
+  forBlocks<2>(r, [](const float* const* in, float* o, int) {
+    for (int j = 0; j < 32; j += 8) {
+      const F8 s = loadF8(in[0] + j);
+      storeF8(o + j, s + loadF8(in[1] + j) * (1.0f - alphaOf(s)));
+    }
+  });
+}
 
 void ForwardingNode::render(const Buf& out, const Buf* in) const {
   for (int y = out.rect.y; y < out.rect.maxY(); ++y)

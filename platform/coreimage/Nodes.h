@@ -50,6 +50,8 @@ NodePtr makeClampNode(const NodePtr& in);
 // The image a clamp-to-extent node repeats, or nullptr when `n` is no such node.
 NodePtr clampSource(const NodePtr& n);
 NodePtr makeSourceOverNode(const NodePtr& top, const NodePtr& background);
+// The row function of source-over compositing: in[0] over in[1].
+void sourceOverRow(const Row& r);
 
 // A node whose pixels inside its extent are its input's, moved by (dx, dy): the evaluator
 // hands out views of the input instead of copying.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/PointOps.h"
 
 namespace ci {
 
@@ -84,7 +85,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     // 8-bit RGB(A) in any order: table lookups, no pow per pixel.
     const auto& lut = srgb8ToLinear();
     const int ch = l.channels, ri = l.color[0], gi = l.color[1], bi = l.color[2], ai = l.alpha;
-    for (int i = 0; i < n; ++i, src += ch, dst += 4) {
+    auto pixel = [&](const std::uint8_t* src, float* dst) {
       const int a8 = ai >= 0 ? src[ai] : 255;
       const float a = a8 / 255.0f;
       const int r = src[ri], g = src[gi], b = src[bi];
@@ -101,7 +102,29 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
         dst[2] = srgbToLinear(b / 255.0f / a) * a;
         dst[3] = a;
       }
+    };
+    int i = 0;
+    if (srgb && ch == 4) {
+      // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
+      for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
+        bool straight = ai < 0 || !l.premultiplied;
+        if (!straight) {
+          int all = 255;
+          for (int j = 0; j < 8; ++j) all &= src[4 * j + ai];
+          straight = all == 255;
+        }
+        if (!straight) {
+          for (int j = 0; j < 8; ++j) pixel(src + 4 * j, dst + 4 * j);
+          continue;
+        }
+        for (int j = 0; j < 8; ++j) {
+          const float a = ai >= 0 ? src[4 * j + ai] / 255.0f : 1.0f;
+          dst[4 * j] = lut[src[4 * j + ri]] * a, dst[4 * j + 1] = lut[src[4 * j + gi]] * a;
+          dst[4 * j + 2] = lut[src[4 * j + bi]] * a, dst[4 * j + 3] = a;
+        }
+      }
     }
+    for (; i < n; ++i, src += ch, dst += 4) pixel(src, dst);
     return;
   }
   if ((l.type == cg::PixelLayout::Type::F32 || l.type == cg::PixelLayout::Type::Half) &&
@@ -152,10 +175,8 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
   if (format == Format::RGBA8 || format == Format::BGRA8) {
     const bool bgra = format == Format::BGRA8;
     const auto& lut = linearToSrgb8();
-    for (int i = 0; i < n; ++i) {
-      float px[4] = {src[4 * i], src[4 * i + 1], src[4 * i + 2], src[4 * i + 3]};
+    auto pixel = [&](const float* px, std::uint8_t* d) {
       const float a = clampSafe(px[3], 0.0f, 1.0f);
-      std::uint8_t* d = dst + 4 * i;
       std::uint8_t c[3];
       if (!(a > 0)) {
         c[0] = c[1] = c[2] = 0;
@@ -176,7 +197,41 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
       }
       d[bgra ? 2 : 0] = c[0], d[1] = c[1], d[bgra ? 0 : 2] = c[2];
       d[3] = static_cast<std::uint8_t>(a * 255.0f + 0.5f);
+    };
+    // Blocks of 8 pixels: the arithmetic on vectors; with sRGB, blocks that are all opaque in
+    // 8 bits take table lookups and the others go pixel by pixel.
+    const I8 toPixelOrder{0, 4, 1, 5, 2, 6, 3, 7};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const Planar p = loadPlanar(src + 4 * i);
+      const F8 a = vclamp(p.a, F8{}, splat(1));
+      I8 c[3];
+      if (!srgb) {
+        c[0] = __builtin_convertvector(vclamp(p.r, F8{}, a) * 255.0f + 0.5f, I8);
+        c[1] = __builtin_convertvector(vclamp(p.g, F8{}, a) * 255.0f + 0.5f, I8);
+        c[2] = __builtin_convertvector(vclamp(p.b, F8{}, a) * 255.0f + 0.5f, I8);
+      } else {
+        const I8 opaque = a >= 254.5f / 255;
+        bool all = true;
+        for (int j = 0; j < 8; ++j) all &= opaque[j] != 0;
+        if (!all) {
+          for (int j = 0; j < 8; ++j) pixel(src + 4 * (i + j), dst + 4 * (i + j));
+          continue;
+        }
+        const F8 inv = 1.0f / a;
+        const I8 k[3] = {
+            __builtin_convertvector(vclamp(p.r * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8),
+            __builtin_convertvector(vclamp(p.g * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8),
+            __builtin_convertvector(vclamp(p.b * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8)};
+        for (int q = 0; q < 3; ++q)
+          for (int j = 0; j < 8; ++j) c[q][j] = lut[k[q][j]];
+      }
+      const I8 alpha = __builtin_convertvector(a * 255.0f + 0.5f, I8);
+      const I8 words = (bgra ? c[2] : c[0]) | c[1] << 8 | (bgra ? c[0] : c[2]) << 16 | alpha << 24;
+      const I8 ordered = __builtin_shuffle(words, toPixelOrder);
+      std::memcpy(dst + 4 * i, &ordered, sizeof ordered);  // little-endian: R (or B) first
     }
+    for (; i < n; ++i) pixel(src + 4 * i, dst + 4 * i);
     return;
   }
   // Float formats keep extended range.

@@ -2,8 +2,15 @@
 
 // Helpers for point-operation row kernels (internal to coreimage).
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/coreimage/Image.h"
 #include "platform/coreimage/Nodes.h"
+
+// Row kernels pass eight-lane vectors between inline helpers; without AVX GCC notes that their
+// calling convention differs, which is of no concern to functions internal to one build.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace ci {
 
@@ -26,6 +33,84 @@ inline void mapUnpremultiplied(const Row& row, F f) {
 // A point-operation image over `in` with its extent.
 inline Image pointImage(const Image& in, RowFn fn, std::vector<float> params) {
   return Image(makeRowNode({in.node()}, fn, std::move(params), in.extent()), in.sampling());
+}
+
+// Eight-lane vectors for row kernels: plain arithmetic on them compiles to one AVX operation
+// or two SSE ones. Comparisons give all-ones lanes; `a ? b : c` selects per lane.
+using F8 = float __attribute__((vector_size(32)));
+using I8 = std::int32_t __attribute__((vector_size(32)));
+
+inline F8 splat(float v) { return F8{} + v; }
+inline F8 loadF8(const float* p) {
+  F8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void storeF8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
+inline F8 vmin(F8 a, F8 b) { return b < a ? b : a; }
+inline F8 vmax(F8 a, F8 b) { return a < b ? b : a; }
+// Clamp that sends NaN to lo.
+inline F8 vclamp(F8 v, F8 lo, F8 hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+// 1 / a where a > 0, else 0.
+inline F8 safeInverse(F8 a) {
+  const auto pos = a > 0;
+  return pos ? 1.0f / (pos ? a : 1.0f) : 0.0f;
+}
+// Each pixel's alpha in all four of its lanes (two RGBA pixels per vector).
+inline F8 alphaOf(F8 px) { return __builtin_shuffle(px, I8{3, 3, 3, 3, 7, 7, 7, 7}); }
+// px with each pixel's alpha lane taken from `alpha`.
+inline F8 withAlpha(F8 px, F8 alpha) {
+  return __builtin_shuffle(px, alpha, I8{0, 1, 2, 11, 4, 5, 6, 15});
+}
+
+// Eight RGBA pixels as one vector per channel. Lane j holds pixel kPlanarLane[j] of the block.
+struct Planar {
+  F8 r, g, b, a;
+};
+constexpr int kPlanarLane[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+
+inline Planar loadPlanar(const float* p) {
+  const F8 v0 = loadF8(p), v1 = loadF8(p + 8), v2 = loadF8(p + 16), v3 = loadF8(p + 24);
+  const I8 lo{0, 8, 1, 9, 4, 12, 5, 13}, hi{2, 10, 3, 11, 6, 14, 7, 15};
+  const I8 low2{0, 1, 8, 9, 4, 5, 12, 13}, high2{2, 3, 10, 11, 6, 7, 14, 15};
+  const F8 t0 = __builtin_shuffle(v0, v1, lo), t1 = __builtin_shuffle(v0, v1, hi);
+  const F8 t2 = __builtin_shuffle(v2, v3, lo), t3 = __builtin_shuffle(v2, v3, hi);
+  return {__builtin_shuffle(t0, t2, low2), __builtin_shuffle(t0, t2, high2),
+          __builtin_shuffle(t1, t3, low2), __builtin_shuffle(t1, t3, high2)};
+}
+
+inline void storePlanar(float* p, const Planar& q) {
+  const I8 lo{0, 8, 1, 9, 4, 12, 5, 13}, hi{2, 10, 3, 11, 6, 14, 7, 15};
+  const I8 low2{0, 1, 8, 9, 4, 5, 12, 13}, high2{2, 3, 10, 11, 6, 7, 14, 15};
+  const F8 u0 = __builtin_shuffle(q.r, q.g, lo), u1 = __builtin_shuffle(q.b, q.a, lo);
+  const F8 u2 = __builtin_shuffle(q.r, q.g, hi), u3 = __builtin_shuffle(q.b, q.a, hi);
+  storeF8(p, __builtin_shuffle(u0, u1, low2));
+  storeF8(p + 8, __builtin_shuffle(u0, u1, high2));
+  storeF8(p + 16, __builtin_shuffle(u2, u3, low2));
+  storeF8(p + 24, __builtin_shuffle(u2, u3, high2));
+}
+
+// Runs f(in, out, x) over the row in blocks of 8 pixels (32 floats): in[k] points at the
+// block's pixels of input k, out at its output, x is the block's first column. The last,
+// short block runs on zero-padded copies, so f always sees whole blocks.
+template <int K, class F>
+inline void forBlocks(const Row& r, F f) {
+  const float* in[K > 0 ? K : 1] = {};
+  int i = 0;
+  for (; i + 8 <= r.n; i += 8) {
+    for (int k = 0; k < K; ++k) in[k] = r.in[k] + 4 * i;
+    f(in, r.out + 4 * i, r.x + i);
+  }
+  if (i == r.n) return;
+  const std::size_t bytes = sizeof(float) * 4 * static_cast<std::size_t>(r.n - i);
+  alignas(32) float pad[K > 0 ? K : 1][32] = {};
+  alignas(32) float out[32];
+  for (int k = 0; k < K; ++k) {
+    std::memcpy(pad[k], r.in[k] + 4 * i, bytes);
+    in[k] = pad[k];
+  }
+  f(in, out, r.x + i);
+  std::memcpy(r.out + 4 * i, out, bytes);
 }
 
 }  // namespace ci

@@ -71,14 +71,11 @@ std::array<double, 3> whiteXYZ(double temp, double tint) {
 
 void matrixRow(const Row& r) {
   const float* m = r.p;
-  const float* s = r.in[0];
-  for (int i = 0; i < r.n; ++i, s += 4) {
-    float* o = r.out + 4 * i;
-    o[0] = m[0] * s[0] + m[1] * s[1] + m[2] * s[2];
-    o[1] = m[3] * s[0] + m[4] * s[1] + m[5] * s[2];
-    o[2] = m[6] * s[0] + m[7] * s[1] + m[8] * s[2];
-    o[3] = s[3];
-  }
+  forBlocks<1>(r, [m](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]);
+    storePlanar(o, {m[0] * s.r + m[1] * s.g + m[2] * s.b, m[3] * s.r + m[4] * s.g + m[5] * s.b,
+                    m[6] * s.r + m[7] * s.g + m[8] * s.b, s.a});
+  });
 }
 
 // Bradford adaptation from the neutral white to the target white, in linear sRGB.

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/PointOps.h"
 
@@ -12,15 +10,19 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
 
 // Saturation scaled by 1 + amount × (1 − s), s the pixel's own saturation (max − min): muted
 // colours move most, saturated ones and skin tones little.
+// On premultiplied values: y + (c − y)·k scales with alpha, only the saturation needs 1 / a.
 void vibranceRow(const Row& r) {
   const float amount = r.p[0];
-  mapUnpremultiplied(r, [&](float* c) {
-    const float mx = std::max(c[0], std::max(c[1], c[2]));
-    const float mn = std::min(c[0], std::min(c[1], c[2]));
-    const float s = std::clamp(mx - mn, 0.0f, 1.0f);
-    const float k = 1.0f + amount * (1.0f - s);
-    const float y = kLumaR * c[0] + kLumaG * c[1] + kLumaB * c[2];
-    for (int i = 0; i < 3; ++i) c[i] = y + (c[i] - y) * k;
+  forBlocks<1>(r, [amount](const float* const* in, float* o, int) {
+    const Planar s = loadPlanar(in[0]);
+    const auto pos = s.a > 0;
+    const F8 mx = vmax(s.r, vmax(s.g, s.b)), mn = vmin(s.r, vmin(s.g, s.b));
+    const F8 d = (mx - mn) * safeInverse(s.a);
+    const F8 sat = d < 0 ? F8{} : (1 < d ? splat(1) : d);
+    const F8 k = 1.0f + amount * (1.0f - sat);
+    const F8 y = kLumaR * s.r + kLumaG * s.g + kLumaB * s.b;
+    auto mix = [&](F8 c) { return pos ? y + (c - y) * k : 0.0f; };
+    storePlanar(o, {mix(s.r), mix(s.g), mix(s.b), s.a});
   });
 }
 

@@ -17,15 +17,16 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
 void vignetteRow(const Row& r) {
   const float cx = r.p[0], cy = r.p[1], inv = r.p[2], radius = r.p[3], intensity = r.p[4];
   const float dy = (r.y + 0.5f - cy) * inv;
-  const float* s = r.in[0];
-  for (int i = 0; i < r.n; ++i) {
-    const float dx = (r.x + i + 0.5f - cx) * inv;
-    const float q2 = (dx * dx + dy * dy) * radius * radius;
-    const float f = 1.0f / ((1.0f + q2) * (1.0f + q2));
-    const float k = 1.0f + intensity * (f - 1.0f);
-    for (int c = 0; c < 3; ++c) r.out[4 * i + c] = s[4 * i + c] * k;
-    r.out[4 * i + 3] = s[4 * i + 3];
-  }
+  const I8 lane{kPlanarLane[0], kPlanarLane[1], kPlanarLane[2], kPlanarLane[3],
+                kPlanarLane[4], kPlanarLane[5], kPlanarLane[6], kPlanarLane[7]};
+  forBlocks<1>(r, [&](const float* const* in, float* o, int x) {
+    const Planar s = loadPlanar(in[0]);
+    const F8 dx = (__builtin_convertvector(x + lane, F8) + 0.5f - cx) * inv;
+    const F8 q2 = (dx * dx + dy * dy) * radius * radius;
+    const F8 f = 1.0f / ((1.0f + q2) * (1.0f + q2));
+    const F8 k = 1.0f + intensity * (f - 1.0f);
+    storePlanar(o, {s.r * k, s.g * k, s.b * k, s.a});
+  });
 }
 
 std::optional<Image> vignette(const BuiltinFilterAccess& f) {
