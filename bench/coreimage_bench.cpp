@@ -1,5 +1,6 @@
-// Core Image engine speed: the photo adjustment chain at 12 MP on one core and on all cores,
-// Gaussian blur against radius, and the same blur through FFmpeg's gblur on the same image.
+// Core Image engine speed: point passes on one core, the photo adjustment chain at 12 MP on one
+// core and on all cores, Gaussian blur against radius, and the same blur through FFmpeg's gblur
+// on the same image.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,6 +76,42 @@ void renderRGBA8(const ci::Context& ctx, const ci::Image& img, std::vector<std::
 }
 
 int threadArg(int a) { return a == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : a; }
+
+// Nine point passes of the typical edit (8-bit decode, colour controls, highlights and
+// shadows, vignette, opacity, soft light, noise, overlay, 8-bit encode) over an 880 × 660
+// preview on one thread; s/px/pass is process CPU time per pixel and pass.
+void BM_PointOps(benchmark::State& state) {
+  constexpr int w = 880, h = 660, passes = 9;
+  std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+  const ci::Image src =
+      ci::Image::fromBitmapData(bytes, w * 4, {w, h}, ci::Format::RGBA8, cg::ColorSpace::sRGB());
+  using ci::Vector;
+  ci::Image img =
+      src.applyingFilter("CIColorControls", {{"inputSaturation", 1.1}, {"inputContrast", 1.1}});
+  img = img.applyingFilter("CIHighlightShadowAdjust",
+                           {{"inputHighlightAmount", 0.8}, {"inputShadowAmount", 0.3}});
+  img = img.applyingFilter("CIVignette", {{"inputIntensity", 0.3}, {"inputRadius", 1.2}});
+  const ci::Image tone =
+      ci::Image::constantColor({0.9, 0.6, 0.4, 1})
+          .cropped(src.extent())
+          .applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.4)}});
+  img = tone.applyingFilter("CISoftLightBlendMode", {{"inputBackgroundImage", img}});
+  const ci::Image noise =
+      ci::Filter::make("CIRandomGenerator")->outputImage()->cropped(src.extent());
+  img = noise.applyingFilter("CIOverlayBlendMode", {{"inputBackgroundImage", img}});
+  ci::ContextOptions o;
+  o.threads = 1;
+  auto ctx = ci::Context::make(o);
+  std::vector<std::uint8_t> out;
+  renderRGBA8(*ctx, img, out);
+  for (auto _ : state) renderRGBA8(*ctx, img, out);
+  state.counters["s/px/pass"] =
+      benchmark::Counter(double(w) * h * passes, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PointOps)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Chain12MP(benchmark::State& state) {
   ci::ContextOptions o;

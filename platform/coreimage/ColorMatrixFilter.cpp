@@ -27,6 +27,23 @@ void colorMatrixRow(const Row& r) {
   });
 }
 
+// The matrix when alpha stays as it is (alpha row 0, 0, 0, 1 and no alpha bias): on premultiplied
+// values (M₃ₓ₃·(s / a) + m₃·a + bias)·a is M₃ₓ₃·s + (m₃·a + bias)·a, so no division is needed;
+// where a ≤ 0 the colour counts as 0. p: the 3 × 4 colour rows, then the colour bias.
+void keepAlphaMatrixRow(const Row& r) {
+  const float* m = r.p;
+  forBlocks<1>(r, [m](const float* const* in, float* o, int) {
+    Planar s = loadPlanar(in[0]);
+    const auto pos = s.a > 0;
+    s.r = pos ? s.r : 0.0f, s.g = pos ? s.g : 0.0f, s.b = pos ? s.b : 0.0f;
+    F8 v[3];
+    for (int j = 0; j < 3; ++j)
+      v[j] = m[4 * j] * s.r + m[4 * j + 1] * s.g + m[4 * j + 2] * s.b +
+             (m[4 * j + 3] * s.a + m[12 + j]) * s.a;
+    storePlanar(o, {v[0], v[1], v[2], s.a});
+  });
+}
+
 // Only the alpha scaled (the opacity form): every premultiplied channel scales by p[0].
 void opacityRow(const Row& r) {
   const float k = r.p[0];
@@ -50,6 +67,12 @@ std::optional<Image> colorMatrix(const BuiltinFilterAccess& f) {
   alphaOnly[15] = p[15];
   if (p == alphaOnly && p[15] >= 0)
     return Image(makeRowNode({in->node()}, opacityRow, {p[15]}, in->extent()), in->sampling());
+  if (p[12] == 0 && p[13] == 0 && p[14] == 0 && p[15] == 1 && p[19] == 0) {
+    std::vector<float> q(p.begin(), p.begin() + 12);
+    q.insert(q.end(), p.begin() + 16, p.begin() + 19);
+    return Image(makeRowNode({in->node()}, keepAlphaMatrixRow, std::move(q), in->extent()),
+                 in->sampling());
+  }
   return Image(makeRowNode({in->node()}, colorMatrixRow, std::move(p), in->extent()),
                in->sampling());
 }

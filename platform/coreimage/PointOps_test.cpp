@@ -181,6 +181,24 @@ TEST(PointOpsTest, ColourFiltersMatchPlainReferences) {
                         m[4 * j + 3] * c[3] + m[16 + j];
                return Px{v[0] * v[3], v[1] * v[3], v[2] * v[3], v[3]};
              });
+  // Alpha kept: the form without a division.
+  checkUnary("CIColorMatrix",
+             {{"inputRVector", Vector(1.2, 0.1, 0, 0.3)},
+              {"inputGVector", Vector(0, 0.9, 0.2, 0)},
+              {"inputBVector", Vector(0.1, 0, 1.1, -0.2)},
+              {"inputBiasVector", Vector(0.05, -0.1, 0.2, 0)}},
+             [](const Px& s) {
+               const float m[12] = {1.2f, 0.1f, 0, 0.3f, 0, 0.9f, 0.2f, 0, 0.1f, 0, 1.1f, -0.2f};
+               const float bias[3] = {0.05f, -0.1f, 0.2f};
+               const float k = s[3] > 0 ? 1 / s[3] : 0;
+               Px o;
+               for (int j = 0; j < 3; ++j)
+                 o[j] = (m[4 * j] * s[0] * k + m[4 * j + 1] * s[1] * k + m[4 * j + 2] * s[2] * k +
+                         m[4 * j + 3] * s[3] + bias[j]) *
+                        s[3];
+               o[3] = s[3];
+               return o;
+             });
   checkUnary("CIColorInvert", {}, [](const Px& s) {
     return Px{s[3] - s[0], s[3] - s[1], s[3] - s[2], s[3]};
   });
