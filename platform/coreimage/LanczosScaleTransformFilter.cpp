@@ -26,14 +26,19 @@ double lanczos(double x) {
   return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
 }
 
-// Vectors of floats; the unaligned forms read and write rows at any float offset.
+// Four floats; the unaligned form reads and writes rows at any float offset.
 using V4 = float __attribute__((vector_size(16)));
-using V8 = float __attribute__((vector_size(32)));
 using V4u = float __attribute__((vector_size(16), aligned(4), may_alias));
-using V8u = float __attribute__((vector_size(32), aligned(4), may_alias));
 
 V4 load4(const float* p) { return *reinterpret_cast<const V4u*>(p); }
 void store4(float* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
+
+// Eight floats as two halves, which every target keeps in registers.
+struct V8 {
+  V4 low{}, high{};
+};
+V8 load8(const float* p) { return {load4(p), load4(p + 4)}; }
+void madd(V8& a, float k, const V8& v) { a.low += k * v.low, a.high += k * v.high; }
 
 // Taps of one axis for a run of outputs: output o reads inputs start[o] … start[o] + count[o] − 1
 // (offsets from the run's first input) with weights w[o × taps …].
@@ -46,7 +51,7 @@ struct Taps {
 struct Scratch {
   Taps x, y;
   std::vector<double> kernel, acc;
-  std::vector<float> row;
+  std::vector<float> row, spare;
   std::vector<const float*> rows;
 };
 
@@ -173,54 +178,58 @@ struct Axis {
   }
 };
 
-// dst[0, n) = Σ w[t] × rows[t][0, n), n a multiple of 4; columns in blocks held in registers.
+// Pixel x of Σ w[t] × rows[t], for the n floats of each row, goes to dst[8x, 8x + 4): two
+// output rows share one buffer, pixel by pixel. Columns are summed in blocks held in registers.
 void verticalPass(float* dst, const float* const* rows, const float* w, int taps, int n) {
   int i = 0;
   for (; i + 32 <= n; i += 32) {
-    V8 a0{}, a1{}, a2{}, a3{};
+    V8 a0, a1, a2, a3;
     for (int t = 0; t < taps; ++t) {
-      const V8u* r = reinterpret_cast<const V8u*>(rows[t] + i);
+      const float* r = rows[t] + i;
       const float k = w[t];
-      a0 += k * r[0], a1 += k * r[1], a2 += k * r[2], a3 += k * r[3];
+      madd(a0, k, load8(r)), madd(a1, k, load8(r + 8));
+      madd(a2, k, load8(r + 16)), madd(a3, k, load8(r + 24));
     }
-    V8u* d = reinterpret_cast<V8u*>(dst + i);
-    d[0] = a0, d[1] = a1, d[2] = a2, d[3] = a3;
+    float* d = dst + 2 * i;
+    store4(d, a0.low), store4(d + 8, a0.high), store4(d + 16, a1.low), store4(d + 24, a1.high);
+    store4(d + 32, a2.low), store4(d + 40, a2.high), store4(d + 48, a3.low);
+    store4(d + 56, a3.high);
   }
   for (; i < n; i += 4) {
     V4 a{};
     for (int t = 0; t < taps; ++t) a += w[t] * load4(rows[t] + i);
-    store4(dst + i, a);
+    store4(dst + 2 * i, a);
   }
 }
 
-// Pixel o of dst = Σ w[o × stride + t] × pixel start[o] + t of src for t < taps; weights past
-// an output's own count are zero. Four outputs at a time keep four independent sums in flight.
-void horizontalPass(float* dst, const float* src, const int* start, const float* w, int stride,
-                    int taps, int n) {
+// Pixel o of the two rows in src (as verticalPass leaves them) = Σ w[o × stride + t] × pixel
+// start[o] + t for t < taps, into dst0 and dst1; weights past an output's own count are zero.
+// Each weight serves both rows, and four outputs at a time keep four sums in flight.
+void horizontalPass(float* dst0, float* dst1, const float* src, const int* start, const float* w,
+                    int stride, int taps, int n) {
+  const auto px = [src](int i) { return load8(src + 8 * i); };
   int o = 0;
   for (; o + 4 <= n; o += 4) {
-    const float* p0 = src + 4 * start[o];
-    const float* p1 = src + 4 * start[o + 1];
-    const float* p2 = src + 4 * start[o + 2];
-    const float* p3 = src + 4 * start[o + 3];
+    const int s0 = start[o], s1 = start[o + 1], s2 = start[o + 2], s3 = start[o + 3];
     const float* w0 = w + static_cast<std::size_t>(o) * stride;
     const float* w1 = w0 + stride;
     const float* w2 = w1 + stride;
     const float* w3 = w2 + stride;
-    V4 a0{}, a1{}, a2{}, a3{};
+    V8 a0, a1, a2, a3;
     for (int t = 0; t < taps; ++t) {
-      a0 += w0[t] * load4(p0 + 4 * t), a1 += w1[t] * load4(p1 + 4 * t);
-      a2 += w2[t] * load4(p2 + 4 * t), a3 += w3[t] * load4(p3 + 4 * t);
+      madd(a0, w0[t], px(s0 + t)), madd(a1, w1[t], px(s1 + t));
+      madd(a2, w2[t], px(s2 + t)), madd(a3, w3[t], px(s3 + t));
     }
-    store4(dst + 4 * o, a0), store4(dst + 4 * o + 4, a1);
-    store4(dst + 4 * o + 8, a2), store4(dst + 4 * o + 12, a3);
+    store4(dst0 + 4 * o, a0.low), store4(dst0 + 4 * o + 4, a1.low);
+    store4(dst0 + 4 * o + 8, a2.low), store4(dst0 + 4 * o + 12, a3.low);
+    store4(dst1 + 4 * o, a0.high), store4(dst1 + 4 * o + 4, a1.high);
+    store4(dst1 + 4 * o + 8, a2.high), store4(dst1 + 4 * o + 12, a3.high);
   }
   for (; o < n; ++o) {
-    const float* p = src + 4 * start[o];
     const float* wo = w + static_cast<std::size_t>(o) * stride;
-    V4 a{};
-    for (int t = 0; t < taps; ++t) a += wo[t] * load4(p + 4 * t);
-    store4(dst + 4 * o, a);
+    V8 a;
+    for (int t = 0; t < taps; ++t) madd(a, wo[t], px(start[o] + t));
+    store4(dst0 + 4 * o, a.low), store4(dst1 + 4 * o, a.high);
   }
 }
 
@@ -231,8 +240,8 @@ cg::Rect scaledExtent(const cg::Rect& e, double sx, double sy) {
   return cg::Rect(x0, y0, std::max(x1 - x0, 1.0), std::max(y1 - y0, 1.0));
 }
 
-// Separable Lanczos-3 resampling; edge pixels repeat so borders stay clean. Each output row is
-// the vertical pass over its input rows, then the horizontal pass over that one row.
+// Separable Lanczos-3 resampling; edge pixels repeat so borders stay clean. Each pair of output
+// rows is the vertical pass over their input rows, then the horizontal pass over the two.
 class LanczosNode final : public Node {
  public:
   LanczosNode(const NodePtr& in, double sx, double sy)
@@ -253,16 +262,23 @@ class LanczosNode final : public Node {
     // The horizontal pass runs every output over the longest run of taps; past the region's
     // last input it reads zeros.
     const int tx = *std::max_element(s.x.count.begin(), s.x.count.end());
-    s.row.resize(static_cast<std::size_t>(src.w + tx) * 4);
-    std::fill(s.row.begin() + static_cast<std::ptrdiff_t>(src.w) * 4, s.row.end(), 0.0f);
+    s.row.resize(static_cast<std::size_t>(src.w + tx) * 8);
+    std::fill(s.row.begin() + static_cast<std::ptrdiff_t>(src.w) * 8, s.row.end(), 0.0f);
+    s.spare.resize(static_cast<std::size_t>(out.rect.w) * 4);
     s.rows.resize(y_.taps);
-    for (int j = 0; j < out.rect.h; ++j) {
+    const auto vertical = [&](int j, int lane) {
       const int n = s.y.count[j];
       for (int t = 0; t < n; ++t) s.rows[t] = in[0].at(src.x, src.y + s.y.start[j] + t);
-      verticalPass(s.row.data(), s.rows.data(),
+      verticalPass(s.row.data() + lane, s.rows.data(),
                    s.y.w.data() + static_cast<std::size_t>(j) * y_.taps, n, src.w * 4);
-      horizontalPass(out.row(out.rect.y + j), s.row.data(), s.x.start.data(), s.x.w.data(), x_.taps,
-                     tx, out.rect.w);
+    };
+    // Output rows in pairs; a last odd row pairs with itself.
+    for (int j = 0; j < out.rect.h; j += 2) {
+      const bool pair = j + 1 < out.rect.h;
+      vertical(j, 0);
+      if (pair) vertical(j + 1, 4);
+      horizontalPass(out.row(out.rect.y + j), pair ? out.row(out.rect.y + j + 1) : s.spare.data(),
+                     s.row.data(), s.x.start.data(), s.x.w.data(), x_.taps, tx, out.rect.w);
     }
   }
 
