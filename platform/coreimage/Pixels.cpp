@@ -175,6 +175,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
   if (format == Format::RGBA8 || format == Format::BGRA8) {
     const bool bgra = format == Format::BGRA8;
     const auto& lut = linearToSrgb8();
+    const std::uint8_t* lutp = lut.data();
     auto pixel = [&](const float* px, std::uint8_t* d) {
       const float a = clampSafe(px[3], 0.0f, 1.0f);
       std::uint8_t c[3];
@@ -223,8 +224,16 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
             __builtin_convertvector(vclamp(p.r * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8),
             __builtin_convertvector(vclamp(p.g * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8),
             __builtin_convertvector(vclamp(p.b * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8)};
-        for (int q = 0; q < 3; ++q)
-          for (int j = 0; j < 8; ++j) c[q][j] = lut[k[q][j]];
+        // Table bytes straight into each pixel's word: no vector rebuilt from scalars.
+        const I8 alpha = __builtin_convertvector(a * 255.0f + 0.5f, I8) << 24;
+        const int lo = bgra ? 2 : 0, hi = bgra ? 0 : 2;
+        for (int j = 0; j < 8; ++j) {
+          const std::uint32_t word = std::uint32_t(lutp[k[lo][j]]) |
+                                     std::uint32_t(lutp[k[1][j]]) << 8 |
+                                     std::uint32_t(lutp[k[hi][j]]) << 16 | std::uint32_t(alpha[j]);
+          std::memcpy(dst + 4 * (i + kPlanarLane[j]), &word, 4);
+        }
+        continue;
       }
       const I8 alpha = __builtin_convertvector(a * 255.0f + 0.5f, I8);
       const I8 words = (bgra ? c[2] : c[0]) | c[1] << 8 | (bgra ? c[0] : c[2]) << 16 | alpha << 24;
