@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -149,6 +150,38 @@ BENCHMARK(BM_GaussianBlur12MP)
     ->Arg(50)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The preview's blurs on 880 × 660 float pixels: sigma 2.2 convolves tile by tile, sigma 6 runs
+// box passes over the whole region. Arguments: sigma × 10, threads (0: all).
+void BM_GaussianBlurPreview(benchmark::State& state) {
+  constexpr int w = 880, h = 660;
+  ci::ContextOptions o;
+  o.threads = threadArg(static_cast<int>(state.range(1)));
+  auto ctx = ci::Context::make(o);
+  std::vector<float> px(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0.5f + 0.4f * std::sin(i * 0.013f);
+  std::vector<std::uint8_t> bytes(px.size() * 4);
+  std::memcpy(bytes.data(), px.data(), bytes.size());
+  const ci::Image img =
+      ci::Image::fromBitmapData(std::move(bytes), w * 16, {w, h}, ci::Format::RGBAf, nullptr)
+          .applyingFilter("CIGaussianBlur", {{"inputRadius", state.range(0) / 10.0}})
+          .cropped(cg::Rect(0, 0, w, h));
+  auto render = [&] {
+    ctx->render(img, px.data(), w * 16, cg::Rect(0, 0, w, h), ci::Format::RGBAf, nullptr);
+  };
+  render();  // warm-up
+  for (auto _ : state) render();
+  state.counters["threads"] = o.threads;
+  state.counters["s/px"] = benchmark::Counter(
+      double(w) * h, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GaussianBlurPreview)
+    ->Args({22, 1})
+    ->Args({22, 0})
+    ->Args({60, 1})
+    ->Args({60, 0})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // FFmpeg's gblur (sigma = radius) on the same pixels: the time of a run with the filter less

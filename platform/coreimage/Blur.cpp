@@ -1,17 +1,109 @@
 #include "platform/coreimage/Blur.h"
 
-#include "platform/coreimage/Nodes.h"
-
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "platform/coreimage/Nodes.h"
 
 namespace ci {
 
 namespace {
 
 constexpr double kDirectBelow = 3.0;  // sigma under which the exact kernel is used
-constexpr int kStrip = 64;            // columns per vertical strip
+
+// Plain vectors the compiler maps onto the target's registers (two SSE halves on baseline).
+typedef float V8 __attribute__((vector_size(32)));
+typedef float V4 __attribute__((vector_size(16)));
+
+template <class V>
+inline void load(V& v, const float* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+inline void store(float* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// ---- Exact kernel ----------------------------------------------------------------------------
+
+// acc[t] = Σ_k w[k] x(k + s·t) for t < K, w symmetric with 2S+1 taps: the centre tap, then the
+// folded pairs (k, 2S−k), k stepping by Step from each start below Step. When s equals Step a
+// step slides each side's window of K samples by one, so it loads two samples, not 2K. The order
+// of the sums depends on Step only, so every variant gives a lane the same result.
+template <class V, int K, int s, int Step, class X>
+inline void foldTaps(X x, int S, const float* w, V (&acc)[K]) {
+  const float wc = w[S];
+#pragma GCC unroll 8
+  for (int t = 0; t < K; ++t) {
+    V c;
+    x(S + s * t, c);
+    acc[t] = wc * c;
+  }
+  for (int p = 0; p < Step && p < S; ++p) {
+    V lo[K], hi[K];
+#pragma GCC unroll 8
+    for (int t = 0; t < K; ++t) x(p + s * t, lo[t]), x(2 * S - p + s * t, hi[t]);
+    for (int k = p;;) {
+      const float wk = w[k];
+#pragma GCC unroll 8
+      for (int t = 0; t < K; ++t) acc[t] += wk * (lo[t] + hi[t]);
+      k += Step;
+      if (k >= S) break;
+      if constexpr (s == Step) {
+#pragma GCC unroll 8
+        for (int t = 0; t + 1 < K; ++t) lo[t] = lo[t + 1];
+#pragma GCC unroll 8
+        for (int t = K - 1; t > 0; --t) hi[t] = hi[t - 1];
+        x(k + s * (K - 1), lo[K - 1]);
+        x(2 * S - k, hi[0]);
+      } else {
+#pragma GCC unroll 8
+        for (int t = 0; t < K; ++t) x(k + s * t, lo[t]), x(2 * S - k + s * t, hi[t]);
+      }
+    }
+  }
+}
+
+// Across: out[0, n) = Σ_k w[k] src[i + 4k] (n a multiple of 4), eight pixels at a time (each
+// ymm-sized output two pixels on from the last, so the taps alternate between two windows).
+void convolveAcross(const float* src, float* out, int n, int S, const float* w) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    V8 acc[4];
+    foldTaps<V8, 4, 2, 2>([&](int q, V8& v) { load(v, src + i + 4 * q); }, S, w, acc);
+#pragma GCC unroll 4
+    for (int t = 0; t < 4; ++t) store(out + i + 8 * t, acc[t]);
+  }
+  for (; i < n; i += 4) {
+    V4 acc[1];
+    foldTaps<V4, 1, 1, 2>([&](int q, V4& v) { load(v, src + i + 4 * q); }, S, w, acc);
+    store(out + i, acc[0]);
+  }
+}
+
+// Down: K output rows (out[t], n floats each) from the input rows rows[t + k].
+template <int K>
+void convolveDown(const float* const* rows, float* const* out, int n, int S, const float* w) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    V8 acc[K];
+    foldTaps<V8, K, 1, 1>([&](int q, V8& v) { load(v, rows[q] + i); }, S, w, acc);
+#pragma GCC unroll 4
+    for (int t = 0; t < K; ++t) store(out[t] + i, acc[t]);
+  }
+  for (; i < n; i += 4) {
+    V4 acc[K];
+    foldTaps<V4, K, 1, 1>([&](int q, V4& v) { load(v, rows[q] + i); }, S, w, acc);
+#pragma GCC unroll 4
+    for (int t = 0; t < K; ++t) store(out[t] + i, acc[t]);
+  }
+}
+
+// ---- Box passes ------------------------------------------------------------------------------
 
 // Three "extended box" passes (box of radius r plus weight alpha at ±(r+1)) whose variances
 // add up to sigma² exactly.
@@ -28,69 +120,101 @@ BoxPass boxPass(double sigma) {
   return {r, static_cast<float>(std::clamp(a, 0.0, 1.0))};
 }
 
-// One pass over `len` output pixels: in[j .. j + 2(r+1)] holds the window of out[j].
-void boxRow(const float* in, float* out, int len, BoxPass b) {
-  const int r = b.r;
+constexpr int kChunk = 32;  // lines each pass advances at a time
+
+// Lines kept per ring: a pass reads its input up to D lines ahead of its output.
+int ringLines(const BoxPass& b) { return static_cast<int>(std::bit_ceil(kChunk + 2u * b.r + 3)); }
+
+// Three box passes down a block of M vectors: source line j (of n0) is src(j) once prep has made
+// it available, output line j goes to dst(j) and is handed to commit. Each pass keeps its
+// running sum in registers and writes its lines into a ring of `ring` lines, so the working set
+// stays small however long the lines are. The arithmetic of a lane is the same whatever the
+// block, so results do not depend on how columns or rows are grouped.
+template <class V, int M, class Prep, class Src, class Dst, class Commit>
+void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src src, Dst dst,
+              Commit commit) {
+  constexpr int B = M * static_cast<int>(sizeof(V) / sizeof(float));
+  const int D = 2 * b.r + 2;
   const float al = b.alpha;
-  const float inv = 1.0f / (2 * r + 1 + 2 * al);
-  float s[4] = {0, 0, 0, 0};
-  for (int k = 1; k <= 2 * r + 1; ++k)
-    for (int c = 0; c < 4; ++c) s[c] += in[4 * k + c];
-  for (int j = 0; j < len; ++j) {
-    const float* lo = in + 4 * j;
-    const float* hi = in + 4 * (j + 2 * r + 2);
-    for (int c = 0; c < 4; ++c) out[4 * j + c] = (s[c] + al * (lo[c] + hi[c])) * inv;
-    const float* add = in + 4 * (j + 2 * r + 2);
-    const float* sub = in + 4 * (j + 1);
-    for (int c = 0; c < 4; ++c) s[c] += add[c] - sub[c];
+  const float inv = 1.0f / (2 * b.r + 1 + 2 * al);
+  const unsigned mask = static_cast<unsigned>(ring) - 1;
+  float* const ring1 = rings;
+  float* const ring2 = rings + static_cast<std::ptrdiff_t>(ring) * B;
+  auto line1 = [=](int j) { return ring1 + (static_cast<unsigned>(j) & mask) * B; };
+  auto line2 = [=](int j) { return ring2 + (static_cast<unsigned>(j) & mask) * B; };
+
+  // The running sum is kept scaled by inv: out = s + (alpha·inv)(lo + hi), s += inv(hi − next),
+  // and the sample that leaves next step stays in registers.
+  const float ali = al * inv;
+  auto start = [&](V* s, auto in) {
+#pragma GCC unroll 8
+    for (int m = 0; m < M; ++m) s[m] = V{};
+    for (int k = 1; k <= 2 * b.r + 1; ++k) {
+      const float* p = in(k);
+#pragma GCC unroll 8
+      for (int m = 0; m < M; ++m) {
+        V x;
+        load(x, p + (B / M) * m);
+        s[m] += x;
+      }
+    }
+#pragma GCC unroll 8
+    for (int m = 0; m < M; ++m) s[m] *= inv;
+  };
+  auto run = [&](V* sum, auto in, auto out, int from, int to) {
+    constexpr int L = B / M;
+    V s[M], l[M];
+    const float* first = in(from);
+#pragma GCC unroll 8
+    for (int m = 0; m < M; ++m) s[m] = sum[m], load(l[m], first + L * m);
+    for (int j = from; j < to; ++j) {
+      const float* nx = in(j + 1);
+      const float* hi = in(j + D);
+      float* o = out(j);
+#pragma GCC unroll 8
+      for (int m = 0; m < M; ++m) {
+        V n, h;
+        load(n, nx + L * m);
+        load(h, hi + L * m);
+        store(o + L * m, s[m] + ali * (l[m] + h));
+        s[m] += inv * (h - n);
+        l[m] = n;
+      }
+    }
+#pragma GCC unroll 8
+    for (int m = 0; m < M; ++m) sum[m] = s[m];
+  };
+
+  const int n1 = n0 - D, n2 = n1 - D, n3 = n2 - D;
+  V s1[M], s2[M], s3[M];
+  int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+  while (c3 < n3) {
+    const int t0 = std::min(n0, c0 + kChunk);
+    prep(c0, t0);
+    c0 = t0;
+    const int t1 = std::min(n1, c0 - D);
+    if (t1 > c1) {
+      if (c1 == 0) start(s1, src);
+      run(s1, src, line1, c1, t1);
+      c1 = t1;
+    }
+    const int t2 = std::min(n2, c1 - D);
+    if (t2 > c2) {
+      if (c2 == 0) start(s2, line1);
+      run(s2, line1, line2, c2, t2);
+      c2 = t2;
+    }
+    const int t3 = std::min(n3, c2 - D);
+    if (t3 > c3) {
+      if (c3 == 0) start(s3, line2);
+      run(s3, line2, dst, c3, t3);
+      commit(c3, t3);
+      c3 = t3;
+    }
   }
 }
 
-// One vertical box pass over a strip, fed row by row: output row j needs input rows j to
-// j + 2(r+1). Rows are referenced, not copied; the caller keeps each alive for 2r+3 pushes.
-class BoxStream {
- public:
-  BoxStream(BoxPass b, int width)
-      : r_(b.r),
-        al_(b.alpha),
-        inv_(1.0f / (2 * b.r + 1 + 2 * b.alpha)),
-        width_(width),
-        cap_(2 * b.r + 3),
-        rows_(cap_),
-        sum_(width, 0.0f) {}
-  int capacity() const { return cap_; }
-  // Takes input row n (in order). When it completes output row j, writes it to dest(j) and
-  // returns that pointer; otherwise returns nullptr.
-  template <class Dest>
-  float* push(const float* row, Dest dest) {
-    const long n = received_++;
-    rows_[n % cap_] = row;
-    float* __restrict sum = sum_.data();
-    if (n >= 1 && n <= 2 * r_ + 1) {
-      for (int i = 0; i < width_; ++i) sum[i] += row[i];
-      return nullptr;
-    }
-    if (n < 2 * r_ + 2) return nullptr;
-    const long j = n - (2 * r_ + 2);
-    const float* __restrict lo = rows_[j % cap_];
-    const float* __restrict next = rows_[(j + 1) % cap_];
-    const float* __restrict hi = row;
-    float* __restrict o = dest(j);
-    for (int i = 0; i < width_; ++i) {
-      o[i] = (sum[i] + al_ * (lo[i] + hi[i])) * inv_;
-      sum[i] += hi[i] - next[i];
-    }
-    return o;
-  }
-
- private:
-  int r_;
-  float al_, inv_;
-  int width_, cap_;
-  long received_ = 0;
-  std::vector<const float*> rows_;
-  std::vector<float> sum_;
-};
+// ---- The node --------------------------------------------------------------------------------
 
 class GaussianNode final : public Node {
  public:
@@ -126,12 +250,14 @@ class GaussianNode final : public Node {
   // their whole region at once, so the result does not depend on tiling.
   bool needsWholeRegion() const override { return weights_.empty(); }
   void render(const Buf& out, const Buf* in) const override {
-    blur(out, in[0], [](int n, const std::function<void(int)>& fn) {
+    if (!weights_.empty()) return direct(out, in[0]);
+    boxes(out, in[0], [](int n, const std::function<void(int)>& fn) {
       for (int i = 0; i < n; ++i) fn(i);
     });
   }
   void renderWhole(const Buf& out, const Buf* in, const ParallelFor& par) const override {
-    blur(out, in[0], par);
+    if (!weights_.empty()) return direct(out, in[0]);
+    boxes(out, in[0], par);
   }
 
  private:
@@ -140,111 +266,179 @@ class GaussianNode final : public Node {
     auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
     return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
   }
+  // Pixels of the input that exist: a wider buffer (a kept region) holds zeros beyond.
+  IRect valid(const Buf& in) const { return finite_ ? in.rect.intersect(src_) : in.rect; }
 
-  void blur(const Buf& out, const Buf& in, const ParallelFor& par) const {
+  // Exact kernel, one tile, in strips of kStrip columns: input rows blurred across into a ring
+  // (one line per input row; an edge row serves all the rows it stands for), then down four
+  // rows at a time, so a strip's lines stay in L1.
+  void direct(const Buf& out, const Buf& in) const {
+    const int S = support_;
+    const int w = out.rect.w, h = out.rect.h;
+    const int Y0 = out.rect.y - S;
+    const IRect V = valid(in);
+    if (V.empty() || (!clamp_ && (Y0 + h + 2 * S <= V.y || Y0 >= V.maxY()))) return out.fill(0);
+    constexpr int kStrip = 64, K = 4;
+    const int cap = 2 * S + K;
+    // Lines an odd number of cache lines apart, so the rows read down do not share L1 sets.
+    const std::size_t lineFloats = 16 * ((static_cast<std::size_t>(kStrip + 3) / 4) | 1);
+    thread_local std::vector<float> ring, padded, zero;
+    thread_local std::vector<int> tag;
+    thread_local std::vector<const float*> down;
+    ring.resize(cap * lineFloats);
+    padded.resize(4 * static_cast<std::size_t>(kStrip + 2 * S));
+    if (!clamp_) zero.assign(4 * kStrip, 0.0f);
+    down.resize(h + 2 * S);
+    const float* const wt = weights_.data();
+
+    for (int sx = 0; sx < w; sx += kStrip) {
+      const int sw = std::min(kStrip, w - sx);
+      const int X0 = out.rect.x + sx - S, len0 = sw + 2 * S;
+      const int a0 = std::clamp(V.x - X0, 0, len0);
+      const int a1 = std::clamp(V.maxX() - X0, a0, len0);
+      const bool padCols = a0 > 0 || a1 < len0;
+      tag.assign(cap, INT_MIN);
+      // Input row y (inside V), blurred across.
+      auto line = [&](int y) -> const float* {
+        const int slot = (y - V.y) % cap;
+        float* d = ring.data() + slot * lineFloats;
+        if (tag[slot] == y) return d;
+        tag[slot] = y;
+        const float* src;
+        if (padCols) {
+          float* p = padded.data();
+          const float* first = in.at(V.x, y);
+          const float* last = in.at(V.maxX() - 1, y);
+          for (int i = 0; i < a0; ++i)
+            for (int c = 0; c < 4; ++c) p[4 * i + c] = clamp_ ? first[c] : 0.0f;
+          if (a1 > a0) std::copy_n(in.at(X0 + a0, y), 4 * (a1 - a0), p + 4 * a0);
+          for (int i = a1; i < len0; ++i)
+            for (int c = 0; c < 4; ++c) p[4 * i + c] = clamp_ ? last[c] : 0.0f;
+          src = p;
+        } else {
+          src = in.at(X0, y);
+        }
+        convolveAcross(src, d, 4 * sw, S, wt);
+        return d;
+      };
+      auto fill = [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+          const int sy = Y0 + j;
+          if (sy >= V.y && sy < V.maxY())
+            down[j] = line(sy);
+          else
+            down[j] = clamp_ ? line(std::clamp(sy, V.y, V.maxY() - 1)) : zero.data();
+        }
+      };
+      fill(0, 2 * S);
+      int y = 0;
+      for (; y + K <= h; y += K) {
+        fill(y + 2 * S, y + 2 * S + K);
+        float* o[K];
+        for (int t = 0; t < K; ++t) o[t] = out.row(out.rect.y + y + t) + 4 * sx;
+        convolveDown<K>(down.data() + y, o, 4 * sw, S, wt);
+      }
+      for (; y < h; ++y) {
+        fill(y + 2 * S, y + 2 * S + 1);
+        float* o[1] = {out.row(out.rect.y + y) + 4 * sx};
+        convolveDown<1>(down.data() + y, o, 4 * sw, S, wt);
+      }
+    }
+  }
+
+  // Box passes over the whole region. Across, in groups of eight rows whose pixels are
+  // interleaved, so each step is eight independent pixels; the result goes to a buffer laid out
+  // in blocks of eight columns (each block's rows contiguous), which the passes down then read
+  // in order, one block per job.
+  void boxes(const Buf& out, const Buf& in, const ParallelFor& par) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
     const int len0 = w + 2 * S, rowsNeeded = h + 2 * S;
-    // Pixels of the input that exist: a wider buffer (a kept region) holds zeros beyond.
-    const IRect V = finite_ ? in.rect.intersect(src_) : in.rect;
+    const IRect V = valid(in);
     if (V.empty()) return out.fill(0);
     // Input rows that carry pixels; the others are zero or repeat an edge row.
     const int ry0 = std::max(Y0, V.y), ry1 = std::min(Y0 + rowsNeeded, V.maxY());
     const int inside = std::max(0, ry1 - ry0);
+    if (!clamp_ && inside == 0) return out.fill(0);
     const int tmpRows = inside > 0 ? inside : 1;
     const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
-    PixelBlock tmpBlock(static_cast<std::size_t>(w) * tmpRows * 4);
+    constexpr int G = 8;      // rows per group across, columns per block down
+    constexpr int L = 4 * G;  // floats per line of a group or block
+    const int blocks = (w + G - 1) / G;
+    const std::size_t blockFloats = static_cast<std::size_t>(tmpRows) * L;
+    PixelBlock tmpBlock(blocks * blockFloats);
     float* const tmp = tmpBlock.data();
-    const std::ptrdiff_t ts = static_cast<std::ptrdiff_t>(w) * 4;
-    const bool padCols = X0 < V.x || X0 + len0 > V.maxX();
+    if (w % G) std::fill_n(tmp + (blocks - 1) * blockFloats, blockFloats, 0.0f);
+    const int ring = ringLines(box_);
+    const unsigned mask = static_cast<unsigned>(ring) - 1;
+    auto slot = [=](float* lines, int j) { return lines + (static_cast<unsigned>(j) & mask) * L; };
 
-    const int rowsPerJob = 16;
-    par((tmpRows + rowsPerJob - 1) / rowsPerJob, [&](int job) {
-      thread_local std::vector<float> padded, a, b;
-      for (int j = job * rowsPerJob; j < std::min(tmpRows, (job + 1) * rowsPerJob); ++j) {
-        const int y = firstRow + j;
-        const float* src;
-        if (padCols) {
-          padded.resize(4 * static_cast<std::size_t>(len0));
-          const int a0 = std::clamp(V.x - X0, 0, len0);
-          const int a1 = std::clamp(V.maxX() - X0, a0, len0);
-          const float* row = in.at(V.x, y);
-          if (a1 > a0) std::copy_n(in.at(X0 + a0, y), 4 * (a1 - a0), padded.data() + 4 * a0);
-          for (int i = 0; i < a0; ++i)
-            for (int c = 0; c < 4; ++c) padded[4 * i + c] = clamp_ ? row[c] : 0.0f;
-          const float* last = in.at(V.maxX() - 1, y);
-          for (int i = a1; i < len0; ++i)
-            for (int c = 0; c < 4; ++c) padded[4 * i + c] = clamp_ ? last[c] : 0.0f;
-          src = padded.data();
-        } else {
-          src = in.at(X0, y);
-        }
-        float* dst = tmp + j * ts;
-        if (!weights_.empty()) {
-          std::fill(dst, dst + ts, 0.0f);
-          for (int k = 0; k <= 2 * S; ++k) {
-            const float wk = weights_[k];
-            const float* s = src + 4 * k;
-            for (int i = 0; i < 4 * w; ++i) dst[i] += wk * s[i];
+    par((tmpRows + G - 1) / G, [&](int group) {
+      const int base = group * G, count = std::min(G, tmpRows - base);
+      const float* rowAt[G];
+      for (int g = 0; g < G; ++g) rowAt[g] = in.at(V.x, firstRow + base + std::min(g, count - 1));
+      thread_local std::vector<float> scratch;
+      scratch.resize(4 * static_cast<std::size_t>(ring) * L);
+      float* const gathered = scratch.data();
+      float* const done = gathered + static_cast<std::ptrdiff_t>(ring) * L;
+      float* const rings = done + static_cast<std::ptrdiff_t>(ring) * L;
+      auto prep = [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+          int x = X0 + j - V.x;
+          float* d = slot(gathered, j);
+          if (x < 0 || x >= V.w) {
+            if (!clamp_) {
+              for (int q = 0; q < L; q += 8) store(d + q, V8{});
+              continue;
+            }
+            x = std::clamp(x, 0, V.w - 1);
           }
-        } else {
-          a.resize(4 * static_cast<std::size_t>(len0));
-          b.resize(4 * static_cast<std::size_t>(len0));
-          const int step = 2 * (box_.r + 1);
-          boxRow(src, a.data(), len0 - step, box_);
-          boxRow(a.data(), b.data(), len0 - 2 * step, box_);
-          boxRow(b.data(), dst, w, box_);
+          for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * x, 16);
         }
-      }
+      };
+      auto commit = [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+          const float* s = slot(done, j);
+          float* d = tmp + (j / G) * blockFloats + static_cast<std::size_t>(base) * L + 4 * (j % G);
+          for (int g = 0; g < count; ++g) std::memcpy(d + g * L, s + 4 * g, 16);
+        }
+      };
+      boxThree<V8, 4>(
+          len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
+          [&](int j) { return slot(done, j); }, commit);
     });
-    // Row pointers for the vertical passes.
-    std::vector<float> zero;
-    if (!clamp_ && inside < rowsNeeded) zero.assign(static_cast<std::size_t>(ts), 0.0f);
-    std::vector<const float*> rows(rowsNeeded);
+
+    // Line of a block for each row down: an input row, an edge row repeated, or zeros.
+    static constexpr float kZeros[L] = {};
+    std::vector<int> lineOf(rowsNeeded);
     for (int j = 0; j < rowsNeeded; ++j) {
       const int y = Y0 + j;
       if (y >= ry0 && y < ry1)
-        rows[j] = tmp + (y - ry0) * ts;
-      else if (clamp_ || inside == 0)
-        rows[j] = clamp_ ? tmp + (std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow) * ts
-                         : zero.data();
+        lineOf[j] = y - ry0;
       else
-        rows[j] = zero.data();
+        lineOf[j] = clamp_ ? std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow : -1;
     }
-    if (!clamp_ && inside == 0) return out.fill(0);
-    const int strips = (w + kStrip - 1) / kStrip;
-    par(strips, [&](int sIdx) {
-      const int c0 = sIdx * kStrip;
-      const int cw = std::min(kStrip, w - c0) * 4;
-      if (!weights_.empty()) {
-        for (int y = 0; y < h; ++y) {
-          float* o = out.row(out.rect.y + y) + 4 * c0;
-          std::fill(o, o + cw, 0.0f);
-          for (int k = 0; k <= 2 * S; ++k) {
-            const float wk = weights_[k];
-            const float* s = rows[y + k] + 4 * c0;
-            for (int i = 0; i < cw; ++i) o[i] += wk * s[i];
-          }
-        }
-        return;
+    par(blocks, [&](int b) {
+      const float* const lines = tmp + b * blockFloats;
+      const int pixels = std::min(G, w - b * G);
+      thread_local std::vector<float> scratch;
+      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
+      float* const done = scratch.data() + 2 * static_cast<std::ptrdiff_t>(ring) * L;
+      auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines + lineOf[j] * L; };
+      auto none = [](int, int) {};
+      if (pixels == G) {
+        auto dst = [&](int j) { return out.row(out.rect.y + j) + 4 * G * b; };
+        return boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, dst, none);
       }
-      BoxStream p1(box_, cw), p2(box_, cw), p3(box_, cw);
-      const int cap = p1.capacity();
-      thread_local std::vector<float> ring2, ring3;
-      ring2.resize(static_cast<std::size_t>(cap) * cw);
-      ring3.resize(static_cast<std::size_t>(cap) * cw);
-      auto slot2 = [&](long k) { return ring2.data() + (k % cap) * cw; };
-      auto slot3 = [&](long k) { return ring3.data() + (k % cap) * cw; };
-      auto dest = [&](long k) { return out.row(out.rect.y + static_cast<int>(k)) + 4 * c0; };
-      int y = 0;
-      for (int j = 0; j < rowsNeeded && y < h; ++j) {
-        const float* a = p1.push(rows[j] + 4 * c0, slot2);
-        if (!a) continue;
-        const float* b = p2.push(a, slot3);
-        if (!b) continue;
-        if (p3.push(b, dest)) ++y;
-      }
+      // A last, narrower block: whole lines computed, its pixels copied out.
+      auto commit = [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j)
+          std::copy_n(slot(done, j), 4 * pixels, out.row(out.rect.y + j) + 4 * G * b);
+      };
+      boxThree<V8, 4>(
+          rowsNeeded, box_, scratch.data(), ring, none, src, [&](int j) { return slot(done, j); },
+          commit);
     });
   }
 

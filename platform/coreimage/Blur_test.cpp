@@ -1,0 +1,196 @@
+#include "platform/coreimage/Blur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/coreimage/TestSupport.h"
+#include "platform/coreimage/Value.h"
+#include "platform/coreimage/Vector.h"
+
+namespace ci {
+namespace {
+
+// The 1-D kernel a blur of this sigma stands for: the exact Gaussian under sigma 3; from 3 on,
+// three "extended boxes" (radius r, end weights alpha) whose variances add up to sigma².
+std::vector<double> kernelFor(double sigma) {
+  std::vector<double> k;
+  if (sigma < 3) {
+    const int s = gaussianOutset(sigma);
+    double total = 0;
+    for (int i = -s; i <= s; ++i) total += k.emplace_back(std::exp(-i * i / (2 * sigma * sigma)));
+    for (double& v : k) v /= total;
+    return k;
+  }
+  const double v = sigma * sigma / 3;
+  int r = 0;
+  while ((r + 1) * (r + 2) / 3.0 <= v) ++r;
+  const double alpha = (2 * r + 1) * (v - r * (r + 1) / 3.0) / (2 * ((r + 1.0) * (r + 1) - v));
+  std::vector<double> box(2 * r + 3, 1.0 / (2 * r + 1 + 2 * alpha));
+  box.front() = box.back() = alpha / (2 * r + 1 + 2 * alpha);
+  k = {1.0};
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<double> next(k.size() + box.size() - 1, 0.0);
+    for (std::size_t i = 0; i < k.size(); ++i)
+      for (std::size_t j = 0; j < box.size(); ++j) next[i + j] += k[i] * box[j];
+    k = next;
+  }
+  return k;
+}
+
+// w × h pixels, bottom row first: premultiplied colours with transparent pixels and values
+// outside [0, 1] among them.
+std::vector<float> pixels(int w, int h) {
+  std::vector<float> p(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float* q = p.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+      const unsigned hsh = (x * 73856093u) ^ (y * 19349663u);
+      const float a = hsh % 7 == 0 ? 0.0f : 0.25f + (hsh % 4) * 0.25f;
+      q[0] = a * ((x * 5 + y * 3) % 9) / 8.0f;
+      q[1] = a * (hsh % 5 == 1 ? 2.5f : (y % 4) / 3.0f);
+      q[2] = hsh % 11 == 3 ? -0.25f : a * ((x + 2 * y) % 7) / 6.0f;
+      q[3] = a;
+    }
+  return p;
+}
+
+Image imageOf(const std::vector<float>& p, int w, int h) {
+  return test::floatImage(w, h, [&](int x, int y) {
+    const float* q = p.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+    return std::array<float, 4>{q[0], q[1], q[2], q[3]};
+  });
+}
+
+// Plain separable convolution of the w × h pixels with kernel k over `rect`, bottom row first;
+// outside the image the edge repeats (clamp) or pixels are transparent.
+std::vector<float> reference(const std::vector<float>& p, int w, int h,
+                             const std::vector<double>& k, bool clamp, const cg::Rect& rect) {
+  const int S = static_cast<int>(k.size()) / 2;
+  const int rx = static_cast<int>(rect.minX()), ry = static_cast<int>(rect.minY());
+  const int rw = static_cast<int>(rect.width()), rh = static_cast<int>(rect.height());
+  std::vector<double> across(static_cast<std::size_t>(h) * rw * 4, 0.0);
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < rw; ++i)
+      for (int t = 0; t < static_cast<int>(k.size()); ++t) {
+        int x = rx + i + t - S;
+        if (x < 0 || x >= w) {
+          if (!clamp) continue;
+          x = std::clamp(x, 0, w - 1);
+        }
+        for (int c = 0; c < 4; ++c)
+          across[(static_cast<std::size_t>(y) * rw + i) * 4 + c] +=
+              k[t] * p[(static_cast<std::size_t>(y) * w + x) * 4 + c];
+      }
+  std::vector<float> out(static_cast<std::size_t>(rw) * rh * 4);
+  for (int j = 0; j < rh; ++j)
+    for (int i = 0; i < rw; ++i)
+      for (int c = 0; c < 4; ++c) {
+        double s = 0;
+        for (int t = 0; t < static_cast<int>(k.size()); ++t) {
+          int y = ry + j + t - S;
+          if (y < 0 || y >= h) {
+            if (!clamp) continue;
+            y = std::clamp(y, 0, h - 1);
+          }
+          s += k[t] * across[(static_cast<std::size_t>(y) * rw + i) * 4 + c];
+        }
+        out[(static_cast<std::size_t>(j) * rw + i) * 4 + c] = static_cast<float>(s);
+      }
+  return out;
+}
+
+struct BlurCase {
+  double sigma;
+  int w, h;
+  bool clamp;
+  cg::Rect rect;  // rendered rect, in image coordinates
+};
+
+const BlurCase kCases[] = {
+    {0.5, 1, 1, false, cg::Rect(-2, -2, 5, 5)},
+    {0.5, 37, 23, true, cg::Rect(-3, 5, 37, 23)},
+    {2.2, 37, 23, false, cg::Rect(-7, -7, 51, 37)},
+    {2.2, 1, 9, true, cg::Rect(-4, -4, 9, 17)},
+    {2.2, 61, 1, false, cg::Rect(-7, -7, 75, 15)},
+    {2.2, 150, 70, true, cg::Rect(5, -3, 141, 75)},
+    {2.99, 37, 23, true, cg::Rect(-11, -9, 61, 43)},
+    {2.99, 5, 3, false, cg::Rect(-9, -9, 23, 21)},
+    {3, 37, 23, false, cg::Rect(-9, -9, 55, 41)},
+    {3, 1, 1, true, cg::Rect(-4, -4, 9, 9)},
+    {6, 37, 23, true, cg::Rect(-21, 3, 81, 13)},
+    {6, 1, 7, false, cg::Rect(-18, -18, 37, 43)},
+    {6, 100, 70, false, cg::Rect(13, -5, 77, 81)},
+    {6, 200, 150, true, cg::Rect(-1, -1, 203, 153)},
+    {50, 37, 23, false, cg::Rect(-60, -45, 41, 37)},
+    {50, 1, 1, true, cg::Rect(-20, -30, 41, 61)},
+    {50, 9, 1, false, cg::Rect(-30, -20, 71, 41)},
+    {50, 40, 30, true, cg::Rect(-3, 1, 47, 29)},
+};
+
+std::string describe(const BlurCase& c) {
+  return "sigma " + std::to_string(c.sigma) + ", " + std::to_string(c.w) + "x" +
+         std::to_string(c.h) + (c.clamp ? " clamped" : "") + ", rect at " +
+         std::to_string(static_cast<int>(c.rect.minX())) + "," +
+         std::to_string(static_cast<int>(c.rect.minY()));
+}
+
+Image blurred(const Image& img, double sigma, bool clamp) {
+  return (clamp ? img.clampedToExtent() : img)
+      .applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}});
+}
+
+TEST(BlurTest, MatchesAPlainConvolutionWithItsKernel) {
+  for (const BlurCase& c : kCases) {
+    const std::vector<float> p = pixels(c.w, c.h);
+    const Image out = blurred(imageOf(p, c.w, c.h), c.sigma, c.clamp);
+    const auto want = reference(p, c.w, c.h, kernelFor(c.sigma), c.clamp, c.rect);
+    const auto got = test::renderFloats(out, c.rect, {.tileSize = 16});
+    EXPECT_LT(test::maxDiff(got, want), 2e-5f) << describe(c);
+    // Tiling and threads change nothing.
+    EXPECT_EQ(got, test::renderFloats(out, c.rect, {.threads = 1, .tileSize = 1024}))
+        << describe(c);
+  }
+}
+
+TEST(BlurTest, BoxPassesStayCloseToTheGaussian) {
+  // Three boxes differ from the exact kernel by about 1% of a step; on a smooth picture far
+  // less.
+  for (double sigma : {3.0, 6.0, 50.0}) {
+    const std::vector<double> boxes = kernelFor(sigma);
+    const int S = static_cast<int>(boxes.size()) / 2;
+    double total = 0, l1 = 0;
+    std::vector<double> g;
+    for (int i = -S; i <= S; ++i) total += g.emplace_back(std::exp(-i * i / (2 * sigma * sigma)));
+    for (int i = 0; i <= 2 * S; ++i) l1 += std::abs(boxes[i] - g[i] / total);
+    EXPECT_LT(l1, 0.06) << sigma;
+  }
+}
+
+// The input is also read by another consumer over a wider rect, so the blur is handed a kept
+// buffer that holds zeros beyond the input's extent.
+TEST(BlurTest, ReadsOnlyTheInputsPixelsFromAWiderKeptBuffer) {
+  const int w = 29, h = 17;
+  std::vector<float> p = pixels(w, h);
+  const Image x =
+      imageOf(p, w, h).applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.5)}});
+  for (float& v : p) v *= 0.5f;
+  const Image clear = Image::constantColor(Color::clear()).cropped(cg::Rect(-40, -40, 120, 100));
+  const cg::Rect rect(-13, -11, 57, 41);
+  const auto plain = reference(p, w, h, {1.0}, false, rect);
+  for (double sigma : {2.2, 6.0}) {
+    for (bool clamp : {false, true}) {
+      const Image out = blurred(x, sigma, clamp).composited(x.composited(clear));
+      const auto blur = reference(p, w, h, kernelFor(sigma), clamp, rect);
+      std::vector<float> want(blur.size());
+      for (std::size_t i = 0; i < want.size(); i += 4)
+        for (int c = 0; c < 4; ++c) want[i + c] = blur[i + c] + plain[i + c] * (1 - blur[i + 3]);
+      EXPECT_LT(test::maxDiff(test::renderFloats(out, rect, {.tileSize = 16}), want), 2e-5f)
+          << sigma << (clamp ? " clamped" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ci
