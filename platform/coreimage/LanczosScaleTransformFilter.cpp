@@ -16,7 +16,7 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
                        {"inputAspectRatio", KeyType::Number, 1.0, 0.05, 2.0, "Aspect Ratio"}};
 
 constexpr double kLobes = 3;
-constexpr int kTableFloats = 16384;  // largest per-node weight table
+constexpr int kTableFloats = 4096;  // largest per-axis weight table, built with the node
 
 double lanczos(double x) {
   x = std::abs(x);
@@ -55,7 +55,7 @@ struct Scratch {
   std::vector<const float*> rows;
 };
 
-// Greatest common divisor-free ratio p / q equal to `scale` to within rounding, with p at most
+// The ratio p / q in lowest terms equal to `scale` to within rounding, with p at most
 // `maxP`; {0, 0} when there is none.
 std::pair<int, int> smallRatio(double scale, int maxP) {
   for (int p = 1; p <= maxP; ++p) {
