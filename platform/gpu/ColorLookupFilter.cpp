@@ -2,91 +2,230 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/coreimage/Node.h"
 #include "platform/gpu/BitmapValues.h"
-#include "platform/gpu/TransferTables.h"
 
 namespace gpu {
 namespace {
 
-// Four floats, one SSE register: a cube entry or one pixel.
-typedef float V4 __attribute__((vector_size(16)));
+// Eight lanes: one channel of eight pixels, or two RGBA pixels. The helpers taking and
+// returning them stay inside this file, so the calling convention a baseline build warns about
+// never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float F8 __attribute__((vector_size(32)));
+typedef std::int32_t I8 __attribute__((vector_size(32)));
+typedef std::uint32_t U8 __attribute__((vector_size(32)));
+
+F8 load8(const float* p) {
+  F8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
+
+F8 splat(float v) { return F8{} + v; }
+
+// 0…1, NaN to 0.
+F8 clamp01(F8 v) {
+  v = v > 0.0f ? v : F8{};
+  return v < 1.0f ? v : splat(1);
+}
+
+// Eight RGBA pixels, two to a vector, to one vector per channel.
+void transpose(F8 v0, F8 v1, F8 v2, F8 v3, F8& r, F8& g, F8& b, F8& a) {
+  const F8 t0 = __builtin_shuffle(v0, v2, I8{0, 1, 2, 3, 8, 9, 10, 11});  // p0 | p4
+  const F8 t1 = __builtin_shuffle(v0, v2, I8{4, 5, 6, 7, 12, 13, 14, 15});
+  const F8 t2 = __builtin_shuffle(v1, v3, I8{0, 1, 2, 3, 8, 9, 10, 11});
+  const F8 t3 = __builtin_shuffle(v1, v3, I8{4, 5, 6, 7, 12, 13, 14, 15});
+  const F8 u0 = __builtin_shuffle(t0, t1, I8{0, 8, 1, 9, 4, 12, 5, 13});  // r0 r1 g0 g1 | …
+  const F8 u1 = __builtin_shuffle(t0, t1, I8{2, 10, 3, 11, 6, 14, 7, 15});
+  const F8 u2 = __builtin_shuffle(t2, t3, I8{0, 8, 1, 9, 4, 12, 5, 13});
+  const F8 u3 = __builtin_shuffle(t2, t3, I8{2, 10, 3, 11, 6, 14, 7, 15});
+  r = __builtin_shuffle(u0, u2, I8{0, 1, 8, 9, 4, 5, 12, 13});
+  g = __builtin_shuffle(u0, u2, I8{2, 3, 10, 11, 6, 7, 14, 15});
+  b = __builtin_shuffle(u1, u3, I8{0, 1, 8, 9, 4, 5, 12, 13});
+  a = __builtin_shuffle(u1, u3, I8{2, 3, 10, 11, 6, 7, 14, 15});
+}
+
+// Eight RGBA pixels at p to one vector per channel, and back.
+void deinterleave(const float* p, F8& r, F8& g, F8& b, F8& a) {
+  transpose(load8(p), load8(p + 8), load8(p + 16), load8(p + 24), r, g, b, a);
+}
+
+void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
+  const F8 u0 = __builtin_shuffle(r, g, I8{0, 1, 8, 9, 4, 5, 12, 13});
+  const F8 u2 = __builtin_shuffle(r, g, I8{2, 3, 10, 11, 6, 7, 14, 15});
+  const F8 u1 = __builtin_shuffle(b, a, I8{0, 1, 8, 9, 4, 5, 12, 13});
+  const F8 u3 = __builtin_shuffle(b, a, I8{2, 3, 10, 11, 6, 7, 14, 15});
+  const F8 t0 = __builtin_shuffle(u0, u1, I8{0, 2, 8, 10, 4, 6, 12, 14});
+  const F8 t1 = __builtin_shuffle(u0, u1, I8{1, 3, 9, 11, 5, 7, 13, 15});
+  const F8 t2 = __builtin_shuffle(u2, u3, I8{0, 2, 8, 10, 4, 6, 12, 14});
+  const F8 t3 = __builtin_shuffle(u2, u3, I8{1, 3, 9, 11, 5, 7, 13, 15});
+  store8(p, __builtin_shuffle(t0, t1, I8{0, 1, 2, 3, 8, 9, 10, 11}));
+  store8(p + 8, __builtin_shuffle(t2, t3, I8{0, 1, 2, 3, 8, 9, 10, 11}));
+  store8(p + 16, __builtin_shuffle(t0, t1, I8{4, 5, 6, 7, 12, 13, 14, 15}));
+  store8(p + 24, __builtin_shuffle(t2, t3, I8{4, 5, 6, 7, 12, 13, 14, 15}));
+}
+
+// sRGB transfer functions on 0…1, within 1.5e-5 of the exact curves in encoded values.
+// Encoding splits x into 2^e · m: 2^(e / 2.4) comes from a ten-entry table (e is -9…0 on the
+// curved part), m^(1 / 2.4) from a polynomial on m in [1, 2).
+[[gnu::always_inline]] inline F8 encodeSRGB(F8 v) {
+  // 1.055 · 2^(e / 2.4) for e = -9…0.
+  const F8 lowScales{0.0784133441f, 0.104669257f, 0.139716696f, 0.186499414f,
+                     0.24894685f,   0.332304177f, 0.443572859f, 0.59209873f};
+  const F8 highScales{0.790356983f, 1.055f, 1.055f, 1.055f, 1.055f, 1.055f, 1.055f, 1.055f};
+  // Below 2^-9 the index runs negative: the shuffles read some entry, the line replaces it.
+  const U8 bits = (U8)v;
+  const I8 index = (I8)(bits >> 23) - (127 - 9);
+  const F8 t = (F8)((bits & 0x007fffffu) | 0x3f800000u) - 1.0f;
+  F8 q = -0.0112006729f * t + 0.0465346463f;
+  q = q * t - 0.116741873f;
+  q = q * t + 0.416235626f;
+  const F8 scale =
+      index < 8 ? __builtin_shuffle(lowScales, index) : __builtin_shuffle(highScales, index);
+  const F8 curve = scale * (q * t + 1.0f) - 0.055f;
+  return v <= 0.0031308f ? v * 12.92f : curve;
+}
+
+// Decoding is one polynomial on the curved part, exact at 1.
+[[gnu::always_inline]] inline F8 decodeSRGB(F8 v) {
+  const F8 u = v - 1.0f;
+  F8 p = -0.0835427567f * u - 0.188027307f;
+  p = p * u - 0.218969688f;
+  p = p * u + 0.1016891f;
+  p = p * u + 1.49057055f;
+  p = p * u + 2.27352333f;
+  p = p * u + 1.0f;
+  const F8 decoded = v <= 0.04045f ? v * (1 / 12.92f) : p;
+  return decoded < 1.0f ? decoded : splat(1);
+}
 
 // The table as a cube of N³ RGBA entries (alpha unused), red fastest, then green, then blue.
 struct Cube {
   int n = 0;
-  std::vector<V4> entries;
+  std::vector<float> entries;
 };
 
 Cube cubeFromTable(const std::vector<float>& values, int width, int n) {
-  Cube cube{n, std::vector<V4>(std::size_t(n) * n * n)};
+  Cube cube{n, std::vector<float>(std::size_t(n) * n * n * 4)};
   const int tilesPerRow = width / n;
   for (int b = 0; b < n; ++b) {
     const int tx = (b % tilesPerRow) * n, ty = (b / tilesPerRow) * n;
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) {
         const float* p = &values[(std::size_t(ty + g) * width + tx + r) * 4];
-        cube.entries[(std::size_t(b) * n + g) * n + r] = V4{p[0], p[1], p[2], 0};
+        std::copy(p, p + 3, &cube.entries[((std::size_t(b) * n + g) * n + r) * 4]);
       }
   }
   return cube;
 }
 
 // The look-up as a point operation in the working space: unpremultiply, encode sRGB, look up
-// trilinearly, mix by the intensity, decode and premultiply again.
+// trilinearly, mix by the intensity, decode and premultiply again. Rows go in chunks of up to
+// 64 pixels and three passes, each over independent blocks of eight: colours to cube cells
+// and weights, the cell look-ups pixel by pixel, the mix back to pixels.
 class ColorLookupNode final : public ci::Node {
  public:
   ColorLookupNode(ci::NodePtr in, std::shared_ptr<const Cube> cube, float intensity)
       : Node(in->extent(), {in}), cube_(std::move(cube)), intensity_(intensity) {}
 
   void render(const ci::Buf& out, const ci::Buf* in) const override {
-    const TransferTables& tt = TransferTables::shared();
-    const int n = cube_->n;
-    const float steps = float(n - 1);
-    const V4* lut = cube_->entries.data();
-    const std::size_t sg = std::size_t(n), sb = std::size_t(n) * n;
-    const float t = intensity_;
+    const int w = out.rect.w, whole = w & ~7;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       const float* s = in[0].at(out.rect.x, y);
       float* d = out.row(y);
-      for (int x = 0; x < out.rect.w; ++x, s += 4, d += 4) {
-        const float a = s[3];
-        if (!(a > 0)) {
-          d[0] = d[1] = d[2] = d[3] = 0;
-          continue;
-        }
-        const float inv = 1.0f / a;
-        const float cr = tt.encode(std::clamp(s[0] * inv, 0.0f, 1.0f));
-        const float cg = tt.encode(std::clamp(s[1] * inv, 0.0f, 1.0f));
-        const float cb = tt.encode(std::clamp(s[2] * inv, 0.0f, 1.0f));
-        const float pr = cr * steps, pg = cg * steps, pb = cb * steps;
-        const int ir = std::min(int(pr), n - 2), ig = std::min(int(pg), n - 2),
-                  ib = std::min(int(pb), n - 2);
-        const float fr = pr - float(ir), fg = pg - float(ig), fb = pb - float(ib);
-        const V4* p0 = lut + std::size_t(ib) * sb + std::size_t(ig) * sg + std::size_t(ir);
-        const V4* p1 = p0 + sb;
-        const V4 c00 = p0[0] + (p0[1] - p0[0]) * fr;
-        const V4 c10 = p0[sg] + (p0[sg + 1] - p0[sg]) * fr;
-        const V4 c01 = p1[0] + (p1[1] - p1[0]) * fr;
-        const V4 c11 = p1[sg] + (p1[sg + 1] - p1[sg]) * fr;
-        const V4 c0 = c00 + (c10 - c00) * fg;
-        const V4 c1 = c01 + (c11 - c01) * fg;
-        const V4 looked = c0 + (c1 - c0) * fb;
-        const V4 src{cr, cg, cb, 0};
-        const V4 mixed = src + (looked - src) * t;
-        d[0] = tt.decode(std::clamp(mixed[0], 0.0f, 1.0f)) * a;
-        d[1] = tt.decode(std::clamp(mixed[1], 0.0f, 1.0f)) * a;
-        d[2] = tt.decode(std::clamp(mixed[2], 0.0f, 1.0f)) * a;
-        d[3] = a;
+      for (int x = 0; x < whole; x += kChunk)
+        chunk(s + x * 4, d + x * 4, std::min(kChunk, whole - x));
+      if (whole < w) {
+        float tail[32] = {};
+        const std::size_t bytes = std::size_t(w - whole) * 4 * sizeof(float);
+        std::memcpy(tail, s + whole * 4, bytes);
+        chunk(tail, tail, 8);
+        std::memcpy(d + whole * 4, tail, bytes);
       }
     }
   }
 
  private:
+  static constexpr int kChunk = 64;
+
+  // One chunk's values between the passes, in lanes of eight pixels.
+  struct Lanes {
+    F8 r[kChunk / 8], g[kChunk / 8], b[kChunk / 8], a[kChunk / 8];  // encoded colour, alpha
+    F8 fr[kChunk / 8], w00[kChunk / 8], w10[kChunk / 8], w01[kChunk / 8], w11[kChunk / 8];
+    I8 at[kChunk / 8];      // first entry of the cell
+    F8 looked[kChunk / 2];  // two pixels' RGBx a vector, in pixel order
+  };
+
+  // count: a multiple of 8, at most kChunk.
+  void chunk(const float* s, float* d, int count) const {
+    const int n = cube_->n, blocks = count / 8;
+    const float steps = float(n - 1);
+    const I8 top = I8{} + (n - 2);
+    Lanes l;
+    for (int k = 0; k < blocks; ++k) {
+      F8 r, g, b, a;
+      deinterleave(s + k * 32, r, g, b, a);
+      l.a[k] = a;
+      const F8 inv = a > 0.0f ? 1.0f / a : F8{};
+      l.r[k] = encodeSRGB(clamp01(r * inv));
+      l.g[k] = encodeSRGB(clamp01(g * inv));
+      l.b[k] = encodeSRGB(clamp01(b * inv));
+      const F8 pr = l.r[k] * steps, pg = l.g[k] * steps, pb = l.b[k] * steps;
+      I8 ir = __builtin_convertvector(pr, I8), ig = __builtin_convertvector(pg, I8),
+         ib = __builtin_convertvector(pb, I8);
+      ir = ir < top ? ir : top;
+      ig = ig < top ? ig : top;
+      ib = ib < top ? ib : top;
+      const F8 fg = pg - __builtin_convertvector(ig, F8), fb = pb - __builtin_convertvector(ib, F8);
+      l.fr[k] = pr - __builtin_convertvector(ir, F8);
+      l.w00[k] = (1.0f - fg) * (1.0f - fb);
+      l.w10[k] = fg * (1.0f - fb);
+      l.w01[k] = (1.0f - fg) * fb;
+      l.w11[k] = fg * fb;
+      l.at[k] = (ib * n + ig) * n + ir;
+    }
+    const float* lut = cube_->entries.data();
+    const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
+    for (int i = 0; i < count; i += 2) {
+      // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed
+      // by the (g, b) weights; then the two pixels' r mix at once.
+      F8 q[2];
+      for (int j = 0; j < 2; ++j) {
+        const int k = (i + j) / 8, m = (i + j) % 8;
+        const float* p = lut + std::size_t(l.at[k][m]) * 4;
+        q[j] = load8(p) * l.w00[k][m] + load8(p + sg) * l.w10[k][m] + load8(p + sb) * l.w01[k][m] +
+               load8(p + sb + sg) * l.w11[k][m];
+      }
+      const F8 lo = __builtin_shuffle(q[0], q[1], I8{0, 1, 2, 3, 8, 9, 10, 11});
+      const F8 hi = __builtin_shuffle(q[0], q[1], I8{4, 5, 6, 7, 12, 13, 14, 15});
+      const int k = i / 8, m = i % 8;
+      const float f0 = l.fr[k][m], f1 = l.fr[k][m + 1];
+      l.looked[i / 2] = lo + (hi - lo) * F8{f0, f0, f0, f0, f1, f1, f1, f1};
+    }
+    const float t = intensity_;
+    const F8 zero{};
+    for (int k = 0; k < blocks; ++k) {
+      F8 lr, lg, lb, unused;
+      transpose(l.looked[k * 4], l.looked[k * 4 + 1], l.looked[k * 4 + 2], l.looked[k * 4 + 3], lr,
+                lg, lb, unused);
+      const F8 a = l.a[k];
+      const I8 valid = a > 0.0f;
+      interleave(valid ? decodeSRGB(clamp01(l.r[k] + (lr - l.r[k]) * t)) * a : zero,
+                 valid ? decodeSRGB(clamp01(l.g[k] + (lg - l.g[k]) * t)) * a : zero,
+                 valid ? decodeSRGB(clamp01(l.b[k] + (lb - l.b[k]) * t)) * a : zero,
+                 valid ? a : zero, d + k * 32);
+    }
+  }
+
   std::shared_ptr<const Cube> cube_;
   float intensity_;
 };

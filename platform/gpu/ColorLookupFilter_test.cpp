@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "platform/coreimage/TestSupport.h"
 #include "platform/gpu/Context.h"
@@ -77,6 +79,154 @@ TEST(ColorLookupFilter, IdentityTableKeepsColoursAndInvertingTableInvertsThem) {
       // Compare in sRGB-encoded values, where the table works; half a step of 8 bits.
       const float expected = invert ? 1 - encode(src[i]) : encode(src[i]);
       EXPECT_NEAR(encode(got[i]), expected, 2.5f / 255) << i;
+    }
+  }
+}
+
+// The look-up done plainly, one pixel at a time, in double-precision sRGB: the table as floats
+// (red fastest, then green, then blue), a premultiplied pixel in, a premultiplied pixel out.
+double encodeExact(double v) {
+  return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+double decodeExact(double v) {
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+float clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN to 0
+
+std::array<float, 4> referenceLookup(const std::vector<std::array<float, 3>>& cube, int n,
+                                     const std::array<float, 4>& px, float intensity) {
+  const float a = px[3];
+  if (!(a > 0)) return {0, 0, 0, 0};
+  const float inv = 1.0f / a;
+  double e[3], f[3];
+  int i[3];
+  for (int c = 0; c < 3; ++c) {
+    e[c] = encodeExact(clamp01(px[c] * inv));
+    const double p = e[c] * (n - 1);
+    i[c] = std::min(int(p), n - 2);
+    f[c] = p - i[c];
+  }
+  auto at = [&](int r, int g, int b, int c) {
+    return double(cube[(std::size_t(i[2] + b) * n + i[1] + g) * n + i[0] + r][c]);
+  };
+  std::array<float, 4> out{0, 0, 0, a};
+  for (int c = 0; c < 3; ++c) {
+    double v[2];
+    for (int b = 0; b < 2; ++b) {
+      const double g0 = at(0, 0, b, c) + (at(1, 0, b, c) - at(0, 0, b, c)) * f[0];
+      const double g1 = at(0, 1, b, c) + (at(1, 1, b, c) - at(0, 1, b, c)) * f[0];
+      v[b] = g0 + (g1 - g0) * f[1];
+    }
+    const double looked = v[0] + (v[1] - v[0]) * f[2];
+    const double mixed = std::clamp(e[c] + (looked - e[c]) * intensity, 0.0, 1.0);
+    out[c] = float(decodeExact(mixed) * a);
+  }
+  return out;
+}
+
+// A colour map that mixes channels and bends them, for tables that are not near the identity.
+std::array<double, 3> bent(std::array<double, 3> c) {
+  return {0.1 + 0.8 * c[0] * c[0] * (0.5 + 0.5 * c[2]), 0.5 + 0.5 * std::sin(3 * c[1] - c[0]),
+          1 - std::sqrt(c[2]) * 0.9};
+}
+
+TEST(ColorLookupFilter, MatchesAPlainLookUpOnAwkwardPixelsSizesAndTiles) {
+  const auto context = Context::make(Device::systemDefault());
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  // Unpremultiplied edge colours and alphas, then random ones, on a 29 × 7 image.
+  const std::vector<std::array<float, 4>> edges = {{0, 0, 0, 1},
+                                                   {1, 1, 1, 1},
+                                                   {1, 0, 1, 1},
+                                                   {0.5f, 0.5f, 0.5f, 0},
+                                                   {0.3f, 0.6f, 0.9f, 1e-7f},
+                                                   {0.3f, 0.6f, 0.9f, 1e-30f},
+                                                   {0.2f, 0.4f, 0.6f, 1e-40f},
+                                                   {-0.5f, 2, 40, 1},
+                                                   {kNaN, 0.5f, kNaN, 1},
+                                                   {0.5f, 0.5f, 0.5f, kNaN},
+                                                   {kInf, -kInf, 0.5f, 1},
+                                                   {0.5f, 0.5f, 0.5f, -1},
+                                                   {0.5f, 0.2f, 0.1f, kInf},
+                                                   {0.0031308f, 0.04045f, 0.0031f, 0.5f},
+                                                   {1.0f / 63, 62.0f / 63, 0.999999f, 0.75f}};
+  const int w = 29, h = 7;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0, 1), wide(-0.2f, 1.3f);
+  std::vector<std::array<float, 4>> pixels(std::size_t(w) * h);
+  for (std::size_t k = 0; k < pixels.size(); ++k) {
+    std::array<float, 4> c = k < edges.size() ? edges[k]
+                             : k % 5 == 0
+                                 ? std::array<float, 4>{wide(rng), wide(rng), wide(rng), unit(rng)}
+                                 : std::array<float, 4>{unit(rng), unit(rng), unit(rng), 1};
+    for (int i = 0; i < 3; ++i) c[i] *= c[3];  // premultiplied
+    pixels[k] = c;
+  }
+  const ci::Image input =
+      ci::test::floatImage(w, h, [&](int x, int y) { return pixels[std::size_t(y) * w + x]; });
+  struct Table {
+    int n, width, height;
+  };
+  for (const Table& table : {Table{64, 512, 512}, Table{16, 64, 64}, Table{2, 4, 2}}) {
+    // The table picture, and the same values as the reference reads them.
+    const int n = table.n, perRow = table.width / n;
+    auto data =
+        std::make_shared<std::vector<std::uint8_t>>(std::size_t(table.width) * table.height * 4);
+    std::vector<std::array<float, 3>> cube(std::size_t(n) * n * n);
+    for (int b = 0; b < n; ++b)
+      for (int g = 0; g < n; ++g)
+        for (int r = 0; r < n; ++r) {
+          const auto c = bent({double(r) / (n - 1), double(g) / (n - 1), double(b) / (n - 1)});
+          const int x = (b % perRow) * n + r, y = (b / perRow) * n + g;
+          std::uint8_t* p = &(*data)[(std::size_t(y) * table.width + x) * 4];
+          for (int i = 0; i < 3; ++i) {
+            p[i] = std::uint8_t(std::lround(c[i] * 255));
+            cube[(std::size_t(b) * n + g) * n + r][i] = p[i] / 255.0f;
+          }
+          p[3] = 255;
+        }
+    const auto picture = cg::Image::make(table.width, table.height, table.width * 4,
+                                         cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), data);
+    for (float intensity : {1.0f, 0.8f, 0.37f, 0.0f}) {
+      ColorLookupFilter f;
+      f.inputImage = Image::fromCIImage(input).unpremultiplyingAlpha();
+      f.inputColorLookupTable = Image::fromCGImage(picture).unpremultiplyingAlpha();
+      f.intensity = intensity;
+      const auto out = f.outputImage();
+      ASSERT_TRUE(out);
+      const ci::Image looked = context->makeCIImage(*out);
+      // Whole image in tiles of 16 and 20, one column, one row, an odd inner rect.
+      struct Region {
+        int x, y, w, h, tile;
+      };
+      for (const Region& rg :
+           {Region{0, 0, w, h, 16}, Region{0, 0, w, h, 20}, Region{28, 0, 1, h, 16},
+            Region{0, 6, w, 1, 16}, Region{3, 1, 13, 5, 256}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "n " << n << " intensity " << intensity << " region " << rg.x << "," << rg.y
+                     << " " << rg.w << "x" << rg.h << " tile " << rg.tile);
+        const auto got = ci::test::renderFloats(
+            looked, {{double(rg.x), double(rg.y)}, {double(rg.w), double(rg.h)}},
+            {.workingFormat = ci::Format::RGBAf, .tileSize = rg.tile});
+        for (int y = 0; y < rg.h; ++y)
+          for (int x = 0; x < rg.w; ++x) {
+            const auto& src = pixels[std::size_t(rg.y + y) * w + rg.x + x];
+            const auto expected = referenceLookup(cube, n, src, intensity);
+            const auto g = ci::test::px(got, rg.w, x, y);
+            SCOPED_TRACE(::testing::Message() << "pixel " << rg.x + x << "," << rg.y + y);
+            EXPECT_EQ(g[3], expected[3]);
+            for (int c = 0; c < 3; ++c) {
+              const float a = expected[3];
+              if (a > 1e-30f && a < kInf) {
+                // In encoded values, where the table works: float32 polynomial transfer
+                // curves, well under a tenth of an 8-bit step.
+                EXPECT_NEAR(encodeExact(g[c] / a), encodeExact(expected[c] / a), 2e-4) << c;
+              } else if (a < kInf) {
+                EXPECT_NEAR(g[c], expected[c], 1e-6f) << c;
+              }
+            }
+          }
+      }
     }
   }
 }
