@@ -5,6 +5,7 @@
 #include "Model/HSL.h"
 #include "Model/KivImage.h"
 #include "Model/KivImageSource.h"
+#include "Model/testdata/EditFieldNames.h"
 #include "Model/testdata/StoreFixture.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Clock.h"
@@ -103,6 +104,18 @@ TEST_F(KivImageCoreTest, ImportedPhotoGetsTheNewRecordDefaults) {
   EXPECT_EQ(hsl->hslRedLightness(), 100);
   EXPECT_EQ(hsl->hslAquaSaturation(), 100);
   EXPECT_EQ(image.metadata(), metadata);
+}
+
+TEST_F(KivImageCoreTest, DefaultHSLIsTheNeutralEditsHSL) {
+  auto hsl = HSL::make(StoreEnvironment::viewContext());
+  for (const auto& f : test::kFloats)
+    if (test::inHSLRow(f.name)) hsl->setFloat(f.name, 7);
+  KivImageCore::applyDefaultHSL(*hsl);
+  const PresetParams neutral;
+  for (const auto& f : test::kFloats) {
+    SCOPED_TRACE(f.name);
+    if (test::inHSLRow(f.name)) EXPECT_EQ(hsl->floatValue(f.name), neutral.*f.field);
+  }
 }
 
 TEST_F(KivImageCoreTest, ListsAreNewestFirstAndPaged) {

@@ -11,123 +11,18 @@
 #include "Model/PresetsLight.h"
 #include "Model/TextLayer.h"
 #include "Model/VideoPresetsLight.h"
+#include "Model/testdata/EditFieldNames.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Container.h"
 
 namespace mirvok {
 namespace {
 
-struct FloatField {
-  const char* name;
-  float PresetParams::*field;
-};
-struct IntField {
-  const char* name;
-  int64_t PresetParams::*field;
-};
-const FloatField kFloats[] = {
-    {"filterIntensity", &PresetParams::filterIntensity},
-    {"brightness", &PresetParams::brightness},
-    {"contrast", &PresetParams::contrast},
-    {"cromatic", &PresetParams::cromatic},
-    {"filmBlur", &PresetParams::filmBlur},
-    {"focus", &PresetParams::focus},
-    {"grainAmount", &PresetParams::grainAmount},
-    {"highlight", &PresetParams::highlight},
-    {"loRes", &PresetParams::loRes},
-    {"motionAngle", &PresetParams::motionAngle},
-    {"motionRadius", &PresetParams::motionRadius},
-    {"saturation", &PresetParams::saturation},
-    {"shadow", &PresetParams::shadow},
-    {"sharpen", &PresetParams::sharpen},
-    {"skinTone", &PresetParams::skinTone},
-    {"smearIntensity", &PresetParams::smearIntensity},
-    {"smearRadius", &PresetParams::smearRadius},
-    {"halationSpread", &PresetParams::halationSpread},
-    {"halationAmount", &PresetParams::halationAmount},
-    {"shoulder", &PresetParams::shoulder},
-    {"straighten", &PresetParams::straighten},
-    {"tint", &PresetParams::tint},
-    {"vibrance", &PresetParams::vibrance},
-    {"vignette", &PresetParams::vignette},
-    {"whiteBalance", &PresetParams::whiteBalance},
-    {"exposurePulseIntensity", &PresetParams::exposurePulseIntensity},
-    {"frameRateStep", &PresetParams::frameRateStep},
-    {"videoArchiveIntensity", &PresetParams::videoArchiveIntensity},
-    {"videoDistortionIntensity", &PresetParams::videoDistortionIntensity},
-    {"videoDisplayIntensity", &PresetParams::videoDisplayIntensity},
-    {"videoEdgeInset", &PresetParams::videoEdgeInset},
-    {"textureDigitalIntensity", &PresetParams::textureDigitalIntensity},
-    {"textureDustIntensity", &PresetParams::textureDustIntensity},
-    {"textureEdgeInset", &PresetParams::textureEdgeInset},
-    {"textureLightIntensity", &PresetParams::textureLightIntensity},
-    {"texturePaperIntensity", &PresetParams::texturePaperIntensity},
-    {"colorToneIntensity", &PresetParams::colorToneIntensity},
-    {"hslRedHue", &PresetParams::hslRedHue},
-    {"hslOrangeHue", &PresetParams::hslOrangeHue},
-    {"hslYellowHue", &PresetParams::hslYellowHue},
-    {"hslGreenHue", &PresetParams::hslGreenHue},
-    {"hslAquaHue", &PresetParams::hslAquaHue},
-    {"hslBlueHue", &PresetParams::hslBlueHue},
-    {"hslPurpleHue", &PresetParams::hslPurpleHue},
-    {"hslMagentaHue", &PresetParams::hslMagentaHue},
-    {"hslRedLightness", &PresetParams::hslRedLightness},
-    {"hslOrangeLightness", &PresetParams::hslOrangeLightness},
-    {"hslYellowLightness", &PresetParams::hslYellowLightness},
-    {"hslGreenLightness", &PresetParams::hslGreenLightness},
-    {"hslAquaLightness", &PresetParams::hslAquaLightness},
-    {"hslBlueLightness", &PresetParams::hslBlueLightness},
-    {"hslPurpleLightness", &PresetParams::hslPurpleLightness},
-    {"hslMagentaLightness", &PresetParams::hslMagentaLightness},
-    {"hslRedSaturation", &PresetParams::hslRedSaturation},
-    {"hslOrangeSaturation", &PresetParams::hslOrangeSaturation},
-    {"hslYellowSaturation", &PresetParams::hslYellowSaturation},
-    {"hslGreenSaturation", &PresetParams::hslGreenSaturation},
-    {"hslAquaSaturation", &PresetParams::hslAquaSaturation},
-    {"hslBlueSaturation", &PresetParams::hslBlueSaturation},
-    {"hslPurpleSaturation", &PresetParams::hslPurpleSaturation},
-    {"hslMagentaSaturation", &PresetParams::hslMagentaSaturation},
-};
-const IntField kInts[] = {
-    {"grainColor", &PresetParams::grainColor},
-    {"grainSize", &PresetParams::grainSize},
-    {"videoChromaticID", &PresetParams::videoChromaticID},
-    {"videoArchiveID", &PresetParams::videoArchiveID},
-    {"videoDistortionID", &PresetParams::videoDistortionID},
-    {"videoDisplayID", &PresetParams::videoDisplayID},
-    {"videoFrameID", &PresetParams::videoFrameID},
-    {"textureDigitalID", &PresetParams::textureDigitalID},
-    {"textureDustID", &PresetParams::textureDustID},
-    {"textureEdgeID", &PresetParams::textureEdgeID},
-    {"textureLightID", &PresetParams::textureLightID},
-    {"texturePaperID", &PresetParams::texturePaperID},
-    {"textureEdgeRotation", &PresetParams::textureEdgeRotation},
-    {"textureDustRotation", &PresetParams::textureDustRotation},
-    {"textureDigitalRotation", &PresetParams::textureDigitalRotation},
-    {"textureLightRotation", &PresetParams::textureLightRotation},
-    {"texturePaperRotation", &PresetParams::texturePaperRotation},
-    {"colorToneID", &PresetParams::colorToneID},
-};
-const std::set<std::string> kVideoOnly = {"exposurePulseIntensity", "frameRateStep",
-                                          "videoArchiveID",         "videoArchiveIntensity",
-                                          "videoDistortionID",      "videoDistortionIntensity",
-                                          "videoDisplayID",         "videoDisplayIntensity",
-                                          "videoFrameID",           "videoEdgeInset"};
-bool photoOnly(const std::string& n) {
-  return n == "motionAngle" || n == "motionRadius" || n == "straighten" ||
-         n.rfind("texture", 0) == 0;
-}
-
-// Every number distinct from its default and from the others.
-PresetParams fullEdit() {
-  PresetParams p;
-  p.selectedFilter = "KD200";
-  int i = 1;
-  for (const auto& f : kFloats) p.*f.field = 0.5f + 0.25f * float(i++);
-  for (const auto& f : kInts) p.*f.field = 10 + i++;
-  p.filterIntensity = 0.625f;
-  return p;
-}
+using test::fullEdit;
+using test::kFloats;
+using test::kInts;
+using test::kVideoOnly;
+using test::photoOnly;
 
 // Compares the fields a kind of edit carries; the others must hold their defaults.
 void expectFields(const PresetParams& actual, const PresetParams& carried,
@@ -253,6 +148,113 @@ TEST_F(ConversionTest, FullVideoEditSurvivesRowParamsRow) {
   EXPECT_EQ(p.selectedFilter, "KD200");
   expectFields(p, edit, videoCarries);
   EXPECT_TRUE(p.textLayers.empty());
+}
+
+// Each field under its own attribute, checked against the attribute names rather than only in a
+// round trip: applyEdit writes it there, and the conversion reads it from there.
+TEST_F(ConversionTest, PhotoFieldsAreStoredUnderTheirAttributes) {
+  const PresetParams edit = fullEdit();
+  auto row = KivPreset::make(context_);
+  row->applyEdit(edit);
+  const auto rowHsl = row->hsl();
+  ASSERT_TRUE(rowHsl);
+  auto holder = [](const std::shared_ptr<KivPreset>& r, const std::shared_ptr<HSL>& hsl,
+                   const char* n) -> cd::ManagedObject& {
+    if (test::inHSLRow(n)) return *hsl;
+    return *r;
+  };
+  for (const auto& f : kFloats) {
+    SCOPED_TRACE(f.name);
+    if (auto key = test::photoKey(f.name); !key.empty())
+      EXPECT_EQ(holder(row, rowHsl, f.name).floatValue(key), edit.*f.field);
+  }
+  for (const auto& f : kInts) {
+    SCOPED_TRACE(f.name);
+    if (auto key = test::photoKey(f.name); !key.empty())
+      EXPECT_EQ(row->integerValue(key), edit.*f.field);
+  }
+  EXPECT_EQ(row->filter(), "KD200");
+
+  auto stored = KivPreset::make(context_);
+  const auto storedHsl = HSL::make(context_);
+  stored->setHsl(storedHsl);
+  stored->setFilter("FUJI");
+  PresetParams expected;
+  expected.selectedFilter = "FUJI";
+  float v = 2;
+  int64_t n = 100;
+  for (const auto& f : kFloats)
+    if (auto key = test::photoKey(f.name); !key.empty()) {
+      holder(stored, storedHsl, f.name).setFloat(key, v);
+      expected.*f.field = v++;
+    }
+  for (const auto& f : kInts)
+    if (auto key = test::photoKey(f.name); !key.empty()) {
+      stored->setInteger(key, n);
+      expected.*f.field = n++;
+    }
+  const PresetParams p = PresetParams::fromKivPreset(*stored);
+  EXPECT_EQ(p.selectedFilter, "FUJI");
+  expectFields(p, expected, photoCarries);
+}
+
+TEST_F(ConversionTest, VideoFieldsAreStoredUnderTheirAttributes) {
+  const PresetParams edit = fullEdit();
+  auto row = MirvokVideoPreset::make(context_);
+  row->applyEdit(edit);
+  for (const auto& f : kFloats) {
+    SCOPED_TRACE(f.name);
+    if (auto key = test::videoKey(f.name); !key.empty())
+      EXPECT_EQ(row->floatValue(key), edit.*f.field);
+  }
+  for (const auto& f : kInts) {
+    SCOPED_TRACE(f.name);
+    if (auto key = test::videoKey(f.name); !key.empty())
+      EXPECT_EQ(row->integerValue(key), edit.*f.field);
+  }
+  EXPECT_EQ(row->selectedFilterId(), "KD200");
+
+  auto stored = MirvokVideoPreset::make(context_);
+  stored->setSelectedFilterId("FUJI");
+  PresetParams expected;
+  expected.selectedFilter = "FUJI";
+  float v = 2;
+  int64_t n = 100;
+  for (const auto& f : kFloats)
+    if (auto key = test::videoKey(f.name); !key.empty()) {
+      stored->setFloat(key, v);
+      expected.*f.field = v++;
+    }
+  for (const auto& f : kInts)
+    if (auto key = test::videoKey(f.name); !key.empty()) {
+      stored->setInteger(key, n);
+      expected.*f.field = n++;
+    }
+  const PresetParams p = PresetParams::fromVideoPreset(*stored);
+  EXPECT_EQ(p.selectedFilter, "FUJI");
+  expectFields(p, expected, videoCarries);
+}
+
+TEST_F(ConversionTest, EveryIntegerIsClampedToTheStoredRange) {
+  PresetParams edit;
+  bool high = true;
+  for (const auto& f : kInts) {
+    edit.*f.field = high ? int64_t(1) << 40 : -(int64_t(1) << 20);
+    high = !high;
+  }
+  auto photo = KivPreset::make(context_);
+  photo->applyEdit(edit);
+  auto video = MirvokVideoPreset::make(context_);
+  video->applyEdit(edit);
+  for (const auto& f : kInts) {
+    SCOPED_TRACE(f.name);
+    const int64_t clamped = edit.*f.field > 0 ? 32767 : -32768;
+    if (auto key = test::photoKey(f.name); !key.empty())
+      EXPECT_EQ(photo->integerValue(key), clamped);
+    if (auto key = test::videoKey(f.name); !key.empty())
+      EXPECT_EQ(video->integerValue(key), clamped);
+  }
+  EXPECT_NO_THROW(context_->save());
 }
 
 TEST_F(ConversionTest, IntegersOutsideTheStoredRangeAreClamped) {

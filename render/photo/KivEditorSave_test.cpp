@@ -10,6 +10,7 @@
 #include "Model/KivImageCore.h"
 #include "Model/PresetsLight.h"
 #include "Model/TextLayer.h"
+#include "Model/testdata/EditFieldNames.h"
 #include "Model/testdata/StoreFixture.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
@@ -20,6 +21,7 @@
 #include "platform/uikit/Pasteboard.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
+#include "render/photo/testdata/AdjustmentNames.h"
 
 namespace mirvok {
 namespace {
@@ -146,6 +148,66 @@ TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
   auto original = storedPicture(*stored, *stored->originalImageURL());
   ASSERT_TRUE(original);
   EXPECT_EQ(original->width(), 451u);
+}
+
+TEST_F(KivEditorSave, SaveWritesEveryAdjustmentAndPasteCopiesThem) {
+  auto row = importPhoto(*test::picture(12, 8));
+  row->setStraighten(1.5f);
+  auto editor = KivEditor::make(row, false, false, {6, 6});
+  editor->apply(test::fullEdit());
+  auto result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  ASSERT_TRUE(waitForSave(result));
+  const LAdjustments& a = *editor->adjustments;
+  const auto hsl = row->hsl();
+  ASSERT_TRUE(hsl);
+  auto holder = [&](const char* n) -> cd::ManagedObject& {
+    if (test::inHSLRow(n)) return *hsl;
+    return *row;
+  };
+  for (const auto& f : test::kAdjustmentFloats) {
+    SCOPED_TRACE(f.name);
+    if (std::string(f.name) == "straighten") continue;  // a save leaves it to the row
+    EXPECT_EQ(holder(f.name).floatValue(test::photoKey(f.name)), a.*f.member);
+  }
+  for (const auto& f : test::kAdjustmentInts) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(row->integerValue(test::photoKey(f.name)), a.*f.member);
+  }
+  EXPECT_EQ(row->straighten(), 1.5f);
+  EXPECT_EQ(row->filter(), "KD200");
+  EXPECT_EQ(row->filterIntensity(), 0.625f);
+
+  // Pasted, every adjustment but straighten is copied.
+  auto target = KivEditor::make(importPhoto(*test::picture(12, 8)), false, false, {6, 6});
+  target->adjustments->straighten = 3;
+  result = std::make_shared<std::optional<bool>>();
+  target->copyEdit(*editor, recordInto(result));
+  ASSERT_TRUE(waitForSave(result));
+  for (const auto& f : test::kAdjustmentFloats) {
+    SCOPED_TRACE(f.name);
+    const bool own = std::string(f.name) == "straighten";
+    EXPECT_EQ(target->adjustments.get()->*f.member, own ? 3.0f : a.*f.member);
+  }
+  for (const auto& f : test::kAdjustmentInts) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(target->adjustments.get()->*f.member, a.*f.member);
+  }
+
+  // Integers beyond the stored range are saved clamped.
+  bool high = true;
+  for (const auto& f : test::kAdjustmentInts) {
+    editor->adjustments.get()->*f.member = high ? int64_t(1) << 40 : -(int64_t(1) << 20);
+    high = !high;
+  }
+  result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  ASSERT_TRUE(waitForSave(result));
+  for (const auto& f : test::kAdjustmentInts) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(row->integerValue(test::photoKey(f.name)),
+              editor->adjustments.get()->*f.member > 0 ? 32767 : -32768);
+  }
 }
 
 class PaintedMask final : public DrawingViewMask {

@@ -8,10 +8,12 @@
 #include "Model/KivImageCore.h"
 #include "Model/PresetParams.h"
 #include "Model/TextLayer.h"
+#include "Model/testdata/EditFieldNames.h"
 #include "Model/testdata/StoreFixture.h"
 #include "platform/foundation/Logger.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
+#include "render/photo/testdata/AdjustmentNames.h"
 
 namespace mirvok {
 namespace {
@@ -143,6 +145,65 @@ TEST_F(KivEditorState, ApplyingAPreset) {
   ASSERT_EQ(editor->textLayers.size(), 2u);
   EXPECT_EQ(editor->textLayers[0].text, "a");
   EXPECT_TRUE(editor->originalImage);
+}
+
+float PresetParams::*paramFloat(const std::string& name) {
+  for (const auto& f : test::kFloats)
+    if (name == f.name) return f.field;
+  ADD_FAILURE() << name;
+  return &PresetParams::brightness;
+}
+int64_t PresetParams::*paramInt(const std::string& name) {
+  for (const auto& f : test::kInts)
+    if (name == f.name) return f.field;
+  ADD_FAILURE() << name;
+  return &PresetParams::grainSize;
+}
+
+TEST_F(KivEditorState, EveryAdjustmentComesFromThePresetOrTheRow) {
+  const PresetParams edit = test::fullEdit();
+  auto editor = KivEditor::make(test::picture(8, 6), {4, 4});
+  editor->apply(edit);
+  for (const auto& f : test::kAdjustmentFloats) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(editor->adjustments.get()->*f.member, edit.*paramFloat(f.name));
+  }
+  for (const auto& f : test::kAdjustmentInts) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(editor->adjustments.get()->*f.member, edit.*paramInt(f.name));
+  }
+
+  auto row = storedPhoto(8, 6);
+  const auto hsl = row->hsl();
+  ASSERT_TRUE(hsl);
+  auto holder = [&](const char* n) -> cd::ManagedObject& {
+    if (test::inHSLRow(n)) return *hsl;
+    return *row;
+  };
+  float v = 2;
+  int64_t n = 100;
+  for (const auto& f : test::kAdjustmentFloats)
+    holder(f.name).setFloat(test::photoKey(f.name), v++);
+  for (const auto& f : test::kAdjustmentInts) row->setInteger(test::photoKey(f.name), n++);
+  auto read = KivEditor::make(row, true, true, {4, 4});
+  for (const auto& f : test::kAdjustmentFloats) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(read->adjustments.get()->*f.member,
+              holder(f.name).floatValue(test::photoKey(f.name)));
+  }
+  for (const auto& f : test::kAdjustmentInts) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(read->adjustments.get()->*f.member, row->integerValue(test::photoKey(f.name)));
+  }
+
+  // Without an HSL row the HSL values are neutral.
+  row->setHsl(nullptr);
+  read = KivEditor::make(row, true, true, {4, 4});
+  const LAdjustments neutral;
+  for (const auto& f : test::kAdjustmentFloats) {
+    SCOPED_TRACE(f.name);
+    if (test::inHSLRow(f.name)) EXPECT_EQ(read->adjustments.get()->*f.member, neutral.*f.member);
+  }
 }
 
 TEST_F(KivEditorState, NonFiniteValuesAreRefusedAndChangeNothing) {
