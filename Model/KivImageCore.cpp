@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "Model/EditRowFields.h"
 #include "Model/HSL.h"
 #include "Model/KivImage.h"
 #include "Model/KivImageSource.h"
@@ -169,30 +170,7 @@ bool KivImageCore::saveCapturedImage(const ui::Image& picture, const std::string
 }
 
 void KivImageCore::applyDefaultHSL(HSL& hsl) {
-  hsl.setHslRedHue(0);
-  hsl.setHslOrangeHue(0);
-  hsl.setHslYellowHue(0);
-  hsl.setHslGreenHue(0);
-  hsl.setHslAquaHue(0);
-  hsl.setHslBlueHue(0);
-  hsl.setHslPurpleHue(0);
-  hsl.setHslMagentaHue(0);
-  hsl.setHslRedLightness(100);
-  hsl.setHslOrangeLightness(100);
-  hsl.setHslYellowLightness(100);
-  hsl.setHslGreenLightness(100);
-  hsl.setHslAquaLightness(100);
-  hsl.setHslBlueLightness(100);
-  hsl.setHslPurpleLightness(100);
-  hsl.setHslMagentaLightness(100);
-  hsl.setHslRedSaturation(100);
-  hsl.setHslOrangeSaturation(100);
-  hsl.setHslYellowSaturation(100);
-  hsl.setHslGreenSaturation(100);
-  hsl.setHslAquaSaturation(100);
-  hsl.setHslBlueSaturation(100);
-  hsl.setHslPurpleSaturation(100);
-  hsl.setHslMagentaSaturation(100);
+  row_fields::writeFields(hsl, row_fields::kHSLFloats, PresetParams());
 }
 
 std::optional<std::string> KivImageCore::deleteImage(const std::shared_ptr<KivImage>& image) {

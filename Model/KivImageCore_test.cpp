@@ -114,7 +114,9 @@ TEST_F(KivImageCoreTest, DefaultHSLIsTheNeutralEditsHSL) {
   const PresetParams neutral;
   for (const auto& f : test::kFloats) {
     SCOPED_TRACE(f.name);
-    if (test::inHSLRow(f.name)) EXPECT_EQ(hsl->floatValue(f.name), neutral.*f.field);
+    if (test::inHSLRow(f.name)) {
+      EXPECT_EQ(hsl->floatValue(f.name), neutral.*f.field);
+    }
   }
 }
 

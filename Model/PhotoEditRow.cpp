@@ -1,5 +1,6 @@
 #include "Model/PhotoEditRow.h"
 
+#include "Model/EditRowFields.h"
 #include "Model/HSL.h"
 #include "Model/PresetParams.h"
 #include "Model/TextLayer.h"
@@ -7,6 +8,8 @@
 #include "platform/coredata/ManagedObjectContext.h"
 
 namespace mirvok {
+
+using namespace row_fields;
 
 std::shared_ptr<HSL> PhotoEditRow::hsl() const { return objectAs<HSL>("hsl"); }
 
@@ -28,80 +31,16 @@ void PhotoEditRow::applyEdit(const PresetParams& p) {
   auto context = managedObjectContext();
   if (!context) throw cd::CoreDataError(entity().name() + ": an edit is written only in a context");
   setFilter(p.selectedFilter);
-  setFilterIntensity(p.filterIntensity);
-  setChromaticID(clampedToInt16(p.videoChromaticID));
-  setBrightness(p.brightness);
-  setContrast(p.contrast);
-  setCromatic(p.cromatic);
-  setFilmBlur(p.filmBlur);
-  setFocus(p.focus);
-  setGrainAmount(p.grainAmount);
-  setHighlight(p.highlight);
-  setLoRes(p.loRes);
-  setMotionAngle(p.motionAngle);
-  setMotionRadius(p.motionRadius);
-  setSaturation(p.saturation);
-  setShadow(p.shadow);
-  setSharpen(p.sharpen);
-  setSkinTone(p.skinTone);
-  setSmearIntensity(p.smearIntensity);
-  setSmearRadius(p.smearRadius);
-  setHalationAmount(p.halationAmount);
-  setHalationSpread(p.halationSpread);
-  setShoulder(p.shoulder);
-  setStraighten(p.straighten);
-  setTint(p.tint);
-  setVibrance(p.vibrance);
-  setVignette(p.vignette);
-  setWhiteBalance(p.whiteBalance);
-  setGrainColor(clampedToInt16(p.grainColor));
-  setGrainSize(clampedToInt16(p.grainSize));
-  setTextureDigitalID(clampedToInt16(p.textureDigitalID));
-  setTextureDustID(clampedToInt16(p.textureDustID));
-  setTextureEdgeID(clampedToInt16(p.textureEdgeID));
-  setTextureLightID(clampedToInt16(p.textureLightID));
-  setTexturePaperID(clampedToInt16(p.texturePaperID));
-  setTextureDigitalIntensity(p.textureDigitalIntensity);
-  setTextureDustIntensity(p.textureDustIntensity);
-  setTextureLightIntensity(p.textureLightIntensity);
-  setTexturePaperIntensity(p.texturePaperIntensity);
-  setTextureEdgeInset(p.textureEdgeInset);
-  setTextureDigitalRotation(clampedToInt16(p.textureDigitalRotation));
-  setTextureDustRotation(clampedToInt16(p.textureDustRotation));
-  setTextureEdgeRotation(clampedToInt16(p.textureEdgeRotation));
-  setTextureLightRotation(clampedToInt16(p.textureLightRotation));
-  setTexturePaperRotation(clampedToInt16(p.texturePaperRotation));
-  setColorToneID(clampedToInt16(p.colorToneID));
-  setColorToneIntensity(p.colorToneIntensity);
+  writeFields(*this, kSharedFloats, p);
+  writeFields(*this, kPhotoFloats, p);
+  writeFields(*this, kSharedInts, p);
+  writeFields(*this, kPhotoInts, p);
   auto hsl = this->hsl();
   if (!hsl) {
     hsl = HSL::make(context);
     setHsl(hsl);
   }
-  hsl->setHslRedHue(p.hslRedHue);
-  hsl->setHslOrangeHue(p.hslOrangeHue);
-  hsl->setHslYellowHue(p.hslYellowHue);
-  hsl->setHslGreenHue(p.hslGreenHue);
-  hsl->setHslAquaHue(p.hslAquaHue);
-  hsl->setHslBlueHue(p.hslBlueHue);
-  hsl->setHslPurpleHue(p.hslPurpleHue);
-  hsl->setHslMagentaHue(p.hslMagentaHue);
-  hsl->setHslRedLightness(p.hslRedLightness);
-  hsl->setHslOrangeLightness(p.hslOrangeLightness);
-  hsl->setHslYellowLightness(p.hslYellowLightness);
-  hsl->setHslGreenLightness(p.hslGreenLightness);
-  hsl->setHslAquaLightness(p.hslAquaLightness);
-  hsl->setHslBlueLightness(p.hslBlueLightness);
-  hsl->setHslPurpleLightness(p.hslPurpleLightness);
-  hsl->setHslMagentaLightness(p.hslMagentaLightness);
-  hsl->setHslRedSaturation(p.hslRedSaturation);
-  hsl->setHslOrangeSaturation(p.hslOrangeSaturation);
-  hsl->setHslYellowSaturation(p.hslYellowSaturation);
-  hsl->setHslGreenSaturation(p.hslGreenSaturation);
-  hsl->setHslAquaSaturation(p.hslAquaSaturation);
-  hsl->setHslBlueSaturation(p.hslBlueSaturation);
-  hsl->setHslPurpleSaturation(p.hslPurpleSaturation);
-  hsl->setHslMagentaSaturation(p.hslMagentaSaturation);
+  writeFields(*hsl, kHSLFloats, p);
   replaceTextLayers(p.textLayers, context);
 }
 

@@ -165,13 +165,15 @@ TEST_F(ConversionTest, PhotoFieldsAreStoredUnderTheirAttributes) {
   };
   for (const auto& f : kFloats) {
     SCOPED_TRACE(f.name);
-    if (auto key = test::photoKey(f.name); !key.empty())
+    if (auto key = test::photoKey(f.name); !key.empty()) {
       EXPECT_EQ(holder(row, rowHsl, f.name).floatValue(key), edit.*f.field);
+    }
   }
   for (const auto& f : kInts) {
     SCOPED_TRACE(f.name);
-    if (auto key = test::photoKey(f.name); !key.empty())
+    if (auto key = test::photoKey(f.name); !key.empty()) {
       EXPECT_EQ(row->integerValue(key), edit.*f.field);
+    }
   }
   EXPECT_EQ(row->filter(), "KD200");
 
@@ -204,13 +206,15 @@ TEST_F(ConversionTest, VideoFieldsAreStoredUnderTheirAttributes) {
   row->applyEdit(edit);
   for (const auto& f : kFloats) {
     SCOPED_TRACE(f.name);
-    if (auto key = test::videoKey(f.name); !key.empty())
+    if (auto key = test::videoKey(f.name); !key.empty()) {
       EXPECT_EQ(row->floatValue(key), edit.*f.field);
+    }
   }
   for (const auto& f : kInts) {
     SCOPED_TRACE(f.name);
-    if (auto key = test::videoKey(f.name); !key.empty())
+    if (auto key = test::videoKey(f.name); !key.empty()) {
       EXPECT_EQ(row->integerValue(key), edit.*f.field);
+    }
   }
   EXPECT_EQ(row->selectedFilterId(), "KD200");
 
@@ -249,10 +253,12 @@ TEST_F(ConversionTest, EveryIntegerIsClampedToTheStoredRange) {
   for (const auto& f : kInts) {
     SCOPED_TRACE(f.name);
     const int64_t clamped = edit.*f.field > 0 ? 32767 : -32768;
-    if (auto key = test::photoKey(f.name); !key.empty())
+    if (auto key = test::photoKey(f.name); !key.empty()) {
       EXPECT_EQ(photo->integerValue(key), clamped);
-    if (auto key = test::videoKey(f.name); !key.empty())
+    }
+    if (auto key = test::videoKey(f.name); !key.empty()) {
       EXPECT_EQ(video->integerValue(key), clamped);
+    }
   }
   EXPECT_NO_THROW(context_->save());
 }

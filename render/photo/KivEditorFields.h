@@ -4,9 +4,10 @@
 // per kind; shared by the editor's state and save code.
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
-#include "Model/HSL.h"
-#include "Model/PhotoEditRow.h"
+#include "Model/EditRowFields.h"
 #include "Model/PresetParams.h"
 #include "render/photo/LAdjustments.h"
 
@@ -20,161 +21,112 @@ void readRowValues(KivEditor& editor, const KivImage& row);
 
 namespace mirvok::editor_fields {
 
-// The edit values that editor, row and preset share, in the order a save writes them.
+// The entry for `param` in the first of `tables` that holds it; a compile error when none does.
+template <class Field, class T>
+consteval const Field& entryFor(T PresetParams::*param,
+                                std::initializer_list<std::span<const Field>> tables) {
+  for (const auto& table : tables)
+    for (const Field& f : table)
+      if (f.param == param) return f;
+  throw "no row attribute holds this value";
+}
+// The stored photo row's entry for an edit value.
+consteval const row_fields::FloatField& photo(float PresetParams::*param) {
+  return entryFor<row_fields::FloatField>(param,
+                                          {row_fields::kSharedFloats, row_fields::kPhotoFloats});
+}
+consteval const row_fields::IntField& photo(int64_t PresetParams::*param) {
+  return entryFor<row_fields::IntField>(param, {row_fields::kSharedInts, row_fields::kPhotoInts});
+}
+// The HSL row's entry for an edit value.
+consteval const row_fields::FloatField& inHSL(float PresetParams::*param) {
+  return entryFor<row_fields::FloatField>(param, {row_fields::kHSLFloats});
+}
+
+// Each editor value with the row entry (attribute and PresetParams member) it is saved to and
+// read from, in the order a save writes them. Straighten is not among them: the editor reads it
+// on its own and a save leaves it to the row.
 struct FloatField {
   float LAdjustments::*adjustment;
-  float (PhotoEditRow::*get)() const;
-  void (PhotoEditRow::*set)(float);
-  float PresetParams::*param;
+  const row_fields::FloatField& row;
 };
-const FloatField kFloatFields[] = {
-    {&LAdjustments::brightness, &PhotoEditRow::brightness, &PhotoEditRow::setBrightness,
-     &PresetParams::brightness},
-    {&LAdjustments::contrast, &PhotoEditRow::contrast, &PhotoEditRow::setContrast,
-     &PresetParams::contrast},
-    {&LAdjustments::whiteBalance, &PhotoEditRow::whiteBalance, &PhotoEditRow::setWhiteBalance,
-     &PresetParams::whiteBalance},
-    {&LAdjustments::tint, &PhotoEditRow::tint, &PhotoEditRow::setTint, &PresetParams::tint},
-    {&LAdjustments::saturation, &PhotoEditRow::saturation, &PhotoEditRow::setSaturation,
-     &PresetParams::saturation},
-    {&LAdjustments::vibrance, &PhotoEditRow::vibrance, &PhotoEditRow::setVibrance,
-     &PresetParams::vibrance},
-    {&LAdjustments::highlight, &PhotoEditRow::highlight, &PhotoEditRow::setHighlight,
-     &PresetParams::highlight},
-    {&LAdjustments::shadow, &PhotoEditRow::shadow, &PhotoEditRow::setShadow, &PresetParams::shadow},
-    {&LAdjustments::sharpen, &PhotoEditRow::sharpen, &PhotoEditRow::setSharpen,
-     &PresetParams::sharpen},
-    {&LAdjustments::focus, &PhotoEditRow::focus, &PhotoEditRow::setFocus, &PresetParams::focus},
-    {&LAdjustments::filmBlur, &PhotoEditRow::filmBlur, &PhotoEditRow::setFilmBlur,
-     &PresetParams::filmBlur},
-    {&LAdjustments::vignette, &PhotoEditRow::vignette, &PhotoEditRow::setVignette,
-     &PresetParams::vignette},
-    {&LAdjustments::motionRadius, &PhotoEditRow::motionRadius, &PhotoEditRow::setMotionRadius,
-     &PresetParams::motionRadius},
-    {&LAdjustments::motionAngle, &PhotoEditRow::motionAngle, &PhotoEditRow::setMotionAngle,
-     &PresetParams::motionAngle},
-    {&LAdjustments::grainAmount, &PhotoEditRow::grainAmount, &PhotoEditRow::setGrainAmount,
-     &PresetParams::grainAmount},
-    {&LAdjustments::smearRadius, &PhotoEditRow::smearRadius, &PhotoEditRow::setSmearRadius,
-     &PresetParams::smearRadius},
-    {&LAdjustments::smearIntensity, &PhotoEditRow::smearIntensity, &PhotoEditRow::setSmearIntensity,
-     &PresetParams::smearIntensity},
-    {&LAdjustments::halationSpread, &PhotoEditRow::halationSpread, &PhotoEditRow::setHalationSpread,
-     &PresetParams::halationSpread},
-    {&LAdjustments::halationAmount, &PhotoEditRow::halationAmount, &PhotoEditRow::setHalationAmount,
-     &PresetParams::halationAmount},
-    {&LAdjustments::shoulder, &PhotoEditRow::shoulder, &PhotoEditRow::setShoulder,
-     &PresetParams::shoulder},
-    {&LAdjustments::skinTone, &PhotoEditRow::skinTone, &PhotoEditRow::setSkinTone,
-     &PresetParams::skinTone},
-    {&LAdjustments::loRes, &PhotoEditRow::loRes, &PhotoEditRow::setLoRes, &PresetParams::loRes},
-    {&LAdjustments::cromatic, &PhotoEditRow::cromatic, &PhotoEditRow::setCromatic,
-     &PresetParams::cromatic},
-    {&LAdjustments::texturePaperIntensity, &PhotoEditRow::texturePaperIntensity,
-     &PhotoEditRow::setTexturePaperIntensity, &PresetParams::texturePaperIntensity},
-    {&LAdjustments::textureLightIntensity, &PhotoEditRow::textureLightIntensity,
-     &PhotoEditRow::setTextureLightIntensity, &PresetParams::textureLightIntensity},
-    {&LAdjustments::textureDigitalIntensity, &PhotoEditRow::textureDigitalIntensity,
-     &PhotoEditRow::setTextureDigitalIntensity, &PresetParams::textureDigitalIntensity},
-    {&LAdjustments::textureDustIntensity, &PhotoEditRow::textureDustIntensity,
-     &PhotoEditRow::setTextureDustIntensity, &PresetParams::textureDustIntensity},
-    {&LAdjustments::textureEdgeInset, &PhotoEditRow::textureEdgeInset,
-     &PhotoEditRow::setTextureEdgeInset, &PresetParams::textureEdgeInset},
-    {&LAdjustments::colorToneIntensity, &PhotoEditRow::colorToneIntensity,
-     &PhotoEditRow::setColorToneIntensity, &PresetParams::colorToneIntensity},
+inline constexpr FloatField kFloatFields[] = {
+    {&LAdjustments::brightness, photo(&PresetParams::brightness)},
+    {&LAdjustments::contrast, photo(&PresetParams::contrast)},
+    {&LAdjustments::whiteBalance, photo(&PresetParams::whiteBalance)},
+    {&LAdjustments::tint, photo(&PresetParams::tint)},
+    {&LAdjustments::saturation, photo(&PresetParams::saturation)},
+    {&LAdjustments::vibrance, photo(&PresetParams::vibrance)},
+    {&LAdjustments::highlight, photo(&PresetParams::highlight)},
+    {&LAdjustments::shadow, photo(&PresetParams::shadow)},
+    {&LAdjustments::sharpen, photo(&PresetParams::sharpen)},
+    {&LAdjustments::focus, photo(&PresetParams::focus)},
+    {&LAdjustments::filmBlur, photo(&PresetParams::filmBlur)},
+    {&LAdjustments::vignette, photo(&PresetParams::vignette)},
+    {&LAdjustments::motionRadius, photo(&PresetParams::motionRadius)},
+    {&LAdjustments::motionAngle, photo(&PresetParams::motionAngle)},
+    {&LAdjustments::grainAmount, photo(&PresetParams::grainAmount)},
+    {&LAdjustments::smearRadius, photo(&PresetParams::smearRadius)},
+    {&LAdjustments::smearIntensity, photo(&PresetParams::smearIntensity)},
+    {&LAdjustments::halationSpread, photo(&PresetParams::halationSpread)},
+    {&LAdjustments::halationAmount, photo(&PresetParams::halationAmount)},
+    {&LAdjustments::shoulder, photo(&PresetParams::shoulder)},
+    {&LAdjustments::skinTone, photo(&PresetParams::skinTone)},
+    {&LAdjustments::loRes, photo(&PresetParams::loRes)},
+    {&LAdjustments::cromatic, photo(&PresetParams::cromatic)},
+    {&LAdjustments::texturePaperIntensity, photo(&PresetParams::texturePaperIntensity)},
+    {&LAdjustments::textureLightIntensity, photo(&PresetParams::textureLightIntensity)},
+    {&LAdjustments::textureDigitalIntensity, photo(&PresetParams::textureDigitalIntensity)},
+    {&LAdjustments::textureDustIntensity, photo(&PresetParams::textureDustIntensity)},
+    {&LAdjustments::textureEdgeInset, photo(&PresetParams::textureEdgeInset)},
+    {&LAdjustments::colorToneIntensity, photo(&PresetParams::colorToneIntensity)},
 };
 struct IntField {
   int64_t LAdjustments::*adjustment;
-  int64_t (PhotoEditRow::*get)() const;
-  void (PhotoEditRow::*set)(int64_t);
-  int64_t PresetParams::*param;
+  const row_fields::IntField& row;
 };
-const IntField kIntFields[] = {
-    {&LAdjustments::grainColor, &PhotoEditRow::grainColor, &PhotoEditRow::setGrainColor,
-     &PresetParams::grainColor},
-    {&LAdjustments::grainSize, &PhotoEditRow::grainSize, &PhotoEditRow::setGrainSize,
-     &PresetParams::grainSize},
-    {&LAdjustments::chromaticID, &PhotoEditRow::chromaticID, &PhotoEditRow::setChromaticID,
-     &PresetParams::videoChromaticID},
-    {&LAdjustments::texturePaperID, &PhotoEditRow::texturePaperID, &PhotoEditRow::setTexturePaperID,
-     &PresetParams::texturePaperID},
-    {&LAdjustments::textureLightID, &PhotoEditRow::textureLightID, &PhotoEditRow::setTextureLightID,
-     &PresetParams::textureLightID},
-    {&LAdjustments::textureDigitalID, &PhotoEditRow::textureDigitalID,
-     &PhotoEditRow::setTextureDigitalID, &PresetParams::textureDigitalID},
-    {&LAdjustments::textureDustID, &PhotoEditRow::textureDustID, &PhotoEditRow::setTextureDustID,
-     &PresetParams::textureDustID},
-    {&LAdjustments::textureEdgeID, &PhotoEditRow::textureEdgeID, &PhotoEditRow::setTextureEdgeID,
-     &PresetParams::textureEdgeID},
-    {&LAdjustments::texturePaperRotation, &PhotoEditRow::texturePaperRotation,
-     &PhotoEditRow::setTexturePaperRotation, &PresetParams::texturePaperRotation},
-    {&LAdjustments::textureLightRotation, &PhotoEditRow::textureLightRotation,
-     &PhotoEditRow::setTextureLightRotation, &PresetParams::textureLightRotation},
-    {&LAdjustments::textureDigitalRotation, &PhotoEditRow::textureDigitalRotation,
-     &PhotoEditRow::setTextureDigitalRotation, &PresetParams::textureDigitalRotation},
-    {&LAdjustments::textureDustRotation, &PhotoEditRow::textureDustRotation,
-     &PhotoEditRow::setTextureDustRotation, &PresetParams::textureDustRotation},
-    {&LAdjustments::textureEdgeRotation, &PhotoEditRow::textureEdgeRotation,
-     &PhotoEditRow::setTextureEdgeRotation, &PresetParams::textureEdgeRotation},
-    {&LAdjustments::colorToneID, &PhotoEditRow::colorToneID, &PhotoEditRow::setColorToneID,
-     &PresetParams::colorToneID},
+inline constexpr IntField kIntFields[] = {
+    {&LAdjustments::grainColor, photo(&PresetParams::grainColor)},
+    {&LAdjustments::grainSize, photo(&PresetParams::grainSize)},
+    {&LAdjustments::chromaticID, photo(&PresetParams::videoChromaticID)},
+    {&LAdjustments::texturePaperID, photo(&PresetParams::texturePaperID)},
+    {&LAdjustments::textureLightID, photo(&PresetParams::textureLightID)},
+    {&LAdjustments::textureDigitalID, photo(&PresetParams::textureDigitalID)},
+    {&LAdjustments::textureDustID, photo(&PresetParams::textureDustID)},
+    {&LAdjustments::textureEdgeID, photo(&PresetParams::textureEdgeID)},
+    {&LAdjustments::texturePaperRotation, photo(&PresetParams::texturePaperRotation)},
+    {&LAdjustments::textureLightRotation, photo(&PresetParams::textureLightRotation)},
+    {&LAdjustments::textureDigitalRotation, photo(&PresetParams::textureDigitalRotation)},
+    {&LAdjustments::textureDustRotation, photo(&PresetParams::textureDustRotation)},
+    {&LAdjustments::textureEdgeRotation, photo(&PresetParams::textureEdgeRotation)},
+    {&LAdjustments::colorToneID, photo(&PresetParams::colorToneID)},
 };
-// Hues, then lightness, then saturation, each red to magenta.
-struct HSLField {
-  float LAdjustments::*adjustment;
-  float (HSL::*get)() const;
-  void (HSL::*set)(float);
-  float PresetParams::*param;
-  float neutral;
-};
-const HSLField kHSLFields[] = {
-    {&LAdjustments::hslRedHue, &HSL::hslRedHue, &HSL::setHslRedHue, &PresetParams::hslRedHue, 0},
-    {&LAdjustments::hslOrangeHue, &HSL::hslOrangeHue, &HSL::setHslOrangeHue,
-     &PresetParams::hslOrangeHue, 0},
-    {&LAdjustments::hslYellowHue, &HSL::hslYellowHue, &HSL::setHslYellowHue,
-     &PresetParams::hslYellowHue, 0},
-    {&LAdjustments::hslGreenHue, &HSL::hslGreenHue, &HSL::setHslGreenHue,
-     &PresetParams::hslGreenHue, 0},
-    {&LAdjustments::hslAquaHue, &HSL::hslAquaHue, &HSL::setHslAquaHue, &PresetParams::hslAquaHue,
-     0},
-    {&LAdjustments::hslBlueHue, &HSL::hslBlueHue, &HSL::setHslBlueHue, &PresetParams::hslBlueHue,
-     0},
-    {&LAdjustments::hslPurpleHue, &HSL::hslPurpleHue, &HSL::setHslPurpleHue,
-     &PresetParams::hslPurpleHue, 0},
-    {&LAdjustments::hslMagentaHue, &HSL::hslMagentaHue, &HSL::setHslMagentaHue,
-     &PresetParams::hslMagentaHue, 0},
-    {&LAdjustments::hslRedLightness, &HSL::hslRedLightness, &HSL::setHslRedLightness,
-     &PresetParams::hslRedLightness, 100},
-    {&LAdjustments::hslOrangeLightness, &HSL::hslOrangeLightness, &HSL::setHslOrangeLightness,
-     &PresetParams::hslOrangeLightness, 100},
-    {&LAdjustments::hslYellowLightness, &HSL::hslYellowLightness, &HSL::setHslYellowLightness,
-     &PresetParams::hslYellowLightness, 100},
-    {&LAdjustments::hslGreenLightness, &HSL::hslGreenLightness, &HSL::setHslGreenLightness,
-     &PresetParams::hslGreenLightness, 100},
-    {&LAdjustments::hslAquaLightness, &HSL::hslAquaLightness, &HSL::setHslAquaLightness,
-     &PresetParams::hslAquaLightness, 100},
-    {&LAdjustments::hslBlueLightness, &HSL::hslBlueLightness, &HSL::setHslBlueLightness,
-     &PresetParams::hslBlueLightness, 100},
-    {&LAdjustments::hslPurpleLightness, &HSL::hslPurpleLightness, &HSL::setHslPurpleLightness,
-     &PresetParams::hslPurpleLightness, 100},
-    {&LAdjustments::hslMagentaLightness, &HSL::hslMagentaLightness, &HSL::setHslMagentaLightness,
-     &PresetParams::hslMagentaLightness, 100},
-    {&LAdjustments::hslRedSaturation, &HSL::hslRedSaturation, &HSL::setHslRedSaturation,
-     &PresetParams::hslRedSaturation, 100},
-    {&LAdjustments::hslOrangeSaturation, &HSL::hslOrangeSaturation, &HSL::setHslOrangeSaturation,
-     &PresetParams::hslOrangeSaturation, 100},
-    {&LAdjustments::hslYellowSaturation, &HSL::hslYellowSaturation, &HSL::setHslYellowSaturation,
-     &PresetParams::hslYellowSaturation, 100},
-    {&LAdjustments::hslGreenSaturation, &HSL::hslGreenSaturation, &HSL::setHslGreenSaturation,
-     &PresetParams::hslGreenSaturation, 100},
-    {&LAdjustments::hslAquaSaturation, &HSL::hslAquaSaturation, &HSL::setHslAquaSaturation,
-     &PresetParams::hslAquaSaturation, 100},
-    {&LAdjustments::hslBlueSaturation, &HSL::hslBlueSaturation, &HSL::setHslBlueSaturation,
-     &PresetParams::hslBlueSaturation, 100},
-    {&LAdjustments::hslPurpleSaturation, &HSL::hslPurpleSaturation, &HSL::setHslPurpleSaturation,
-     &PresetParams::hslPurpleSaturation, 100},
-    {&LAdjustments::hslMagentaSaturation, &HSL::hslMagentaSaturation, &HSL::setHslMagentaSaturation,
-     &PresetParams::hslMagentaSaturation, 100},
+// In the row's HSL row; hues, then lightness, then saturation, each red to magenta.
+inline constexpr FloatField kHSLFields[] = {
+    {&LAdjustments::hslRedHue, inHSL(&PresetParams::hslRedHue)},
+    {&LAdjustments::hslOrangeHue, inHSL(&PresetParams::hslOrangeHue)},
+    {&LAdjustments::hslYellowHue, inHSL(&PresetParams::hslYellowHue)},
+    {&LAdjustments::hslGreenHue, inHSL(&PresetParams::hslGreenHue)},
+    {&LAdjustments::hslAquaHue, inHSL(&PresetParams::hslAquaHue)},
+    {&LAdjustments::hslBlueHue, inHSL(&PresetParams::hslBlueHue)},
+    {&LAdjustments::hslPurpleHue, inHSL(&PresetParams::hslPurpleHue)},
+    {&LAdjustments::hslMagentaHue, inHSL(&PresetParams::hslMagentaHue)},
+    {&LAdjustments::hslRedLightness, inHSL(&PresetParams::hslRedLightness)},
+    {&LAdjustments::hslOrangeLightness, inHSL(&PresetParams::hslOrangeLightness)},
+    {&LAdjustments::hslYellowLightness, inHSL(&PresetParams::hslYellowLightness)},
+    {&LAdjustments::hslGreenLightness, inHSL(&PresetParams::hslGreenLightness)},
+    {&LAdjustments::hslAquaLightness, inHSL(&PresetParams::hslAquaLightness)},
+    {&LAdjustments::hslBlueLightness, inHSL(&PresetParams::hslBlueLightness)},
+    {&LAdjustments::hslPurpleLightness, inHSL(&PresetParams::hslPurpleLightness)},
+    {&LAdjustments::hslMagentaLightness, inHSL(&PresetParams::hslMagentaLightness)},
+    {&LAdjustments::hslRedSaturation, inHSL(&PresetParams::hslRedSaturation)},
+    {&LAdjustments::hslOrangeSaturation, inHSL(&PresetParams::hslOrangeSaturation)},
+    {&LAdjustments::hslYellowSaturation, inHSL(&PresetParams::hslYellowSaturation)},
+    {&LAdjustments::hslGreenSaturation, inHSL(&PresetParams::hslGreenSaturation)},
+    {&LAdjustments::hslAquaSaturation, inHSL(&PresetParams::hslAquaSaturation)},
+    {&LAdjustments::hslBlueSaturation, inHSL(&PresetParams::hslBlueSaturation)},
+    {&LAdjustments::hslPurpleSaturation, inHSL(&PresetParams::hslPurpleSaturation)},
+    {&LAdjustments::hslMagentaSaturation, inHSL(&PresetParams::hslMagentaSaturation)},
 };
 
 }  // namespace mirvok::editor_fields

@@ -124,9 +124,9 @@ void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
 void KivEditor::writeEditToDocument() {
   KivImage& r = *originalKivImage;
   const LAdjustments& a = *adjustments;
-  for (const auto& f : kFloatFields) (r.*f.set)(a.*f.adjustment);
+  for (const auto& f : kFloatFields) f.row.write(r, a.*f.adjustment);
   // Integer 16 columns: out-of-range values are clamped rather than failing the save.
-  for (const auto& f : kIntFields) (r.*f.set)(clampedToInt16(a.*f.adjustment));
+  for (const auto& f : kIntFields) f.row.write(r, a.*f.adjustment);
 
   auto hsl = r.hsl();
   if (!hsl) {
@@ -134,7 +134,7 @@ void KivEditor::writeEditToDocument() {
     r.setHsl(hsl);
     fnd::print("Skapar HSL object");
   }
-  for (const auto& f : kHSLFields) ((*hsl).*f.set)(a.*f.adjustment);
+  for (const auto& f : kHSLFields) f.row.write(*hsl, a.*f.adjustment);
 
   std::vector<TextLayerModel> layers = textLayers;
   sortTextLayersByZIndex(layers);

@@ -69,16 +69,17 @@ void requireFinite(float value, const char* what) {
 }  // namespace
 
 void readRowValues(KivEditor& editor, const KivImage& row) {
-  for (const auto& f : kFloatFields) requireFinite((row.*f.get)(), "stored edit value");
+  for (const auto& f : kFloatFields) requireFinite(f.row.read(row), "stored edit value");
   requireFinite(row.filterIntensity(), "look intensity");
   auto hsl = row.hsl();
   if (hsl)
-    for (const auto& f : kHSLFields) requireFinite(((*hsl).*f.get)(), "HSL value");
+    for (const auto& f : kHSLFields) requireFinite(f.row.read(*hsl), "HSL value");
 
   LAdjustments& a = *editor.adjustments;
-  for (const auto& f : kFloatFields) a.*f.adjustment = (row.*f.get)();
-  for (const auto& f : kIntFields) a.*f.adjustment = (row.*f.get)();
-  for (const auto& f : kHSLFields) a.*f.adjustment = hsl ? ((*hsl).*f.get)() : f.neutral;
+  const PresetParams neutral;
+  for (const auto& f : kFloatFields) a.*f.adjustment = f.row.read(row);
+  for (const auto& f : kIntFields) a.*f.adjustment = f.row.read(row);
+  for (const auto& f : kHSLFields) a.*f.adjustment = hsl ? f.row.read(*hsl) : neutral.*f.row.param;
   editor.selectedFilter = row.filter().value_or("NO FILTER");
   editor.filterIntensity = row.filterIntensity();
   editor.textOverlay = row.textOverlay().value_or("");
@@ -146,8 +147,8 @@ std::shared_ptr<KivEditor> KivEditor::make(const std::shared_ptr<KivImage>& kivI
 }
 
 void KivEditor::apply(const PresetParams& p) {
-  for (const auto& f : kFloatFields) requireFinite(p.*f.param, "preset value");
-  for (const auto& f : kHSLFields) requireFinite(p.*f.param, "HSL value");
+  for (const auto& f : kFloatFields) requireFinite(p.*f.row.param, "preset value");
+  for (const auto& f : kHSLFields) requireFinite(p.*f.row.param, "HSL value");
   requireFinite(p.filterIntensity, "look intensity");
   requireFinite(p.straighten, "straighten value");
 
@@ -161,9 +162,9 @@ void KivEditor::apply(const PresetParams& p) {
   textSize = 1;
   textColorPreset = 0;
   LAdjustments& a = *adjustments;
-  for (const auto& f : kFloatFields) a.*f.adjustment = p.*f.param;
-  for (const auto& f : kIntFields) a.*f.adjustment = p.*f.param;
-  for (const auto& f : kHSLFields) a.*f.adjustment = p.*f.param;
+  for (const auto& f : kFloatFields) a.*f.adjustment = p.*f.row.param;
+  for (const auto& f : kIntFields) a.*f.adjustment = p.*f.row.param;
+  for (const auto& f : kHSLFields) a.*f.adjustment = p.*f.row.param;
   a.straighten = p.straighten;
 }
 

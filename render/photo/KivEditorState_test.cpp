@@ -202,7 +202,9 @@ TEST_F(KivEditorState, EveryAdjustmentComesFromThePresetOrTheRow) {
   const LAdjustments neutral;
   for (const auto& f : test::kAdjustmentFloats) {
     SCOPED_TRACE(f.name);
-    if (test::inHSLRow(f.name)) EXPECT_EQ(read->adjustments.get()->*f.member, neutral.*f.member);
+    if (test::inHSLRow(f.name)) {
+      EXPECT_EQ(read->adjustments.get()->*f.member, neutral.*f.member);
+    }
   }
 }
 
