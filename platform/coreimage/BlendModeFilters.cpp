@@ -46,12 +46,10 @@ void hardLightRow(const Row& r) {
   });
 }
 
-// √x for x in [0.25, 1] (others are clamped into it), within 2e-6: a quadratic guess of 1/√x
-// and two Newton steps, no division and no library call.
+// √x for x in [0.25, 1] within 6e-6 (finite for x in [0, 0.25)): a quartic guess of 1/√x and
+// one Newton step, no division and no library call.
 inline F8 sqrtQuarterToOne(F8 x) {
-  x = vclamp(x, splat(0.25f), splat(1.0f));
-  F8 r = (1.5231842f * x - 3.1339708f) * x + 2.6286490f;
-  r = r * (1.5f - 0.5f * x * r * r);
+  F8 r = (((3.4864805f * x - 11.159953f) * x + 13.921204f) * x - 8.7086859f) * x + 3.4624724f;
   r = r * (1.5f - 0.5f * x * r * r);
   return x * r;
 }
@@ -60,7 +58,7 @@ inline F8 sqrtQuarterToOne(F8 x) {
 inline F8 softLight(F8 S, F8 Sa, F8 iSa, F8 D, F8 Da, F8 iDa) {
   const F8 cs = S * iSa;
   const F8 cd0 = D * iDa;
-  const F8 cd = cd0 < 0 ? F8{} : (1 < cd0 ? splat(1) : cd0);
+  const F8 cd = vmin(vmax(cd0, F8{}), splat(1));  // as std::clamp, NaN stays NaN
   const F8 dd = cd <= 0.25f ? ((16 * cd - 12) * cd + 4) * cd : sqrtQuarterToOne(cd);
   const F8 t = 2 * cs - 1;
   const F8 b = cd + t * (t <= 0 ? cd * (1 - cd) : dd - cd);

@@ -104,6 +104,8 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
       }
     };
     int i = 0;
+    const float* lutp = lut.data();
+    const bool rgba = ri == 0 && gi == 1 && bi == 2 && ai == 3 && l.premultiplied;
     if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
@@ -115,6 +117,11 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
         }
         if (!straight) {
           for (int j = 0; j < 8; ++j) pixel(src + 4 * j, dst + 4 * j);
+          continue;
+        }
+        if (rgba) {
+          // Alpha 255 reads the table too: its last entry is exactly 1.
+          for (int j = 0; j < 32; ++j) dst[j] = lutp[src[j]];
           continue;
         }
         for (int j = 0; j < 8; ++j) {
