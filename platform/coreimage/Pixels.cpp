@@ -219,10 +219,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
         c[1] = __builtin_convertvector(vclamp(p.g, F8{}, a) * 255.0f + 0.5f, I8);
         c[2] = __builtin_convertvector(vclamp(p.b, F8{}, a) * 255.0f + 0.5f, I8);
       } else {
-        const I8 opaque = a >= 254.5f / 255;
-        bool all = true;
-        for (int j = 0; j < 8; ++j) all &= opaque[j] != 0;
-        if (!all) {
+        if (!allLanes(a >= 254.5f / 255)) {
           for (int j = 0; j < 8; ++j) pixel(src + 4 * (i + j), dst + 4 * (i + j));
           continue;
         }

@@ -49,8 +49,17 @@ inline F8 loadF8(const float* p) {
 inline void storeF8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
 inline F8 vmin(F8 a, F8 b) { return b < a ? b : a; }
 inline F8 vmax(F8 a, F8 b) { return a < b ? b : a; }
-// Clamp that sends NaN to lo.
-inline F8 vclamp(F8 v, F8 lo, F8 hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+// Clamp (lo ≤ hi) that sends NaN to lo; compiles to max and min.
+inline F8 vclamp(F8 v, F8 lo, F8 hi) {
+  const F8 t = v > lo ? v : lo;
+  return t < hi ? t : hi;
+}
+// Whether every lane of a comparison result is set.
+inline bool allLanes(I8 mask) {
+  std::uint64_t w[4];
+  std::memcpy(w, &mask, sizeof w);
+  return (w[0] & w[1] & w[2] & w[3]) == ~std::uint64_t{0};
+}
 // 1 / a where a > 0, else 0.
 inline F8 safeInverse(F8 a) {
   const auto pos = a > 0;
