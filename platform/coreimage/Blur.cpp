@@ -1,10 +1,12 @@
 #include "platform/coreimage/Blur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/coreimage/Nodes.h"
@@ -120,7 +122,7 @@ BoxPass boxPass(double sigma) {
   return {r, static_cast<float>(std::clamp(a, 0.0, 1.0))};
 }
 
-constexpr int kChunk = 32;  // lines each pass advances at a time
+constexpr int kChunk = 16;  // lines each pass advances at a time
 
 // Lines kept per ring: a pass reads its input up to D lines ahead of its output.
 int ringLines(const BoxPass& b) { return static_cast<int>(std::bit_ceil(kChunk + 2u * b.r + 3)); }
@@ -374,7 +376,7 @@ class GaussianNode final : public Node {
     const unsigned mask = static_cast<unsigned>(ring) - 1;
     auto slot = [=](float* lines, int j) { return lines + (static_cast<unsigned>(j) & mask) * L; };
 
-    par((tmpRows + G - 1) / G, [&](int group) {
+    auto across = [&](int group) {
       const int base = group * G, count = std::min(G, tmpRows - base);
       const float* rowAt[G];
       for (int g = 0; g < G; ++g) rowAt[g] = in.at(V.x, firstRow + base + std::min(g, count - 1));
@@ -407,7 +409,7 @@ class GaussianNode final : public Node {
       boxThree<V8, 4>(
           len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
           [&](int j) { return slot(done, j); }, commit);
-    });
+    };
 
     // Line of a block for each row down: an input row, an edge row repeated, or zeros.
     static constexpr float kZeros[L] = {};
@@ -419,7 +421,7 @@ class GaussianNode final : public Node {
       else
         lineOf[j] = clamp_ ? std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow : -1;
     }
-    par(blocks, [&](int b) {
+    auto down = [&](int b) {
       const float* const lines = tmp + b * blockFloats;
       const int pixels = std::min(G, w - b * G);
       thread_local std::vector<float> scratch;
@@ -439,6 +441,24 @@ class GaussianNode final : public Node {
       boxThree<V8, 4>(
           rowsNeeded, box_, scratch.data(), ring, none, src, [&](int j) { return slot(done, j); },
           commit);
+    };
+
+    // One pass over the pool does both directions: every job first takes groups across until
+    // none are left, then waits for those still running elsewhere and does its block down.
+    // Whatever order the jobs run in, no job waits on one not yet taken.
+    const int groups = (tmpRows + G - 1) / G;
+    std::atomic<int> nextGroup{0}, groupsDone{0};
+    par(std::max(blocks, groups), [&](int job) {
+      for (int g; (g = nextGroup.fetch_add(1, std::memory_order_relaxed)) < groups;) {
+        struct Finish {
+          std::atomic<int>& n;
+          ~Finish() { n.fetch_add(1, std::memory_order_release); }
+        } finish{groupsDone};
+        across(g);
+      }
+      if (job >= blocks) return;
+      while (groupsDone.load(std::memory_order_acquire) < groups) std::this_thread::yield();
+      down(job);
     });
   }
 
