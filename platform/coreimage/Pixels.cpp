@@ -37,6 +37,35 @@ const std::array<float, 256>& srgb8ToLinear() {
   return table;
 }
 
+// A transfer function on [0, 1] sampled at 1/4096 and read with linear interpolation: within
+// 2e-5 of the function (far less away from black), at a fraction of the cost of pow.
+class Curve {
+ public:
+  static constexpr int kSteps = 4096;
+  explicit Curve(float (*f)(float)) {
+    for (int i = 0; i <= kSteps; ++i) t_[i] = f(static_cast<float>(i) / kSteps);
+    t_[kSteps + 1] = t_[kSteps];
+  }
+  // v in [0, 1].
+  float operator()(float v) const {
+    const float x = v * kSteps;
+    const int i = static_cast<int>(x);
+    return t_[i] + (x - static_cast<float>(i)) * (t_[i + 1] - t_[i]);
+  }
+
+ private:
+  std::array<float, kSteps + 2> t_;
+};
+
+const Curve& toLinearCurve() {
+  static const Curve c(srgbToLinear);
+  return c;
+}
+const Curve& toSrgbCurve() {
+  static const Curve c(linearToSrgb);
+  return c;
+}
+
 constexpr int kEncodeSteps = 65535;
 // Linear value in [0, 1] quantised to 1/65535 → sRGB byte.
 const std::vector<std::uint8_t>& linearToSrgb8() {
@@ -84,6 +113,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
       (enc.kind != Encoding::Kind::Other)) {
     // 8-bit RGB(A) in any order: table lookups, no pow per pixel.
     const auto& lut = srgb8ToLinear();
+    const Curve& toLinear = toLinearCurve();
     const int ch = l.channels, ri = l.color[0], gi = l.color[1], bi = l.color[2], ai = l.alpha;
     auto pixel = [&](const std::uint8_t* src, float* dst) {
       const int a8 = ai >= 0 ? src[ai] : 255;
@@ -97,9 +127,12 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
       } else if (a8 == 0) {
         dst[0] = dst[1] = dst[2] = dst[3] = 0;
       } else {
-        dst[0] = srgbToLinear(r / 255.0f / a) * a;
-        dst[1] = srgbToLinear(g / 255.0f / a) * a;
-        dst[2] = srgbToLinear(b / 255.0f / a) * a;
+        // Partly transparent: the colour unpremultiplied, through the curve (values above 1,
+        // which valid premultiplied bytes do not hold, through the function itself).
+        const float k = 1.0f / a8;
+        const float v[3] = {r * k, g * k, b * k};
+        for (int c = 0; c < 3; ++c)
+          dst[c] = (v[c] <= 1.0f ? toLinear(v[c]) : srgbToLinear(v[c])) * a;
         dst[3] = a;
       }
     };
@@ -183,6 +216,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     const bool bgra = format == Format::BGRA8;
     const auto& lut = linearToSrgb8();
     const std::uint8_t* lutp = lut.data();
+    const Curve& toSrgb = toSrgbCurve();
     auto pixel = [&](const float* px, std::uint8_t* d) {
       const float a = clampSafe(px[3], 0.0f, 1.0f);
       std::uint8_t c[3];
@@ -197,10 +231,10 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
         for (int k = 0; k < 3; ++k)
           c[k] = lut[static_cast<int>(clampSafe(px[k] * inv, 0.0f, 1.0f) * kEncodeSteps + 0.5f)];
       } else {
+        const float inv = 1.0f / a;
         for (int k = 0; k < 3; ++k) {
-          const float v = clampSafe(px[k] / a, 0.0f, 1.0f);
-          c[k] =
-              static_cast<std::uint8_t>(clampSafe(linearToSrgb(v) * a, 0.0f, 1.0f) * 255.0f + 0.5f);
+          const float v = clampSafe(px[k] * inv, 0.0f, 1.0f);
+          c[k] = static_cast<std::uint8_t>(clampSafe(toSrgb(v) * a, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
       }
       d[bgra ? 2 : 0] = c[0], d[1] = c[1], d[bgra ? 0 : 2] = c[2];
