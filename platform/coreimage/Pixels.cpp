@@ -28,6 +28,16 @@ namespace {
 // Clamp to [lo, hi] that sends NaN to lo, so stored bytes and table indices stay in range.
 inline float clampSafe(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
 
+// i / 255 for each byte value, without a division per pixel.
+const std::array<float, 256>& unit8() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = i / 255.0f;
+    return t;
+  }();
+  return table;
+}
+
 const std::array<float, 256>& srgb8ToLinear() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> t{};
@@ -114,13 +124,14 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     // 8-bit RGB(A) in any order: table lookups, no pow per pixel.
     const auto& lut = srgb8ToLinear();
     const Curve& toLinear = toLinearCurve();
+    const auto& unit = unit8();
     const int ch = l.channels, ri = l.color[0], gi = l.color[1], bi = l.color[2], ai = l.alpha;
     auto pixel = [&](const std::uint8_t* src, float* dst) {
       const int a8 = ai >= 0 ? src[ai] : 255;
-      const float a = a8 / 255.0f;
+      const float a = unit[a8];
       const int r = src[ri], g = src[gi], b = src[bi];
       if (!srgb) {
-        dst[0] = r / 255.0f, dst[1] = g / 255.0f, dst[2] = b / 255.0f, dst[3] = a;
+        dst[0] = unit[r], dst[1] = unit[g], dst[2] = unit[b], dst[3] = a;
         if (!l.premultiplied) dst[0] *= a, dst[1] *= a, dst[2] *= a;
       } else if (a8 == 255 || !l.premultiplied) {
         dst[0] = lut[r] * a, dst[1] = lut[g] * a, dst[2] = lut[b] * a, dst[3] = a;
@@ -139,7 +150,12 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     int i = 0;
     const float* lutp = lut.data();
     const bool rgba = ri == 0 && gi == 1 && bi == 2 && ai == 3 && l.premultiplied;
-    if (srgb && ch == 4) {
+    if (!srgb && rgba) {
+      // Premultiplied RGBA read unconverted: each byte over 255.
+      const float* unitp = unit.data();
+      for (; i + 8 <= n; i += 8, src += 32, dst += 32)
+        for (int j = 0; j < 32; ++j) dst[j] = unitp[src[j]];
+    } else if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
         bool straight = ai < 0 || !l.premultiplied;
@@ -158,7 +174,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
           continue;
         }
         for (int j = 0; j < 8; ++j) {
-          const float a = ai >= 0 ? src[4 * j + ai] / 255.0f : 1.0f;
+          const float a = ai >= 0 ? unit[src[4 * j + ai]] : 1.0f;
           dst[4 * j] = lut[src[4 * j + ri]] * a, dst[4 * j + 1] = lut[src[4 * j + gi]] * a;
           dst[4 * j + 2] = lut[src[4 * j + bi]] * a, dst[4 * j + 3] = a;
         }

@@ -318,30 +318,34 @@ int linearToSrgbByteRef(double linear, double a) {
 }
 
 // 8-bit sRGB bitmaps decode to the transfer function's values, opaque rows and rows with some
-// transparency alike.
-TEST(PointOpsTest, EightBitSRGBDecodesByTheTransferFunction) {
-  for (int w : kWidths)
-    for (bool someClear : {false, true}) {
-      SCOPED_TRACE(std::to_string(w) + (someClear ? " with alpha" : " opaque"));
-      std::vector<std::uint8_t> bytes(std::size_t(w) * 4);
-      for (int x = 0; x < w; ++x) {
-        const int a = someClear && x % 4 == 2 ? (x * 37) % 256 : 255;
-        for (int c = 0; c < 3; ++c)
-          bytes[4 * x + c] = std::uint8_t(((x * 59 + c * 101) % 256) * a / 255);
-        bytes[4 * x + 3] = std::uint8_t(a);
-      }
-      const Image img = Image::fromBitmapData(bytes, std::size_t(w) * 4, {double(w), 1},
-                                              Format::RGBA8, cg::ColorSpace::sRGB());
-      const auto got = renderFloats(img, cg::Rect(0, 0, w, 1));
-      for (int x = 0; x < w; ++x) {
-        const double a = bytes[4 * x + 3] / 255.0;
-        EXPECT_NEAR(got[4 * x + 3], a, 1e-6);
-        for (int c = 0; c < 3; ++c) {
-          const float want = a > 0 ? srgbToLinearRef(bytes[4 * x + c] / 255.0 / a) * float(a) : 0;
-          EXPECT_NEAR(got[4 * x + c], want, 2e-5) << x << " " << c;
+// transparency alike; without a colour space the bytes over 255 stay as they are.
+TEST(PointOpsTest, EightBitDecodesByTheTransferFunction) {
+  for (bool srgb : {true, false})
+    for (int w : kWidths)
+      for (bool someClear : {false, true}) {
+        SCOPED_TRACE(std::to_string(w) + (someClear ? " with alpha" : " opaque") +
+                     (srgb ? " sRGB" : " unconverted"));
+        std::vector<std::uint8_t> bytes(std::size_t(w) * 4);
+        for (int x = 0; x < w; ++x) {
+          const int a = someClear && x % 4 == 2 ? (x * 37) % 256 : 255;
+          for (int c = 0; c < 3; ++c)
+            bytes[4 * x + c] = std::uint8_t(((x * 59 + c * 101) % 256) * a / 255);
+          bytes[4 * x + 3] = std::uint8_t(a);
+        }
+        const Image img =
+            Image::fromBitmapData(bytes, std::size_t(w) * 4, {double(w), 1}, Format::RGBA8,
+                                  srgb ? cg::ColorSpace::sRGB() : nullptr);
+        const auto got = renderFloats(img, cg::Rect(0, 0, w, 1));
+        for (int x = 0; x < w; ++x) {
+          const double a = bytes[4 * x + 3] / 255.0;
+          EXPECT_NEAR(got[4 * x + 3], a, 1e-6);
+          for (int c = 0; c < 3; ++c) {
+            const double v = bytes[4 * x + c] / 255.0;
+            const float want = !srgb ? float(v) : a > 0 ? srgbToLinearRef(v / a) * float(a) : 0;
+            EXPECT_NEAR(got[4 * x + c], want, 2e-5) << x << " " << c;
+          }
         }
       }
-    }
 }
 
 // Working floats encode to the nearest 8-bit values (within one step), premultiplied and
