@@ -100,8 +100,10 @@ inline void storePlanar(float* p, const Planar& q) {
 }
 
 // Runs f(in, out, x) over the row in blocks of 8 pixels (32 floats): in[k] points at the
-// block's pixels of input k, out at its output, x is the block's first column. The last,
-// short block runs on zero-padded copies, so f always sees whole blocks.
+// block's pixels of input k, out at its output, x is the block's first column. A short last
+// block is the row's last 8 pixels again when the row has 8 and the output shares no memory
+// with the inputs (each pixel depends on its own inputs only, so those written twice come out
+// the same); otherwise it runs on zero-padded copies. f always sees whole blocks.
 template <int K, class F>
 inline void forBlocks(const Row& r, F f) {
   const float* in[K > 0 ? K : 1] = {};
@@ -111,6 +113,21 @@ inline void forBlocks(const Row& r, F f) {
     f(in, r.out + 4 * i, r.x + i);
   }
   if (i == r.n) return;
+  if (r.n >= 8) {
+    const auto o0 = reinterpret_cast<std::uintptr_t>(r.out);
+    const auto o1 = o0 + sizeof(float) * 4 * static_cast<std::size_t>(r.n);
+    bool apart = true;
+    for (int k = 0; k < K; ++k) {
+      const auto i0 = reinterpret_cast<std::uintptr_t>(r.in[k]);
+      apart = apart && (i0 >= o1 || i0 + (o1 - o0) <= o0);
+    }
+    if (apart) {
+      i = r.n - 8;
+      for (int k = 0; k < K; ++k) in[k] = r.in[k] + 4 * i;
+      f(in, r.out + 4 * i, r.x + i);
+      return;
+    }
+  }
   const std::size_t bytes = sizeof(float) * 4 * static_cast<std::size_t>(r.n - i);
   alignas(32) float pad[K > 0 ? K : 1][32] = {};
   alignas(32) float out[32];
