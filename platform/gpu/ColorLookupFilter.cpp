@@ -157,41 +157,45 @@ class ColorLookupNode final : public ci::Node {
  private:
   static constexpr int kChunk = 64;
 
-  // One chunk's values between the passes, in lanes of eight pixels.
+  // One chunk's values between the passes, a float per pixel.
   struct Lanes {
-    F8 r[kChunk / 8], g[kChunk / 8], b[kChunk / 8], a[kChunk / 8];  // encoded colour, alpha
-    F8 fr[kChunk / 8], w00[kChunk / 8], w10[kChunk / 8], w01[kChunk / 8], w11[kChunk / 8];
-    I8 at[kChunk / 8];      // first entry of the cell
-    F8 looked[kChunk / 2];  // two pixels' RGBx a vector, in pixel order
+    alignas(32) float r[kChunk], g[kChunk], b[kChunk], a[kChunk];  // encoded colour, alpha
+    alignas(32) float fr[kChunk], w00[kChunk], w10[kChunk], w01[kChunk], w11[kChunk];
+    alignas(32) std::int32_t at[kChunk];   // the cell's first entry, in floats
+    alignas(32) float looked[kChunk * 4];  // RGBx per pixel
   };
 
   // count: a multiple of 8, at most kChunk.
   void chunk(const float* s, float* d, int count) const {
-    const int n = cube_->n, blocks = count / 8;
+    const int n = cube_->n;
     const float steps = float(n - 1);
     const I8 top = I8{} + (n - 2);
     Lanes l;
-    for (int k = 0; k < blocks; ++k) {
+    for (int i = 0; i < count; i += 8) {
       F8 r, g, b, a;
-      deinterleave(s + k * 32, r, g, b, a);
-      l.a[k] = a;
+      deinterleave(s + i * 4, r, g, b, a);
       const F8 inv = a > 0.0f ? 1.0f / a : F8{};
-      l.r[k] = encodeSRGB(clamp01(r * inv));
-      l.g[k] = encodeSRGB(clamp01(g * inv));
-      l.b[k] = encodeSRGB(clamp01(b * inv));
-      const F8 pr = l.r[k] * steps, pg = l.g[k] * steps, pb = l.b[k] * steps;
+      r = encodeSRGB(clamp01(r * inv));
+      g = encodeSRGB(clamp01(g * inv));
+      b = encodeSRGB(clamp01(b * inv));
+      const F8 pr = r * steps, pg = g * steps, pb = b * steps;
       I8 ir = __builtin_convertvector(pr, I8), ig = __builtin_convertvector(pg, I8),
          ib = __builtin_convertvector(pb, I8);
       ir = ir < top ? ir : top;
       ig = ig < top ? ig : top;
       ib = ib < top ? ib : top;
       const F8 fg = pg - __builtin_convertvector(ig, F8), fb = pb - __builtin_convertvector(ib, F8);
-      l.fr[k] = pr - __builtin_convertvector(ir, F8);
-      l.w00[k] = (1.0f - fg) * (1.0f - fb);
-      l.w10[k] = fg * (1.0f - fb);
-      l.w01[k] = (1.0f - fg) * fb;
-      l.w11[k] = fg * fb;
-      l.at[k] = (ib * n + ig) * n + ir;
+      store8(l.r + i, r);
+      store8(l.g + i, g);
+      store8(l.b + i, b);
+      store8(l.a + i, a);
+      store8(l.fr + i, pr - __builtin_convertvector(ir, F8));
+      store8(l.w00 + i, (1.0f - fg) * (1.0f - fb));
+      store8(l.w10 + i, fg * (1.0f - fb));
+      store8(l.w01 + i, (1.0f - fg) * fb);
+      store8(l.w11 + i, fg * fb);
+      const I8 at = ((ib * n + ig) * n + ir) * 4;
+      std::memcpy(l.at + i, &at, sizeof at);
     }
     const float* lut = cube_->entries.data();
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
@@ -200,29 +204,26 @@ class ColorLookupNode final : public ci::Node {
       // by the (g, b) weights; then the two pixels' r mix at once.
       F8 q[2];
       for (int j = 0; j < 2; ++j) {
-        const int k = (i + j) / 8, m = (i + j) % 8;
-        const float* p = lut + std::size_t(l.at[k][m]) * 4;
-        q[j] = load8(p) * l.w00[k][m] + load8(p + sg) * l.w10[k][m] + load8(p + sb) * l.w01[k][m] +
-               load8(p + sb + sg) * l.w11[k][m];
+        const float* p = lut + l.at[i + j];
+        q[j] = load8(p) * l.w00[i + j] + load8(p + sg) * l.w10[i + j] +
+               load8(p + sb) * l.w01[i + j] + load8(p + sb + sg) * l.w11[i + j];
       }
       const F8 lo = __builtin_shuffle(q[0], q[1], I8{0, 1, 2, 3, 8, 9, 10, 11});
       const F8 hi = __builtin_shuffle(q[0], q[1], I8{4, 5, 6, 7, 12, 13, 14, 15});
-      const int k = i / 8, m = i % 8;
-      const float f0 = l.fr[k][m], f1 = l.fr[k][m + 1];
-      l.looked[i / 2] = lo + (hi - lo) * F8{f0, f0, f0, f0, f1, f1, f1, f1};
+      const float f0 = l.fr[i], f1 = l.fr[i + 1];
+      store8(l.looked + i * 4, lo + (hi - lo) * F8{f0, f0, f0, f0, f1, f1, f1, f1});
     }
     const float t = intensity_;
     const F8 zero{};
-    for (int k = 0; k < blocks; ++k) {
+    for (int i = 0; i < count; i += 8) {
       F8 lr, lg, lb, unused;
-      transpose(l.looked[k * 4], l.looked[k * 4 + 1], l.looked[k * 4 + 2], l.looked[k * 4 + 3], lr,
-                lg, lb, unused);
-      const F8 a = l.a[k];
+      deinterleave(l.looked + i * 4, lr, lg, lb, unused);
+      const F8 r = load8(l.r + i), g = load8(l.g + i), b = load8(l.b + i), a = load8(l.a + i);
       const I8 valid = a > 0.0f;
-      interleave(valid ? decodeSRGB(clamp01(l.r[k] + (lr - l.r[k]) * t)) * a : zero,
-                 valid ? decodeSRGB(clamp01(l.g[k] + (lg - l.g[k]) * t)) * a : zero,
-                 valid ? decodeSRGB(clamp01(l.b[k] + (lb - l.b[k]) * t)) * a : zero,
-                 valid ? a : zero, d + k * 32);
+      interleave(valid ? decodeSRGB(clamp01(r + (lr - r) * t)) * a : zero,
+                 valid ? decodeSRGB(clamp01(g + (lg - g) * t)) * a : zero,
+                 valid ? decodeSRGB(clamp01(b + (lb - b) * t)) * a : zero, valid ? a : zero,
+                 d + i * 4);
     }
   }
 
