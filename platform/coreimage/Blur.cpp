@@ -132,9 +132,8 @@ int ringLines(const BoxPass& b) { return static_cast<int>(std::bit_ceil(kChunk +
 // running sum in registers and writes its lines into a ring of `ring` lines, so the working set
 // stays small however long the lines are. The arithmetic of a lane is the same whatever the
 // block, so results do not depend on how columns or rows are grouped.
-template <class V, int M, class Prep, class Src, class Dst, class Commit>
-void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src src, Dst dst,
-              Commit commit) {
+template <class V, int M, class Prep, class Src, class Emit>
+void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src src, Emit emit) {
   constexpr int B = M * static_cast<int>(sizeof(V) / sizeof(float));
   const int D = 2 * b.r + 2;
   const float al = b.alpha;
@@ -163,7 +162,7 @@ void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src s
 #pragma GCC unroll 8
     for (int m = 0; m < M; ++m) s[m] *= inv;
   };
-  auto run = [&](V* sum, auto in, auto out, int from, int to) {
+  auto run = [&](V* sum, auto in, auto emit, int from, int to) {
     constexpr int L = B / M;
     V s[M], l[M];
     const float* first = in(from);
@@ -172,19 +171,27 @@ void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src s
     for (int j = from; j < to; ++j) {
       const float* nx = in(j + 1);
       const float* hi = in(j + D);
-      float* o = out(j);
+      V o[M];
 #pragma GCC unroll 8
       for (int m = 0; m < M; ++m) {
         V n, h;
         load(n, nx + L * m);
         load(h, hi + L * m);
-        store(o + L * m, s[m] + ali * (l[m] + h));
+        o[m] = s[m] + ali * (l[m] + h);
         s[m] += inv * (h - n);
         l[m] = n;
       }
+      emit(j, o);
     }
 #pragma GCC unroll 8
     for (int m = 0; m < M; ++m) sum[m] = s[m];
+  };
+  auto into = [](auto line) {
+    return [=](int j, const V* o) {
+      float* p = line(j);
+#pragma GCC unroll 8
+      for (int m = 0; m < M; ++m) store(p + (B / M) * m, o[m]);
+    };
   };
 
   const int n1 = n0 - D, n2 = n1 - D, n3 = n2 - D;
@@ -197,20 +204,19 @@ void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src s
     const int t1 = std::min(n1, c0 - D);
     if (t1 > c1) {
       if (c1 == 0) start(s1, src);
-      run(s1, src, line1, c1, t1);
+      run(s1, src, into(line1), c1, t1);
       c1 = t1;
     }
     const int t2 = std::min(n2, c1 - D);
     if (t2 > c2) {
       if (c2 == 0) start(s2, line1);
-      run(s2, line1, line2, c2, t2);
+      run(s2, line1, into(line2), c2, t2);
       c2 = t2;
     }
     const int t3 = std::min(n3, c2 - D);
     if (t3 > c3) {
       if (c3 == 0) start(s3, line2);
-      run(s3, line2, dst, c3, t3);
-      commit(c3, t3);
+      run(s3, line2, emit, c3, t3);
       c3 = t3;
     }
   }
@@ -381,10 +387,9 @@ class GaussianNode final : public Node {
       const float* rowAt[G];
       for (int g = 0; g < G; ++g) rowAt[g] = in.at(V.x, firstRow + base + std::min(g, count - 1));
       thread_local std::vector<float> scratch;
-      scratch.resize(4 * static_cast<std::size_t>(ring) * L);
+      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
       float* const gathered = scratch.data();
-      float* const done = gathered + static_cast<std::ptrdiff_t>(ring) * L;
-      float* const rings = done + static_cast<std::ptrdiff_t>(ring) * L;
+      float* const rings = gathered + static_cast<std::ptrdiff_t>(ring) * L;
       auto prep = [&](int j0, int j1) {
         for (int j = j0; j < j1; ++j) {
           int x = X0 + j - V.x;
@@ -399,16 +404,15 @@ class GaussianNode final : public Node {
           for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * x, 16);
         }
       };
-      auto commit = [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j) {
-          const float* s = slot(done, j);
-          float* d = tmp + (j / G) * blockFloats + static_cast<std::size_t>(base) * L + 4 * (j % G);
-          for (int g = 0; g < count; ++g) std::memcpy(d + g * L, s + 4 * g, 16);
-        }
+      // Each vector holds a pixel of two rows of the group.
+      auto emit = [&](int j, const V8* o) {
+        float* d = tmp + (j / G) * blockFloats + static_cast<std::size_t>(base) * L + 4 * (j % G);
+        for (int g = 0; g < count; ++g)
+          std::memcpy(d + g * L, reinterpret_cast<const char*>(o) + 16 * g, 16);
       };
       boxThree<V8, 4>(
           len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
-          [&](int j) { return slot(done, j); }, commit);
+          emit);
     };
 
     // Line of a block for each row down: an input row, an edge row repeated, or zeros.
@@ -425,22 +429,22 @@ class GaussianNode final : public Node {
       const float* const lines = tmp + b * blockFloats;
       const int pixels = std::min(G, w - b * G);
       thread_local std::vector<float> scratch;
-      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
-      float* const done = scratch.data() + 2 * static_cast<std::ptrdiff_t>(ring) * L;
+      scratch.resize(2 * static_cast<std::size_t>(ring) * L);
       auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines + lineOf[j] * L; };
       auto none = [](int, int) {};
+      float* const col = out.row(out.rect.y) + 4 * G * b;
+      const std::ptrdiff_t stride = out.stride;
       if (pixels == G) {
-        auto dst = [&](int j) { return out.row(out.rect.y + j) + 4 * G * b; };
-        return boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, dst, none);
+        auto emit = [&](int j, const V8* o) {
+          for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
+        };
+        return boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, emit);
       }
-      // A last, narrower block: whole lines computed, its pixels copied out.
-      auto commit = [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j)
-          std::copy_n(slot(done, j), 4 * pixels, out.row(out.rect.y + j) + 4 * G * b);
+      // A last, narrower block: whole lines computed, its pixels stored.
+      auto emit = [&](int j, const V8* o) {
+        std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
       };
-      boxThree<V8, 4>(
-          rowsNeeded, box_, scratch.data(), ring, none, src, [&](int j) { return slot(done, j); },
-          commit);
+      boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, emit);
     };
 
     // One pass over the pool does both directions: every job first takes groups across until
