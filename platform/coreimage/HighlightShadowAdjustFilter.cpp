@@ -16,13 +16,14 @@ const FilterKeys kKeys{
 
 // Tone curves on luma Y: shadows lift (or deepen) by s·1.5·Y(1−Y)², highlights compress by
 // (1−h)·1.5·Y²(1−Y); colour is scaled by Y'/Y so hue and saturation stay.
-// The factor Y'/Y for unpremultiplied luma y (1 where y ≤ 0).
+// The factor max(Y', 0)/Y for unpremultiplied luma y (1 where y ≤ 0). With t = min(y, 1) the
+// curve's terms over y are s·u² − h·t·u for y ≤ 1 (t = y) and vanish above (u = 0), so no
+// division is needed.
 inline F8 toneScale(F8 y, F8 shadow, F8 highlight) {
   const auto pos = y > 0;
   const F8 t = vmin(pos ? y : 0.0f, splat(1.0f));
   const F8 u = 1.0f - t;
-  const F8 y2 = y + shadow * t * u * u - highlight * t * t * u;
-  return pos ? vmax(y2, F8{}) / (pos ? y : 1.0f) : 1.0f;
+  return pos ? vmax(1.0f + shadow * u * u - highlight * t * u, F8{}) : 1.0f;
 }
 
 // p: shadow amount, highlight amount; the curve weights 1.5·s and 1.5·(1 − h).

@@ -204,6 +204,23 @@ TEST(PointOpsTest, ColourFiltersMatchPlainReferences) {
   });
 }
 
+// With a radius the curve reads the blurred luma; on a flat colour that is the pixel's own.
+TEST(PointOpsTest, LocalHighlightsAndShadowsOnAFlatColourMatchThePointForm) {
+  for (int w : kWidths) {
+    SCOPED_TRACE(w);
+    for (const Px& c : {Px{0.1f, 0.2f, 0.05f, 0.8f}, Px{0.7f, 0.75f, 0.6f, 0.9f}}) {
+      const Image flat = floatImage(w, kRows, [&](int, int) { return c; });
+      const auto params = std::vector<std::pair<std::string, Value>>{{"inputShadowAmount", 0.5},
+                                                                     {"inputHighlightAmount", 0.4}};
+      auto local = params;
+      local.push_back({"inputRadius", 3.0});
+      const cg::Rect r(0, 0, w, kRows);
+      expectClose(renderFloats(flat.applyingFilter("CIHighlightShadowAdjust", local), r),
+                  renderFloats(flat.applyingFilter("CIHighlightShadowAdjust", params), r));
+    }
+  }
+}
+
 TEST(PointOpsTest, VignetteMatchesThePlainFalloffAtOddOffsets) {
   ContextOptions o;
   o.tileSize = 16;
