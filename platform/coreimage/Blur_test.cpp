@@ -192,5 +192,16 @@ TEST(BlurTest, ReadsOnlyTheInputsPixelsFromAWiderKeptBuffer) {
   }
 }
 
+TEST(BlurTest, AnEndlessFlatImageStaysFlat) {
+  const Image flat = Image::constantColor({0.2, 0.4, 0.6, 0.8});
+  const cg::Rect rect(-5, 3, 37, 11);
+  for (double sigma : {2.2, 6.0}) {
+    const auto got = test::renderFloats(
+        flat.applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}}), rect, {.tileSize = 16});
+    const auto want = test::renderFloats(flat, rect);
+    EXPECT_LT(test::maxDiff(got, want), 1e-5f) << sigma;
+  }
+}
+
 }  // namespace
 }  // namespace ci
