@@ -154,7 +154,11 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
       // Premultiplied RGBA read unconverted: each byte over 255.
       const float* unitp = unit.data();
       for (; i + 8 <= n; i += 8, src += 32, dst += 32)
-        for (int j = 0; j < 32; ++j) dst[j] = unitp[src[j]];
+        for (int j = 0; j < 8; ++j) {
+          const float px[4] = {unitp[src[4 * j]], unitp[src[4 * j + 1]], unitp[src[4 * j + 2]],
+                               unitp[src[4 * j + 3]]};
+          std::memcpy(dst + 4 * j, px, 16);
+        }
     } else if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
@@ -169,8 +173,11 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
           continue;
         }
         if (rgba) {
-          // Alpha 255 reads the table too: its last entry is exactly 1.
-          for (int j = 0; j < 32; ++j) dst[j] = lutp[src[j]];
+          for (int j = 0; j < 8; ++j) {
+            const float px[4] = {lutp[src[4 * j]], lutp[src[4 * j + 1]], lutp[src[4 * j + 2]],
+                                 1.0f};
+            std::memcpy(dst + 4 * j, px, 16);
+          }
           continue;
         }
         for (int j = 0; j < 8; ++j) {
