@@ -4,10 +4,28 @@
 #include <cmath>
 
 namespace gpu {
+namespace {
 
-std::array<float, 4> LookupShader::sample(const Texture& texture, float s, float t) {
-  std::array<float, 4> out{0, 0, 0, 0};
-  if (texture.width <= 0 || texture.height <= 0) return out;
+// A texel's four channels, or a colour.
+typedef float F4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+typedef std::uint32_t U4 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
+
+// Channel bytes as the texture unit reads them: each v / 255. The double product rounds to
+// the same float as the division for every byte (no quotient lies near a float midpoint).
+F4 unorm(const std::uint8_t* p) {
+  const std::uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+  const I4 bytes = (I4)((U4{} + word) >> U4{0, 8, 16, 24} & 255u);
+  return __builtin_convertvector(__builtin_convertvector(bytes, D4) * (1.0 / 255.0), F4);
+}
+
+F4 texel(const Texture& texture, int x, int y) {
+  return unorm(&texture.texels[(std::size_t(y) * texture.width + x) * 4]);
+}
+
+F4 sampleTexture(const Texture& texture, float s, float t) {
+  if (texture.width <= 0 || texture.height <= 0) return F4{};
   const float x = s * texture.width - 0.5f, y = t * texture.height - 0.5f;
   const float fx = std::floor(x), fy = std::floor(y);
   const float ax = x - fx, ay = y - fy;
@@ -15,20 +33,14 @@ std::array<float, 4> LookupShader::sample(const Texture& texture, float s, float
   auto clampY = [&](int v) { return std::clamp(v, 0, texture.height - 1); };
   const int x0 = clampX(int(fx)), x1 = clampX(int(fx) + 1);
   const int y0 = clampY(int(fy)), y1 = clampY(int(fy) + 1);
-  const std::uint8_t* p = texture.texels.data();
-  auto at = [&](int xx, int yy, int c) {
-    return p[(std::size_t(yy) * texture.width + xx) * 4 + c] / 255.0f;
-  };
-  for (int c = 0; c < 4; ++c) {
-    const float top = at(x0, y0, c) + (at(x1, y0, c) - at(x0, y0, c)) * ax;
-    const float bottom = at(x0, y1, c) + (at(x1, y1, c) - at(x0, y1, c)) * ax;
-    out[c] = top + (bottom - top) * ay;
-  }
-  return out;
+  const F4 t00 = texel(texture, x0, y0), t10 = texel(texture, x1, y0);
+  const F4 t01 = texel(texture, x0, y1), t11 = texel(texture, x1, y1);
+  const F4 top = t00 + (t10 - t00) * ax;
+  const F4 bottom = t01 + (t11 - t01) * ax;
+  return top + (bottom - top) * ay;
 }
 
-std::array<float, 4> LookupShader::shade(const std::array<float, 4>& c, const Texture& lookup,
-                                         float volume) {
+F4 shadeColour(F4 c, const Texture& lookup, float volume) {
   const float b = c[2] * 63.0f;
   auto position = [&](float k, float& s, float& t) {
     const float row = std::floor(k / 8.0f);
@@ -39,15 +51,25 @@ std::array<float, 4> LookupShader::shade(const std::array<float, 4>& c, const Te
   float s1, t1, s2, t2;
   position(std::floor(b), s1, t1);
   position(std::ceil(b), s2, t2);
-  const auto a = sample(lookup, s1, t1), z = sample(lookup, s2, t2);
+  const F4 a = sampleTexture(lookup, s1, t1), z = sampleTexture(lookup, s2, t2);
   const float f = b - std::floor(b);
-  std::array<float, 4> out;
-  for (int i = 0; i < 3; ++i) {
-    const float looked = a[i] + (z[i] - a[i]) * f;
-    out[i] = c[i] + (looked - c[i]) * volume;
-  }
+  const F4 looked = a + (z - a) * f;
+  F4 out = c + (looked - c) * volume;
   out[3] = c[3];
   return out;
+}
+
+std::array<float, 4> toArray(F4 v) { return {v[0], v[1], v[2], v[3]}; }
+
+}  // namespace
+
+std::array<float, 4> LookupShader::sample(const Texture& texture, float s, float t) {
+  return toArray(sampleTexture(texture, s, t));
+}
+
+std::array<float, 4> LookupShader::shade(const std::array<float, 4>& c, const Texture& lookup,
+                                         float volume) {
+  return toArray(shadeColour(F4{c[0], c[1], c[2], c[3]}, lookup, volume));
 }
 
 void LookupShader::draw(const Texture& picture, const Texture& lookup, float volume,
@@ -57,10 +79,14 @@ void LookupShader::draw(const Texture& picture, const Texture& lookup, float vol
     const float t = (y + 0.5f) / target.height;
     for (int x = 0; x < target.width; ++x) {
       const float s = (x + 0.5f) / target.width;
-      const auto out = shade(sample(picture, s, t), lookup, volume);
+      F4 out = shadeColour(sampleTexture(picture, s, t), lookup, volume);
+      // Nearest byte, halves up, as std::lround gives on 0…255.
+      out = out > 0.0f ? out : F4{};
+      out = (out < 1.0f ? out : F4{} + 1.0f) * 255.0f;
+      I4 r = __builtin_convertvector(out, I4);
+      r -= (I4)(out - __builtin_convertvector(r, F4) >= 0.5f);
       std::uint8_t* d = &target.texels[(std::size_t(y) * target.width + x) * 4];
-      for (int i = 0; i < 4; ++i)
-        d[i] = static_cast<std::uint8_t>(std::lround(std::clamp(out[i], 0.0f, 1.0f) * 255.0f));
+      for (int i = 0; i < 4; ++i) d[i] = std::uint8_t(r[i]);
     }
   }
 }
