@@ -49,7 +49,7 @@ inline F8 loadF8(const float* p) {
 inline void storeF8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
 inline F8 vmin(F8 a, F8 b) { return b < a ? b : a; }
 inline F8 vmax(F8 a, F8 b) { return a < b ? b : a; }
-// Clamp (lo ≤ hi) that sends NaN to lo; compiles to max and min.
+// Clamp (lo ≤ hi) that sends NaN to lo.
 inline F8 vclamp(F8 v, F8 lo, F8 hi) {
   const F8 t = v > lo ? v : lo;
   return t < hi ? t : hi;
