@@ -83,6 +83,7 @@ class Evaluation {
       for (const auto& in : g_.nodes[i]->inputs()) g_.inputs[i].push_back(g_.index[in.get()]);
     materialized_.resize(n);
     isMaterialized_.assign(n, false);
+    storage_.resize(n);
     pointOps_.resize(n);
     for (int i = 0; i < n; ++i) {
       const PointOp* op = pointOpOf(*g_.nodes[i]);
@@ -106,20 +107,27 @@ class Evaluation {
     }
     const std::vector<char> shared = sharedNodes(need);
     // Nodes that need their whole region, and nodes read by several passes, are rendered once
-    // each into a buffer, deepest first.
+    // each into a buffer, deepest first; a buffer goes back to the pool after the last pass
+    // that reads it, so the next one reuses memory that is still in cache.
+    std::vector<char> kept(n, 0);
+    for (int i = 0; i < n; ++i)
+      kept[i] = (shared[i] || g_.nodes[i]->needsWholeRegion()) &&
+                !need[i].intersect(g_.nodes[i]->pixelExtent()).empty();
+    const std::vector<int> lastReader = lastReaders(kept);
     for (int i = 0; i < n; ++i) {
-      const Node* node = g_.nodes[i];
-      const IRect c = need[i].intersect(node->pixelExtent());
-      if (c.empty()) continue;
+      if (!kept[i]) continue;
+      const IRect c = need[i].intersect(g_.nodes[i]->pixelExtent());
       if (shared[i]) {
-        storage_.emplace_back(static_cast<std::size_t>(need[i].area()) * 4);
-        Buf b{storage_.back().data(), static_cast<std::ptrdiff_t>(need[i].w) * 4, need[i]};
+        storage_[i] = PixelBlock(static_cast<std::size_t>(need[i].area()) * 4);
+        Buf b{storage_[i].data(), static_cast<std::ptrdiff_t>(need[i].w) * 4, need[i]};
         evaluateTiles(i, need[i], &b, nullptr);
         materialized_[i] = b;
         isMaterialized_[i] = true;
-      } else if (node->needsWholeRegion()) {
+      } else {
         materialize(i, need[i], c);
       }
+      for (int m = 0; m < i; ++m)
+        if (lastReader[m] == i) storage_[m] = PixelBlock(), materialized_[m] = Buf{};
     }
     if (isMaterialized_[root]) {
       forTiles(rect, [&](const IRect& t) { sink(materialized_[root].view(t)); });
@@ -200,10 +208,34 @@ class Evaluation {
     return shared;
   }
 
+  // For each kept node, the kept node (or the root) whose pass reads it last: a pass reads the
+  // kept nodes it reaches from its top without passing through another kept node.
+  std::vector<int> lastReaders(const std::vector<char>& kept) const {
+    const int n = static_cast<int>(g_.nodes.size());
+    std::vector<int> last(n, -1);
+    std::vector<int> mark(n, -1);
+    for (int p = 0; p < n; ++p) {
+      if (!kept[p] && p != n - 1) continue;
+      std::vector<int> stack(g_.inputs[p].begin(), g_.inputs[p].end());
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        if (mark[i] == p) continue;
+        mark[i] = p;
+        if (kept[i]) {
+          last[i] = p;
+          continue;
+        }
+        for (int in : g_.inputs[i]) stack.push_back(in);
+      }
+    }
+    return last;
+  }
+
   void materialize(int i, const IRect& region, const IRect& inside) {
     const Node* node = g_.nodes[i];
-    storage_.emplace_back(static_cast<std::size_t>(region.area()) * 4);
-    Buf out{storage_.back().data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
+    storage_[i] = PixelBlock(static_cast<std::size_t>(region.area()) * 4);
+    Buf out{storage_[i].data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
     std::vector<PixelBlock> inStore;
     std::vector<Buf> ins;
     for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
@@ -397,7 +429,7 @@ class Evaluation {
   Graph g_;
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;
-  std::vector<PixelBlock> storage_;
+  std::vector<PixelBlock> storage_;  // a kept node's pixels
   std::vector<const PointOp*> pointOps_;
 };
 
