@@ -83,23 +83,32 @@ void BM_FullTypicalEdit(benchmark::State& state) { renderEdit(state, 4000, 3000,
 
 constexpr size_t kW = 4000, kH = 3000;
 
-void BM_LookupStep(benchmark::State& state) {
+void lookupStep(benchmark::State& state, const ci::Context& context) {
   const auto picture = photo(kW, kH);
   const ci::Image src = *ciImageOf(*picture);
   const cg::ImageRef table = bundlePicture(*lookupTablePictureName(kLook));
   const cg::Rect extent{{0, 0}, {double(kW), double(kH)}};
   std::vector<uint8_t> out(kW * kH * 4);
-  const auto& context = RenderContext::sharedContext();
   for (auto _ : state) {
     gpu::ColorLookupFilter f;
     f.inputImage = gpu::Image::fromCIImage(src).unpremultiplyingAlpha();
     f.inputColorLookupTable = gpu::Image::fromCGImage(table).unpremultiplyingAlpha();
     const ci::Image looked = RenderContext::gpuContext()->makeCIImage(*f.outputImage());
-    context->render(looked, out.data(), kW * 4, extent, ci::Format::RGBA8, cg::ColorSpace::sRGB());
+    context.render(looked, out.data(), kW * 4, extent, ci::Format::RGBA8, cg::ColorSpace::sRGB());
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["MP/s"] =
       benchmark::Counter(double(kW * kH) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LookupStep(benchmark::State& state) { lookupStep(state, *RenderContext::sharedContext()); }
+
+// The same on one worker thread, with the time per pixel.
+void BM_LookupStepOneThread(benchmark::State& state) {
+  lookupStep(state, *contextOn(state));
+  state.counters["ns/px"] =
+      benchmark::Counter(double(kW * kH) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 
 // The look's table as a .cube file (red fastest), values as stored (sRGB-encoded).
@@ -175,6 +184,7 @@ BENCHMARK(BM_FullTypicalEdit)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_LookupStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookupStepOneThread)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegLut3d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -161,7 +161,7 @@ class ColorLookupNode final : public ci::Node {
   struct Lanes {
     alignas(32) float r[kChunk], g[kChunk], b[kChunk], a[kChunk];  // encoded colour, alpha
     alignas(32) float fr[kChunk], w00[kChunk], w10[kChunk], w01[kChunk], w11[kChunk];
-    alignas(32) std::int32_t at[kChunk];   // the cell's first entry, in floats
+    alignas(32) std::int32_t at[kChunk];   // the cell's first entry
     alignas(32) float looked[kChunk * 4];  // RGBx per pixel
   };
 
@@ -194,7 +194,7 @@ class ColorLookupNode final : public ci::Node {
       store8(l.w10 + i, fg * (1.0f - fb));
       store8(l.w01 + i, (1.0f - fg) * fb);
       store8(l.w11 + i, fg * fb);
-      const I8 at = ((ib * n + ig) * n + ir) * 4;
+      const I8 at = (ib * n + ig) * n + ir;
       std::memcpy(l.at + i, &at, sizeof at);
     }
     const float* lut = cube_->entries.data();
@@ -204,7 +204,7 @@ class ColorLookupNode final : public ci::Node {
       // by the (g, b) weights; then the two pixels' r mix at once.
       F8 q[2];
       for (int j = 0; j < 2; ++j) {
-        const float* p = lut + l.at[i + j];
+        const float* p = lut + std::size_t(l.at[i + j]) * 4;
         q[j] = load8(p) * l.w00[i + j] + load8(p + sg) * l.w10[i + j] +
                load8(p + sb) * l.w01[i + j] + load8(p + sb + sg) * l.w11[i + j];
       }
