@@ -74,7 +74,7 @@ void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
   store8(p + 24, __builtin_shuffle(t2, t3, I8{4, 5, 6, 7, 12, 13, 14, 15}));
 }
 
-// sRGB transfer functions on 0…1, within 1.5e-5 of the exact curves in encoded values.
+// sRGB transfer functions on 0…1, within 2e-5 of the exact curves in encoded values.
 // Encoding splits x into 2^e · m: 2^(e / 2.4) comes from a ten-entry table (e is -9…0 on the
 // curved part), m^(1 / 2.4) from a polynomial on m in [1, 2).
 [[gnu::always_inline]] inline F8 encodeSRGB(F8 v) {
