@@ -236,7 +236,9 @@ TEST_F(KivImageCrashTest, KilledAtRandomPointsTheStoreStaysWhole) {
     for (const auto& photo : KivImageCore::fetchAllImages())
       if (photo->folderName()) present.insert(*photo->folderName());
     for (const auto& folder : alive)
-      if (!mayBeDeleted.count(folder)) EXPECT_TRUE(present.count(folder)) << "lost " << folder;
+      if (!mayBeDeleted.count(folder)) {
+        EXPECT_TRUE(present.count(folder)) << "lost " << folder;
+      }
     checkNoOrphans();
     size_t inRecords = 0;
     for (const auto& photo : KivImageCore::fetchAllImages())

@@ -8,10 +8,6 @@
 #include "platform/coreimage/Image.h"
 #include "platform/coreimage/Nodes.h"
 
-// Row kernels pass eight-lane vectors between inline helpers; without AVX GCC notes that their
-// calling convention differs, which is of no concern to functions internal to one build.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace ci {
 
 constexpr float kLumaR = 0.2125f, kLumaG = 0.7154f, kLumaB = 0.0721f;

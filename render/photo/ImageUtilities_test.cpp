@@ -26,7 +26,9 @@ TEST(ImageUtilities, ColoursFromHexText) {
     SCOPED_TRACE(c.text);
     auto colour = colorFromHex(c.text);
     ASSERT_EQ(colour.has_value(), c.expected.has_value());
-    if (colour) EXPECT_EQ(colour->rgba(), *c.expected);
+    if (colour) {
+      EXPECT_EQ(colour->rgba(), *c.expected);
+    }
   }
 }
 
