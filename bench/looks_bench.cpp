@@ -106,9 +106,9 @@ void BM_LookupStep(benchmark::State& state) { lookupStep(state, *RenderContext::
 // The same on one worker thread, with the time per pixel.
 void BM_LookupStepOneThread(benchmark::State& state) {
   lookupStep(state, *contextOn(state));
-  state.counters["ns/px"] =
-      benchmark::Counter(double(kW * kH) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["s/px"] =
+      benchmark::Counter(double(kW * kH), benchmark::Counter::kIsIterationInvariantRate |
+                                              benchmark::Counter::kInvert);
 }
 
 // The look's table as a .cube file (red fastest), values as stored (sRGB-encoded).

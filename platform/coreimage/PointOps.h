@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers for point-operation row kernels (internal to coreimage).
+// Helpers for point-operation row kernels (internal to coreimage and the GPU layer's look-up).
 
 #include <cstdint>
 #include <cstring>
@@ -35,6 +35,7 @@ inline Image pointImage(const Image& in, RowFn fn, std::vector<float> params) {
 // or two SSE ones. Comparisons give all-ones lanes; `a ? b : c` selects per lane.
 using F8 = float __attribute__((vector_size(32)));
 using I8 = std::int32_t __attribute__((vector_size(32)));
+using U8 = std::uint32_t __attribute__((vector_size(32)));
 
 inline F8 splat(float v) { return F8{} + v; }
 inline F8 loadF8(const float* p) {

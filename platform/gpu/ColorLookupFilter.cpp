@@ -9,34 +9,21 @@
 #include <vector>
 
 #include "platform/coreimage/Node.h"
+#include "platform/coreimage/PointOps.h"
 #include "platform/gpu/BitmapValues.h"
 
 namespace gpu {
 namespace {
 
-// Eight lanes: one channel of eight pixels, or two RGBA pixels. The helpers taking and
-// returning them stay inside this file, so the calling convention a baseline build warns about
-// never matters.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef float F8 __attribute__((vector_size(32)));
-typedef std::int32_t I8 __attribute__((vector_size(32)));
-typedef std::uint32_t U8 __attribute__((vector_size(32)));
-
-F8 load8(const float* p) {
-  F8 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void store8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
-
-F8 splat(float v) { return F8{} + v; }
+using ci::F8;
+using ci::I8;
+using ci::loadF8;
+using ci::splat;
+using ci::storeF8;
+using ci::U8;
 
 // 0…1, NaN to 0.
-F8 clamp01(F8 v) {
-  v = v > 0.0f ? v : F8{};
-  return v < 1.0f ? v : splat(1);
-}
+F8 clamp01(F8 v) { return ci::vclamp(v, F8{}, splat(1)); }
 
 // Eight RGBA pixels, two to a vector, to one vector per channel.
 void transpose(F8 v0, F8 v1, F8 v2, F8 v3, F8& r, F8& g, F8& b, F8& a) {
@@ -56,7 +43,7 @@ void transpose(F8 v0, F8 v1, F8 v2, F8 v3, F8& r, F8& g, F8& b, F8& a) {
 
 // Eight RGBA pixels at p to one vector per channel, and back.
 void deinterleave(const float* p, F8& r, F8& g, F8& b, F8& a) {
-  transpose(load8(p), load8(p + 8), load8(p + 16), load8(p + 24), r, g, b, a);
+  transpose(loadF8(p), loadF8(p + 8), loadF8(p + 16), loadF8(p + 24), r, g, b, a);
 }
 
 void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
@@ -68,10 +55,10 @@ void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
   const F8 t1 = __builtin_shuffle(u0, u1, I8{1, 3, 9, 11, 5, 7, 13, 15});
   const F8 t2 = __builtin_shuffle(u2, u3, I8{0, 2, 8, 10, 4, 6, 12, 14});
   const F8 t3 = __builtin_shuffle(u2, u3, I8{1, 3, 9, 11, 5, 7, 13, 15});
-  store8(p, __builtin_shuffle(t0, t1, I8{0, 1, 2, 3, 8, 9, 10, 11}));
-  store8(p + 8, __builtin_shuffle(t2, t3, I8{0, 1, 2, 3, 8, 9, 10, 11}));
-  store8(p + 16, __builtin_shuffle(t0, t1, I8{4, 5, 6, 7, 12, 13, 14, 15}));
-  store8(p + 24, __builtin_shuffle(t2, t3, I8{4, 5, 6, 7, 12, 13, 14, 15}));
+  storeF8(p, __builtin_shuffle(t0, t1, I8{0, 1, 2, 3, 8, 9, 10, 11}));
+  storeF8(p + 8, __builtin_shuffle(t2, t3, I8{0, 1, 2, 3, 8, 9, 10, 11}));
+  storeF8(p + 16, __builtin_shuffle(t0, t1, I8{4, 5, 6, 7, 12, 13, 14, 15}));
+  storeF8(p + 24, __builtin_shuffle(t2, t3, I8{4, 5, 6, 7, 12, 13, 14, 15}));
 }
 
 // sRGB transfer functions on 0…1, within 2e-5 of the exact curves in encoded values.
@@ -185,15 +172,15 @@ class ColorLookupNode final : public ci::Node {
       ig = ig < top ? ig : top;
       ib = ib < top ? ib : top;
       const F8 fg = pg - __builtin_convertvector(ig, F8), fb = pb - __builtin_convertvector(ib, F8);
-      store8(l.r + i, r);
-      store8(l.g + i, g);
-      store8(l.b + i, b);
-      store8(l.a + i, a);
-      store8(l.fr + i, pr - __builtin_convertvector(ir, F8));
-      store8(l.w00 + i, (1.0f - fg) * (1.0f - fb));
-      store8(l.w10 + i, fg * (1.0f - fb));
-      store8(l.w01 + i, (1.0f - fg) * fb);
-      store8(l.w11 + i, fg * fb);
+      storeF8(l.r + i, r);
+      storeF8(l.g + i, g);
+      storeF8(l.b + i, b);
+      storeF8(l.a + i, a);
+      storeF8(l.fr + i, pr - __builtin_convertvector(ir, F8));
+      storeF8(l.w00 + i, (1.0f - fg) * (1.0f - fb));
+      storeF8(l.w10 + i, fg * (1.0f - fb));
+      storeF8(l.w01 + i, (1.0f - fg) * fb);
+      storeF8(l.w11 + i, fg * fb);
       const I8 at = (ib * n + ig) * n + ir;
       std::memcpy(l.at + i, &at, sizeof at);
     }
@@ -205,20 +192,20 @@ class ColorLookupNode final : public ci::Node {
       F8 q[2];
       for (int j = 0; j < 2; ++j) {
         const float* p = lut + std::size_t(l.at[i + j]) * 4;
-        q[j] = load8(p) * l.w00[i + j] + load8(p + sg) * l.w10[i + j] +
-               load8(p + sb) * l.w01[i + j] + load8(p + sb + sg) * l.w11[i + j];
+        q[j] = loadF8(p) * l.w00[i + j] + loadF8(p + sg) * l.w10[i + j] +
+               loadF8(p + sb) * l.w01[i + j] + loadF8(p + sb + sg) * l.w11[i + j];
       }
       const F8 lo = __builtin_shuffle(q[0], q[1], I8{0, 1, 2, 3, 8, 9, 10, 11});
       const F8 hi = __builtin_shuffle(q[0], q[1], I8{4, 5, 6, 7, 12, 13, 14, 15});
       const float f0 = l.fr[i], f1 = l.fr[i + 1];
-      store8(l.looked + i * 4, lo + (hi - lo) * F8{f0, f0, f0, f0, f1, f1, f1, f1});
+      storeF8(l.looked + i * 4, lo + (hi - lo) * F8{f0, f0, f0, f0, f1, f1, f1, f1});
     }
     const float t = intensity_;
     const F8 zero{};
     for (int i = 0; i < count; i += 8) {
       F8 lr, lg, lb, unused;
       deinterleave(l.looked + i * 4, lr, lg, lb, unused);
-      const F8 r = load8(l.r + i), g = load8(l.g + i), b = load8(l.b + i), a = load8(l.a + i);
+      const F8 r = loadF8(l.r + i), g = loadF8(l.g + i), b = loadF8(l.b + i), a = loadF8(l.a + i);
       const I8 valid = a > 0.0f;
       interleave(valid ? decodeSRGB(clamp01(r + (lr - r) * t)) * a : zero,
                  valid ? decodeSRGB(clamp01(g + (lg - g) * t)) * a : zero,
