@@ -310,13 +310,14 @@ class Evaluation {
     // A point operation read only by one point operation, over the same pixels and inside its
     // own extent, runs inside that one a row at a time instead of filling a tile of its own.
     std::vector<int> fusedInto(n, -1);
+    std::vector<char> fusesInputs(n, 0);
     for (int i : sub) {
       if (!pointOps_[i] || isMaterialized_[i] || q[i].empty()) continue;
       const IRect c = q[i].intersect(g_.nodes[i]->pixelExtent());
       for (int in : g_.inputs[i])
         if (pointOps_[in] && !isMaterialized_[in] && uses[in] == 1 && in != top && q[in] == c &&
             g_.nodes[in]->pixelExtent().contains(c))
-          fusedInto[in] = i;
+          fusedInto[in] = i, fusesInputs[i] = 1;
     }
     for (int i : sub) {
       if (q[i].empty() || fusedInto[i] >= 0) continue;
@@ -367,7 +368,7 @@ class Evaluation {
             inp[j] = buf[in];
           }
         }
-        if (pointOps_[i] && std::find(fusedInto.begin(), fusedInto.end(), i) != fusedInto.end()) {
+        if (fusesInputs[i]) {
           const std::vector<int> tree = fusedTree(i, fusedInto);
           renderFused(tree, buf[i].view(c), buf, fusedInto);
           for (int t : tree) releaseInputs(t);
