@@ -11,36 +11,26 @@
 #include "Model/MirvokVideoPreset.h"
 #include "Model/TextLayer.h"
 #include "platform/coredata/CoreDataError.h"
+#include "Model/testdata/StoreFixture.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Container.h"
 
 namespace mirvok {
 namespace {
 
-class MirvokModelTest : public ::testing::Test {
- protected:
-  void SetUp() override { load(); }
-  void load() {
-    container_ = cd::PersistentContainer::make("mirvok", MirvokModel::shared());
-    container_->loadPersistentStores([](const fnd::Error* e) { ASSERT_EQ(e, nullptr); });
-    context_ = container_->viewContext();
-  }
-  fnd::TemporaryContainer home_;
-  std::shared_ptr<cd::PersistentContainer> container_;
-  std::shared_ptr<cd::ManagedObjectContext> context_;
-};
+class MirvokModelTest : public test::StoreFixture {};
 
 TEST_F(MirvokModelTest, EveryEntityIsMadeAsItsClass) {
-  KivImage::make(context_);
-  KivPreset::make(context_);
-  KivFavorite::make(context_);
-  HSL::make(context_);
-  TextLayer::make(context_);
-  EditFolder::make(context_);
-  MirvokVideo::make(context_);
-  MirvokVideoPreset::make(context_);
-  context_->save();
-  load();
+  KivImage::make(context());
+  KivPreset::make(context());
+  KivFavorite::make(context());
+  HSL::make(context());
+  TextLayer::make(context());
+  EditFolder::make(context());
+  MirvokVideo::make(context());
+  MirvokVideoPreset::make(context());
+  context()->save();
+  openStore();
   struct Case {
     cd::FetchRequest request;
     const char* name;
@@ -63,7 +53,7 @@ TEST_F(MirvokModelTest, EveryEntityIsMadeAsItsClass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.request.entityName, c.name);
-    auto rows = context_->fetch(c.request);
+    auto rows = context()->fetch(c.request);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(c.isClass(*rows[0]));
   }
@@ -73,7 +63,7 @@ TEST_F(MirvokModelTest, EveryEntityIsMadeAsItsClass) {
 }
 
 TEST_F(MirvokModelTest, NewRowsHoldTheNeutralEdit) {
-  auto video = MirvokVideo::make(context_);
+  auto video = MirvokVideo::make(context());
   auto loose = KivImage::make(nullptr);  // made from the entity alone, in no context
   EXPECT_EQ(loose->managedObjectContext(), nullptr);
   for (const VideoEditRow* row : {static_cast<VideoEditRow*>(video.get())}) {
@@ -100,95 +90,95 @@ TEST_F(MirvokModelTest, NewRowsHoldTheNeutralEdit) {
 }
 
 TEST_F(MirvokModelTest, InversesAreKeptByEitherSide) {
-  auto preset = KivPreset::make(context_);
-  auto layer = TextLayer::make(context_);
+  auto preset = KivPreset::make(context());
+  auto layer = TextLayer::make(context());
   layer->setPreset(preset);
   ASSERT_EQ(preset->textLayers().size(), 1u);
   EXPECT_EQ(preset->textLayers()[0], layer);
-  auto folder = EditFolder::make(context_);
+  auto folder = EditFolder::make(context());
   folder->addToPhotoEdits(preset);
   ASSERT_EQ(preset->folders().size(), 1u);
   EXPECT_EQ(preset->folders()[0], folder);
-  auto hsl = HSL::make(context_);
+  auto hsl = HSL::make(context());
   preset->setHsl(hsl);
   EXPECT_EQ(hsl->preset(), preset);
   EXPECT_EQ(hsl->kivImage(), nullptr);
-  auto image = KivImage::make(context_);
-  auto imageLayer = TextLayer::make(context_);
+  auto image = KivImage::make(context());
+  auto imageLayer = TextLayer::make(context());
   image->addToTextLayers(imageLayer);
   EXPECT_EQ(imageLayer->image(), image);
-  auto video = MirvokVideoPreset::make(context_);
+  auto video = MirvokVideoPreset::make(context());
   folder->addToVideoEdits(video);
   EXPECT_EQ(video->folders()[0], folder);
   // A preset without an HSL row is valid.
-  KivPreset::make(context_)->setPresetName("bare");
-  context_->save();
+  KivPreset::make(context())->setPresetName("bare");
+  context()->save();
 }
 
 TEST_F(MirvokModelTest, CollectionsKeepTheirOrderAcrossRestart) {
-  auto folder = EditFolder::make(context_);
+  auto folder = EditFolder::make(context());
   folder->setName("TRIPS");
   for (const char* name : {"a", "b", "c"}) {
-    auto p = KivPreset::make(context_);
+    auto p = KivPreset::make(context());
     p->setPresetName(name);
     folder->insertIntoPhotoEdits(p, 0);  // newest first: c, b, a
   }
-  auto v = MirvokVideoPreset::make(context_);
+  auto v = MirvokVideoPreset::make(context());
   folder->addToVideoEdits(v);
-  context_->save();
-  load();
-  auto folders = context_->fetch<EditFolder>(EditFolder::fetchRequest());
+  context()->save();
+  openStore();
+  auto folders = context()->fetch<EditFolder>(EditFolder::fetchRequest());
   ASSERT_EQ(folders.size(), 1u);
   std::vector<std::string> names;
   for (auto& p : folders[0]->photoEdits()) names.push_back(*p->presetName());
   EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
   folders[0]->insertIntoPhotoEdits(folders[0]->photoEdits()[2], 0);  // move a to the front
   folders[0]->removeFromVideoEdits(folders[0]->videoEdits()[0]);
-  context_->save();
-  load();
-  folders = context_->fetch<EditFolder>(EditFolder::fetchRequest());
+  context()->save();
+  openStore();
+  folders = context()->fetch<EditFolder>(EditFolder::fetchRequest());
   names.clear();
   for (auto& p : folders[0]->photoEdits()) names.push_back(*p->presetName());
   EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "b"}));
   EXPECT_TRUE(folders[0]->videoEdits().empty());
-  EXPECT_EQ(context_->count(MirvokVideoPreset::fetchRequest()), 1u);
+  EXPECT_EQ(context()->count(MirvokVideoPreset::fetchRequest()), 1u);
 }
 
 TEST_F(MirvokModelTest, OwnedRowsGoWithTheirOwner) {
-  auto image = KivImage::make(context_);
-  image->setHsl(HSL::make(context_));
-  image->addToTextLayers(TextLayer::make(context_));
-  auto preset = KivPreset::make(context_);
-  preset->setHsl(HSL::make(context_));
-  preset->addToTextLayers(TextLayer::make(context_));
-  auto folder = EditFolder::make(context_);
+  auto image = KivImage::make(context());
+  image->setHsl(HSL::make(context()));
+  image->addToTextLayers(TextLayer::make(context()));
+  auto preset = KivPreset::make(context());
+  preset->setHsl(HSL::make(context()));
+  preset->addToTextLayers(TextLayer::make(context()));
+  auto folder = EditFolder::make(context());
   folder->addToPhotoEdits(preset);
-  context_->save();
-  load();
-  context_->deleteObject(context_->fetch(KivImage::fetchRequest())[0]);
-  context_->save();
-  EXPECT_EQ(context_->count(HSL::fetchRequest()), 1u);
-  EXPECT_EQ(context_->count(TextLayer::fetchRequest()), 1u);
-  context_->deleteObject(context_->fetch(KivPreset::fetchRequest())[0]);
-  context_->save();
-  load();
-  EXPECT_EQ(context_->count(HSL::fetchRequest()), 0u);
-  EXPECT_EQ(context_->count(TextLayer::fetchRequest()), 0u);
-  auto folders = context_->fetch<EditFolder>(EditFolder::fetchRequest());
+  context()->save();
+  openStore();
+  context()->deleteObject(context()->fetch(KivImage::fetchRequest())[0]);
+  context()->save();
+  EXPECT_EQ(context()->count(HSL::fetchRequest()), 1u);
+  EXPECT_EQ(context()->count(TextLayer::fetchRequest()), 1u);
+  context()->deleteObject(context()->fetch(KivPreset::fetchRequest())[0]);
+  context()->save();
+  openStore();
+  EXPECT_EQ(context()->count(HSL::fetchRequest()), 0u);
+  EXPECT_EQ(context()->count(TextLayer::fetchRequest()), 0u);
+  auto folders = context()->fetch<EditFolder>(EditFolder::fetchRequest());
   ASSERT_EQ(folders.size(), 1u);  // the collection stays, empty
   EXPECT_TRUE(folders[0]->photoEdits().empty());
 }
 
 TEST_F(MirvokModelTest, IntegerOutOfRangeFailsTheSave) {
-  auto favorite = KivFavorite::make(context_);
+  auto favorite = KivFavorite::make(context());
   favorite->setFilterId("KD200");
-  context_->save();
-  auto layer = TextLayer::make(context_);
+  context()->save();
+  auto layer = TextLayer::make(context());
   layer->setZIndex(40000);
-  EXPECT_THROW(context_->save(), cd::ValidationError);
-  context_->rollback();
-  EXPECT_EQ(context_->count(TextLayer::fetchRequest()), 0u);
-  auto found = context_->fetch<KivFavorite>([] {
+  EXPECT_THROW(context()->save(), cd::ValidationError);
+  context()->rollback();
+  EXPECT_EQ(context()->count(TextLayer::fetchRequest()), 0u);
+  auto found = context()->fetch<KivFavorite>([] {
     auto r = KivFavorite::fetchRequest();
     r.predicate = cd::Predicate::format("filterId = %@", "KD200");
     return r;
@@ -209,7 +199,7 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
        {Preset{"own", "own", std::nullopt, false},
         Preset{"legacy", std::nullopt, std::nullopt, true},
         Preset{"link", "link", std::nullopt, false}, Preset{"catalog", "catalog", "cat-1", true}}) {
-    auto row = KivPreset::make(context_);
+    auto row = KivPreset::make(context());
     row->setPresetName(p.name);
     row->setSource(p.source);
     row->setCatalogID(p.catalogID);
@@ -224,18 +214,18 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
                          Image{"f3", "t.jpg", "", "o.jpg"},            // done
                          Image{"", "", std::nullopt, std::nullopt},    // no folder
                          Image{"f5", "", "", ""}}) {                   // needs a thumbnail
-    auto row = KivImage::make(context_);
+    auto row = KivImage::make(context());
     row->setFolderName(i.folder);
     row->setThumbnailFileName(i.thumbnail);
     row->setProcessedImageURL(i.processed);
     row->setOriginalImageURL(i.original);
     row->setCreated_at(fnd::Date(t += 10));
   }
-  context_->save();
+  context()->save();
   auto presetNames = [&](cd::FetchRequest r) {
     r.sortDescriptors = {{"created_at", false}};
     std::vector<std::string> names;
-    for (auto& p : context_->fetch<KivPreset>(r)) names.push_back(*p->presetName());
+    for (auto& p : context()->fetch<KivPreset>(r)) names.push_back(*p->presetName());
     return names;
   };
   auto own = KivPreset::fetchRequest();
@@ -251,7 +241,7 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
   auto catalogIDs = KivPreset::fetchRequest();
   catalogIDs.predicate = cd::Predicate::format("catalogID != nil");
   catalogIDs.propertiesToFetch = {"catalogID"};
-  auto rows = context_->fetchDictionaries(catalogIDs);
+  auto rows = context()->fetchDictionaries(catalogIDs);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(cd::valuesEqual(rows[0].at("catalogID"), cd::Value("cat-1")));
   auto byCatalog = KivPreset::fetchRequest();
@@ -262,7 +252,7 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
   auto count = [&](const std::string& format) {
     auto r = KivImage::fetchRequest();
     r.predicate = cd::Predicate::format(format);
-    return context_->count(r);
+    return context()->count(r);
   };
   const std::string hasFolder = "folderName != nil AND folderName != ''";
   EXPECT_EQ(count("TRUEPREDICATE"), 5u);
@@ -273,7 +263,7 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
                   "originalImageURL != ''"),
             1u);
   auto batch = KivImage::fetchRequest();
-  auto newest = context_->fetch<KivImage>([] {
+  auto newest = context()->fetch<KivImage>([] {
     auto r = KivImage::fetchRequest();
     r.sortDescriptors = {{"created_at", false}};
     r.fetchLimit = 1;
@@ -288,18 +278,18 @@ TEST_F(MirvokModelTest, StoreFetchesSelectTheRightRows) {
   batch.sortDescriptors = {{"created_at", false}};
   batch.fetchLimit = 20;
   std::vector<std::string> folders;
-  for (auto& i : context_->fetch<KivImage>(batch)) folders.push_back(*i->folderName());
+  for (auto& i : context()->fetch<KivImage>(batch)) folders.push_back(*i->folderName());
   EXPECT_EQ(folders, (std::vector<std::string>{"f2", "f1"}));
 
   for (auto [index, created] : {std::pair{1, 5.0}, std::pair{0, 1.0}, std::pair{1, 9.0}}) {
-    auto f = EditFolder::make(context_);
+    auto f = EditFolder::make(context());
     f->setSortIndex(index);
     f->setCreatedAt(fnd::Date(created));
   }
   auto ordered = EditFolder::fetchRequest();
   ordered.sortDescriptors = {{"sortIndex", true}, {"createdAt", false}};
   std::vector<double> created;
-  for (auto& f : context_->fetch<EditFolder>(ordered))
+  for (auto& f : context()->fetch<EditFolder>(ordered))
     created.push_back(f->createdAt()->timeIntervalSinceReferenceDate());
   EXPECT_EQ(created, (std::vector<double>{1, 9, 5}));
 }

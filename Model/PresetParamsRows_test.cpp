@@ -12,6 +12,7 @@
 #include "Model/TextLayer.h"
 #include "Model/VideoPresetsLight.h"
 #include "Model/testdata/EditFieldNames.h"
+#include "Model/testdata/StoreFixture.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Container.h"
 
@@ -41,23 +42,12 @@ bool photoCarries(const std::string& n) { return !kVideoOnly.count(n); }
 bool videoCarries(const std::string& n) { return !photoOnly(n); }
 bool carriesNothing(const std::string&) { return false; }
 
-class ConversionTest : public ::testing::Test {
- protected:
-  void SetUp() override { load(); }
-  void load() {
-    container_ = cd::PersistentContainer::make("mirvok", MirvokModel::shared());
-    container_->loadPersistentStores([](const fnd::Error* e) { ASSERT_EQ(e, nullptr); });
-    context_ = container_->viewContext();
-  }
-  fnd::TemporaryContainer home_;
-  std::shared_ptr<cd::PersistentContainer> container_;
-  std::shared_ptr<cd::ManagedObjectContext> context_;
-};
+class ConversionTest : public test::StoreFixture {};
 
 TEST_F(ConversionTest, DefaultRowsConvertToTheDefaultEdit) {
-  auto photo = KivPreset::make(context_);
-  auto video = MirvokVideoPreset::make(context_);
-  context_->save();
+  auto photo = KivPreset::make(context());
+  auto video = MirvokVideoPreset::make(context());
+  context()->save();
   PresetParams p = PresetParams::fromKivPreset(*photo);
   EXPECT_EQ(p.selectedFilter, "NO FILTER");
   EXPECT_EQ(p.filterIntensity, 1.0f);
@@ -99,13 +89,13 @@ TEST_F(ConversionTest, FullPhotoEditSurvivesRowParamsRow) {
   b.zIndex = 1;
   b.createdAt = fnd::Date(2000);
   edit.textLayers = {a, b};
-  auto row = KivPreset::make(context_);
+  auto row = KivPreset::make(context());
   row->applyEdit(edit);
-  context_->save();
+  context()->save();
   auto uri = row->objectID().uriRepresentation();
-  load();
+  openStore();
   auto again = std::dynamic_pointer_cast<KivPreset>(
-      context_->existingObject(*container_->persistentStoreCoordinator()->managedObjectID(uri)));
+      context()->existingObject(*container_->persistentStoreCoordinator()->managedObjectID(uri)));
   ASSERT_TRUE(again);
   PresetParams p = PresetParams::fromKivPreset(*again);
   EXPECT_EQ(p.selectedFilter, "KD200");
@@ -131,18 +121,18 @@ TEST_F(ConversionTest, FullPhotoEditSurvivesRowParamsRow) {
   // Writing the read edit back changes nothing.
   again->applyEdit(p);
   EXPECT_TRUE(PresetParams::fromKivPreset(*again).isEquivalent(sorted));
-  context_->save();
-  EXPECT_EQ(context_->count(TextLayer::fetchRequest()), 2u);  // old layers replaced
-  EXPECT_EQ(context_->count(HSL::fetchRequest()), 1u);
+  context()->save();
+  EXPECT_EQ(context()->count(TextLayer::fetchRequest()), 2u);  // old layers replaced
+  EXPECT_EQ(context()->count(HSL::fetchRequest()), 1u);
 }
 
 TEST_F(ConversionTest, FullVideoEditSurvivesRowParamsRow) {
   PresetParams edit = fullEdit();
-  auto row = MirvokVideoPreset::make(context_);
+  auto row = MirvokVideoPreset::make(context());
   row->applyEdit(edit);
-  context_->save();
-  load();
-  auto rows = context_->fetch<MirvokVideoPreset>(MirvokVideoPreset::fetchRequest());
+  context()->save();
+  openStore();
+  auto rows = context()->fetch<MirvokVideoPreset>(MirvokVideoPreset::fetchRequest());
   ASSERT_EQ(rows.size(), 1u);
   PresetParams p = PresetParams::fromVideoPreset(*rows[0]);
   EXPECT_EQ(p.selectedFilter, "KD200");
@@ -154,7 +144,7 @@ TEST_F(ConversionTest, FullVideoEditSurvivesRowParamsRow) {
 // round trip: applyEdit writes it there, and the conversion reads it from there.
 TEST_F(ConversionTest, PhotoFieldsAreStoredUnderTheirAttributes) {
   const PresetParams edit = fullEdit();
-  auto row = KivPreset::make(context_);
+  auto row = KivPreset::make(context());
   row->applyEdit(edit);
   const auto rowHsl = row->hsl();
   ASSERT_TRUE(rowHsl);
@@ -177,8 +167,8 @@ TEST_F(ConversionTest, PhotoFieldsAreStoredUnderTheirAttributes) {
   }
   EXPECT_EQ(row->filter(), "KD200");
 
-  auto stored = KivPreset::make(context_);
-  const auto storedHsl = HSL::make(context_);
+  auto stored = KivPreset::make(context());
+  const auto storedHsl = HSL::make(context());
   stored->setHsl(storedHsl);
   stored->setFilter("FUJI");
   PresetParams expected;
@@ -202,7 +192,7 @@ TEST_F(ConversionTest, PhotoFieldsAreStoredUnderTheirAttributes) {
 
 TEST_F(ConversionTest, VideoFieldsAreStoredUnderTheirAttributes) {
   const PresetParams edit = fullEdit();
-  auto row = MirvokVideoPreset::make(context_);
+  auto row = MirvokVideoPreset::make(context());
   row->applyEdit(edit);
   for (const auto& f : kFloats) {
     SCOPED_TRACE(f.name);
@@ -218,7 +208,7 @@ TEST_F(ConversionTest, VideoFieldsAreStoredUnderTheirAttributes) {
   }
   EXPECT_EQ(row->selectedFilterId(), "KD200");
 
-  auto stored = MirvokVideoPreset::make(context_);
+  auto stored = MirvokVideoPreset::make(context());
   stored->setSelectedFilterId("FUJI");
   PresetParams expected;
   expected.selectedFilter = "FUJI";
@@ -246,9 +236,9 @@ TEST_F(ConversionTest, EveryIntegerIsClampedToTheStoredRange) {
     edit.*f.field = high ? int64_t(1) << 40 : -(int64_t(1) << 20);
     high = !high;
   }
-  auto photo = KivPreset::make(context_);
+  auto photo = KivPreset::make(context());
   photo->applyEdit(edit);
-  auto video = MirvokVideoPreset::make(context_);
+  auto video = MirvokVideoPreset::make(context());
   video->applyEdit(edit);
   for (const auto& f : kInts) {
     SCOPED_TRACE(f.name);
@@ -260,23 +250,23 @@ TEST_F(ConversionTest, EveryIntegerIsClampedToTheStoredRange) {
       EXPECT_EQ(video->integerValue(key), clamped);
     }
   }
-  EXPECT_NO_THROW(context_->save());
+  EXPECT_NO_THROW(context()->save());
 }
 
 TEST_F(ConversionTest, IntegersOutsideTheStoredRangeAreClamped) {
   PresetParams edit;
   edit.grainSize = 1 << 20;
   edit.colorToneID = -(int64_t(1) << 40);
-  auto row = KivPreset::make(context_);
+  auto row = KivPreset::make(context());
   row->applyEdit(edit);
-  context_->save();
+  context()->save();
   PresetParams p = PresetParams::fromKivPreset(*row);
   EXPECT_EQ(p.grainSize, 32767);
   EXPECT_EQ(p.colorToneID, -32768);
 }
 
 TEST_F(ConversionTest, TextLayerRowFallbacks) {
-  auto row = TextLayer::make(context_);
+  auto row = TextLayer::make(context());
   row->setId(std::nullopt);
   row->setRotation(0.5f);
   row->setZIndex(-3);
@@ -292,9 +282,9 @@ TEST_F(ConversionTest, TextLayerRowFallbacks) {
 }
 
 TEST_F(ConversionTest, PresetLayersComeInZIndexOrder) {
-  auto preset = KivPreset::make(context_);
+  auto preset = KivPreset::make(context());
   for (int z : {2, 0, 1}) {
-    auto layer = TextLayer::make(context_);
+    auto layer = TextLayer::make(context());
     layer->setText("z" + std::to_string(z));
     layer->setZIndex(z);
     layer->setPreset(preset);  // set from the layer's side
@@ -316,7 +306,7 @@ TEST_F(ConversionTest, LegacyTextStandsForOneLayer) {
   for (const Case& c : {Case{"absent", std::nullopt, 0}, Case{"blank", " \n\t \r\n", 0},
                         Case{"padded", "  Hello \n", 1}}) {
     SCOPED_TRACE(c.label);
-    auto preset = KivPreset::make(context_);
+    auto preset = KivPreset::make(context());
     preset->setTextOverlay(c.text);
     preset->setTextStyle("mono");
     preset->setTextPosition(3);
@@ -339,13 +329,13 @@ TEST_F(ConversionTest, LegacyTextStandsForOneLayer) {
 }
 
 TEST_F(ConversionTest, SavedRowsBecomeLightPresets) {
-  auto named = KivPreset::make(context_);
+  auto named = KivPreset::make(context());
   named->setPresetName("Mood");
   named->setCatalogID("abc");
   named->setFilter("FUJI");
-  auto unnamed = KivPreset::make(context_);
-  auto video = MirvokVideoPreset::make(context_);
-  context_->save();
+  auto unnamed = KivPreset::make(context());
+  auto video = MirvokVideoPreset::make(context());
+  context()->save();
   auto presets = PresetsLight::savedPresets([&] {
     return std::vector<std::shared_ptr<KivPreset>>{named, unnamed};
   });
