@@ -9,7 +9,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/uikit/DemoViewController.h"
+#include "tools/demo/DemoViewController.h"
 #include "platform/uikit/Host.h"
 
 // Entry: lays out the app container, then runs the main loop until SIGINT or SIGTERM.
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
   ui::Host::loadBundleResources();
   const auto window = ui::Host::makeWindow();
-  window->setRootViewController(ui::DemoViewController::make());
+  window->setRootViewController(demo::DemoViewController::make());
   window->makeKeyAndVisible();
 
   std::atomic<bool> exiting{false};

@@ -10,11 +10,11 @@
 #include "platform/uikit/Switch.h"
 #include "platform/uikit/ViewController.h"
 
-namespace ui {
+namespace demo {
 
-// The kit's demonstration screen, shown by the host until the app provides its own: labels in
+// The demonstration screen, shown by the window until the app provides its own: labels in
 // the bundle's fonts, buttons, a picture, controls, and a sheet with a custom detent.
-class DemoViewController : public ViewController {
+class DemoViewController : public ui::ViewController {
  public:
   static std::shared_ptr<DemoViewController> make();
   void openSheet(bool animated);
@@ -25,12 +25,12 @@ class DemoViewController : public ViewController {
   void viewDidLayoutSubviews() override;
 
  private:
-  std::shared_ptr<Label> title_, subtitle_;
-  std::shared_ptr<ImageView> image_;
-  std::shared_ptr<Button> sheetButton_, alertButton_;
-  std::shared_ptr<Slider> slider_;
-  std::shared_ptr<Switch> toggle_;
-  std::shared_ptr<SegmentedControl> segments_;
+  std::shared_ptr<ui::Label> title_, subtitle_;
+  std::shared_ptr<ui::ImageView> image_;
+  std::shared_ptr<ui::Button> sheetButton_, alertButton_;
+  std::shared_ptr<ui::Slider> slider_;
+  std::shared_ptr<ui::Switch> toggle_;
+  std::shared_ptr<ui::SegmentedControl> segments_;
 };
 
-}  // namespace ui
+}  // namespace demo

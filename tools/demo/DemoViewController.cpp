@@ -1,4 +1,4 @@
-#include "platform/uikit/DemoViewController.h"
+#include "tools/demo/DemoViewController.h"
 
 #include <algorithm>
 
@@ -6,7 +6,9 @@
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/PresentationController.h"
 
-namespace ui {
+namespace demo {
+using namespace ui;
+
 namespace {
 constexpr double kMargin = 24;
 
@@ -165,4 +167,4 @@ void DemoViewController::openSheet(bool animated) {
   present(sheet, animated);
 }
 
-}  // namespace ui
+}  // namespace demo
