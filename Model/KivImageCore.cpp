@@ -233,11 +233,16 @@ KivImageCore::EditImageFiles KivImageCore::writeEditImageFiles(
       files.processedImageURL = writeImageFile(*renderedImage, folder);
   }
   if (croppedImage) files.croppedImageURL = writeImageFile(*croppedImage, folder);
-  if (drawingView) {
-    if (drawingView->maskImage)
-      files.maskImageURL = writeMaskImage(*drawingView->maskImage, folder, false);
-    if (drawingView->visibleMaskImage)
-      files.visMaskImageURL = writeMaskImage(*drawingView->visibleMaskImage, folder, true);
+  if (drawingView && drawingView->maskImage) {
+    files.maskImageURL = writeMaskImage(*drawingView->maskImage, folder, false);
+    // Without an overlay of its own the new mask names none: an older one would not match it.
+    if (!files.maskImageURL)
+      files.maskWriteFailed = true;
+    else if (!drawingView->visibleMaskImage)
+      files.visMaskImageURL = std::string();
+    else if (!(files.visMaskImageURL =
+                   writeMaskImage(*drawingView->visibleMaskImage, folder, true)))
+      files.maskWriteFailed = true;
   }
   return files;
 }
@@ -263,17 +268,17 @@ bool KivImageCore::recordEditImageFiles(const std::shared_ptr<KivImage>& image,
 
   const std::string& folder = files.target.folder;
   const bool newFolder = files.target.newFolder;
-  if (newFolder) image->setFolderName(folder);
   std::vector<std::string> written;
-  if (files.clearsProcessedImage) image->setProcessedImageURL("");
-  for (auto& slot : slots) {
-    if (!slot.written) continue;
-    written.push_back(*slot.written);
-    ((*image).*slot.set)(*slot.written);
-  }
+  for (auto& slot : slots)
+    if (slot.written && !slot.written->empty()) written.push_back(*slot.written);
 
   auto context = image->managedObjectContext();
   try {
+    if (files.maskWriteFailed) throw cd::CoreDataError("the brush mask files could not be written");
+    if (newFolder) image->setFolderName(folder);
+    if (files.clearsProcessedImage) image->setProcessedImageURL("");
+    for (auto& slot : slots)
+      if (slot.written) ((*image).*slot.set)(*slot.written);
     if (!context) throw cd::CoreDataError("the photo record belongs to no context");
     context->save();
   } catch (const fnd::Error& e) {

@@ -81,7 +81,9 @@ class KivImageCore {
   // Writes the files of a freshly saved edit (thumbnail, processed picture when the photo has no
   // usable original, cropped picture, masks), names them on the record, saves the record's
   // context, then deletes the files they replaced, and calls `completion`. A failed save rolls
-  // the context back and removes the new files; the old ones stay. False on a failed save.
+  // the context back and removes the new files; the old ones stay. The brush mask and its
+  // visible overlay are written as a pair: when either cannot be written the save fails the
+  // same way, so the record keeps both old mask files. False on a failed save.
   static bool updateImageFiles(const std::shared_ptr<KivImage>& image, const Picture& renderedImage,
                                const Picture& croppedImage,
                                const std::optional<MaskImages>& drawingView,
@@ -98,6 +100,7 @@ class KivImageCore {
   struct EditImageFiles {
     EditFilesTarget target;
     bool clearsProcessedImage = false;
+    bool maskWriteFailed = false;
     std::optional<std::string> processedImageURL, thumbnailFileName, croppedImageURL, maskImageURL,
         visMaskImageURL;
   };

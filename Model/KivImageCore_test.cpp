@@ -259,6 +259,55 @@ TEST_F(KivImageCoreTest, UpdatingFilesReplacesThemAndDeletesTheOldOnesAfterTheSa
   EXPECT_EQ(fnd::FileManager::contentsOfDirectory(folderPath(folder)), before);
 }
 
+TEST_F(KivImageCoreTest, TheMaskAndItsOverlayAreReplacedTogetherOrNotAtAll) {
+  auto image = importPhoto();
+  const std::string folder = *image->folderName();
+  ASSERT_TRUE(KivImageCore::updateImageFiles(
+      image, test::picture(12, 8), nullptr,
+      KivImageCore::MaskImages{test::picture(12, 8), test::picture(12, 8)}));
+  const auto unwritable = ui::Image::systemNamed("xmark");  // no bitmap: no file can be encoded
+  const struct {
+    const char* name;
+    KivImageCore::MaskImages masks;
+    bool saved;
+    bool overlayNamed;
+  } cases[] = {
+      {"the mask cannot be written", {unwritable, test::picture(12, 8)}, false, true},
+      {"the overlay cannot be written", {test::picture(12, 8), unwritable}, false, true},
+      {"a mask without overlay", {test::picture(12, 8), nullptr}, true, false},
+      {"both written", {test::picture(12, 8), test::picture(12, 8)}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto mask = image->maskImageURL(), overlay = image->visMaskImageURL();
+    const auto thumb = image->thumbnailFileName();
+    const auto files = fnd::FileManager::contentsOfDirectory(folderPath(folder));
+    image->setBrightness(0.25f);  // an unsaved edit value, saved or rolled back with the files
+    const bool saved =
+        KivImageCore::updateImageFiles(image, test::picture(12, 8), nullptr, c.masks);
+    EXPECT_EQ(saved, c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(image->maskImageURL(), mask);
+      EXPECT_EQ(image->visMaskImageURL(), overlay);
+      EXPECT_EQ(image->thumbnailFileName(), thumb);
+      EXPECT_EQ(image->brightness(), 0);
+      EXPECT_EQ(fnd::FileManager::contentsOfDirectory(folderPath(folder)), files);
+      continue;
+    }
+    EXPECT_EQ(image->brightness(), 0.25f);
+    image->setBrightness(0);
+    context()->save();
+    EXPECT_NE(image->maskImageURL(), mask);
+    EXPECT_TRUE(fileIn(folder, image->maskImageURL()));
+    EXPECT_FALSE(fileIn(folder, mask));
+    EXPECT_EQ(fileIn(folder, image->visMaskImageURL()), c.overlayNamed);
+    if (!c.overlayNamed) {
+      EXPECT_EQ(image->visMaskImageURL(), "");
+    }
+    EXPECT_FALSE(fileIn(folder, overlay));
+  }
+}
+
 TEST_F(KivImageCoreTest, UpdatingAPhotoWithoutOriginalStoresTheProcessedPicture) {
   // An old camera record: no folder, no files.
   auto image = KivImage::make(context());

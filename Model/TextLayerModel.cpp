@@ -27,6 +27,17 @@ size_t spaceAt(std::string_view s) {
   return 0;
 }
 
+// One above the highest zIndex (the last layer's in a sorted list), 0 for the first layer.
+int64_t zIndexOnTop(const std::vector<TextLayerModel>& layers) {
+  if (layers.empty()) return 0;
+  const int64_t top = std::max_element(layers.begin(), layers.end(),
+                                       [](const TextLayerModel& a, const TextLayerModel& b) {
+                                         return a.zIndex < b.zIndex;
+                                       })
+                          ->zIndex;
+  return top == std::numeric_limits<int64_t>::max() ? top : top + 1;
+}
+
 }  // namespace
 
 TextLayerModel::Size TextLayerModel::size() const {
@@ -82,6 +93,41 @@ std::optional<TextLayerColor> TextLayerModel::parseColorHexIfValid(std::string_v
     channels[i] = (hi * 16 + lo) / 255.0;
   }
   return TextLayerColor{channels[0], channels[1], channels[2], channels[3]};
+}
+
+bool canAddTextLayer(const std::vector<TextLayerModel>& layers) {
+  return layers.size() < kMaxTextLayers;
+}
+
+std::optional<fnd::UUID> addNewTextLayer(std::vector<TextLayerModel>& layers,
+                                         std::span<const TextLayerStyleSeed> styles) {
+  if (!canAddTextLayer(layers) || styles.empty()) return std::nullopt;
+  auto style = std::find_if(styles.begin(), styles.end(),
+                            [](const TextLayerStyleSeed& s) { return s.id != "none"; });
+  if (style == styles.end()) style = styles.begin();
+  TextLayerModel layer;
+  layer.text = style->defaultText;
+  layer.styleId = style->id;
+  layer.zIndex = zIndexOnTop(layers);
+  layers.push_back(std::move(layer));
+  return layers.back().id;
+}
+
+std::optional<fnd::UUID> addDuplicateTextLayer(std::vector<TextLayerModel>& layers,
+                                               const fnd::UUID& of) {
+  if (!canAddTextLayer(layers)) return std::nullopt;
+  auto source = std::find_if(layers.begin(), layers.end(),
+                             [&](const TextLayerModel& l) { return l.id == of; });
+  if (source == layers.end()) return std::nullopt;
+  TextLayerModel copy = *source;
+  copy.id = fnd::UUID();
+  copy.createdAt = fnd::Date::now();
+  copy.centerX = 0.5;
+  copy.centerY = 0.5;
+  copy.positionPreset = 0;
+  copy.zIndex = zIndexOnTop(layers);
+  layers.push_back(std::move(copy));
+  return layers.back().id;
 }
 
 void sortTextLayersByZIndex(std::vector<TextLayerModel>& layers) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,26 @@ struct TextLayerModel {
   // "#FFFFFFFF" or the current time.
   static TextLayerModel fromEntity(const TextLayer& entity);
 };
+
+// What a new layer takes from the text style it starts in.
+struct TextLayerStyleSeed {
+  std::string id;
+  std::string defaultText;
+};
+
+// The most text layers one edit holds.
+inline constexpr size_t kMaxTextLayers = 20;
+// The one check every path that adds a layer asks: false once the edit holds kMaxTextLayers.
+bool canAddTextLayer(const std::vector<TextLayerModel>& layers);
+// Appends a new layer above every other one, in the first style whose id is not "none" (the
+// first style when every one is) with that style's text. Its id; nothing, and no change, at the
+// limit or without a style.
+std::optional<fnd::UUID> addNewTextLayer(std::vector<TextLayerModel>& layers,
+                                         std::span<const TextLayerStyleSeed> styles);
+// Appends a copy of the layer `of` with a new id and date, centred, above every other one. Its
+// id; nothing, and no change, at the limit or when no layer has that id.
+std::optional<fnd::UUID> addDuplicateTextLayer(std::vector<TextLayerModel>& layers,
+                                               const fnd::UUID& of);
 
 // Sorts by ascending zIndex; layers with equal zIndex keep their order.
 void sortTextLayersByZIndex(std::vector<TextLayerModel>& layers);

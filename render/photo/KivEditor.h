@@ -74,7 +74,8 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   void apply(const PresetParams& presetParams);
   // Drops the pictures, crop, mask, text layers and adjustment values; the look stays.
   void resetAll();
-  // Drops the pictures, crop and text layers; the other edit values stay.
+  // Drops the pictures (the adjustment set's input and a waiting mask included), crop and text
+  // layers; the other edit values stay.
   void releaseImages();
   // Drops a full-resolution picture that can be read again from `originalSource`.
   void releaseOriginal();

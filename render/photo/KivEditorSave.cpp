@@ -57,13 +57,15 @@ void completeOnMain(const std::function<void(bool)>& completion, bool saved) {
 // thread.
 class FixedMask final : public DrawingViewMask {
  public:
-  FixedMask(std::shared_ptr<const ui::Image> image, bool inverted)
-      : image_(std::move(image)), inverted_(inverted) {}
+  explicit FixedMask(const DrawingViewMask& view)
+      : image_(view.maskImage()), visible_(view.visibleMaskImage()), inverted_(view.inverted()) {}
   std::shared_ptr<const ui::Image> maskImage() const override { return image_; }
+  std::shared_ptr<const ui::Image> visibleMaskImage() const override { return visible_; }
   bool inverted() const override { return inverted_; }
 
  private:
   std::shared_ptr<const ui::Image> image_;
+  std::shared_ptr<const ui::Image> visible_;
   bool inverted_;
 };
 
@@ -99,8 +101,7 @@ std::shared_ptr<KivEditor> KivEditor::renderSnapshot() const {
   copy->textLayers = textLayers;
   copy->adjustments = std::make_shared<LAdjustments>(*adjustments);
   if (const auto& mask = adjustments->drawingView)
-    copy->adjustments->drawingView =
-        std::make_shared<FixedMask>(mask->maskImage(), mask->inverted());
+    copy->adjustments->drawingView = std::make_shared<FixedMask>(*mask);
   copy->croppedImage = croppedImage;
   copy->textRenderScale = textRenderScale;
   return copy;
@@ -158,9 +159,9 @@ void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
   // the files are then named on the record and saved on the main queue, where the view context
   // lives.
   std::optional<KivImageCore::MaskImages> mask;
-  if (adjustments->drawingView)
-    if (auto image = adjustments->drawingView->maskImage())
-      mask = KivImageCore::MaskImages{image, nullptr};
+  if (const auto& view = adjustments->drawingView)
+    if (auto image = view->maskImage())
+      mask = KivImageCore::MaskImages{image, view->visibleMaskImage()};
   ImageRef cropped = croppedImage ? croppedImage->originalImage : nullptr;
   fnd::DispatchQueue::global(fnd::QoS::userInitiated)
       ->async([snapshot = renderSnapshot(), record = originalKivImage,

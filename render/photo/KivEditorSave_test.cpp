@@ -212,11 +212,17 @@ TEST_F(KivEditorSave, SaveWritesEveryAdjustmentAndPasteCopiesThem) {
 
 class PaintedMask final : public DrawingViewMask {
  public:
+  explicit PaintedMask(std::shared_ptr<const ui::Image> overlay = test::picture(12, 8))
+      : overlay_(std::move(overlay)) {}
   std::shared_ptr<const ui::Image> maskImage() const override { return test::picture(12, 8); }
+  std::shared_ptr<const ui::Image> visibleMaskImage() const override { return overlay_; }
   bool inverted() const override { return true; }
+
+ private:
+  std::shared_ptr<const ui::Image> overlay_;
 };
 
-TEST_F(KivEditorSave, SaveWritesTheBrushMaskAndItsInversion) {
+TEST_F(KivEditorSave, SaveWritesBothMaskFilesAndReopeningShowsThemAgain) {
   auto row = importPhoto(*test::picture(12, 8));
   auto editor = KivEditor::make(row, false, false, {6, 6});
   editor->adjustments->drawingView = std::make_shared<PaintedMask>();
@@ -225,14 +231,37 @@ TEST_F(KivEditorSave, SaveWritesTheBrushMaskAndItsInversion) {
   ASSERT_TRUE(waitForSave(result));
   EXPECT_TRUE(row->maskInvert());
   ASSERT_TRUE(row->maskImageURL());
+  ASSERT_TRUE(row->visMaskImageURL());
   EXPECT_TRUE(storedPicture(*row, *row->maskImageURL()));
+  EXPECT_TRUE(row->visMaskImageURL()->starts_with("MIRVOK-MASK-VISIBLE-"));
+  auto overlay = storedPicture(*row, *row->visMaskImageURL());
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->width(), 12u);
 
-  // Reopened, the mask waits for the mask view.
+  // Reopened, both wait for the mask view.
   fnd::LogCapture log;
-  auto reopened = KivEditor::make(row, false, false, {6, 6});
-  EXPECT_TRUE(reopened->tempMaskImage);
+  openStore();
+  auto stored = KivImageCore::fetchImages(0, 1).at(0);
+  auto reopened = KivEditor::make(stored, false, false, {6, 6});
+  ASSERT_TRUE(reopened->tempMaskImage);
+  ASSERT_TRUE(reopened->tempVisMaskImage);
+  EXPECT_EQ(reopened->tempVisMaskImage->pixels(), test::picture(12, 8)->pixels());
   EXPECT_TRUE(reopened->tempMaskInvert);
   EXPECT_TRUE(log.contains("maskImg loaded from coredata"));
+
+  // An overlay that cannot be written fails the save and leaves the record as it was.
+  const auto mask = stored->maskImageURL(), visible = stored->visMaskImageURL();
+  const auto look = stored->filter();
+  reopened->adjustments->drawingView =
+      std::make_shared<PaintedMask>(ui::Image::systemNamed("xmark"));
+  reopened->selectedFilter = "FLM01";
+  result = std::make_shared<std::optional<bool>>();
+  reopened->saveEdit(recordInto(result));
+  EXPECT_FALSE(waitForSave(result));
+  EXPECT_EQ(stored->maskImageURL(), mask);
+  EXPECT_EQ(stored->visMaskImageURL(), visible);
+  EXPECT_EQ(stored->filter(), look);
+  EXPECT_TRUE(storedPicture(*stored, *visible));
 }
 
 TEST_F(KivEditorSave, SaveOfAReleasedEditorWritesNothingAndStillCompletes) {

@@ -183,6 +183,10 @@ void KivEditor::releaseImages() {
   previewImage = nullptr;
   croppedImage.reset();
   textLayers.clear();
+  // The adjustment set's copy of the picture and a waiting mask are pictures too.
+  adjustments->inputImage = nullptr;
+  tempMaskImage = nullptr;
+  tempVisMaskImage = nullptr;
 }
 
 void KivEditor::releaseOriginal() {

@@ -14,12 +14,14 @@ class Image;
 
 namespace mirvok {
 
-// What the adjustment chain reads of the editor's brush-mask view.
+// What the adjustment chain and the save read of the editor's brush-mask view.
 class DrawingViewMask {
  public:
   virtual ~DrawingViewMask() = default;
   // The painted mask; null when nothing is painted.
   virtual std::shared_ptr<const ui::Image> maskImage() const = 0;
+  // The tinted overlay the view shows of that mask; saved beside it so a reopened edit shows it.
+  virtual std::shared_ptr<const ui::Image> visibleMaskImage() const = 0;
   virtual bool inverted() const = 0;
 };
 

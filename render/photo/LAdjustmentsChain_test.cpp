@@ -215,6 +215,7 @@ class PaintedMask : public DrawingViewMask {
  public:
   PaintedMask(std::shared_ptr<const ui::Image> m, bool inv) : mask_(std::move(m)), inv_(inv) {}
   std::shared_ptr<const ui::Image> maskImage() const override { return mask_; }
+  std::shared_ptr<const ui::Image> visibleMaskImage() const override { return nullptr; }
   bool inverted() const override { return inv_; }
 
  private:
