@@ -1,0 +1,201 @@
+#include "platform/services/DocumentCodec.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace svc {
+namespace {
+
+fnd::Json encodeValue(const FieldValue& value) {
+  struct Visitor {
+    fnd::Json operator()(const FieldValue::Null&) const { return nullptr; }
+    fnd::Json operator()(bool v) const { return v; }
+    fnd::Json operator()(std::int64_t v) const { return {{"int", std::to_string(v)}}; }
+    fnd::Json operator()(double v) const {
+      if (std::isnan(v)) return {{"double", "NaN"}};
+      if (std::isinf(v)) return {{"double", v > 0 ? "Infinity" : "-Infinity"}};
+      return {{"double", v}};
+    }
+    fnd::Json operator()(const std::string& v) const { return v; }
+    fnd::Json operator()(const Timestamp& v) const {
+      return {{"ts", fnd::Json::array({v.seconds, v.nanoseconds})}};
+    }
+    fnd::Json operator()(const FieldValue::Array& v) const {
+      fnd::Json out = fnd::Json::array();
+      for (const auto& item : v) out.push_back(encodeValue(item));
+      return out;
+    }
+    fnd::Json operator()(const FieldValue::Map& v) const {
+      fnd::Json fields = fnd::Json::object();
+      for (const auto& [key, item] : v) fields[key] = encodeValue(item);
+      return {{"map", std::move(fields)}};
+    }
+    fnd::Json operator()(const FieldValue::ServerTimestamp&) const {
+      throw fnd::JSONError("encode document: unresolved server timestamp");
+    }
+  };
+  return std::visit(Visitor{}, value.storage());
+}
+
+[[noreturn]] void malformed(const std::string& what) {
+  throw fnd::JSONError("decode document: " + what);
+}
+
+FieldValue decodeValue(const fnd::Json& json);
+
+FieldValue::Map decodeFields(const fnd::Json& json) {
+  if (!json.is_object()) malformed("fields are not an object");
+  FieldValue::Map out;
+  for (const auto& [key, item] : json.items()) out.emplace(key, decodeValue(item));
+  return out;
+}
+
+FieldValue decodeValue(const fnd::Json& json) {
+  if (json.is_null()) return {};
+  if (json.is_boolean()) return json.get<bool>();
+  if (json.is_string()) return json.get<std::string>();
+  if (json.is_array()) {
+    FieldValue::Array out;
+    for (const auto& item : json) out.push_back(decodeValue(item));
+    return out;
+  }
+  if (!json.is_object() || json.size() != 1) malformed("untyped value " + json.dump());
+  const std::string& tag = json.begin().key();
+  const fnd::Json& body = json.begin().value();
+  if (tag == "int") {
+    if (!body.is_string()) malformed("integer is not decimal text");
+    const auto& text = body.get_ref<const std::string&>();
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+      malformed("integer \"" + text + "\"");
+    return v;
+  }
+  if (tag == "double") {
+    if (body.is_number()) return body.get<double>();
+    if (body == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (body == "Infinity") return std::numeric_limits<double>::infinity();
+    if (body == "-Infinity") return -std::numeric_limits<double>::infinity();
+    malformed("double " + body.dump());
+  }
+  if (tag == "ts") {
+    if (!body.is_array() || body.size() != 2 || !body[0].is_number_integer() ||
+        !body[1].is_number_integer())
+      malformed("timestamp " + body.dump());
+    const auto nanos = body[1].get<std::int64_t>();
+    if (nanos < 0 || nanos > 999'999'999) malformed("timestamp nanoseconds " + body[1].dump());
+    return Timestamp{body[0].get<std::int64_t>(), static_cast<std::int32_t>(nanos)};
+  }
+  if (tag == "map") return decodeFields(body);
+  malformed("unknown value type \"" + tag + "\"");
+}
+
+FieldValue resolveValue(FieldValue value, Timestamp now) {
+  if (value.as<FieldValue::ServerTimestamp>()) return now;
+  if (const auto* map = value.as<FieldValue::Map>())
+    return FieldValue(resolveServerTimestamps(*map, now));
+  if (const auto* array = value.as<FieldValue::Array>()) {
+    FieldValue::Array out;
+    for (const auto& item : *array) out.push_back(resolveValue(item, now));
+    return out;
+  }
+  return value;
+}
+
+int typeRank(const FieldValue& v) {
+  switch (v.storage().index()) {
+    case 0: return 0;          // null
+    case 1: return 1;          // bool
+    case 2: case 3: return 2;  // numbers
+    case 5: return 3;          // timestamp
+    case 4: return 4;          // string
+    case 6: return 5;          // array
+    case 7: return 6;          // map
+    default: return 7;         // server timestamp marker
+  }
+}
+
+template <class T>
+int order(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareNumbers(const FieldValue& a, const FieldValue& b) {
+  const auto* ai = a.as<std::int64_t>();
+  const auto* bi = b.as<std::int64_t>();
+  if (ai && bi) return order(*ai, *bi);
+  // long double holds every int64 exactly, so mixed comparisons are exact.
+  const long double x = ai ? static_cast<long double>(*ai) : *a.as<double>();
+  const long double y = bi ? static_cast<long double>(*bi) : *b.as<double>();
+  if (std::isnan(x) || std::isnan(y)) return std::isnan(x) ? (std::isnan(y) ? 0 : -1) : 1;
+  return order(x, y);
+}
+
+}  // namespace
+
+fnd::Json encodeDocument(const DocumentData& data) {
+  fnd::Json out = fnd::Json::object();
+  for (const auto& [key, value] : data) out[key] = encodeValue(value);
+  return out;
+}
+
+std::string encodeDocumentText(const DocumentData& data) { return encodeDocument(data).dump(); }
+
+DocumentData decodeDocument(const fnd::Json& json) { return decodeFields(json); }
+
+DocumentData decodeDocumentText(std::string_view text) {
+  return decodeDocument(fnd::parseJSON(text));
+}
+
+DocumentData resolveServerTimestamps(DocumentData data, Timestamp now) {
+  for (auto& [key, value] : data) value = resolveValue(std::move(value), now);
+  return data;
+}
+
+DocumentData mergeDocuments(DocumentData base, const DocumentData& update) {
+  for (const auto& [key, value] : update) {
+    auto it = base.find(key);
+    const auto* incoming = value.as<FieldValue::Map>();
+    const auto* existing = it == base.end() ? nullptr : it->second.as<FieldValue::Map>();
+    if (incoming && existing)
+      it->second = FieldValue(mergeDocuments(*existing, *incoming));
+    else
+      base.insert_or_assign(key, value);
+  }
+  return base;
+}
+
+bool sameTypeClass(const FieldValue& a, const FieldValue& b) { return typeRank(a) == typeRank(b); }
+
+int compareValues(const FieldValue& a, const FieldValue& b) {
+  const int ra = typeRank(a), rb = typeRank(b);
+  if (ra != rb) return order(ra, rb);
+  switch (ra) {
+    case 1: return order(*a.as<bool>(), *b.as<bool>());
+    case 2: return compareNumbers(a, b);
+    case 3: return order(*a.as<Timestamp>(), *b.as<Timestamp>());
+    case 4: return order(*a.as<std::string>(), *b.as<std::string>());
+    case 5: {
+      const auto& x = *a.as<FieldValue::Array>();
+      const auto& y = *b.as<FieldValue::Array>();
+      for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (int c = compareValues(x[i], y[i])) return c;
+      return order(x.size(), y.size());
+    }
+    case 6: {
+      const auto& x = *a.as<FieldValue::Map>();
+      const auto& y = *b.as<FieldValue::Map>();
+      auto i = x.begin();
+      auto j = y.begin();
+      for (; i != x.end() && j != y.end(); ++i, ++j) {
+        if (int c = order(i->first, j->first)) return c;
+        if (int c = compareValues(i->second, j->second)) return c;
+      }
+      return order(x.size(), y.size());
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace svc

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/foundation/Error.h"
+
+namespace svc {
+
+inline constexpr const char* kDocumentDatabaseErrorDomain = "DocumentDatabaseErrorDomain";
+
+// The codes of the document database's error domain.
+enum class DocumentErrorCode : std::int64_t {
+  unknown = 2,
+  invalidArgument = 3,
+  notFound = 5,
+  permissionDenied = 7,
+  internal = 13,
+  unavailable = 14,
+  dataLoss = 15,
+};
+
+// A failed document-database operation, in kDocumentDatabaseErrorDomain.
+class DocumentDatabaseError : public fnd::Error {
+ public:
+  DocumentDatabaseError(DocumentErrorCode code, const std::string& message)
+      : fnd::Error(kDocumentDatabaseErrorDomain, static_cast<std::int64_t>(code), message) {}
+  DocumentErrorCode errorCode() const { return static_cast<DocumentErrorCode>(code()); }
+};
+
+}  // namespace svc

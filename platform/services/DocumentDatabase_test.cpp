@@ -1,0 +1,436 @@
+#include "platform/services/DocumentDatabase.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/DocumentBackend.h"
+#include "platform/services/testdata/DatabaseFixture.h"
+
+namespace svc {
+namespace {
+
+using testing::DatabaseFixture;
+using Op = Query::Operator;
+
+template <class Engine>
+class DocumentDatabaseTest : public DatabaseFixture<Engine> {};
+
+struct EngineNames {
+  template <class T>
+  static std::string GetName(int) {
+    return T::kName;
+  }
+};
+using Engines = ::testing::Types<testing::SQLiteEngine>;
+TYPED_TEST_SUITE(DocumentDatabaseTest, Engines, EngineNames);
+
+TYPED_TEST(DocumentDatabaseTest, TypedValuesReadBackAsWritten) {
+  const DocumentData data{
+      {"flag", true},
+      {"one", 1},
+      {"oneDouble", 1.0},
+      {"float", 0.1f},
+      {"big", std::numeric_limits<int64_t>::max()},
+      {"small", std::numeric_limits<int64_t>::min()},
+      {"nan", std::numeric_limits<double>::quiet_NaN()},
+      {"text", "flou · 胶片"},
+      {"none", nullptr},
+      {"when", Timestamp{1700000000, 123456789}},
+      {"list", FieldValue::Array{1, "two", false}},
+      {"nested", FieldValue::Map{{"a", FieldValue::Map{{"b", 2.5}}}}},
+  };
+  const auto ref = this->owner_->document("edits/e1");
+  ASSERT_FALSE(this->set(ref, data));
+  const auto read = this->get(ref);
+  ASSERT_FALSE(read.error);
+  ASSERT_TRUE(read.snapshot && read.snapshot->exists());
+  const auto& got = *read.snapshot->data();
+  EXPECT_EQ(got.size(), data.size());
+  for (const auto& [key, value] : data) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(got.count(key));
+    if (key == "nan")
+      EXPECT_TRUE(std::isnan(*got.at(key).template as<double>()));
+    else
+      EXPECT_EQ(got.at(key), value);
+  }
+  EXPECT_NE(got.at("flag"), FieldValue(1));
+  EXPECT_NE(got.at("one"), got.at("oneDouble"));
+  EXPECT_EQ(*got.at("float").template as<double>(), static_cast<double>(0.1f));
+  EXPECT_EQ(read.snapshot->get("nested.a.b")->template as<double>() != nullptr, true);
+  EXPECT_EQ(read.snapshot->documentID(), "e1");
+}
+
+TYPED_TEST(DocumentDatabaseTest, MissingDocumentExistsNot) {
+  const auto read = this->get(this->owner_->document("edits/none"));
+  ASSERT_FALSE(read.error);
+  EXPECT_FALSE(read.snapshot->exists());
+  EXPECT_EQ(read.snapshot->documentID(), "none");
+}
+
+TYPED_TEST(DocumentDatabaseTest, MergeLaysFieldsOverWhatIsStored) {
+  const auto ref = this->owner_->document("edits/e1");
+  ASSERT_FALSE(this->set(ref, {{"a", 1}, {"m", FieldValue::Map{{"x", 1}, {"y", 1}}}}));
+  ASSERT_FALSE(this->set(ref, {{"b", 2}, {"m", FieldValue::Map{{"y", 2}}}}, true));
+  EXPECT_EQ(*this->get(ref).snapshot->data(),
+            (DocumentData{{"a", 1}, {"b", 2}, {"m", FieldValue::Map{{"x", 1}, {"y", 2}}}}));
+  ASSERT_FALSE(this->set(ref, {{"c", 3}}));
+  EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"c", 3}}));
+  ASSERT_FALSE(this->remove(ref));
+  EXPECT_FALSE(this->get(ref).snapshot->exists());
+}
+
+TYPED_TEST(DocumentDatabaseTest, ServerTimestampsComeFromTheClock) {
+  auto clock = fnd::ManualClock::make(788918400.25);
+  fnd::ScopedClock scoped(clock);
+  const auto ref = this->owner_->document("edits/e1");
+  ASSERT_FALSE(this->set(ref, {{"t", FieldValue::serverTimestamp()},
+                               {"m", FieldValue::Map{{"t", FieldValue::serverTimestamp()}}}}));
+  const Timestamp expected = Timestamp::fromDate(fnd::Date(788918400.25));
+  EXPECT_EQ(expected.seconds, 788918400 + 978307200);
+  EXPECT_EQ(expected.nanoseconds, 250000000);
+  const auto read = this->get(ref);
+  EXPECT_EQ(*read.snapshot->get("t"), FieldValue(expected));
+  EXPECT_EQ(*read.snapshot->get("m.t"), FieldValue(expected));
+  clock->advance(60);
+  ASSERT_FALSE(this->set(ref, {{"u", FieldValue::serverTimestamp()}}, true));
+  EXPECT_EQ(this->get(ref).snapshot->get("u")->template as<Timestamp>()->seconds, expected.seconds + 60);
+}
+
+TYPED_TEST(DocumentDatabaseTest, ChildCollectionsAndAddedDocuments) {
+  const auto exports = this->owner_->collection("exports");
+  const auto ref = exports.addDocument({{"w", 10}});
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(ref.documentID().size(), 20u);
+  EXPECT_NE(exports.document().documentID(), exports.document().documentID());
+  const auto font = ref.collection("fontUsage").document("Geist");
+  ASSERT_FALSE(this->set(font, {{"n", 1}}));
+  EXPECT_EQ(font.path(), "exports/" + ref.documentID() + "/fontUsage/Geist");
+  EXPECT_EQ(this->list(exports).ids(), std::vector<std::string>{ref.documentID()});
+  EXPECT_EQ(this->list(ref.collection("fontUsage")).ids(), std::vector<std::string>{"Geist"});
+}
+
+TYPED_TEST(DocumentDatabaseTest, QueriesFilterOrderAndLimit) {
+  const auto edits = this->owner_->collection("edits");
+  const std::vector<std::pair<std::string, DocumentData>> docs = {
+      {"a", {{"n", 3}, {"flag", true}, {"s", "pear"}}},
+      {"b", {{"n", 1.5}, {"flag", false}, {"s", "apple"}}},
+      {"c", {{"n", 1}, {"s", "fig"}}},
+      {"d", {{"n", "5"}, {"flag", 1}}},
+      {"e", {{"n", 3}, {"t", Timestamp{20, 0}}}},
+      {"f", {{"t", Timestamp{10, 5}}}},
+  };
+  for (const auto& [id, data] : docs) ASSERT_FALSE(this->set(edits.document(id), data));
+
+  struct Case {
+    const char* name;
+    Query query;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases = {
+      {"all by id", edits, {"a", "b", "c", "d", "e", "f"}},
+      {"== int matches 3 only", edits.whereField("n", Op::isEqualTo, 3), {"a", "e"}},
+      {"== true is not 1", edits.whereField("flag", Op::isEqualTo, true), {"a"}},
+      {"== 1 is not true", edits.whereField("flag", Op::isEqualTo, 1), {"d"}},
+      {"== 1.0 matches the integer 1", edits.whereField("n", Op::isEqualTo, 1.0), {"c"}},
+      {"< number skips strings", edits.whereField("n", Op::isLessThan, 2), {"c", "b"}},
+      {"> number", edits.whereField("n", Op::isGreaterThan, 1), {"b", "a", "e"}},
+      {"> string", edits.whereField("s", Op::isGreaterThan, "b"), {"c", "a"}},
+      {"> timestamp", edits.whereField("t", Op::isGreaterThan, Timestamp{10, 4}), {"f", "e"}},
+      {"order ascending, ties by id", edits.order("n"), {"c", "b", "a", "e", "d"}},
+      {"order descending", edits.order("n", true), {"d", "e", "a", "b", "c"}},
+      {"order then limit", edits.order("s").limit(2), {"b", "c"}},
+      {"limit 0", edits.limit(0), {}},
+      {"filter, order, limit",
+       edits.whereField("n", Op::isGreaterThan, 0).order("n", true).limit(2), {"e", "a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = this->list(c.query);
+    ASSERT_FALSE(result.error) << result.error->what();
+    EXPECT_EQ(result.ids(), c.ids);
+  }
+}
+
+TYPED_TEST(DocumentDatabaseTest, CountsInTheEngine) {
+  const auto users = this->owner_->collection("users");
+  for (int i = 0; i < 5; ++i)
+    ASSERT_FALSE(this->set(users.document("u" + std::to_string(i)), {{"v", i}}));
+  std::optional<int64_t> total, some;
+  users.count([&](const auto& n, const auto&) { total = n; });
+  users.whereField("v", Op::isGreaterThan, 2).count([&](const auto& n, const auto&) { some = n; });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(total, 5);
+  EXPECT_EQ(some, 2);
+}
+
+TYPED_TEST(DocumentDatabaseTest, ListenerDeliversDeltasOnMainUntilRemoved) {
+  const auto edits = this->owner_->collection("edits");
+  ASSERT_FALSE(this->set(edits.document("b"), {{"n", 2}}));
+  std::vector<QuerySnapshot> seen;
+  bool onMain = true;
+  auto registration = edits.order("n").addSnapshotListener(
+      [&](const QuerySnapshot* s, const DocumentDatabaseError* e) {
+        onMain = onMain && fnd::DispatchQueue::main()->isCurrent();
+        ASSERT_FALSE(e);
+        seen.push_back(*s);
+      });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].documentChanges.size(), 1u);
+  EXPECT_EQ(seen[0].documentChanges[0].type, DocumentChangeType::added);
+
+  ASSERT_FALSE(this->set(edits.document("a"), {{"n", 1}}));
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen[1].documentChanges.size(), 1u);
+  EXPECT_EQ(seen[1].documentChanges[0].type, DocumentChangeType::added);
+  EXPECT_EQ(seen[1].documentChanges[0].newIndex, 0);
+  EXPECT_EQ(seen[1].count(), 2u);
+
+  ASSERT_FALSE(this->set(edits.document("b"), {{"n", 2}, {"x", 1}}));
+  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen[2].documentChanges.size(), 1u);
+  EXPECT_EQ(seen[2].documentChanges[0].type, DocumentChangeType::modified);
+  EXPECT_EQ(seen[2].documentChanges[0].oldIndex, 1);
+
+  // A write that changes nothing the query sees delivers nothing.
+  ASSERT_FALSE(this->set(edits.document("b"), {{"n", 2}, {"x", 1}}));
+  ASSERT_FALSE(this->set(this->owner_->document("curations/c"), {{"n", 1}}));
+  EXPECT_EQ(seen.size(), 3u);
+
+  ASSERT_FALSE(this->remove(edits.document("a")));
+  ASSERT_EQ(seen.size(), 4u);
+  ASSERT_EQ(seen[3].documentChanges.size(), 1u);
+  EXPECT_EQ(seen[3].documentChanges[0].type, DocumentChangeType::removed);
+  EXPECT_EQ(seen[3].documentChanges[0].oldIndex, 0);
+  EXPECT_TRUE(onMain);
+
+  registration->remove();
+  ASSERT_FALSE(this->set(edits.document("c"), {{"n", 3}}));
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TYPED_TEST(DocumentDatabaseTest, ReleasedListenerStops) {
+  const auto edits = this->owner_->collection("edits");
+  int calls = 0;
+  auto registration = edits.addSnapshotListener([&](const auto*, const auto*) { ++calls; });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  ASSERT_FALSE(this->set(edits.document("a"), {{"n", 1}}));
+  EXPECT_EQ(calls, 2);
+  // Released with a change already on its way: the callback does not run.
+  edits.document("b").setData({{"n", 2}});
+  registration.reset();
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(calls, 2);
+}
+
+TYPED_TEST(DocumentDatabaseTest, RulesAdmitByUid) {
+  ASSERT_FALSE(this->set(this->owner_->document("users/someone"), {{"v", 1}}));
+  ASSERT_FALSE(this->set(this->owner_->document("nps/n1"), {{"score", 9}}));
+  ASSERT_FALSE(this->set(this->owner_->document("config/catalogMeta"), {{"v", 1}}));
+  const auto& db = this->db_;
+  constexpr int64_t kDenied = 7;
+
+  // No uid: no admin reads, catalog reads still open.
+  EXPECT_EQ(this->errorCode(this->get(db->document("users/someone")).error), kDenied);
+  EXPECT_EQ(this->errorCode(this->get(db->document("admins/None")).error), kDenied);
+  EXPECT_FALSE(this->get(db->document("config/catalogMeta")).error);
+  EXPECT_EQ(this->errorCode(this->set(db->document("feature_request/x"), {{"t", "hi"}})), kDenied);
+
+  const std::string uid = this->signIn();
+  struct Case {
+    const char* name;
+    std::function<ErrorOrNone()> op;
+    std::optional<int64_t> asUser;
+  };
+  const std::vector<Case> cases = {
+      {"read another user", [&] { return this->get(db->document("users/someone")).error; }, kDenied},
+      {"list users", [&] { return this->list(db->collection("users")).error; }, kDenied},
+      {"list nps", [&] { return this->list(db->collection("nps")).error; }, kDenied},
+      {"list admins", [&] { return this->list(db->collection("admins")).error; }, kDenied},
+      {"read own admins entry", [&] { return this->get(db->document("admins/" + uid)).error; },
+       std::nullopt},
+      {"write own user", [&] { return this->set(db->document("users/" + uid), {{"a", 1}}, true); },
+       std::nullopt},
+      {"write another user", [&] { return this->set(db->document("users/someone"), {{"a", 1}}); },
+       kDenied},
+      {"write the catalog", [&] { return this->set(db->document("config/catalogMeta"), {}); },
+       kDenied},
+      {"add a feature request",
+       [&] { return this->set(db->collection("feature_request").document(), {{"t", "x"}}); },
+       std::nullopt},
+      {"own edit save",
+       [&] { return this->set(db->document("editSaves/" + uid + "_e1_1"), {{"uid", uid}}); },
+       std::nullopt},
+      {"edit save in another's name",
+       [&] { return this->set(db->document("editSaves/x_e1_1"), {{"uid", "x"}}); }, kDenied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(this->errorCode(c.op()), c.asUser);
+  }
+
+  this->makeAdmin(uid);
+  EXPECT_FALSE(this->get(db->document("users/someone")).error);
+  EXPECT_EQ(this->list(db->collection("nps")).ids(), std::vector<std::string>{"n1"});
+  EXPECT_EQ(this->list(db->collection("admins")).ids(), std::vector<std::string>{uid});
+  std::optional<int64_t> users;
+  db->collection("users").count([&](const auto& n, const auto&) { users = n; });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(users, 2);
+  // Admins read the back office; nobody writes the catalog.
+  EXPECT_EQ(this->errorCode(this->set(db->document("config/catalogMeta"), {})), kDenied);
+  const auto refused = this->get(db->document("config/catalogMeta"));
+  EXPECT_EQ(*refused.snapshot->get("v"), FieldValue(1));
+}
+
+TYPED_TEST(DocumentDatabaseTest, RefusedListenEndsWithPermissionDenied) {
+  this->signIn();
+  std::vector<int64_t> codes;
+  int snapshots = 0;
+  auto registration = this->db_->collection("admins").addSnapshotListener(
+      [&](const QuerySnapshot* s, const DocumentDatabaseError* e) {
+        if (e) codes.push_back(e->code());
+        if (s) ++snapshots;
+      });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_FALSE(this->set(this->owner_->document("admins/other"), {{"v", 1}}));
+  EXPECT_EQ(codes, std::vector<int64_t>{7});
+  EXPECT_EQ(snapshots, 0);
+}
+
+TYPED_TEST(DocumentDatabaseTest, BadIdsAreRefusedNeverRewritten) {
+  const auto edits = this->owner_->collection("edits");
+  for (const char* id : {"", ".", "..", "a/b", "../config"}) {
+    SCOPED_TRACE(id);
+    const auto ref = edits.document(id);
+    const auto error = this->set(ref, {{"v", 1}});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 3);
+    EXPECT_NE(std::string(error->what()).find("invalid"), std::string::npos);
+    EXPECT_EQ(this->errorCode(this->get(ref).error), 3);
+  }
+  EXPECT_EQ(this->errorCode(this->get(this->owner_->document("edits//x")).error), 3);
+  EXPECT_EQ(this->errorCode(this->list(this->owner_->collection("edits/a")).error), 3);
+  EXPECT_TRUE(this->list(edits).ids().empty());
+  EXPECT_TRUE(this->list(this->owner_->collection("config")).ids().empty());
+}
+
+TYPED_TEST(DocumentDatabaseTest, InjectedFailuresChangeNothing) {
+  const auto ref = this->owner_->document("edits/e1");
+  ASSERT_FALSE(this->set(ref, {{"v", 1}}));
+  this->owner_->injectFailure("edits", DocumentErrorCode::unavailable);
+  EXPECT_EQ(this->errorCode(this->set(ref, {{"v", 2}})), 14);
+  EXPECT_EQ(this->errorCode(this->get(ref).error), 14);
+  EXPECT_EQ(this->errorCode(this->list(this->owner_->collection("edits")).error), 14);
+  EXPECT_FALSE(this->set(this->owner_->document("editsOther/x"), {{"v", 1}}));
+  this->owner_->clearInjectedFailures();
+  EXPECT_EQ(*this->get(ref).snapshot->get("v"), FieldValue(1));
+}
+
+TYPED_TEST(DocumentDatabaseTest, ConcurrentWritersLoseNothing) {
+  constexpr int kThreads = 8, kWrites = 25;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kWrites; ++i) {
+        const auto field = "t" + std::to_string(t) + "_" + std::to_string(i);
+        this->owner_->document("edits/shared").setData({{field, i}}, true);
+        this->owner_->collection("edits").addDocument({{"t", t}});
+      }
+    });
+  for (auto& t : threads) t.join();
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(this->get(this->owner_->document("edits/shared")).snapshot->data()->size(),
+            size_t{kThreads * kWrites});
+  EXPECT_EQ(this->list(this->owner_->collection("edits")).ids().size(),
+            size_t{kThreads * kWrites + 1});
+}
+
+TYPED_TEST(DocumentDatabaseTest, RestartKeepsDocumentsAndTheUser) {
+  const std::string uid = this->signIn();
+  ASSERT_FALSE(this->set(this->db_->document("users/" + uid), {{"first_open", 1}}));
+  this->reopen();
+  ASSERT_TRUE(this->auth_->currentUser());
+  EXPECT_EQ(this->auth_->currentUser()->uid, uid);
+  EXPECT_EQ(this->signIn(), uid);
+  EXPECT_EQ(*this->get(this->owner_->document("users/" + uid)).snapshot->get("first_open"),
+            FieldValue(1));
+}
+
+TYPED_TEST(DocumentDatabaseTest, MalformedDocumentsGiveClearErrorsAndStay) {
+  auto raw = DocumentDatabase::isServerLocation(this->location_)
+                 ? makePostgresDocumentBackend(this->location_)
+                 : makeSQLiteDocumentBackend(this->location_);
+  raw->transact("edits/bad", [](DocumentBackend::Transaction& tx) {
+    tx.write("edits/bad", "edits", R"({"v": {"int": "twelve"}})");
+  });
+  ASSERT_FALSE(this->set(this->owner_->document("edits/good"), {{"v", 1}}));
+  const auto read = this->get(this->owner_->document("edits/bad"));
+  ASSERT_TRUE(read.error);
+  EXPECT_EQ(read.error->code(), 15);
+  EXPECT_NE(std::string(read.error->what()).find("twelve"), std::string::npos);
+  EXPECT_EQ(this->list(this->owner_->collection("edits")).ids(), std::vector<std::string>{"good"});
+  EXPECT_EQ(this->errorCode(this->set(this->owner_->document("edits/bad"), {{"w", 1}}, true)), 15);
+  EXPECT_EQ(raw->read("edits/bad"), std::optional<std::string>(R"({"v": {"int": "twelve"}})"));
+}
+
+// Two processes writing one SQLite file.
+TEST(SQLiteDocumentDatabase, TwoProcessesLoseNothing) {
+  fnd::TemporaryContainer container;
+  const std::string file = (container.root() / "shared.sqlite").string();
+  constexpr int kWrites = 40;
+  const auto writeAll = [&](const std::string& who) {
+    auto db = DocumentDatabase::open({file, nullptr, nullptr, true});
+    for (int i = 0; i < kWrites; ++i)
+      db->document("edits/shared").setData({{who + std::to_string(i), i}}, true);
+  };
+  { auto created = DocumentDatabase::open({file, nullptr, nullptr, true}); }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeAll("child");
+    _exit(0);
+  }
+  writeAll("parent");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto db = DocumentDatabase::open({file, nullptr, nullptr, true});
+  std::optional<DocumentSnapshot> snapshot;
+  db->document("edits/shared").getDocument([&](const auto& s, const auto&) { snapshot = s; });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(snapshot->data()->size(), size_t{2 * kWrites});
+}
+
+TEST(AccessRulesFile, MalformedRulesGiveClearErrors) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"not json", "{"},
+      {"not an object", "[]"},
+      {"unknown section", R"({"doc": []})"},
+      {"rule without match", R"({"documents": [{"read": ["anyone"]}]})"},
+      {"unknown condition", R"({"documents": [{"match": "a/{b}", "read": ["everyone"]}]})"},
+      {"unknown operation", R"({"documents": [{"match": "a/{b}", "erase": ["anyone"]}]})"},
+      {"owner of no segment", R"({"documents": [{"match": "a/{b}", "read": ["owner:c"]}]})"},
+      {"rest not last", R"({"realtime": [{"match": "a/**/b", "read": ["anyone"]}]})"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      AccessRules::parse(text, "rules.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const AccessRulesError& e) {
+      EXPECT_NE(std::string(e.what()).find("rules.json"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svc

@@ -1,0 +1,186 @@
+#include <sqlite3.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/services/DocumentBackend.h"
+#include "platform/services/DocumentDatabaseError.h"
+
+namespace svc {
+namespace {
+
+struct DatabaseDeleter {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+constexpr int kBusyTimeoutMs = 30000;
+
+class SQLiteDocumentBackend final : public DocumentBackend {
+ public:
+  explicit SQLiteDocumentBackend(const std::string& file) : file_(file) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                       SQLITE_OPEN_FULLMUTEX, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) fail("open");
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS documents (path TEXT PRIMARY KEY, collection TEXT NOT NULL, "
+         "data TEXT NOT NULL)");
+    exec("CREATE INDEX IF NOT EXISTS documents_collection ON documents (collection)");
+    exec("CREATE TABLE IF NOT EXISTS realtime (name TEXT PRIMARY KEY, tree TEXT NOT NULL)");
+  }
+
+  std::optional<std::string> read(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    return readLocked(path);
+  }
+
+  std::vector<std::pair<std::string, std::string>> readCollection(
+      const std::string& collection) override {
+    std::lock_guard lock(mutex_);
+    auto s = prepare("SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path");
+    bind(s, 1, collection);
+    std::vector<std::pair<std::string, std::string>> out;
+    const size_t prefix = collection.size() + 1;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+      out.emplace_back(column(s, 0).substr(prefix), column(s, 1));
+    if (rc != SQLITE_DONE) fail("read collection " + collection);
+    return out;
+  }
+
+  void transact(const std::string&, const std::function<void(Transaction&)>& body) override {
+    std::lock_guard lock(mutex_);
+    // IMMEDIATE takes the write lock up front, so other processes wait instead of failing.
+    exec("BEGIN IMMEDIATE");
+    try {
+      Tx tx(*this);
+      body(tx);
+      exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  std::optional<std::string> readTree() override {
+    std::lock_guard lock(mutex_);
+    return readTreeLocked();
+  }
+
+  void updateTree(
+      const std::function<std::string(const std::optional<std::string>&)>& update) override {
+    std::lock_guard lock(mutex_);
+    exec("BEGIN IMMEDIATE");
+    try {
+      const std::string text = update(readTreeLocked());
+      auto s = prepare("INSERT INTO realtime (name, tree) VALUES ('root', ?1) "
+                       "ON CONFLICT(name) DO UPDATE SET tree = excluded.tree");
+      bind(s, 1, text);
+      step(s, "write realtime tree");
+      exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+ private:
+  // Runs with the mutex held, inside transact().
+  class Tx final : public Transaction {
+   public:
+    explicit Tx(SQLiteDocumentBackend& owner) : owner_(owner) {}
+    std::optional<std::string> read(const std::string& path) override {
+      return owner_.readLocked(path);
+    }
+    void write(const std::string& path, const std::string& collection,
+               const std::string& text) override {
+      owner_.writeLocked(path, collection, text);
+    }
+    void remove(const std::string& path) override { owner_.removeLocked(path); }
+
+   private:
+    SQLiteDocumentBackend& owner_;
+  };
+
+  std::optional<std::string> readLocked(const std::string& path) {
+    auto s = prepare("SELECT data FROM documents WHERE path = ?1");
+    bind(s, 1, path);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) return column(s, 0);
+    if (rc != SQLITE_DONE) fail("read " + path);
+    return std::nullopt;
+  }
+  std::optional<std::string> readTreeLocked() {
+    auto s = prepare("SELECT tree FROM realtime WHERE name = 'root'");
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) return column(s, 0);
+    if (rc != SQLITE_DONE) fail("read realtime tree");
+    return std::nullopt;
+  }
+  void writeLocked(const std::string& path, const std::string& collection,
+                   const std::string& text) {
+    auto s = prepare("INSERT INTO documents (path, collection, data) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT(path) DO UPDATE SET data = excluded.data");
+    bind(s, 1, path);
+    bind(s, 2, collection);
+    bind(s, 3, text);
+    step(s, "write " + path);
+  }
+  void removeLocked(const std::string& path) {
+    auto s = prepare("DELETE FROM documents WHERE path = ?1");
+    bind(s, 1, path);
+    step(s, "delete " + path);
+  }
+
+  [[noreturn]] void fail(const std::string& what) {
+    const int code = db_ ? sqlite3_errcode(db_.get()) : SQLITE_CANTOPEN;
+    const std::string reason = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
+    const auto kind = (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
+                       code == SQLITE_IOERR || code == SQLITE_FULL)
+                          ? DocumentErrorCode::unavailable
+                          : DocumentErrorCode::internal;
+    throw DocumentDatabaseError(kind, "document store \"" + file_ + "\": " + what + ": " + reason);
+  }
+  void exec(const char* sql) {
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
+  }
+  Statement prepare(const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) fail(sql);
+    return Statement(raw);
+  }
+  void bind(Statement& s, int index, const std::string& text) {
+    if (sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+      fail("bind");
+  }
+  void step(Statement& s, const std::string& what) {
+    if (sqlite3_step(s.get()) != SQLITE_DONE) fail(what);
+  }
+  static std::string column(Statement& s, int index) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), index));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s.get(), index)))
+                : std::string();
+  }
+
+  std::string file_;
+  std::mutex mutex_;
+  Database db_;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentBackend> makeSQLiteDocumentBackend(const std::string& file) {
+  return std::make_unique<SQLiteDocumentBackend>(file);
+}
+
+}  // namespace svc

@@ -1,0 +1,152 @@
+#pragma once
+
+// A throwaway PostgreSQL cluster for tests: initdb and pg_ctl from `pg_config --bindir` in a
+// temporary folder, on a free loopback port, stopped and removed at process exit. As root the
+// server programs run as the "postgres" user (they refuse root). A cluster that cannot start
+// throws, so the test that asked for it fails.
+
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace svc::testing {
+
+class PostgresCluster {
+ public:
+  static PostgresCluster& shared() {
+    static PostgresCluster cluster;
+    return cluster;
+  }
+
+  // A new empty database on the cluster, as a connection URI.
+  std::string createDatabase() {
+    const std::string name = "test" + std::to_string(++databases_);
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(uri("postgres").c_str()),
+                                                      &PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+      throw std::runtime_error(std::string("test cluster: ") + PQerrorMessage(conn.get()));
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(conn.get(), ("CREATE DATABASE " + name).c_str()), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+      throw std::runtime_error(std::string("test cluster: ") + PQerrorMessage(conn.get()));
+    return uri(name);
+  }
+
+  std::string uri(const std::string& database) const {
+    return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + database;
+  }
+
+  ~PostgresCluster() {
+    if (started_) run({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"});
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  PostgresCluster() {
+    bin_ = bindir();
+    char pattern[] = "/tmp/mirvok-pg-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("test cluster: no temporary folder");
+    dir_ = pattern;
+    data_ = dir_ + "/data";
+    asPostgres_ = geteuid() == 0;
+    if (asPostgres_) {
+      const passwd* pw = getpwnam("postgres");
+      if (!pw) throw std::runtime_error("test cluster: running as root and no user \"postgres\"");
+      if (chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+        throw std::runtime_error("test cluster: cannot hand " + dir_ + " to postgres");
+    }
+    port_ = freePort();
+    const std::string log = dir_ + "/log";
+    if (run({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", "postgres", "-E", "UTF8",
+             "--locale=C", "--no-sync", "--no-instructions"}) != 0)
+      throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
+    if (run({bin_ + "/pg_ctl", "-D", data_, "-l", log, "-w", "-t", "60", "-o",
+             "-p " + std::to_string(port_) + " -k " + dir_ +
+                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200",
+             "start"}) != 0)
+      throw std::runtime_error("test cluster: pg_ctl start failed:\n" + readLog());
+    started_ = true;
+  }
+
+  static std::string bindir() {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen("pg_config --bindir", "r"), &pclose);
+    if (!pipe) throw std::runtime_error("test cluster: pg_config not found");
+    char line[4096] = {};
+    if (!fgets(line, sizeof line, pipe.get()))
+      throw std::runtime_error("test cluster: pg_config printed no bindir");
+    std::string out = line;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+
+  static int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      if (fd >= 0) close(fd);
+      throw std::runtime_error("test cluster: no free port");
+    }
+    close(fd);
+    return ntohs(addr.sin_port);
+  }
+
+  // Runs a program (as postgres when we are root) with its output in the log; its exit status.
+  int run(std::vector<std::string> argv) const {
+    if (asPostgres_) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = dir_ + "/commands.log";
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string readLog() const {
+    std::ostringstream text;
+    for (const char* name : {"/commands.log", "/log"}) {
+      std::ifstream in(dir_ + name);
+      text << in.rdbuf();
+    }
+    return text.str();
+  }
+
+  std::string bin_;
+  std::string dir_;
+  std::string data_;
+  bool asPostgres_ = false;
+  bool started_ = false;
+  int port_ = 0;
+  int databases_ = 0;
+};
+
+}  // namespace svc::testing
