@@ -1,0 +1,476 @@
+#include "platform/av/AssetWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "platform/av/internal/Codec.h"
+#include "platform/av/internal/FFmpeg.h"
+
+namespace av {
+
+struct WriterCore {
+  mutable std::mutex mutex;
+  AssetWriter::Status status = AssetWriter::Status::unknown;
+  ErrorRef error;
+  ff::Output out;
+  std::string path, tempPath;
+  Time sessionStart = Time::invalid();
+
+  // Lock held. Ends the write with `e`, removing the partial file.
+  void fail(const fnd::Error& e) {
+    if (status == AssetWriter::Status::failed || status == AssetWriter::Status::cancelled) return;
+    status = AssetWriter::Status::failed;
+    error = std::make_shared<fnd::Error>(e);
+    discard();
+  }
+  // Lock held. Closes and removes the temporary file.
+  void discard() {
+    out.reset();
+    if (!tempPath.empty()) std::remove(tempPath.c_str());
+  }
+  bool writing() const {
+    std::lock_guard lock(mutex);
+    return status == AssetWriter::Status::writing;
+  }
+  // Opens the encoder of a video input for stream `st`; throws AVError.
+  static void openEncoder(AssetWriterInput& input, AVStream* st, const std::string& path);
+  // Muxes one packet (its times in the stream's time base).
+  bool write(AVPacket* packet) {
+    std::lock_guard lock(mutex);
+    if (status != AssetWriter::Status::writing || !out) return false;
+    const int r = av_interleaved_write_frame(out.get(), packet);
+    if (r < 0) {
+      fail(ff::error(r, AVErrorCode::unknown, "write \"" + path + "\""));
+      return false;
+    }
+    return true;
+  }
+};
+
+namespace {
+
+AVDictionary* dictionaryOf(const std::vector<MetadataItem>& items) {
+  AVDictionary* d = nullptr;
+  for (const MetadataItem& item : items) {
+    const std::string key = item.keySpace == kMetadataKeySpaceCommon
+                                ? quickTimeKeyForCommonKey(item.key)
+                                : item.key;
+    if (!key.empty()) av_dict_set(&d, key.c_str(), item.value.c_str(), 0);
+  }
+  return d;
+}
+
+int colorTag(const std::string& name, int bt709, int unspecified) {
+  return name == kVideoColorITU_R_709_2 ? bt709 : unspecified;
+}
+
+}  // namespace
+
+struct AssetWriterInput::Encoder {
+  ff::Codec codec;
+  ff::Sws sws;
+  ff::Frame frame;
+  ff::Packet packet;
+  int width = 0, height = 0;
+  std::map<int64_t, int64_t> durations;  // frame pts → its duration, encoder time base
+
+  // Gives an encoded packet its frame's duration and the stream's time base.
+  void prepare(AVPacket* p, const AVStream* st, int index) {
+    if (auto it = durations.find(p->pts); it != durations.end()) {
+      p->duration = it->second;
+      durations.erase(it);
+    }
+    av_packet_rescale_ts(p, codec->time_base, st->time_base);
+    p->stream_index = index;
+  }
+};
+
+void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::string& path) {
+  const VideoSettings& s = *input.settings_;
+  const bool hevc = s.codec == kVideoCodecTypeHEVC;
+  const char* name = hevc ? "libx265" : "libx264";
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  if (!codec)
+    throw AVError(AVErrorCode::encoderNotFound, "writer \"" + path + "\": no encoder " + name);
+  if (s.width % 2 || s.height % 2)
+    throw AVError(AVErrorCode::operationNotSupportedForAsset,
+                  "writer \"" + path + "\": odd frame size " + std::to_string(s.width) + "x" +
+                      std::to_string(s.height));
+  auto e = std::make_unique<AssetWriterInput::Encoder>();
+  e->codec.reset(avcodec_alloc_context3(codec));
+  if (!e->codec) throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
+  AVCodecContext* c = e->codec.get();
+  c->width = e->width = s.width;
+  c->height = e->height = s.height;
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->time_base = AVRational{1, kCompositionTimescale};
+  c->framerate = AVRational{s.expectedSourceFrameRate.value_or(30), 1};
+  if (s.averageBitRate > 0) c->bit_rate = s.averageBitRate;
+  if (!s.allowFrameReordering) c->max_b_frames = 0;
+  c->color_primaries = AVColorPrimaries(colorTag(s.colorPrimaries, AVCOL_PRI_BT709, AVCOL_PRI_UNSPECIFIED));
+  c->color_trc = AVColorTransferCharacteristic(colorTag(s.transferFunction, AVCOL_TRC_BT709, AVCOL_TRC_UNSPECIFIED));
+  c->colorspace = AVColorSpace(colorTag(s.yCbCrMatrix, AVCOL_SPC_BT709, AVCOL_SPC_UNSPECIFIED));
+  c->color_range = AVCOL_RANGE_MPEG;
+  c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  c->thread_count = 0;
+  av_opt_set(c->priv_data, "preset", kEncoderSpeedPreset, 0);
+  if (!hevc) av_opt_set(c->priv_data, "profile", "high", 0);
+  if (hevc) av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
+  int r = avcodec_open2(c, codec, nullptr);
+  if (r < 0) throw ff::error(r, AVErrorCode::encoderNotFound, "writer \"" + path + "\": open " + name);
+  r = avcodec_parameters_from_context(st->codecpar, c);
+  if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
+  if (hevc) st->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+  st->time_base = c->time_base;
+  if (!input.transform_.isIdentity()) {
+    auto* m = reinterpret_cast<int32_t*>(av_malloc(9 * sizeof(int32_t)));
+    if (!m) throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
+    const cg::AffineTransform& t = input.transform_;
+    const auto fixed = [](double v) { return int32_t(std::lround(v * 65536.0)); };
+    const int32_t values[9] = {fixed(t.a), fixed(t.b), 0, fixed(t.c), fixed(t.d), 0,
+                               fixed(t.tx), fixed(t.ty), 1 << 30};
+    std::memcpy(m, values, sizeof values);
+    if (av_stream_add_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, reinterpret_cast<uint8_t*>(m),
+                                9 * sizeof(int32_t)) < 0) {
+      av_free(m);
+      throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
+    }
+  }
+  e->sws.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
+                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!e->sws) throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": no converter");
+  const int* k = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(e->sws.get(), k, 1, k, 0, 0, 1 << 16, 1 << 16);
+  e->frame = ff::makeFrame();
+  e->frame->format = AV_PIX_FMT_YUV420P;
+  e->frame->width = s.width;
+  e->frame->height = s.height;
+  e->frame->color_primaries = c->color_primaries;
+  e->frame->color_trc = c->color_trc;
+  e->frame->colorspace = c->colorspace;
+  e->frame->color_range = c->color_range;
+  r = av_frame_get_buffer(e->frame.get(), 0);
+  if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
+  e->packet = ff::makePacket();
+  input.encoder_ = std::move(e);
+}
+
+std::shared_ptr<AssetWriterInput> AssetWriterInput::make(MediaType type,
+                                                         std::optional<VideoSettings> settings,
+                                                         std::optional<FormatDescription> hint) {
+  return std::shared_ptr<AssetWriterInput>(
+      new AssetWriterInput(type, std::move(settings), std::move(hint)));
+}
+
+AssetWriterInput::AssetWriterInput(MediaType type, std::optional<VideoSettings> settings,
+                                   std::optional<FormatDescription> hint)
+    : type_(type), settings_(std::move(settings)), hint_(std::move(hint)) {}
+
+AssetWriterInput::~AssetWriterInput() = default;
+
+bool AssetWriterInput::isReadyForMoreMediaData() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return false;
+  }
+  auto core = core_.lock();
+  return core && core->writing();
+}
+
+void AssetWriterInput::requestMediaDataWhenReady(std::shared_ptr<fnd::DispatchQueue> queue,
+                                                 std::function<void()> block) {
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
+    queue_ = std::move(queue);
+    block_ = std::move(block);
+  }
+  auto core = core_.lock();
+  if (core && core->writing()) schedule();
+}
+
+void AssetWriterInput::schedule() {
+  std::shared_ptr<fnd::DispatchQueue> queue;
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_ || !block_) return;
+    queue = queue_;
+  }
+  queue->async([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::function<void()> block;
+    {
+      std::lock_guard lock(self->mutex_);
+      if (self->finished_ || !self->block_) return;
+      block = self->block_;
+    }
+    auto core = self->core_.lock();
+    if (!core || !core->writing()) return;
+    block();
+    self->schedule();
+  });
+}
+
+bool AssetWriterInput::append(const SampleBufferRef& sample) {
+  auto core = core_.lock();
+  std::lock_guard lock(mutex_);
+  if (!core || !sample || finished_) return false;
+  Time start;
+  AVStream* st = nullptr;
+  {
+    std::lock_guard coreLock(core->mutex);
+    if (core->status != AssetWriter::Status::writing || !core->out) return false;
+    start = core->sessionStart.isValid() ? core->sessionStart : Time::zero();
+    st = core->out->streams[streamIndex_];
+  }
+  const Time pts = sample->presentationTimeStamp() - start;
+  if (!pts.isNumeric()) return false;
+  if (type_ == MediaType::video) {
+    Encoder& e = *encoder_;
+    const auto& image = sample->imageBuffer();
+    if (!image || image->pixelFormatType() != cg::PixelBuffer::Format::BGRA32 ||
+        int(image->width()) != e.width || int(image->height()) != e.height) {
+      std::lock_guard coreLock(core->mutex);
+      core->fail(AVError(AVErrorCode::unknown,
+                         "append to \"" + core->path + "\": the frame is not " +
+                             std::to_string(e.width) + "x" + std::to_string(e.height) + " BGRA"));
+      return false;
+    }
+    int r = av_frame_make_writable(e.frame.get());
+    if (r >= 0) {
+      const uint8_t* src[4] = {image->baseAddress(), nullptr, nullptr, nullptr};
+      const int srcStride[4] = {int(image->bytesPerRow()), 0, 0, 0};
+      sws_scale(e.sws.get(), src, srcStride, 0, e.height, e.frame->data, e.frame->linesize);
+      e.frame->pts = ff::fromTime(pts, e.codec->time_base);
+      if (sample->duration().isNumeric())
+        e.durations[e.frame->pts] = ff::fromTime(sample->duration(), e.codec->time_base);
+      r = avcodec_send_frame(e.codec.get(), e.frame.get());
+    }
+    while (r >= 0) {
+      r = avcodec_receive_packet(e.codec.get(), e.packet.get());
+      if (r < 0) break;
+      e.prepare(e.packet.get(), st, streamIndex_);
+      if (!core->write(e.packet.get())) return false;
+    }
+    if (r < 0 && r != AVERROR(EAGAIN)) {
+      std::lock_guard coreLock(core->mutex);
+      core->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + core->path + "\""));
+      return false;
+    }
+    return true;
+  }
+  const std::vector<uint8_t>& data = sample->data();
+  ff::Packet packet = ff::makePacket();
+  if (data.empty() || av_new_packet(packet.get(), int(data.size())) < 0) return false;
+  std::memcpy(packet->data, data.data(), data.size());
+  packet->pts = ff::fromTime(pts, st->time_base);
+  const Time dts = sample->decodeTimeStamp() - start;
+  packet->dts = dts.isNumeric() ? ff::fromTime(dts, st->time_base) : packet->pts;
+  if (sample->duration().isNumeric()) packet->duration = ff::fromTime(sample->duration(), st->time_base);
+  if (sample->isKeyframe()) packet->flags |= AV_PKT_FLAG_KEY;
+  packet->stream_index = streamIndex_;
+  return core->write(packet.get());
+}
+
+void AssetWriterInput::markAsFinished() {
+  auto core = core_.lock();
+  std::lock_guard lock(mutex_);
+  if (finished_) return;
+  finished_ = true;
+  block_ = nullptr;
+  queue_ = nullptr;
+  if (!core || !encoder_) return;
+  Encoder& e = *encoder_;
+  AVStream* st = nullptr;
+  {
+    std::lock_guard coreLock(core->mutex);
+    if (core->status != AssetWriter::Status::writing || !core->out) return;
+    st = core->out->streams[streamIndex_];
+  }
+  int r = avcodec_send_frame(e.codec.get(), nullptr);
+  while (r >= 0) {
+    r = avcodec_receive_packet(e.codec.get(), e.packet.get());
+    if (r < 0) break;
+    e.prepare(e.packet.get(), st, streamIndex_);
+    if (!core->write(e.packet.get())) return;
+  }
+  if (r < 0 && r != AVERROR_EOF) {
+    std::lock_guard coreLock(core->mutex);
+    core->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + core->path + "\""));
+  }
+}
+
+std::shared_ptr<AssetWriter> AssetWriter::make(const fnd::URL& url, const std::string& fileType) {
+  if (fileType != kFileTypeQuickTimeMovie)
+    throw AVError(AVErrorCode::operationNotSupportedForAsset,
+                  "writer: file type \"" + fileType + "\" is not supported");
+  if (!url.isFileURL())
+    throw AVError(AVErrorCode::unknown, "writer: \"" + url.absoluteString() + "\" is not a file URL");
+  const std::filesystem::path path = url.path();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec))
+    throw AVError(AVErrorCode::fileAlreadyExists, "writer: \"" + path.string() + "\" already exists");
+  if (!std::filesystem::is_directory(path.parent_path(), ec))
+    throw AVError(AVErrorCode::unknown, "writer: no folder \"" + path.parent_path().string() + "\"",
+                  std::make_shared<fnd::Error>(fnd::Error::posix(ENOENT, "open " + path.string())));
+  return std::shared_ptr<AssetWriter>(new AssetWriter(url, path.string()));
+}
+
+AssetWriter::AssetWriter(const fnd::URL& url, std::string path)
+    : url_(url), core_(std::make_shared<WriterCore>()) {
+  const std::filesystem::path p = path;
+  core_->path = path;
+  core_->tempPath = (p.parent_path() / ("." + p.filename().string() + ".partial")).string();
+}
+
+AssetWriter::~AssetWriter() {
+  std::lock_guard lock(core_->mutex);
+  if (core_->status == Status::writing) {
+    core_->status = Status::cancelled;
+    core_->discard();
+  }
+}
+
+void AssetWriter::setMetadata(std::vector<MetadataItem> items) {
+  if (status() == Status::unknown) metadata_ = std::move(items);
+}
+
+bool AssetWriter::canAddInput(const std::shared_ptr<AssetWriterInput>& input) const {
+  if (!input || !input->core_.expired() || status() != Status::unknown) return false;
+  if (input->type_ == MediaType::video) {
+    if (!input->settings_) return false;
+    const VideoSettings& s = *input->settings_;
+    return (s.codec == kVideoCodecTypeH264 || s.codec == kVideoCodecTypeHEVC) && s.width > 0 &&
+           s.height > 0;
+  }
+  return !input->settings_ && input->hint_ && input->hint_->parameters &&
+         input->hint_->mediaType == input->type_;
+}
+
+void AssetWriter::addInput(std::shared_ptr<AssetWriterInput> input) {
+  if (!canAddInput(input)) return;
+  input->core_ = core_;
+  inputs_.push_back(std::move(input));
+}
+
+bool AssetWriter::startWriting() {
+  ff::initialize();
+  std::lock_guard lock(core_->mutex);
+  if (core_->status != Status::unknown) return false;
+  const std::string& path = core_->path;
+  try {
+    AVFormatContext* raw = nullptr;
+    int r = avformat_alloc_output_context2(&raw, nullptr, "mov", core_->tempPath.c_str());
+    if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
+    core_->out.reset(raw);
+    AVFormatContext* out = core_->out.get();
+    for (const auto& input : inputs_) {
+      AVStream* st = avformat_new_stream(out, nullptr);
+      if (!st) throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
+      input->streamIndex_ = st->index;
+      av_dict_free(&st->metadata);
+      st->metadata = dictionaryOf(input->metadata_);
+      if (input->type_ == MediaType::video) {
+        std::lock_guard inputLock(input->mutex_);
+        WriterCore::openEncoder(*input, st, path);
+      } else {
+        const CodecParameters& p = *input->hint_->parameters;
+        r = avcodec_parameters_copy(st->codecpar, p.parameters.get());
+        if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
+        st->codecpar->codec_tag = 0;
+        st->time_base = p.timeBase;
+      }
+    }
+    av_dict_free(&out->metadata);
+    out->metadata = dictionaryOf(metadata_);
+    r = avio_open(&out->pb, core_->tempPath.c_str(), AVIO_FLAG_WRITE);
+    if (r < 0) throw ff::error(r, AVErrorCode::unknown, "open \"" + path + "\"");
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "use_metadata_tags+write_colr", 0);
+    r = avformat_write_header(out, &options);
+    av_dict_free(&options);
+    if (r < 0) throw ff::error(r, AVErrorCode::unknown, "write \"" + path + "\"");
+  } catch (const fnd::Error& e) {
+    core_->fail(e);
+    return false;
+  }
+  core_->status = Status::writing;
+  return true;
+}
+
+void AssetWriter::startSessionAtSourceTime(const Time& time) {
+  {
+    std::lock_guard lock(core_->mutex);
+    if (core_->status != Status::writing || core_->sessionStart.isValid()) return;
+    core_->sessionStart = time;
+  }
+  for (const auto& input : inputs_) input->schedule();
+}
+
+void AssetWriter::finishWriting(std::function<void()> completion) {
+  auto core = core_;
+  auto inputs = inputs_;
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([core, inputs, completion] {
+    for (const auto& input : inputs) input->markAsFinished();
+    {
+      std::lock_guard lock(core->mutex);
+      if (core->status == Status::writing) {
+        int r = av_write_trailer(core->out.get());
+        if (r >= 0) {
+          r = avio_closep(&core->out->pb);
+        }
+        if (r < 0) {
+          core->fail(ff::error(r, AVErrorCode::unknown, "write \"" + core->path + "\""));
+        } else {
+          core->out.reset();
+          const int fd = ::open(core->tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+          const bool synced = fd >= 0 && ::fsync(fd) == 0;
+          const int err = errno;
+          if (fd >= 0) ::close(fd);
+          if (!synced) {
+            core->fail(AVError(AVErrorCode::unknown, "write \"" + core->path + "\"",
+                               std::make_shared<fnd::Error>(fnd::Error::posix(err, "fsync"))));
+          } else if (std::rename(core->tempPath.c_str(), core->path.c_str()) != 0) {
+            core->fail(AVError(AVErrorCode::unknown, "write \"" + core->path + "\"",
+                               std::make_shared<fnd::Error>(fnd::Error::posix(errno, "rename"))));
+          } else {
+            core->status = Status::completed;
+          }
+        }
+      }
+    }
+    if (completion) completion();
+  });
+}
+
+void AssetWriter::cancelWriting() {
+  {
+    std::lock_guard lock(core_->mutex);
+    if (core_->status == Status::completed || core_->status == Status::failed ||
+        core_->status == Status::cancelled)
+      return;
+    core_->status = Status::cancelled;
+    core_->discard();
+  }
+  for (const auto& input : inputs_) input->markAsFinished();
+}
+
+AssetWriter::Status AssetWriter::status() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->status;
+}
+
+ErrorRef AssetWriter::error() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->error;
+}
+
+}  // namespace av

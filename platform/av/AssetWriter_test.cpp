@@ -1,0 +1,272 @@
+#include "platform/av/AssetWriter.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "platform/av/AssetReader.h"
+#include "platform/av/TestClips.h"
+#include "platform/av/internal/FFmpeg.h"
+
+namespace av {
+namespace {
+
+std::vector<std::vector<uint8_t>> audioPackets(const AssetRef& asset, const TimeRange& range) {
+  auto reader = AssetReader::make(asset);
+  reader->setTimeRange(range);
+  auto out = AssetReaderTrackOutput::make(asset->tracksWithMediaType(MediaType::audio).at(0));
+  reader->addOutput(out);
+  EXPECT_TRUE(reader->startReading());
+  std::vector<std::vector<uint8_t>> packets;
+  while (SampleBufferRef s = out->copyNextSampleBuffer()) packets.push_back(s->data());
+  EXPECT_EQ(reader->status(), AssetReader::Status::completed);
+  return packets;
+}
+
+struct Transcode {
+  std::vector<Time> videoTimes;
+  AssetWriter::Status status = AssetWriter::Status::unknown;
+  ErrorRef error;
+};
+
+// Reads a range through a composition and writes it with its audio, pumped as the writer asks.
+Transcode transcode(const AssetRef& asset, const std::string& outPath, const TimeRange& range,
+                    int64_t bitRate, VideoComposition::FilteringHandler handler,
+                    int cancelAfter = -1) {
+  Transcode result;
+  auto reader = AssetReader::make(asset);
+  reader->setTimeRange(range);
+  auto videoTrack = asset->tracksWithMediaType(MediaType::video).at(0);
+  auto audioTrack = asset->tracksWithMediaType(MediaType::audio).at(0);
+  auto videoOut = AssetReaderVideoCompositionOutput::make({videoTrack}, cg::PixelBuffer::Format::BGRA32);
+  videoOut->setVideoComposition(VideoComposition::makeWithAsset(asset, std::move(handler)));
+  reader->addOutput(videoOut);
+  auto audioOut = AssetReaderTrackOutput::make(audioTrack);
+  reader->addOutput(audioOut);
+
+  auto writer = AssetWriter::make(fnd::URL::fileURL(outPath), kFileTypeQuickTimeMovie);
+  VideoSettings settings;
+  settings.width = int(videoTrack->naturalSize().width);
+  settings.height = int(videoTrack->naturalSize().height);
+  settings.averageBitRate = bitRate;
+  settings.expectedSourceFrameRate = 30;
+  settings.colorPrimaries = settings.transferFunction = settings.yCbCrMatrix = kVideoColorITU_R_709_2;
+  auto videoIn = AssetWriterInput::make(MediaType::video, settings);
+  auto audioIn = AssetWriterInput::make(MediaType::audio, std::nullopt,
+                                        audioTrack->formatDescriptions().at(0));
+  EXPECT_TRUE(writer->canAddInput(videoIn));
+  EXPECT_TRUE(writer->canAddInput(audioIn));
+  writer->addInput(videoIn);
+  writer->addInput(audioIn);
+  EXPECT_TRUE(reader->startReading());
+  EXPECT_TRUE(writer->startWriting());
+  writer->startSessionAtSourceTime(range.start);
+
+  std::promise<void> videoDone, audioDone;
+  auto videoQueue = fnd::DispatchQueue::make("test.video");
+  auto audioQueue = fnd::DispatchQueue::make("test.audio");
+  int appended = 0;
+  videoIn->requestMediaDataWhenReady(videoQueue, [&] {
+    while (videoIn->isReadyForMoreMediaData()) {
+      if (appended == cancelAfter) {
+        reader->cancelReading();
+        writer->cancelWriting();
+      }
+      SampleBufferRef s = reader->status() == AssetReader::Status::reading
+                              ? videoOut->copyNextSampleBuffer()
+                              : nullptr;
+      if (!s || !videoIn->append(s)) {
+        videoIn->markAsFinished();
+        videoDone.set_value();
+        return;
+      }
+      result.videoTimes.push_back(s->presentationTimeStamp());
+      ++appended;
+    }
+  });
+  audioIn->requestMediaDataWhenReady(audioQueue, [&] {
+    while (audioIn->isReadyForMoreMediaData()) {
+      SampleBufferRef s = reader->status() == AssetReader::Status::reading
+                              ? audioOut->copyNextSampleBuffer()
+                              : nullptr;
+      if (!s || !audioIn->append(s)) {
+        audioIn->markAsFinished();
+        audioDone.set_value();
+        return;
+      }
+    }
+  });
+  const bool cancelled = cancelAfter >= 0;
+  videoDone.get_future().wait();
+  if (!cancelled) audioDone.get_future().wait();
+  if (!cancelled && reader->status() != AssetReader::Status::failed) {
+    std::promise<void> finished;
+    writer->finishWriting([&] { finished.set_value(); });
+    finished.get_future().wait();
+  } else if (!cancelled) {
+    result.error = reader->error();
+    writer->cancelWriting();
+  }
+  result.status = writer->status();
+  if (!result.error) result.error = writer->error();
+  return result;
+}
+
+class ReaderWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = dir_.file("source.mov");
+    ASSERT_TRUE(test::lavfiClip(source_));
+    asset_ = Asset::make(fnd::URL::fileURL(source_));
+  }
+  test::TempDir dir_;
+  std::string source_;
+  std::shared_ptr<Asset> asset_;
+};
+
+void passThrough(const std::shared_ptr<AsynchronousCIImageFilteringRequest>& r) {
+  r->finishWithImage(r->sourceImage(), nullptr);
+}
+
+TEST_F(ReaderWriterTest, RangeThroughACompositionIntoAMovie) {
+  const std::string out = dir_.file("out.mov");
+  const TimeRange range{Time(300, 600), Time(1800, 600)};
+  std::atomic<int> handled{0};
+  const Transcode t = transcode(asset_, out, range, 400000,
+                                [&](const std::shared_ptr<AsynchronousCIImageFilteringRequest>& r) {
+                                  ++handled;
+                                  passThrough(r);
+                                });
+  ASSERT_EQ(t.status, AssetWriter::Status::completed) << (t.error ? t.error->what() : "");
+  ASSERT_EQ(t.videoTimes.size(), 90u);
+  EXPECT_EQ(handled.load(), 90);
+  for (size_t i = 0; i < t.videoTimes.size(); ++i) {
+    EXPECT_EQ(t.videoTimes[i].timescale(), 600);
+    EXPECT_EQ(t.videoTimes[i].value(), 300 + 20 * int64_t(i));
+  }
+
+  auto written = Asset::make(fnd::URL::fileURL(out));
+  ASSERT_EQ(written->loadError(), nullptr);
+  EXPECT_NEAR(written->duration().seconds(), 3.0, 0.03);
+  auto video = written->tracksWithMediaType(MediaType::video).at(0);
+  const FormatDescription& f = video->formatDescriptions().at(0);
+  EXPECT_EQ(f.mediaSubType, kVideoCodecTypeH264);
+  EXPECT_EQ(f.colorPrimaries, kVideoColorITU_R_709_2);
+  EXPECT_EQ(f.transferFunction, kVideoColorITU_R_709_2);
+  EXPECT_EQ(f.yCbCrMatrix, kVideoColorITU_R_709_2);
+  // x264's average bit rate settles within a few per cent over three seconds.
+  EXPECT_NEAR(video->estimatedDataRate(), 400000, 400000 * 0.15);
+
+  // The audio of the range, copied byte for byte.
+  const auto expected = audioPackets(asset_, range);
+  const auto actual = audioPackets(written, {Time::zero(), Time::positiveInfinity()});
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(actual, expected);
+}
+
+TEST_F(ReaderWriterTest, CancelledWriteLeavesNoFile) {
+  const std::string out = dir_.file("cancelled.mov");
+  const Transcode t = transcode(asset_, out, {Time::zero(), Time::positiveInfinity()}, 0,
+                                passThrough, 5);
+  EXPECT_EQ(t.status, AssetWriter::Status::cancelled);
+  EXPECT_EQ(t.videoTimes.size(), 5u);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_EQ(entry.path().filename(), "source.mov");
+}
+
+TEST_F(ReaderWriterTest, HandlerErrorFailsTheReadAndLeavesNoFile) {
+  const std::string out = dir_.file("failed.mov");
+  std::atomic<int> calls{0};
+  const Transcode t = transcode(asset_, out, {Time::zero(), Time::positiveInfinity()}, 0,
+                                [&](const std::shared_ptr<AsynchronousCIImageFilteringRequest>& r) {
+                                  if (++calls == 4)
+                                    r->finishWithError(std::make_shared<fnd::Error>("look failed"));
+                                  else
+                                    passThrough(r);
+                                });
+  ASSERT_NE(t.error, nullptr);
+  EXPECT_STREQ(t.error->what(), "look failed");
+  EXPECT_EQ(t.status, AssetWriter::Status::cancelled);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ReaderWriterTest, CompositionOutputInHalfFloat) {
+  auto reader = AssetReader::make(asset_);
+  reader->setTimeRange({Time::zero(), Time(3, 30)});
+  auto out = AssetReaderVideoCompositionOutput::make(asset_->tracksWithMediaType(MediaType::video),
+                                                     cg::PixelBuffer::Format::RGBAHalf64);
+  out->setVideoComposition(VideoComposition::makeWithPropertiesOfAsset(asset_));
+  reader->addOutput(out);
+  ASSERT_TRUE(reader->startReading());
+  int n = 0;
+  while (SampleBufferRef s = out->copyNextSampleBuffer()) {
+    ASSERT_NE(s->imageBuffer(), nullptr);
+    EXPECT_EQ(s->imageBuffer()->pixelFormatType(), cg::PixelBuffer::Format::RGBAHalf64);
+    EXPECT_EQ(s->imageBuffer()->width(), 320u);
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(reader->status(), AssetReader::Status::completed);
+}
+
+TEST_F(ReaderWriterTest, CancelStopsTheOutputs) {
+  auto reader = AssetReader::make(asset_);
+  auto out = AssetReaderVideoCompositionOutput::make(asset_->tracksWithMediaType(MediaType::video),
+                                                     cg::PixelBuffer::Format::BGRA32);
+  out->setVideoComposition(VideoComposition::makeWithPropertiesOfAsset(asset_));
+  reader->addOutput(out);
+  ASSERT_TRUE(reader->startReading());
+  ASSERT_NE(out->copyNextSampleBuffer(), nullptr);
+  reader->cancelReading();
+  EXPECT_EQ(out->copyNextSampleBuffer(), nullptr);
+  EXPECT_EQ(reader->status(), AssetReader::Status::cancelled);
+}
+
+TEST(AssetWriter, RefusesAnExistingFileAndAMissingFolder) {
+  test::TempDir dir;
+  const std::string path = dir.file("x.mov");
+  std::ofstream(path) << "keep";
+  try {
+    AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie);
+    ADD_FAILURE();
+  } catch (const AVError& e) {
+    EXPECT_EQ(e.code(), int64_t(AVErrorCode::fileAlreadyExists));
+  }
+  EXPECT_THROW(AssetWriter::make(fnd::URL::fileURL(dir.file("no/x.mov")), kFileTypeQuickTimeMovie),
+               AVError);
+  EXPECT_THROW(AssetWriter::make(fnd::URL::fileURL(dir.file("y.mov")), "public.jpeg"), AVError);
+}
+
+TEST(AssetWriter, FullDiskIsFoundInTheErrorChain) {
+  const AVError e = ff::error(AVERROR(ENOSPC), AVErrorCode::unknown, "write \"a.mov\"");
+  EXPECT_EQ(e.code(), int64_t(AVErrorCode::diskFull));
+  EXPECT_TRUE(e.chainContains(fnd::kCocoaErrorDomain, 640));
+  EXPECT_TRUE(e.chainContains(fnd::kPOSIXErrorDomain, 28));
+  const AVError other = ff::error(AVERROR(EACCES), AVErrorCode::unknown, "open \"a.mov\"");
+  EXPECT_TRUE(other.chainContains(fnd::kPOSIXErrorDomain, EACCES));
+  EXPECT_FALSE(other.chainContains(fnd::kPOSIXErrorDomain, 28));
+}
+
+TEST(AssetWriter, AFrameOfTheWrongSizeFailsTheWrite) {
+  test::TempDir dir;
+  const std::string path = dir.file("bad.mov");
+  auto writer = AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie);
+  VideoSettings s;
+  s.width = 64, s.height = 48;
+  auto input = AssetWriterInput::make(MediaType::video, s);
+  writer->addInput(input);
+  ASSERT_TRUE(writer->startWriting());
+  writer->startSessionAtSourceTime(Time::zero());
+  EXPECT_TRUE(input->append(SampleBuffer::makeWithImage(test::flatFrame(64, 48, 0), Time(0, 30), Time(1, 30))));
+  EXPECT_FALSE(input->append(SampleBuffer::makeWithImage(test::flatFrame(32, 48, 1), Time(1, 30), Time(1, 30))));
+  EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
+  ASSERT_NE(writer->error(), nullptr);
+  EXPECT_NE(std::string(writer->error()->what()).find("64x48"), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path();
+}
+
+}  // namespace
+}  // namespace av

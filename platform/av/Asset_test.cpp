@@ -1,0 +1,176 @@
+#include "platform/av/Asset.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "platform/av/AssetImageGenerator.h"
+#include "platform/av/AssetReader.h"
+#include "platform/av/TestClips.h"
+
+namespace av {
+namespace {
+
+std::shared_ptr<Asset> open(const std::string& path) { return Asset::make(fnd::URL::fileURL(path)); }
+
+TEST(Asset, RotatedClipsGiveSizeAndTransform) {
+  test::TempDir dir;
+  const int w = 64, h = 48;
+  struct Case {
+    int degrees;
+    cg::AffineTransform transform;
+    cg::Size oriented;
+  } cases[] = {
+      {0, {1, 0, 0, 1, 0, 0}, {64, 48}},
+      {90, {0, 1, -1, 0, double(h), 0}, {48, 64}},
+      {180, {-1, 0, 0, -1, double(w), double(h)}, {64, 48}},
+      {270, {0, -1, 1, 0, 0, double(w)}, {48, 64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const std::string path = dir.file("rot" + std::to_string(c.degrees) + ".mov");
+    test::ClipSpec spec;
+    spec.transform = c.transform;
+    ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+    auto asset = open(path);
+    ASSERT_EQ(asset->loadError(), nullptr);
+    auto video = asset->tracksWithMediaType(MediaType::video);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]->naturalSize(), (cg::Size{64, 48}));
+    EXPECT_EQ(video[0]->preferredTransform(), c.transform);
+    EXPECT_EQ(video[0]->orientedNaturalSize(), c.oriented);
+    EXPECT_FLOAT_EQ(video[0]->nominalFrameRate(), 30.0f);
+    EXPECT_EQ(video[0]->minFrameDuration(), Time(1, 30));
+    ASSERT_EQ(video[0]->formatDescriptions().size(), 1u);
+    EXPECT_EQ(video[0]->formatDescriptions()[0].mediaSubType, kVideoCodecTypeH264);
+    EXPECT_EQ(asset->duration(), Time(1, 1));
+  }
+}
+
+TEST(Asset, WrittenMetadataReadsBack) {
+  test::TempDir dir;
+  const std::string path = dir.file("meta.mov");
+  test::ClipSpec spec;
+  MetadataItem description;
+  description.setIdentifier(kMetadataIdentifierQuickTimeMetadataDescription);
+  description.value = "Edited with Mirvok app — ünïcode";
+  MetadataItem title{kMetadataKeySpaceCommon, kMetadataCommonKeyTitle, "Beach"};
+  MetadataItem date{kMetadataKeySpaceCommon, kMetadataCommonKeyCreationDate,
+                    "2026-03-04T05:06:07+0100"};
+  MetadataItem rating{kMetadataKeySpaceQuickTimeMetadata, "com.example.rating", "4.5"};
+  spec.metadata = {description, title, date, rating};
+  ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+
+  auto asset = open(path);
+  const auto formats = asset->availableMetadataFormats();
+  ASSERT_NE(std::find(formats.begin(), formats.end(), kMetadataFormatQuickTimeMetadata),
+            formats.end());
+  const auto mdta = asset->metadataForFormat(kMetadataFormatQuickTimeMetadata);
+  auto find = [&](const std::vector<MetadataItem>& items, const std::string& id) {
+    for (const MetadataItem& i : items)
+      if (i.identifier() == id) return std::optional<MetadataItem>(i);
+    return std::optional<MetadataItem>();
+  };
+  auto d = find(mdta, kMetadataIdentifierQuickTimeMetadataDescription);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->stringValue(), description.value);
+  auto r = find(mdta, "mdta/com.example.rating");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->numberValue(), 4.5);
+
+  const auto common = asset->commonMetadata();
+  auto t = find(common, "comn/title");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->stringValue(), "Beach");
+  auto c = find(common, "comn/creationDate");
+  ASSERT_TRUE(c && c->dateValue());
+  EXPECT_DOUBLE_EQ(c->dateValue()->timeIntervalSince1970(), 1772597167.0);
+  EXPECT_TRUE(find(common, "comn/description"));
+}
+
+TEST(Asset, DurationLoadsAsynchronously) {
+  test::TempDir dir;
+  const std::string path = dir.file("d.mov");
+  test::ClipSpec spec;
+  spec.frames = 45;
+  ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+  std::promise<std::pair<Time, ErrorRef>> result;
+  open(path)->loadDuration([&](Time d, ErrorRef e) { result.set_value({d, e}); });
+  auto [duration, error] = result.get_future().get();
+  EXPECT_EQ(error, nullptr);
+  EXPECT_EQ(duration, Time(3, 2));
+}
+
+TEST(Asset, UnreadableFilesGiveClearErrors) {
+  test::TempDir dir;
+  const std::string good = dir.file("good.mov");
+  ASSERT_EQ(test::writeClip(good), AssetWriter::Status::completed);
+  const auto size = std::filesystem::file_size(good);
+  {
+    std::ifstream in(good, std::ios::binary);
+    std::vector<char> bytes(size / 2);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(dir.file("truncated.mov"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  std::ofstream(dir.file("garbage.mov"), std::ios::binary) << std::string(4096, 'x');
+  std::ofstream(dir.file("empty.mov"), std::ios::binary);
+
+  for (const char* name : {"missing.mov", "truncated.mov", "garbage.mov", "empty.mov"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    auto asset = open(path);
+    ErrorRef e = asset->loadError();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->domain(), kAVFoundationErrorDomain);
+    EXPECT_NE(e->localizedDescription().find(path), std::string::npos) << e->localizedDescription();
+    EXPECT_FALSE(asset->duration().isValid());
+    EXPECT_TRUE(asset->tracks().empty());
+    EXPECT_THROW(AssetReader::make(asset), AVError);
+    EXPECT_THROW(AssetImageGenerator::make(asset)->copyCGImage(Time::zero()), AVError);
+  }
+}
+
+TEST(Asset, AudioOnlyFileHasNoVideoTrack) {
+  test::TempDir dir;
+  const std::string path = dir.file("tone.mov");
+  ASSERT_TRUE(test::ffmpeg("-f lavfi -i sine=duration=1 -c:a aac \"" + path + "\""));
+  auto asset = open(path);
+  EXPECT_EQ(asset->loadError(), nullptr);
+  EXPECT_TRUE(asset->tracksWithMediaType(MediaType::video).empty());
+  ASSERT_EQ(asset->tracksWithMediaType(MediaType::audio).size(), 1u);
+  EXPECT_EQ(asset->tracksWithMediaType(MediaType::audio)[0]->formatDescriptions()[0].sampleRate,
+            44100);
+  try {
+    AssetImageGenerator::make(asset)->copyCGImage(Time::zero());
+    ADD_FAILURE() << "no error";
+  } catch (const AVError& e) {
+    EXPECT_EQ(e.code(), int64_t(AVErrorCode::operationNotSupportedForAsset));
+    EXPECT_NE(std::string(e.what()).find("no video track"), std::string::npos);
+  }
+}
+
+TEST(MetadataItem, TypedValuesAndTheSharingFilter) {
+  MetadataItem n{kMetadataKeySpaceQuickTimeMetadata, "k", "12"};
+  EXPECT_EQ(n.numberValue(), 12.0);
+  n.value = "12 apples";
+  EXPECT_FALSE(n.numberValue());
+  MetadataItem d{kMetadataKeySpaceQuickTimeMetadata, "k", "2001-01-01T00:00:00Z"};
+  ASSERT_TRUE(d.dateValue());
+  EXPECT_EQ(d.dateValue()->timeIntervalSinceReferenceDate(), 0.0);
+  EXPECT_EQ(d.dataValue().size(), 20u);
+
+  MetadataItem where;
+  where.setIdentifier("mdta/com.apple.quicktime.location.ISO6709");
+  where.value = "+59.3293+018.0686/";
+  MetadataItem title{kMetadataKeySpaceCommon, kMetadataCommonKeyTitle, "x", kMetadataBaseDataTypeUTF8,
+                     kMetadataCommonKeyTitle};
+  const auto kept = MetadataItemFilter::forSharing().apply({where, title});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].key, "title");
+}
+
+}  // namespace
+}  // namespace av

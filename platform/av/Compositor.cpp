@@ -1,0 +1,65 @@
+#include "platform/av/internal/Compositor.h"
+
+#include <cmath>
+
+namespace av {
+
+FrameCompositor::FrameCompositor(VideoCompositionRef composition, AssetTrackRef track, bool orient)
+    : composition_(std::move(composition)), track_(std::move(track)), orient_(orient) {
+  if (composition_ && composition_->renderSize().width > 0 && composition_->renderSize().height > 0)
+    size_ = composition_->renderSize();
+  else
+    size_ = orient_ || composition_ ? track_->orientedNaturalSize() : track_->naturalSize();
+  size_ = {std::round(size_.width), std::round(size_.height)};
+}
+
+FrameCompositor::Composed FrameCompositor::compose(const cg::PixelBuffer& source,
+                                                   const Time& time) const {
+  const cg::Size sourceSize{double(source.width()), double(source.height())};
+  ci::Image image = ci::Image::fromPixelBuffer(source);
+  const cg::Rect bounds(0, 0, size_.width, size_.height);
+  if (!composition_) {
+    if (orient_)
+      image = image.transformed(bottomLeftTransform(track_->preferredTransform(), sourceSize));
+    return {image.cropped(bounds), VideoComposition::defaultContext()};
+  }
+  if (composition_->handler()) {
+    image = image.transformed(bottomLeftTransform(track_->preferredTransform(), sourceSize));
+    auto request = std::make_shared<AsynchronousCIImageFilteringRequest>(image, time, size_);
+    composition_->handler()(request);
+    AsynchronousCIImageFilteringRequest::Result r = request->wait();
+    if (r.error) throw *r.error;
+    return {r.image->cropped(bounds),
+            r.context ? r.context : VideoComposition::defaultContext()};
+  }
+  // Layer transform of the instruction at this time, in the render area's top-left coordinates.
+  cg::AffineTransform t;
+  for (const VideoCompositionInstruction& i : composition_->instructions()) {
+    if (!i.layerInstructions.empty() && (i.timeRange.containsTime(time) || i.timeRange.isEmpty())) {
+      t = i.layerInstructions.front().transform;
+      break;
+    }
+  }
+  const cg::AffineTransform flipIn{1, 0, 0, -1, 0, sourceSize.height};
+  const cg::AffineTransform flipOut{1, 0, 0, -1, 0, size_.height};
+  image = image.transformed(flipIn.concatenating(t).concatenating(flipOut));
+  return {image.cropped(bounds), VideoComposition::defaultContext()};
+}
+
+std::shared_ptr<cg::PixelBuffer> FrameCompositor::render(const cg::PixelBuffer& source,
+                                                         const Time& time,
+                                                         cg::PixelBuffer::Format format) const {
+  Composed c = compose(source, time);
+  auto out = cg::PixelBuffer::make(size_t(size_.width), size_t(size_.height), format,
+                                   format == cg::PixelBuffer::Format::RGBAHalf64
+                                       ? cg::ColorSpace::linearSRGB()
+                                       : cg::ColorSpace::sRGB());
+  if (!out)
+    throw AVError(AVErrorCode::unknown, "compose frame: render size " +
+                                            std::to_string(int(size_.width)) + "x" +
+                                            std::to_string(int(size_.height)) + " not allowed");
+  c.context->render(c.image, *out, cg::Rect(0, 0, size_.width, size_.height));
+  return out;
+}
+
+}  // namespace av

@@ -1,0 +1,267 @@
+#include "platform/av/internal/VideoDecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace av {
+namespace {
+
+// Packets a decoder may refuse in a row before the stream counts as broken.
+constexpr int kMaxBadPackets = 16;
+
+int swsColorspace(const AVFrame* f) {
+  switch (f->colorspace) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_BT470BG: return SWS_CS_ITU601;
+    default: return f->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+  }
+}
+
+bool fullRange(const AVFrame* f) {
+  if (f->color_range == AVCOL_RANGE_JPEG) return true;
+  const int fmt = f->format;
+  return fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P;
+}
+
+}  // namespace
+
+VideoDecoder::VideoDecoder(const std::string& path, int trackID)
+    : path_(path), trackID_(trackID), input_(ff::openInput(path)) {
+  const int index = trackID - 1;
+  if (index < 0 || unsigned(index) >= input_->nb_streams ||
+      input_->streams[index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+    throw AVError(AVErrorCode::operationNotSupportedForAsset,
+                  "decode \"" + path + "\": track " + std::to_string(trackID) + " is not video");
+  stream_ = input_->streams[index];
+  for (unsigned i = 0; i < input_->nb_streams; ++i) {
+    if (int(i) != index) input_->streams[i]->discard = AVDISCARD_ALL;
+  }
+  const AVCodec* decoder = avcodec_find_decoder(stream_->codecpar->codec_id);
+  if (decoder == nullptr)
+    throw AVError(AVErrorCode::decoderNotFound, "decode \"" + path + "\": no decoder for " +
+                                                     avcodec_get_name(stream_->codecpar->codec_id));
+  codec_.reset(avcodec_alloc_context3(decoder));
+  if (!codec_) throw AVError(AVErrorCode::unknown, "decode \"" + path + "\": out of memory");
+  int r = avcodec_parameters_to_context(codec_.get(), stream_->codecpar);
+  if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
+  codec_->pkt_timebase = stream_->time_base;
+  codec_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  r = avcodec_open2(codec_.get(), decoder, nullptr);
+  if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
+  packet_ = ff::makePacket();
+  frame_ = ff::makeFrame();
+  const AVRational fr = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate
+                                                        : stream_->r_frame_rate;
+  if (fr.num > 0 && fr.den > 0)
+    frameDuration_ = ff::toTime(av_rescale_q(1, av_inv_q(fr), stream_->time_base), stream_->time_base);
+}
+
+void VideoDecoder::seek(const Time& t) {
+  int64_t ts = t.isNumeric() ? ff::fromTime(t, stream_->time_base) : 0;
+  const int64_t start = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
+  ts = std::max(ts, start);
+  if (av_seek_frame(input_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD) < 0)
+    av_seek_frame(input_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD);
+  avcodec_flush_buffers(codec_.get());
+  draining_ = ended_ = false;
+  failures_ = 0;
+}
+
+bool VideoDecoder::receive(std::optional<Frame>& out) {
+  const int r = avcodec_receive_frame(codec_.get(), frame_.get());
+  if (r == AVERROR(EAGAIN)) return false;
+  if (r == AVERROR_EOF) {
+    ended_ = true;
+    return true;
+  }
+  if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
+  const int64_t pts = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp
+                                                                      : frame_->pts;
+  Frame f;
+  f.time = ff::toTime(pts == AV_NOPTS_VALUE ? 0 : pts, stream_->time_base);
+  f.duration = frame_->pkt_duration > 0 ? ff::toTime(frame_->pkt_duration, stream_->time_base)
+                                        : frameDuration_;
+  f.image = convert(frame_.get());
+  av_frame_unref(frame_.get());
+  out = std::move(f);
+  return true;
+}
+
+std::optional<VideoDecoder::Frame> VideoDecoder::next() {
+  std::optional<Frame> out;
+  while (!ended_) {
+    if (receive(out)) return out;
+    if (draining_) {
+      // A draining decoder that asks for more has nothing left.
+      ended_ = true;
+      break;
+    }
+    const int r = av_read_frame(input_.get(), packet_.get());
+    if (r == AVERROR_EOF || (r < 0 && avio_feof(input_->pb))) {
+      avcodec_send_packet(codec_.get(), nullptr);
+      draining_ = true;
+      continue;
+    }
+    if (r < 0) throw ff::error(r, AVErrorCode::fileFailedToParse, "read \"" + path_ + "\"");
+    if (packet_->stream_index == stream_->index) {
+      const int s = avcodec_send_packet(codec_.get(), packet_.get());
+      if (s == AVERROR_INVALIDDATA) {
+        if (++failures_ > kMaxBadPackets)
+          throw ff::error(s, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
+      } else if (s < 0 && s != AVERROR(EAGAIN)) {
+        av_packet_unref(packet_.get());
+        throw ff::error(s, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
+      } else {
+        failures_ = 0;
+      }
+    }
+    av_packet_unref(packet_.get());
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
+  auto buffer = cg::PixelBuffer::make(size_t(f->width), size_t(f->height),
+                                      cg::PixelBuffer::Format::BGRA32);
+  if (!buffer)
+    throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": frame of " +
+                                                 std::to_string(f->width) + "x" +
+                                                 std::to_string(f->height) + " is too large");
+  if (!sws_ || swsWidth_ != f->width || swsHeight_ != f->height || swsFormat_ != f->format) {
+    sws_.reset(sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                              AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
+                              nullptr));
+    if (!sws_)
+      throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": cannot convert " +
+                                                   std::string(av_get_pix_fmt_name(AVPixelFormat(f->format)) ?: "?"));
+    sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(swsColorspace(f)), fullRange(f) ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    swsWidth_ = f->width, swsHeight_ = f->height, swsFormat_ = f->format;
+  }
+  uint8_t* dst[4] = {buffer->baseAddress(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {int(buffer->bytesPerRow()), 0, 0, 0};
+  sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+  return buffer;
+}
+
+TrackFrameSource::TrackFrameSource(AssetTrackRef track)
+    : track_(std::move(track)), segments_(track_->segments()) {}
+
+void TrackFrameSource::seek(const Time& t) {
+  pendingOut_.reset();
+  size_t i = 0;
+  while (i + 1 < segments_.size() && !(t < segments_[i].target.end())) ++i;
+  segment_ = i;
+  openSegment(i, maxTime(t, i < segments_.size() ? segments_[i].target.start : t), true);
+}
+
+bool TrackFrameSource::openSegment(size_t index, const Time& targetTime, bool afterSeek) {
+  lead_.reset();
+  while (index < segments_.size() && segments_[index].isEmpty()) ++index;
+  segment_ = index;
+  if (index >= segments_.size()) return false;
+  const TrackSegment& s = segments_[index];
+  threshold_ = toSource(s, targetTime);
+  floor_ = afterSeek ? Time::negativeInfinity() : s.target.start;
+  if (!decoder_ || decoder_->path() != s.sourcePath || decoder_->trackID() != s.sourceTrackID)
+    decoder_ = std::make_unique<VideoDecoder>(s.sourcePath, s.sourceTrackID);
+  decoder_->seek(threshold_);
+  return true;
+}
+
+Time TrackFrameSource::toSource(const TrackSegment& s, const Time& t) {
+  if (s.source.duration == s.target.duration) return s.source.start + (t - s.target.start);
+  const double k = s.source.duration.seconds() / s.target.duration.seconds();
+  const int32_t scale = std::max(s.source.start.timescale(), kCompositionTimescale);
+  return s.source.start + Time::withSeconds((t - s.target.start).seconds() * k, scale);
+}
+
+Time TrackFrameSource::toTarget(const TrackSegment& s, const Time& t) {
+  if (s.source.duration == s.target.duration) return s.target.start + (t - s.source.start);
+  const double k = s.target.duration.seconds() / s.source.duration.seconds();
+  const int32_t scale = std::max(t.timescale(), kCompositionTimescale);
+  return s.target.start + Time::withSeconds((t - s.source.start).seconds() * k, scale);
+}
+
+Time TrackFrameSource::scaledDuration(const TrackSegment& s, const Time& d) {
+  if (s.source.duration == s.target.duration || !d.isNumeric()) return d;
+  const double k = s.target.duration.seconds() / s.source.duration.seconds();
+  return Time::withSeconds(d.seconds() * k, std::max(d.timescale(), kCompositionTimescale));
+}
+
+std::optional<TrackFrameSource::Frame> TrackFrameSource::next() {
+  if (pendingOut_) {
+    std::optional<Frame> out = std::move(pendingOut_);
+    pendingOut_.reset();
+    return out;
+  }
+  while (segment_ < segments_.size()) {
+    const TrackSegment& s = segments_[segment_];
+    std::optional<VideoDecoder::Frame> f = decoder_ ? decoder_->next() : std::nullopt;
+    if (!f || !(f->time < s.source.end())) {
+      std::optional<Frame> lead = takeLead(s);
+      if (!openSegment(segment_ + 1, segment_ + 1 < segments_.size()
+                                         ? segments_[segment_ + 1].target.start
+                                         : Time::zero(),
+                       false) &&
+          !lead)
+        return std::nullopt;
+      if (lead) return lead;
+      continue;
+    }
+    Frame out{toTarget(s, f->time), scaledDuration(s, f->duration), std::move(f->image)};
+    if (f->time < threshold_) {
+      lead_ = std::move(out);  // the latest frame before the wanted time
+      continue;
+    }
+    if (lead_ && threshold_ < f->time) {
+      Frame lead = *takeLead(s);
+      pendingOut_ = std::move(out);
+      return lead;
+    }
+    lead_.reset();
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<TrackFrameSource::Frame> TrackFrameSource::takeLead(const TrackSegment&) {
+  if (!lead_) return std::nullopt;
+  Frame lead = std::move(*lead_);
+  lead_.reset();
+  lead.time = maxTime(lead.time, floor_);
+  return lead;
+}
+
+FrameResampler::FrameResampler(AssetTrackRef track, TimeRange range, Time step)
+    : source_(std::move(track)), range_(range), step_(step) {}
+
+std::optional<TrackFrameSource::Frame> FrameResampler::next() {
+  if (!started_) {
+    started_ = true;
+    source_.seek(range_.start);
+    pending_ = source_.next();
+  }
+  const Time tick = range_.start + Time(step_.value() * tick_, step_.timescale());
+  if (!(tick < range_.end())) return std::nullopt;
+  while (pending_ && !(tick < pending_->time)) {
+    current_ = std::move(pending_);
+    pending_ = source_.next();
+  }
+  if (!current_ && pending_) {
+    current_ = std::move(pending_);
+    pending_ = source_.next();
+  }
+  if (!current_) return std::nullopt;
+  if (!pending_ && current_->duration.isNumeric() &&
+      !(tick < current_->time + current_->duration))
+    return std::nullopt;
+  ++tick_;
+  return TrackFrameSource::Frame{tick, step_, current_->image};
+}
+
+}  // namespace av

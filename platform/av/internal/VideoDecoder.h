@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/av/Asset.h"
+#include "platform/av/internal/FFmpeg.h"
+#include "platform/graphics/PixelBuffer.h"
+
+namespace av {
+
+// Decodes one video stream of a file into BGRA pixel buffers, in presentation order.
+class VideoDecoder {
+ public:
+  // Throws AVError when the file, the stream or its decoder cannot be opened.
+  VideoDecoder(const std::string& path, int trackID);
+
+  struct Frame {
+    Time time;  // at the stream's time base
+    Time duration;
+    std::shared_ptr<cg::PixelBuffer> image;
+  };
+
+  // The next frames start at the keyframe at or before `t`.
+  void seek(const Time& t);
+  // The next frame, nullopt at the end; throws AVError when decoding fails for good.
+  std::optional<Frame> next();
+
+  const std::string& path() const { return path_; }
+  int trackID() const { return trackID_; }
+
+ private:
+  std::shared_ptr<cg::PixelBuffer> convert(const AVFrame* frame);
+  bool receive(std::optional<Frame>& out);
+
+  std::string path_;
+  int trackID_;
+  ff::Input input_;
+  AVStream* stream_ = nullptr;
+  ff::Codec codec_;
+  ff::Packet packet_;
+  ff::Frame frame_;
+  ff::Sws sws_;
+  int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
+  Time frameDuration_;
+  bool draining_ = false, ended_ = false;
+  int failures_ = 0;
+};
+
+// Frames of a track on its own time line (composition time for a composition), across its
+// segments. A frame decoded from before a segment's source start keeps its mapped time (before
+// the segment's target start), so a caller can show the frame that is on screen there.
+class TrackFrameSource {
+ public:
+  explicit TrackFrameSource(AssetTrackRef track);
+
+  struct Frame {
+    Time time;
+    Time duration;
+    std::shared_ptr<cg::PixelBuffer> image;
+  };
+
+  void seek(const Time& t);
+  std::optional<Frame> next();
+
+ private:
+  bool openSegment(size_t index, const Time& targetTime, bool afterSeek);
+  std::optional<Frame> takeLead(const TrackSegment& s);
+  static Time toSource(const TrackSegment& s, const Time& t);
+  static Time toTarget(const TrackSegment& s, const Time& t);
+  static Time scaledDuration(const TrackSegment& s, const Time& d);
+
+  AssetTrackRef track_;
+  std::vector<TrackSegment> segments_;
+  size_t segment_ = 0;
+  std::unique_ptr<VideoDecoder> decoder_;
+  Time threshold_;  // source time the segment was opened at
+  Time floor_;      // earliest time a held frame may be given
+  std::optional<Frame> lead_, pendingOut_;
+};
+
+// Frames on a regular grid of times: for each tick start + k × step below `end`, the last
+// source frame whose time is not after the tick (the first frame for ticks before it).
+class FrameResampler {
+ public:
+  FrameResampler(AssetTrackRef track, TimeRange range, Time step);
+  // The next (tick, frame) pair; nullopt past the range or the last frame.
+  std::optional<TrackFrameSource::Frame> next();
+
+ private:
+  TrackFrameSource source_;
+  TimeRange range_;
+  Time step_;
+  int64_t tick_ = 0;
+  std::optional<TrackFrameSource::Frame> current_, pending_;
+  bool started_ = false;
+};
+
+}  // namespace av
