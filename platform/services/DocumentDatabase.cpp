@@ -257,8 +257,11 @@ std::shared_ptr<DocumentDatabase> DocumentDatabase::open(Options options) {
                         : makeSQLiteDocumentBackend(options.location);
   auto db = std::make_shared<DocumentDatabase>(Passkey(), std::move(options), std::move(backend),
                                                server ? "postgresql" : "sqlite");
+  // Changes from other connections arrive on the backend's thread; listeners refresh on main.
   db->backend_->setChangeHandler([weak = std::weak_ptr<DocumentDatabase>(db)](const auto& c) {
-    if (auto self = weak.lock()) self->changed(c);
+    onMain([weak, c] {
+      if (auto self = weak.lock()) self->changed(c);
+    });
   });
   return db;
 }

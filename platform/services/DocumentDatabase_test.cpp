@@ -27,7 +27,7 @@ struct EngineNames {
     return T::kName;
   }
 };
-using Engines = ::testing::Types<testing::SQLiteEngine>;
+using Engines = ::testing::Types<testing::SQLiteEngine, testing::PostgresEngine>;
 TYPED_TEST_SUITE(DocumentDatabaseTest, Engines, EngineNames);
 
 TYPED_TEST(DocumentDatabaseTest, TypedValuesReadBackAsWritten) {
@@ -429,6 +429,37 @@ TEST(AccessRulesFile, MalformedRulesGiveClearErrors) {
     } catch (const AccessRulesError& e) {
       EXPECT_NE(std::string(e.what()).find("rules.json"), std::string::npos) << e.what();
     }
+  }
+}
+
+}  // namespace
+}  // namespace svc
+
+namespace svc {
+namespace {
+
+TEST(PostgresDocumentDatabase, ListenersSeeWritesOfOtherConnections) {
+  fnd::TemporaryContainer container;
+  const std::string uri = testing::PostgresCluster::shared().createDatabase();
+  auto here = DocumentDatabase::open({uri, nullptr, nullptr, true});
+  auto there = DocumentDatabase::open({uri, nullptr, nullptr, true});
+  std::vector<size_t> counts;
+  auto registration = here->collection("edits").addSnapshotListener(
+      [&](const QuerySnapshot* s, const DocumentDatabaseError*) { counts.push_back(s->count()); });
+  fnd::RunLoop::main().runUntilIdle();
+  there->document("edits/a").setData({{"v", 1}});
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; }));
+  EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
+}
+
+TEST(PostgresDocumentDatabase, UnreachableServerFailsClearlyWithoutItsPassword) {
+  try {
+    DocumentDatabase::open({"postgresql://mirvok:s3cret@127.0.0.1:1/none", nullptr, nullptr, true});
+    ADD_FAILURE() << "opened";
+  } catch (const DocumentDatabaseError& e) {
+    EXPECT_EQ(e.errorCode(), DocumentErrorCode::unavailable);
+    EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
   }
 }
 
