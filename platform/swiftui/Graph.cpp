@@ -1,0 +1,249 @@
+#include "platform/swiftui/Graph.h"
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/swiftui/Context.h"
+#include "platform/swiftui/NodeView.h"
+#include "platform/uikit/View.h"
+
+namespace sui {
+
+Graph::Graph(AnyView root) : root_(std::make_shared<Node>(*this, nullptr, "#0")) {
+  nodeAdded(*root_);
+  evaluate(*root_, root.element(), base_);
+}
+
+Graph::~Graph() {
+  *alive_ = false;
+  nodeRemoved(*root_);
+  actions_.clear();  // disappear actions of a gone host do not run
+}
+
+void Graph::setRoot(AnyView root) {
+  if (root.element()->kind() != root_->element().kind()) {
+    nodeRemoved(*root_);
+    root_ = std::make_shared<Node>(*this, nullptr, "#0");
+    nodeAdded(*root_);
+  }
+  evaluate(*root_, root.element(), base_);
+  setNeedsUpdate();
+}
+
+void Graph::setBaseEnvironment(Environment e) {
+  base_ = std::move(e);
+  root_->needsEvaluation_ = true;
+  anyMarked_ = true;
+  setNeedsUpdate();
+}
+
+void Graph::setHost(std::shared_ptr<ui::View> view, ui::ViewController* controller) {
+  hostView_ = std::move(view);
+  hostController_ = controller;
+}
+
+void Graph::setBounds(const cg::Rect& bounds) {
+  if (bounds_ == bounds) return;
+  bounds_ = bounds;
+  layout();
+}
+
+void Graph::setNeedsUpdate() {
+  if (updateScheduled_) return;
+  updateScheduled_ = true;
+  fnd::DispatchQueue::main()->async([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (auto a = alive.lock(); a && *a && updateScheduled_) update();
+  });
+}
+
+void Graph::update() {
+  updateScheduled_ = false;
+  if (inUpdate_) {
+    setNeedsUpdate();
+    return;
+  }
+  inUpdate_ = true;
+  if (anyMarked_) {
+    anyMarked_ = false;
+    evaluateMarked(*root_);
+  }
+  inUpdate_ = false;
+  layout();
+  pendingAnimation_.reset();
+}
+
+void Graph::evaluate(Node& node, std::shared_ptr<const Element> element, const Environment& env) {
+  node.element_ = std::move(element);
+  node.environment_ = env;
+  node.element_->adjustEnvironment(node.environment_);
+  node.needsEvaluation_ = false;
+  Context ctx(node);
+  if (node.element_->buildsChildrenInLayout()) {
+    std::vector<Child> none;
+    node.element_->expand(ctx, none);
+  } else {
+    std::vector<Child> kids;
+    node.element_->expand(ctx, kids);
+    node.setChildren(std::move(kids));
+  }
+  for (auto& a : node.pending_) actions_.push_back(std::move(a));
+  node.pending_.clear();
+}
+
+void Graph::evaluateMarked(Node& node) {
+  if (node.needsEvaluation_) {
+    evaluate(node, node.element_, node.parent_ ? node.parent_->environment_ : base_);
+    return;
+  }
+  auto children = node.children_;
+  for (auto& c : children)
+    if (c->attached_) evaluateMarked(*c);
+}
+
+void Graph::markNeedsEvaluation(Node& node) {
+  if (!node.attached_) return;
+  node.needsEvaluation_ = true;
+  anyMarked_ = true;
+  if (const Transaction* t = Transaction::current()) {
+    if (t->disablesAnimations) pendingAnimation_.reset();
+    else if (t->animation) pendingAnimation_ = t->animation;
+  }
+  setNeedsUpdate();
+}
+
+void Graph::nodeAdded(Node& node) { added_.push_back(node.weak_from_this()); }
+
+void Graph::nodeRemoved(Node& node) {
+  if (!node.attached_) return;
+  for (auto& c : node.children_) nodeRemoved(*c);
+  node.attached_ = false;
+  if (node.element_) {
+    node.element_->disappear(node);
+    node.element_->dismantle(node);
+  }
+  for (auto& a : node.pending_) actions_.push_back(std::move(a));
+  node.pending_.clear();
+  if (node.view_) {
+    if (auto* nv = dynamic_cast<NodeView*>(node.view_.get())) nv->detach();
+    node.view_->removeFromSuperview();
+  }
+  node.slots_.clear();
+}
+
+void Graph::addLayoutObserver(std::function<void()> observer) {
+  layoutObservers_.push_back(std::move(observer));
+}
+
+void Graph::layout() {
+  if (inUpdate_) return;
+  inUpdate_ = true;
+  ++layoutPass_;
+  const cg::Size size = root_->measure(ProposedViewSize::of(bounds_.size));
+  const cg::Point at = Alignment::center().position(size, bounds_.size);
+  root_->place({{bounds_.origin.x + at.x, bounds_.origin.y + at.y}, size});
+  for (const auto& o : layoutObservers_) o();
+  if (hostView_) syncViews(*root_, *hostView_, false);
+  auto added = std::move(added_);
+  added_.clear();
+  for (auto& w : added)
+    if (auto n = w.lock(); n && n->attached_) {
+      n->isNew_ = false;
+      n->element_->appear(*n);
+      for (auto& a : n->pending_) actions_.push_back(std::move(a));
+      n->pending_.clear();
+    }
+  inUpdate_ = false;
+  runActions();
+}
+
+namespace {
+const std::string* nearestIdentifier(const Node& n) {
+  for (const Node* p = &n; p; p = p->parent())
+    if (const auto* id = p->element().identifier()) return id;
+  return nullptr;
+}
+}  // namespace
+
+void Graph::syncViews(Node& node, ui::View& container, bool animated) {
+  if (!node.view_) {
+    node.view_ = node.element_->makeView(node);
+    animated = false;  // a new view starts where it is laid out
+  }
+  ui::View& v = *node.view_;
+  std::optional<Animation> anim = node.element_->animationFor(node);
+  if (!anim && (animated || pendingAnimation_)) anim = pendingAnimation_;
+  const cg::Rect& f = node.frame_;
+  const cg::Size oldSize = v.bounds().size;
+  const cg::Point oldCenter = v.center();
+  const double oldAlpha = v.alpha();
+  auto apply = [&] {
+    v.setBounds({v.bounds().origin, f.size});
+    v.setCenter({f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2});
+    node.element_->updateView(node, v);
+  };
+  if (anim && !node.isNew_) {
+    ui::View::animate(anim->duration, apply);
+    const bool moved = !(oldSize == f.size) || !(oldCenter == v.center());
+    if (const auto* id = node.element_->identifier(); id && moved)
+      recordAnimation({*id, "frame", anim->description()});
+    if (oldAlpha != v.alpha())
+      if (const auto* id = nearestIdentifier(node))
+        recordAnimation({*id, "opacity", anim->description()});
+  } else {
+    ui::View::performWithoutAnimation(apply);
+  }
+  if (v.superview().get() != &container) container.addSubview(node.view_);
+  ui::View* previous = nullptr;
+  for (auto& c : node.children_) {
+    syncViews(*c, v, anim.has_value());
+    ui::View* cv = c->view_.get();
+    if (previous) {
+      const auto& subs = v.subviews();
+      size_t pi = 0, ci = 0;
+      for (size_t i = 0; i < subs.size(); ++i) {
+        if (subs[i].get() == previous) pi = i;
+        if (subs[i].get() == cv) ci = i;
+      }
+      if (ci < pi) v.insertSubview(c->view_, previous, true);
+    }
+    previous = cv;
+  }
+}
+
+void Graph::runActions() {
+  while (!actions_.empty()) {
+    auto actions = std::move(actions_);
+    actions_.clear();
+    for (auto& a : actions) a();
+  }
+}
+
+namespace {
+bool subtreeHitTestable(const Node& n) {
+  if (!n.element().allowsHitTesting() || !n.environment().isEnabled) return false;
+  if (n.element().hitTestable(n)) return true;
+  for (const auto& c : n.children())
+    if (subtreeHitTestable(*c)) return true;
+  return false;
+}
+
+void dump(const Node& n, double opacity, bool reachable, std::vector<LayoutEntry>& out) {
+  if (n.view()) opacity *= n.view()->alpha();
+  reachable = reachable && n.element().allowsHitTesting() && n.environment().isEnabled;
+  if (const auto* id = n.element().identifier())
+    out.push_back({*id, n.frameInHost(), opacity, reachable && subtreeHitTestable(n)});
+  for (const auto& c : n.children()) dump(*c, opacity, reachable, out);
+}
+}  // namespace
+
+std::vector<LayoutEntry> Graph::layoutDump() const {
+  std::vector<LayoutEntry> out;
+  dump(*root_, 1, true, out);
+  return out;
+}
+
+std::optional<LayoutEntry> Graph::entry(const std::string& id) const {
+  for (auto& e : layoutDump())
+    if (e.id == id) return e;
+  return std::nullopt;
+}
+
+}  // namespace sui

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/swiftui/Animation.h"
+#include "platform/swiftui/Node.h"
+
+namespace ui {
+class ViewController;
+}
+
+namespace sui {
+
+// One line of the layout dump: a node with an accessibility identifier, its frame in the
+// host's coordinates, its effective opacity, and whether touches reach it.
+struct LayoutEntry {
+  std::string id;
+  cg::Rect frame;
+  double opacity = 1;
+  bool hitTestable = false;
+};
+
+// The evaluated tree of one hosted view value. Changes of state mark nodes; one update on the
+// main loop evaluates them again, lays the tree out at the host's size, brings the hosted kit
+// views up to date and then runs appear, change and task actions.
+class Graph {
+ public:
+  explicit Graph(AnyView root);
+  ~Graph();
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+
+  void setRoot(AnyView root);
+  Node& root() { return *root_; }
+  // What every node inherits; changing it evaluates the whole tree again.
+  const Environment& baseEnvironment() const { return base_; }
+  void setBaseEnvironment(Environment e);
+
+  // The view the root's views go into, and the controller presentations start from.
+  void setHost(std::shared_ptr<ui::View> view, ui::ViewController* controller);
+  ui::View* hostView() const { return hostView_.get(); }
+  ui::ViewController* hostController() const { return hostController_; }
+  // The box the root is laid out in (the safe area of the host view).
+  void setBounds(const cg::Rect& bounds);
+  const cg::Rect& bounds() const { return bounds_; }
+
+  // Schedules one update on the main loop.
+  void setNeedsUpdate();
+  // Evaluates marked nodes, lays out, updates the hosted views, runs actions.
+  void update();
+  // Lays out and updates views only (the host was resized or scrolled).
+  void layout();
+  bool needsUpdate() const { return updateScheduled_; }
+  uint64_t layoutPass() const { return layoutPass_; }
+
+  std::vector<LayoutEntry> layoutDump() const;
+  std::optional<LayoutEntry> entry(const std::string& id) const;
+  const std::vector<AnimationRecord>& animationRecord() const { return animations_; }
+  void clearAnimationRecord() { animations_.clear(); }
+
+  // For nodes and elements.
+  void evaluate(Node& node, std::shared_ptr<const Element> element, const Environment& env);
+  void markNeedsEvaluation(Node& node);
+  void nodeAdded(Node& node);
+  void nodeRemoved(Node& node);
+  void enqueueAction(std::function<void()> action) { actions_.push_back(std::move(action)); }
+  void recordAnimation(AnimationRecord r) { animations_.push_back(std::move(r)); }
+  // The animation of the state changes waiting for the next update.
+  const std::optional<Animation>& pendingAnimation() const { return pendingAnimation_; }
+  // Called after every layout pass (preferences, matched geometry).
+  void addLayoutObserver(std::function<void()> observer);
+
+ private:
+  void evaluateMarked(Node& node);
+  void syncViews(Node& node, ui::View& container, bool animated);
+  void runActions();
+
+  std::shared_ptr<Node> root_;
+  Environment base_;
+  std::shared_ptr<ui::View> hostView_;
+  ui::ViewController* hostController_ = nullptr;
+  cg::Rect bounds_;
+  bool updateScheduled_ = false;
+  bool anyMarked_ = false;
+  bool inUpdate_ = false;
+  uint64_t layoutPass_ = 0;
+  std::vector<std::weak_ptr<Node>> added_;
+  std::vector<std::function<void()>> actions_;
+  std::vector<std::function<void()>> layoutObservers_;
+  std::vector<AnimationRecord> animations_;
+  std::optional<Animation> pendingAnimation_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace sui

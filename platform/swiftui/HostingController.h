@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/swiftui/Graph.h"
+#include "platform/uikit/ViewController.h"
+
+namespace sui {
+
+// UIHostingController: shows a view value in a kit controller. The tree is laid out in the
+// safe area of the regions given (all edges by default); presentations, pushes and the
+// environment's dismiss go through the kit.
+class HostingController : public ui::ViewController {
+ public:
+  static std::shared_ptr<HostingController> make(AnyView root);
+
+  void setRootView(AnyView root) { graph_->setRoot(std::move(root)); }
+  Graph& graph() { return *graph_; }
+  // The safe-area edges the content keeps out of (edges:: bits); 0 lays it out edge to edge.
+  unsigned safeAreaRegions() const { return safeAreaRegions_; }
+  void setSafeAreaRegions(unsigned edgeSet);
+
+  void viewDidLayoutSubviews() override;
+
+ protected:
+  explicit HostingController(AnyView root);
+  void loadView() override;
+  void viewDidLoad() override;
+
+ private:
+  std::unique_ptr<Graph> graph_;
+  unsigned safeAreaRegions_ = edges::all;
+};
+
+}  // namespace sui

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/swiftui/SwiftUI.h"
+#include "platform/uikit/Driver.h"
+
+namespace sui {
+namespace {
+
+class Model : public ObservableObject {
+ public:
+  Published<int64_t> generation{this, 0};
+  Published<std::string> title{this, "a"};
+};
+
+std::vector<std::string> events;
+
+struct Counter {
+  std::string label;
+  AnyView body(Context& ctx) const {
+    auto made = ctx.stateWith<int>([] {
+      events.push_back("initial");
+      return 0;
+    });
+    auto count = ctx.state(0);
+    return Text(label + " " + std::to_string(count()))
+        .onTapGesture([count] { count.set(count() + 1); })
+        .accessibilityIdentifier("counter");
+  }
+};
+
+struct Screen {
+  std::shared_ptr<Model> model;
+  AnyView body(Context& ctx) const {
+    const auto& m = ctx.observe(model);
+    const int64_t g = m->generation();
+    return VStack({AnyView(Counter{m->title()}).id(std::to_string(g)),
+                   Text(m->title()).accessibilityIdentifier("title")});
+  }
+};
+
+std::string labelOf(ui::Driver& d, const std::string& id) {
+  auto v = d.find(id);
+  if (!v) return "<none>";
+  // The identifier sits on a wrapper; the text is its innermost view.
+  while (!v->subviews().empty()) v = v->subviews().front();
+  return v->accessibilityLabel();
+}
+
+TEST(State, KeptAcrossEvaluationAndResetWithIdentity) {
+  events.clear();
+  auto model = std::make_shared<Model>();
+  ui::Driver d(HostingController::make(Screen{model}));
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "counter"), "a 0");
+  d.tap("counter");
+  d.tap("counter");
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "counter"), "a 2");
+  model->title = "b";  // the parent evaluates again: same identity, state kept
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "counter"), "b 2");
+  EXPECT_EQ(labelOf(d, "title"), "b");
+  model->generation = 1;  // new identity: fresh state, initial value computed again
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "counter"), "b 0");
+  EXPECT_EQ(events, (std::vector<std::string>{"initial", "initial"}));
+}
+
+struct Changes {
+  std::shared_ptr<Model> model;
+  AnyView body(Context& ctx) const {
+    const auto& m = ctx.observe(model);
+    return Text("x")
+        .onChange<int64_t>(m->generation(),
+                           [](const int64_t& o, const int64_t& n) {
+                             events.push_back("first " + std::to_string(o) + "→" + std::to_string(n));
+                           })
+        .onChange<std::string>(m->title(),
+                               [](const std::string&, const std::string& n) {
+                                 events.push_back("second " + n);
+                               })
+        .onChange<int64_t>(m->generation(), [](const int64_t&, const int64_t&) {
+          events.push_back("third");
+        });
+  }
+};
+
+TEST(State, OnChangeRunsInDeclarationOrderAfterTheChange) {
+  events.clear();
+  auto model = std::make_shared<Model>();
+  ui::Driver d(HostingController::make(Changes{model}));
+  d.runUntilIdle();
+  EXPECT_TRUE(events.empty());
+  model->generation = 3;
+  model->title = "z";
+  d.runUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"first 0→3", "second z", "third"}));
+}
+
+struct Tasks {
+  std::shared_ptr<Model> model;
+  AnyView body(Context& ctx) const {
+    const auto& m = ctx.observe(model);
+    if (m->title() == "gone") return Text("empty");
+    return Text("t").task<int64_t>(m->generation(), [](Task t) {
+      events.push_back("start");
+      t.sleep(0.15, [] { events.push_back("done"); });
+    });
+  }
+};
+
+TEST(State, TaskCancelledOnIdChangeAndOnDisappear) {
+  events.clear();
+  auto model = std::make_shared<Model>();
+  ui::Driver d(HostingController::make(Tasks{model}));
+  d.runUntilIdle();
+  d.advance(0.1);
+  model->generation = 1;  // the first run's sleep never ends
+  d.runUntilIdle();
+  d.advance(0.2);
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "start", "done"}));
+  model->generation = 2;
+  d.runUntilIdle();
+  model->title = "gone";  // the view leaves before its sleep ends
+  d.runUntilIdle();
+  d.advance(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "start", "done", "start"}));
+}
+
+}  // namespace
+}  // namespace sui

@@ -1,0 +1,11 @@
+#pragma once
+
+// Everything a view file uses.
+#include "platform/swiftui/AnyView.h"
+#include "platform/swiftui/Context.h"
+#include "platform/swiftui/Graph.h"
+#include "platform/swiftui/HostingController.h"
+#include "platform/swiftui/Modifiers.h"
+#include "platform/swiftui/Shapes.h"
+#include "platform/swiftui/Stacks.h"
+#include "platform/swiftui/Text.h"
