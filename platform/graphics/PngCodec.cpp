@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -20,6 +22,9 @@ struct Reader {
 
 // The error pointer of every png struct is its message buffer.
 constexpr size_t kMessageSize = 200;
+
+// What libpng may allocate for one ancillary chunk, decompressed text and profiles included.
+constexpr png_alloc_size_t kMaxAncillaryChunkBytes = 16u << 20;
 
 void readFn(png_structp p, png_bytep out, png_size_t n) {
   auto* r = static_cast<Reader*>(png_get_io_ptr(p));
@@ -56,6 +61,7 @@ bool readHeader(ReadGuard& g, Reader& r, HeaderFields& h) {
   if (setjmp(png_jmpbuf(g.png))) return false;
   png_set_read_fn(g.png, &r, readFn);
   png_set_user_limits(g.png, 0x7fffffff, 0x7fffffff);  // sizes are checked by us
+  png_set_chunk_malloc_max(g.png, kMaxAncillaryChunkBytes);
   png_read_info(g.png, g.info);
   h.width = png_get_image_width(g.png, g.info);
   h.height = png_get_image_height(g.png, g.info);
@@ -85,6 +91,28 @@ void checkSignature(const uint8_t* data, size_t size) {
   if (png_sig_cmp(data, 0, 8)) throw ImageIOError("PNG: not a PNG file");
 }
 
+// libpng allocates a chunk's declared length before it finds the bytes missing, so a chunk that
+// runs past the end of the data is refused first. Image data is read piece by piece and may be
+// cut short; the walk stops there.
+void checkChunks(const uint8_t* data, size_t size) {
+  size_t pos = 8;
+  while (size - pos >= 8) {
+    const uint32_t length = png_get_uint_32(data + pos);
+    const char* type = reinterpret_cast<const char*>(data + pos + 4);
+    const bool imageData = std::memcmp(type, "IDAT", 4) == 0;
+    if (length > size - pos - 8 || size - pos - 8 - length < 4) {
+      if (imageData) return;
+      const bool named =
+          std::all_of(type, type + 4, [](char c) { return std::isalpha(uint8_t(c)); });
+      throw ImageIOError("PNG: cannot read header: chunk " +
+                         (named ? "\"" + std::string(type, 4) + "\" " : std::string()) + "of " +
+                         std::to_string(length) + " bytes runs past the end of the data");
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) return;
+    pos += 12 + size_t(length);
+  }
+}
+
 bool updateInfo(ReadGuard& g) {
   if (setjmp(png_jmpbuf(g.png))) return false;
   png_read_update_info(g.png, g.info);
@@ -102,6 +130,7 @@ bool readRows(ReadGuard& g, png_bytep* rows) {
 
 Info readInfo(const uint8_t* data, size_t size) {
   checkSignature(data, size);
+  checkChunks(data, size);
   Reader r{data, size, 0, {}};
   ReadGuard g;
   if (!makeStructs(g, r)) throw ImageIOError("PNG: out of memory");
@@ -125,6 +154,7 @@ Info readInfo(const uint8_t* data, size_t size) {
 
 ImageRef decode(const uint8_t* data, size_t size) {
   checkSignature(data, size);
+  checkChunks(data, size);
   Reader r{data, size, 0, {}};
   ReadGuard g;
   if (!makeStructs(g, r)) throw ImageIOError("PNG: out of memory");
