@@ -274,15 +274,18 @@ ColorSpaceRef ColorSpace::withICCData(const uint8_t* data, size_t size) {
   char desc[256] = {};
   cmsGetProfileInfoASCII(p.get(), cmsInfoDescription, "en", "US", desc, sizeof desc);
   const std::string description = desc;
-  const cmsColorSpaceSignature sig = cmsGetColorSpace(p.get());
+  // The header's colour-space field (big-endian at byte 16) may hold any value; held in lcms2's
+  // enum type, one outside its range is undefined, so it is read as a plain number.
+  const uint32_t sig = uint32_t(data[16]) << 24 | uint32_t(data[17]) << 16 |
+                       uint32_t(data[18]) << 8 | uint32_t(data[19]);
   Model model = Model::Unknown;
-  if (sig == cmsSigRgbData)
+  if (sig == uint32_t(cmsSigRgbData))
     model = Model::RGB;
-  else if (sig == cmsSigGrayData)
+  else if (sig == uint32_t(cmsSigGrayData))
     model = Model::Monochrome;
-  else if (sig == cmsSigCmykData)
+  else if (sig == uint32_t(cmsSigCmykData))
     model = Model::CMYK;
-  else if (sig == cmsSigLabData)
+  else if (sig == uint32_t(cmsSigLabData))
     model = Model::Lab;
 
   if (model == Model::RGB) {

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestImages.h"
+
 using cg::ColorConverter;
 using cg::ColorSpace;
 
@@ -93,6 +101,40 @@ TEST(ColorSpace, ICCProfilesRoundTripThroughLcms) {
   std::vector<uint8_t> junk(300, 0x5a);
   EXPECT_EQ(ColorSpace::withICCData(junk.data(), junk.size()), nullptr);
   EXPECT_EQ(ColorSpace::withICCData(nullptr, 0), nullptr);
+}
+
+TEST(ColorSpace, ProfileOfAnUnknownColourSpaceIsAnUnknownModel) {
+  // The header's colour-space field (bytes 16…19) holds any 32-bit value in a damaged file.
+  const std::vector<uint8_t> linear = ColorSpace::linearSRGB()->iccData();
+  const struct {
+    uint32_t field;
+    ColorSpace::Model model;
+  } cases[] = {{0x52474220, ColorSpace::Model::RGB},  // 'RGB '
+               {0xffffffff, ColorSpace::Model::Unknown},
+               {0x80000000, ColorSpace::Model::Unknown},
+               {0x00000000, ColorSpace::Model::Unknown},
+               {0x12345678, ColorSpace::Model::Unknown}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::vector<uint8_t> icc = linear;
+    for (int i = 0; i < 4; ++i) icc[16 + i] = uint8_t(c.field >> (24 - 8 * i));
+    const auto space = ColorSpace::withICCData(icc.data(), icc.size());
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->model(), c.model);
+  }
+
+  // A JPEG carrying such a profile decodes in sRGB.
+  auto dest = cg::ImageDestination::createWithData("public.jpeg", 1);
+  dest->addImage(cg::test::gradient(8, 8, cg::AlphaInfo::NoneSkipLast, ColorSpace::linearSRGB()));
+  ASSERT_TRUE(dest->finalize());
+  std::vector<uint8_t> jpeg = dest->data();
+  const std::string magic = "acsp";  // at byte 36 of the profile
+  const auto at = std::search(jpeg.begin(), jpeg.end(), magic.begin(), magic.end());
+  ASSERT_NE(at, jpeg.end());
+  std::fill_n(at - 36 + 16, 4, uint8_t(0xff));
+  const auto image = cg::ImageSource::createWithData(jpeg)->createImage(0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->colorSpace(), ColorSpace::sRGB());
 }
 
 TEST(ColorSpace, PQAndHLGDecodeToLinearLight) {
