@@ -1,9 +1,11 @@
 # make run: install, build, start mirvok. make test: install, build with sanitizers, run every test.
 # make bench: release build, run the benchmarks.
+# make fuzz: clang build of the fuzz targets, each run for FUZZ_SECONDS (see the README).
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test bench deps build-release build-test clean
+.PHONY: run test bench fuzz deps build-release build-test clean
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +29,12 @@ bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMIRVOK_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	bash scripts/bench build/bench
+
+fuzz: deps
+	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz -j $(JOBS) --target fuzz
+	bash scripts/fuzz build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -1,7 +1,6 @@
 // HEIC, TIFF and camera RAW through ImageSource and ImageDestination, and orientation handling.
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/graphics/TestImages.h"
+#include "platform/graphics/TestTiff.h"
 #include "platform/graphics/UTType.h"
 
 using namespace cg;
@@ -32,58 +32,6 @@ double meanDifference(const Image& a, const Image& b) {
       for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
     }
   return sum / double(a.width() * a.height() * 3);
-}
-
-// A TIFF (or a linear DNG when `dng`) written with libtiff into memory.
-std::vector<uint8_t> makeTiff(size_t w, size_t h, bool dng) {
-  const std::string path =
-      (test::scratchDir() / (dng ? "mirvok-test.dng" : "mirvok-test.tif")).string();
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(dng ? 16 : 8));
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
-  TIFFSetField(t, TIFFTAG_MAKE, "Mirvok");
-  TIFFSetField(t, TIFFTAG_MODEL, "Fixture");
-  if (dng) {
-    const uint8_t version[4] = {1, 4, 0, 0};
-    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const float neutral[3] = {1, 1, 1};
-    TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, 34892);  // linear raw
-    TIFFSetField(t, TIFFTAG_DNGVERSION, version);
-    TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, "Mirvok Fixture");
-    TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, matrix);
-    TIFFSetField(t, TIFFTAG_CALIBRATIONILLUMINANT1, uint16_t(21));
-    TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
-  } else {
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  }
-  std::vector<uint8_t> row(w * 3 * (dng ? 2 : 1));
-  for (size_t y = 0; y < h; ++y) {
-    for (size_t x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const unsigned v = c == 0 ? unsigned(x * 255 / w) : c == 1 ? unsigned(y * 255 / h) : 128u;
-        if (dng) {
-          const uint16_t v16 = uint16_t(v * 257);
-          std::memcpy(&row[(x * 3 + size_t(c)) * 2], &v16, 2);
-        } else {
-          row[x * 3 + size_t(c)] = uint8_t(v);
-        }
-      }
-    TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-  }
-  TIFFClose(t);
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  int c;
-  while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-  std::fclose(f);
-  std::filesystem::remove(path);
-  return bytes;
 }
 
 }  // namespace
@@ -159,7 +107,7 @@ TEST(HEIC, BadInputGivesAClearError) {
 }
 
 TEST(TIFF, DecodesWithItsTags) {
-  auto bytes = makeTiff(20, 10, false);
+  auto bytes = test::tiffFile(test::scratchDir(), 20, 10, 3, 8, false);
   auto src = ImageSource::createWithData(bytes);
   ASSERT_TRUE(src);
   EXPECT_EQ(src->type(), "public.tiff");
@@ -177,7 +125,7 @@ TEST(TIFF, DecodesWithItsTags) {
 }
 
 TEST(RAW, DNGIsRecognisedAndDeveloped) {
-  auto bytes = makeTiff(48, 32, true);
+  auto bytes = test::tiffFile(test::scratchDir(), 48, 32, 3, 16, true);
   auto src = ImageSource::createWithData(bytes);
   ASSERT_TRUE(src);
   EXPECT_EQ(src->type(), "com.adobe.raw-image");

@@ -112,7 +112,9 @@ void ColorCatalog::loadFile(const std::string& path) {
     throw fnd::Error("colour catalogue " + path + ": " + e.what());
   }
   if (!doc.is_object()) throw fnd::Error("colour catalogue " + path + ": not an object");
-  for (const auto& [name, value] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    const std::string& name = item.key();
+    const nlohmann::json& value = item.value();  // a structured binding clang 14 cannot capture
     const auto read = [&](const char* key) -> std::optional<RGBA> {
       if (!value.is_object() || !value.contains(key) || !value[key].is_string())
         return std::nullopt;

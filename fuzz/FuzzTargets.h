@@ -1,0 +1,44 @@
+#pragma once
+
+// The fuzz targets: each takes one input as a parser of outside input would see it, and aborts
+// when a property that must hold for every input breaks (a sanitizer report aborts as well).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace mirvok::fuzz {
+
+using Target = int (*)(const uint8_t* data, size_t size);
+
+// A share-link query: link → edit → link → edit → link gives the middle link again.
+int shareLink(const uint8_t* data, size_t size);
+// JSON text: parsed and written back, read as a defaults file and as a property dictionary.
+int json(const uint8_t* data, size_t size);
+// The hex colour readers; what they accept is written back and read again unchanged.
+int colorHex(const uint8_t* data, size_t size);
+// A picture file through cg::ImageSource (properties, metadata, image, thumbnail, re-encode),
+// taken only when it is of the target's format.
+int imageJpeg(const uint8_t* data, size_t size);
+int imagePng(const uint8_t* data, size_t size);
+int imageHeif(const uint8_t* data, size_t size);
+// TIFF and camera RAW share the container: each input goes through both decoders.
+int imageTiffRaw(const uint8_t* data, size_t size);
+// A look-up picture: decoded, turned into cube data and drawn through the look-up paths.
+int lookupPicture(const uint8_t* data, size_t size);
+
+struct NamedTarget {
+  const char* name;
+  Target run;
+};
+inline constexpr NamedTarget kTargets[] = {
+    {"share_link", shareLink},        {"json", json},
+    {"color_hex", colorHex},          {"image_jpeg", imageJpeg},
+    {"image_png", imagePng},          {"image_heif", imageHeif},
+    {"image_tiff_raw", imageTiffRaw}, {"lookup_picture", lookupPicture},
+};
+
+// Reports the broken property and aborts, so the fuzzer keeps the input as a crash.
+[[noreturn]] void fail(std::string_view what);
+
+}  // namespace mirvok::fuzz

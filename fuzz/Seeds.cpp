@@ -1,0 +1,231 @@
+#include "fuzz/Seeds.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Model/PresetParams.h"
+#include "Model/PropertyDictionaryCoding.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestTiff.h"
+#include "platform/uikit/Color.h"
+#include "render/photo/ImageUtilities.h"
+
+namespace mirvok::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class SeedFolder {
+ public:
+  SeedFolder(const fs::path& dir, const char* target) : dir_(dir / target) {
+    fs::create_directories(dir_);
+  }
+  void add(const Bytes& bytes) {
+    if (bytes.empty())
+      throw fnd::Error("seed writer: an encoder gave no bytes for " + dir_.string());
+    std::ofstream out(dir_ / ("seed-" + std::to_string(count_++)), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void add(const std::string& text) { add(Bytes(text.begin(), text.end())); }
+
+ private:
+  fs::path dir_;
+  int count_ = 0;
+};
+
+// w × h with a distinct value per pixel, in the format and space asked.
+cg::ImageRef picture(size_t w, size_t h, cg::PixelFormat format, cg::ColorSpaceRef space) {
+  auto bitmap = cg::Bitmap::make(w, h, format, space);
+  std::vector<float> row(w * 4);
+  for (size_t y = 0; y < h; ++y) {
+    for (size_t x = 0; x < w; ++x) {
+      row[x * 4] = float(x) / float(w);
+      row[x * 4 + 1] = float(y) / float(h);
+      row[x * 4 + 2] = float((x * 7 + y * 13) % 16) / 16;
+      row[x * 4 + 3] = format.hasAlpha() ? 0.5f + float(x % 2) / 2 : 1;
+    }
+    bitmap->writeRow(y, row.data());
+  }
+  return bitmap->takeImage();
+}
+
+const cg::PropertyDictionary& cameraProperties() {
+  static const cg::PropertyDictionary properties{
+      {cg::kImagePropertyOrientation, 6},
+      {cg::kImagePropertyDPIWidth, 300.0},
+      {cg::kImagePropertyDPIHeight, 300.0},
+      {cg::kImagePropertyTIFFDictionary,
+       cg::PropertyDictionary{{"Make", "Mirvok"}, {"Model", "Seed"}}},
+      {cg::kImagePropertyExifDictionary,
+       cg::PropertyDictionary{{cg::kImagePropertyExifDateTimeOriginal, "2024:05:01 10:20:30"},
+                              {cg::kImagePropertyExifLensModel, "35 mm"},
+                              {cg::kImagePropertyExifFNumber, 2.8},
+                              {cg::kImagePropertyExifExposureTime, 0.004},
+                              {cg::kImagePropertyExifISOSpeedRatings, cg::PropertyArray{200}},
+                              {cg::kImagePropertyExifUserComment, "seed"}}},
+      {cg::kImagePropertyGPSDictionary,
+       cg::PropertyDictionary{{cg::kImagePropertyGPSLatitude, 48.85},
+                              {cg::kImagePropertyGPSLatitudeRef, "N"},
+                              {cg::kImagePropertyGPSLongitude, 2.35},
+                              {cg::kImagePropertyGPSLongitudeRef, "E"},
+                              {cg::kImagePropertyGPSAltitude, 35.0}}},
+  };
+  return properties;
+}
+
+Bytes encoded(const cg::ImageRef& image, const std::string& type,
+              const cg::PropertyDictionary& properties = {}) {
+  const auto destination = cg::ImageDestination::createWithData(type, 1);
+  if (!destination) return {};
+  destination->addImage(image, properties);
+  if (!destination->finalize())
+    throw fnd::Error("seed writer: " + type + ": " + destination->errorMessage());
+  return destination->data();
+}
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A look-up picture of n steps: n × n tiles of n² pixels laid out `perRow` tiles wide.
+cg::ImageRef lookupTable(int n, int perRow) {
+  const int rows = (n + perRow - 1) / perRow;
+  const size_t w = size_t(n * perRow), h = size_t(n * rows);
+  auto bitmap = cg::Bitmap::make(w, h, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                                 cg::ColorSpace::sRGB());
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) {
+      uint8_t* p = bitmap->row(y) + x * 4;
+      const size_t blue = (y / size_t(n)) * size_t(perRow) + x / size_t(n);
+      p[0] = uint8_t((x % size_t(n)) * 255 / size_t(n - 1));
+      p[1] = uint8_t((y % size_t(n)) * 255 / size_t(n - 1));
+      p[2] = uint8_t(std::min<size_t>(blue, size_t(n - 1)) * 255 / size_t(n - 1));
+      p[3] = 255;
+    }
+  return bitmap->takeImage();
+}
+
+void shareLinkSeeds(SeedFolder& out) {
+  PresetParams plain;
+  out.add(plain.linkQuery("My edit"));
+  PresetParams look;
+  look.selectedFilter = "CFLM03";
+  look.filterIntensity = 0.75f;
+  look.brightness = 0.2f;
+  look.grainSize = 3;
+  look.whiteBalance = 5000;
+  look.hslOrangeHue = -0.5f;
+  look.hslRedSaturation = 110;
+  look.videoFrameID = -2;
+  out.add(look.linkQuery("Salt & Pepper"));
+  out.add(std::string("filterId=BW01&filterIntensity=0.5&brightness=1e-05&mt=v&prn=%C3%A9t%C3%A9"));
+}
+
+void jsonSeeds(SeedFolder& out, const fs::path& scratch) {
+  out.add(fnd::serializeJSON(fnd::Json{{"a", 1},
+                                       {"b", -2.5e-3},
+                                       {"key", "t\u00e9xt \"quoted\""},
+                                       {"list", {true, false, nullptr, 18446744073709551615ull}},
+                                       {"dict", {{"nested", fnd::Json::array()}}}},
+                             true));
+  // A defaults file of every kind of value, as the defaults store writes it.
+  const fs::path file = scratch / "defaults.json";
+  {
+    fnd::UserDefaults defaults(file);
+    defaults.set("flag", true);
+    defaults.set("a", 42);
+    defaults.set("b", 0.5);
+    defaults.set("key", "value");
+    defaults.set("data", fnd::Data{0, 1, 2, 254, 255});
+    defaults.set("date", fnd::Date(757382400.25));
+    defaults.set("list", std::vector<std::string>{"x", "y"});
+    defaults.set("dict", fnd::PropertyListValue::Dictionary{{"$data", "looks tagged"}, {"n", 1}});
+  }
+  out.add(readFile(file));
+  fs::remove(file);
+  // The metadata dictionary of a picture, as the photo store keeps it.
+  const auto source = cg::ImageSource::createWithData(encoded(
+      picture(8, 6, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast), cg::ColorSpace::sRGB()),
+      "public.jpeg", cameraProperties()));
+  auto properties = source->copyProperties(0).value_or(cg::PropertyDictionary{});
+  properties["Thumbnail"] = cg::PropertyData{0xff, 0xd8, 0xff, 0x00};
+  out.add(encodePropertyDictionary(properties));
+}
+
+void colorSeeds(SeedFolder& out) {
+  out.add(hexString(ui::Color(1, 0.5, 0.25, 1)));
+  out.add(hexString(ui::Color(0, 0, 0, 0)));
+  out.add(std::string(" #12ab34CD\n"));
+  out.add(std::string("ff8000"));
+}
+
+void pictureSeeds(const fs::path& dir, const fs::path& scratch) {
+  const auto rgb8 = cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast);
+  const auto rgba8 = cg::PixelFormat::rgba8(cg::AlphaInfo::Last);
+  const auto rgba16 = cg::PixelFormat::rgba16(cg::AlphaInfo::Last);
+  const auto srgb = cg::ColorSpace::sRGB(), p3 = cg::ColorSpace::displayP3(),
+             gray = cg::ColorSpace::genericGrayGamma22();
+  const auto camera = cameraProperties();
+
+  SeedFolder jpeg(dir, "image_jpeg");
+  jpeg.add(encoded(picture(16, 12, rgb8, srgb), "public.jpeg", camera));
+  jpeg.add(encoded(picture(9, 7, rgb8, p3), "public.jpeg"));
+  jpeg.add(encoded(picture(8, 8, cg::PixelFormat::gray8(), gray), "public.jpeg"));
+
+  SeedFolder png(dir, "image_png");
+  png.add(encoded(picture(16, 12, rgb8, srgb), "public.png", camera));
+  png.add(encoded(picture(7, 5, rgba8, p3), "public.png"));
+  png.add(encoded(picture(6, 6, rgba16, srgb), "public.png"));
+  png.add(encoded(picture(5, 4, cg::PixelFormat::gray16(), gray), "public.png"));
+  png.add(encoded(picture(5, 4, cg::PixelFormat::gray8(), gray), "public.png"));
+
+  SeedFolder heif(dir, "image_heif");
+  if (cg::ImageDestination::canWrite("public.heic")) {
+    heif.add(encoded(picture(16, 12, rgb8, srgb), "public.heic", camera));
+    heif.add(encoded(picture(8, 8, rgba8, p3), "public.heic"));
+  }
+
+  SeedFolder tiffs(dir, "image_tiff_raw");
+  tiffs.add(cg::test::tiffFile(scratch, 12, 8, 3, 8, false));
+  tiffs.add(cg::test::tiffFile(scratch, 6, 4, 3, 16, false, p3->iccData()));
+  tiffs.add(cg::test::tiffFile(scratch, 6, 4, 1, 8, false, gray->iccData()));
+  tiffs.add(cg::test::tiffFile(scratch, 16, 16, 3, 16, true));
+}
+
+void lookupSeeds(SeedFolder& out) {
+  out.add(encoded(lookupTable(4, 2), "public.png"));   // 8 × 8
+  out.add(encoded(lookupTable(16, 4), "public.png"));  // 64 × 64
+  out.add(encoded(lookupTable(8, 8), "public.png"));   // 64 × 8 strip
+  out.add(encoded(lookupTable(16, 4), "public.jpeg"));
+}
+
+}  // namespace
+
+void writeSeeds(const fs::path& dir) {
+  const fs::path scratch = dir / (".scratch-" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  SeedFolder links(dir, "share_link");
+  shareLinkSeeds(links);
+  SeedFolder json(dir, "json");
+  jsonSeeds(json, scratch);
+  SeedFolder colors(dir, "color_hex");
+  colorSeeds(colors);
+  pictureSeeds(dir, scratch);
+  SeedFolder lookups(dir, "lookup_picture");
+  lookupSeeds(lookups);
+  fs::remove_all(scratch);
+}
+
+}  // namespace mirvok::fuzz

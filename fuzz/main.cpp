@@ -1,0 +1,19 @@
+// mirvok-fuzz-seeds <dir>: writes the fuzz targets' seed corpora into <dir>/<target>/.
+#include <cstdio>
+#include <exception>
+
+#include "fuzz/Seeds.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mirvok-fuzz-seeds <dir>\n");
+    return 2;
+  }
+  try {
+    mirvok::fuzz::writeSeeds(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mirvok-fuzz-seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
