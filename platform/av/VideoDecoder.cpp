@@ -67,6 +67,7 @@ void VideoDecoder::seek(const Time& t) {
   if (av_seek_frame(input_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD) < 0)
     av_seek_frame(input_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD);
   avcodec_flush_buffers(codec_.get());
+  held_.reset();
   draining_ = ended_ = false;
   failures_ = 0;
 }
@@ -83,8 +84,7 @@ bool VideoDecoder::receive(std::optional<Frame>& out) {
                                                                       : frame_->pts;
   Frame f;
   f.time = ff::toTime(pts == AV_NOPTS_VALUE ? 0 : pts, stream_->time_base);
-  f.duration = frame_->pkt_duration > 0 ? ff::toTime(frame_->pkt_duration, stream_->time_base)
-                                        : frameDuration_;
+  f.duration = frameDuration_;
   f.image = convert(frame_.get());
   av_frame_unref(frame_.get());
   out = std::move(f);
@@ -92,6 +92,18 @@ bool VideoDecoder::receive(std::optional<Frame>& out) {
 }
 
 std::optional<VideoDecoder::Frame> VideoDecoder::next() {
+  // A frame lasts until the next one starts; the last one lasts the nominal frame duration.
+  if (!held_) held_ = decode();
+  if (!held_) return std::nullopt;
+  std::optional<Frame> following = decode();
+  Frame out = std::move(*held_);
+  if (following && out.time < following->time) out.duration = following->time - out.time;
+  else if (frameDuration_.isNumeric()) out.duration = frameDuration_;
+  held_ = std::move(following);
+  return out;
+}
+
+std::optional<VideoDecoder::Frame> VideoDecoder::decode() {
   std::optional<Frame> out;
   while (!ended_) {
     if (receive(out)) return out;

@@ -34,6 +34,7 @@ class VideoDecoder {
  private:
   std::shared_ptr<cg::PixelBuffer> convert(const AVFrame* frame);
   bool receive(std::optional<Frame>& out);
+  std::optional<Frame> decode();
 
   std::string path_;
   int trackID_;
@@ -45,6 +46,7 @@ class VideoDecoder {
   ff::Sws sws_;
   int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
   Time frameDuration_;
+  std::optional<Frame> held_;  // decoded, waiting for the next frame's time
   bool draining_ = false, ended_ = false;
   int failures_ = 0;
 };
