@@ -239,6 +239,20 @@ TEST(BuiltinFiltersTest, PixellateTakesTheCellCentre) {
   EXPECT_EQ(v[16], 6.0f);  // cell [4, 8) samples x = 6
 }
 
+TEST(BuiltinFiltersTest, HexagonalPixellateCoversAnInfiniteInput) {
+  const Image noise = *Filter::make("CIRandomGenerator")->outputImage();
+  const Image out = noise.applyingFilter("CIHexagonalPixellate", {{"inputScale", 10.0}});
+  EXPECT_TRUE(out.extent().isInfinite());
+  // Cells sit on a lattice of spacing 10 around the default centre (150, 150), near and far.
+  for (const auto& [cx, cy] : {std::pair{150, 150}, std::pair{-2850, 150}, std::pair{5150, 150}}) {
+    SCOPED_TRACE(cx);
+    const auto want = pixel(noise, cx, cy);
+    const auto v = renderFloats(out, cg::Rect(cx - 3, cy - 3, 7, 7));
+    for (int i = 0; i < 49; ++i)
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(v[i * 4 + c], want[c]) << i;
+  }
+}
+
 TEST(BuiltinFiltersTest, SharpenRaisesEdgeContrast) {
   const Image step = floatImage(10, 3, [](int x, int) {
     float v = x < 5 ? 0.2f : 0.8f;

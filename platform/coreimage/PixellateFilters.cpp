@@ -1,5 +1,6 @@
 // CIPixellate (square cells) and CIHexagonalPixellate: every cell takes the colour of the
-// input pixel at its centre (clamped into the extent).
+// input pixel at its centre (clamped into the extent). An infinite input is pixellated over the
+// whole plane.
 #include <algorithm>
 #include <cmath>
 
@@ -65,7 +66,7 @@ std::optional<Image> pixellate(const BuiltinFilterAccess& f) {
   if (!in) return std::nullopt;
   const Vector c = f.vector("inputCenter");
   const double scale = std::max(1.0, f.number("inputScale"));
-  if (in->isEmpty() || in->extent().isInfinite()) return in;
+  if (in->isEmpty()) return in;
   return Image(std::make_shared<PixellateNode>(in->node(), c.x(), c.y(), scale, kHex),
                in->sampling());
 }
