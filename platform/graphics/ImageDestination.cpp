@@ -103,6 +103,7 @@ bool ImageDestination::finalize() {
     } else if (type_ == "public.png") {
       png::EncodeOptions o;
       if (dpiX && dpiY) o.dpiX = *dpiX, o.dpiY = *dpiY;
+      o.smallest = numberFor(props, kImageDestinationSmallestFile).value_or(0) != 0;
       out = png::encode(*image, o);
       metadata::writeFile(out, props, image->width(), image->height());
     } else {

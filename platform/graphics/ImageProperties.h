@@ -95,5 +95,7 @@ inline constexpr const char* kImageSourceCreateThumbnailWithTransform =
 // Image destination options.
 inline constexpr const char* kImageDestinationLossyCompressionQuality =
     "kCGImageDestinationLossyCompressionQuality";
+// Ours: true spends many times the time on the smallest lossless file (PNG).
+inline constexpr const char* kImageDestinationSmallestFile = "MirvokImageDestinationSmallestFile";
 
 }  // namespace cg

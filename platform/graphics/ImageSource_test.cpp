@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,65 @@ TEST(ImageSource, PNGRoundTripIsLosslessAndDeterministic) {
   ASSERT_TRUE(props);
   EXPECT_EQ((*props)[kImagePropertyPixelWidth], PropertyValue(9));
   EXPECT_EQ((*props)[kImagePropertyHasAlpha], PropertyValue(true));
+}
+
+// Every 8-bit layout round-trips exactly, at both settings and on both sides of the size from
+// which the data is deflated in strips; opaque pictures are stored as RGB.
+TEST(ImageSource, PNGRoundTripsEveryEightBitLayout) {
+  struct Case {
+    const char* name;
+    PixelFormat format;
+    bool opaque;
+  };
+  const std::vector<Case> cases = {
+      {"opaque premultiplied RGBA", PixelFormat::rgba8(AlphaInfo::PremultipliedLast), true},
+      {"RGBX", PixelFormat::rgba8(AlphaInfo::NoneSkipLast), true},
+      {"XRGB", PixelFormat::rgba8(AlphaInfo::NoneSkipFirst), true},
+      {"opaque BGRA", PixelFormat::bgra8(), true},
+      {"RGB", PixelFormat::rgb8(), true},
+      {"straight RGBA", PixelFormat::rgba8(AlphaInfo::Last), false},
+  };
+  for (const auto& [w, h] : {std::pair<size_t, size_t>{37, 23}, {1030, 1020}})
+    for (const auto& c : cases)
+      for (bool smallest : {false, true}) {
+        if (smallest && w > 100) continue;  // the slow setting on the small picture only
+        SCOPED_TRACE(std::string(c.name) + (smallest ? ", smallest" : "") + ", " +
+                     std::to_string(w));
+        // Straight RGBA bytes per pixel: distinct, with partial alpha where there is any.
+        auto want = [&](size_t x, size_t y) {
+          return std::array<uint8_t, 4>{uint8_t(x * 5 + y), uint8_t(y * 3 + x / 7),
+                                        uint8_t((x ^ y) * 11), c.opaque ? uint8_t(255)
+                                                                        : uint8_t(x + y * 2)};
+        };
+        auto bitmap = Bitmap::make(w, h, c.format, ColorSpace::sRGB());
+        ASSERT_TRUE(bitmap);
+        const auto layout = PixelLayout::of(c.format, 3);
+        ASSERT_TRUE(layout);
+        for (size_t y = 0; y < h; ++y)
+          for (size_t x = 0; x < w; ++x) {
+            uint8_t* p = bitmap->row(y) + x * size_t(layout->channels);
+            const auto v = want(x, y);
+            for (int k = 0; k < 3; ++k) p[layout->color[k]] = v[k];
+            if (layout->alpha >= 0) p[layout->alpha] = v[3];  // a skipped byte stays 0
+          }
+        const auto bytes = encode(bitmap->takeImage(), "public.png",
+                                  {{kImageDestinationSmallestFile, smallest}});
+        ASSERT_GT(bytes.size(), 26u);
+        EXPECT_EQ(bytes[25], c.opaque ? 2 : 6);  // IHDR colour type: RGB or RGBA
+        auto back = ImageSource::createWithData(bytes)->createImage(0);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->width(), w);
+        ASSERT_EQ(back->height(), h);
+        ASSERT_EQ(back->format().bytesPerPixel(), 4u);
+        size_t wrong = 0;
+        for (size_t y = 0; y < h; ++y)
+          for (size_t x = 0; x < w; ++x) {
+            const uint8_t* p = back->row(y) + x * 4;
+            const auto v = want(x, y);
+            wrong += p[0] != v[0] || p[1] != v[1] || p[2] != v[2] || (!c.opaque && p[3] != v[3]);
+          }
+        EXPECT_EQ(wrong, 0u);
+      }
 }
 
 TEST(ImageSource, PNGKeepsSixteenBitsAndDisplayP3) {

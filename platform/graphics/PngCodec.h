@@ -27,6 +27,7 @@ ImageRef decode(const uint8_t* data, size_t size);
 
 struct EncodeOptions {
   double dpiX = 0, dpiY = 0;  // 0 writes no pHYs chunk
+  bool smallest = false;      // every filter and the strongest deflate: much slower
 };
 // Encodes without timestamps, so equal images give equal bytes. Deep images keep 16 bits.
 std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options);

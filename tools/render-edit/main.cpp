@@ -2,8 +2,10 @@
 // resolution into a PNG, through the same editor and pipeline as the app, so a person can
 // look at the result.
 //
-//   mirvok-render-edit INPUT PRESET OUTPUT.png
+//   mirvok-render-edit [--smallest] INPUT PRESET OUTPUT.png
 //   mirvok-render-edit --list
+//
+// --smallest writes the smallest PNG, in many times the time.
 
 #include <cstdio>
 #include <exception>
@@ -14,6 +16,7 @@
 #include "Model/PresetParams.h"
 #include "Model/PresetsLight.h"
 #include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LFilter.h"
@@ -22,7 +25,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: mirvok-render-edit INPUT PRESET OUTPUT.png\n"
+               "usage: mirvok-render-edit [--smallest] INPUT PRESET OUTPUT.png\n"
                "       mirvok-render-edit --list\n"
                "PRESET is a built-in preset name (see --list) or a look code such as FLM01.\n");
   return 2;
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  const bool smallest = argc == 5 && std::string(argv[1]) == "--smallest";
+  if (smallest) ++argv, --argc;
   if (argc != 4) return usage();
   try {
     auto source = cg::ImageSource::createWithURL(argv[1]);
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mirvok-render-edit: cannot render or write %s\n", argv[3]);
       return 1;
     }
-    destination->addImage(out);
+    destination->addImage(out, {{cg::kImageDestinationSmallestFile, smallest}});
     if (!destination->finalize()) {
       std::fprintf(stderr, "mirvok-render-edit: %s\n", destination->errorMessage().c_str());
       return 1;
