@@ -49,25 +49,29 @@ Orientation imageOrientation(int64_t exif) {
   }
 }
 
-cg::ImageRef cgImage(const ui::Image& picture) {
-  const size_t w = size_t(picture.pixelWidth()), h = size_t(picture.pixelHeight());
-  if (w == 0 || h == 0) return nullptr;
-  auto data = std::make_shared<const std::vector<uint8_t>>(picture.pixels());
-  return cg::Image::make(w, h, w * 4, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(),
-                         std::move(data));
-}
+cg::ImageRef cgImage(const ui::Image& picture) { return picture.cgImage(); }
 
 std::shared_ptr<const ui::Image> makePicture(const cg::Image& bitmap, double scale,
                                              Orientation orientation) {
   const auto format = cg::PixelFormat::rgba8();
-  cg::ImageRef rgba = bitmap.format() == format && bitmap.colorSpace() &&
-                              bitmap.colorSpace()->encodesLike(*cg::ColorSpace::sRGB())
-                          ? cg::ImageRef(cg::ImageRef(), &bitmap)
-                          : bitmap.converted(format, cg::ColorSpace::sRGB());
-  if (!rgba) return nullptr;
+  const auto& space = bitmap.colorSpace();
+  const bool srgb = space && space->encodesLike(*cg::ColorSpace::sRGB());
+  const bool rgbx = srgb && bitmap.format() == cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast);
+  cg::ImageRef converted;
+  const cg::Image* rgba = &bitmap;
+  if (!rgbx && !(srgb && bitmap.format() == format)) {
+    converted = bitmap.converted(format, cg::ColorSpace::sRGB());
+    if (!converted) return nullptr;
+    rgba = converted.get();
+  }
   const size_t w = rgba->width(), h = rgba->height();
   std::vector<uint8_t> pixels(w * h * 4);
-  for (size_t y = 0; y < h; ++y) std::memcpy(&pixels[y * w * 4], rgba->row(y), w * 4);
+  for (size_t y = 0; y < h; ++y) {
+    uint8_t* row = &pixels[y * w * 4];
+    std::memcpy(row, rgba->row(y), w * 4);
+    if (rgbx)  // the skipped byte becomes an opaque alpha
+      for (size_t x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+  }
   return ui::Image::make(int64_t(w), int64_t(h), std::move(pixels), scale, orientation);
 }
 

@@ -11,8 +11,8 @@ namespace mirvok {
 int exifOrientation(ui::Image::Orientation orientation);
 ui::Image::Orientation imageOrientation(int64_t exifOrientation);
 
-// The picture's pixels as a bitmap (8-bit RGBA, premultiplied, sRGB), as stored: the
-// orientation is not applied.
+// The picture's pixels as a bitmap (8-bit RGBA, premultiplied, sRGB), as stored and shared,
+// not copied: the orientation is not applied.
 cg::ImageRef cgImage(const ui::Image& picture);
 
 // A picture of `bitmap`, converted to 8-bit premultiplied sRGB; nullptr when it cannot be.

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Thread.h"
+
 namespace ci {
 
 namespace {
@@ -85,7 +87,7 @@ struct TilePool::Impl {
 };
 
 TilePool::TilePool() : impl_(new Impl) {
-  const int n = std::max(1u, std::thread::hardware_concurrency());
+  const int n = fnd::Thread::activeProcessorCount();
   for (int i = 0; i < n - 1; ++i) impl_->threads.emplace_back([this] { impl_->loop(); });
 }
 

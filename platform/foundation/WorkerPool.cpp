@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/Thread.h"
 
 namespace fnd::detail {
 namespace {
@@ -68,7 +69,7 @@ WorkerPool& WorkerPool::shared() {
 
 WorkerPool::WorkerPool()
     : state_(new State()),
-      width_(std::max(2, static_cast<int>(std::thread::hardware_concurrency()))) {}
+      width_(std::max(2, Thread::activeProcessorCount())) {}
 
 void WorkerPool::spawnLocked() {
   ++state_->threads;

@@ -10,7 +10,7 @@ namespace fnd::detail {
 
 using Job = std::function<void()>;
 
-// Threads shared by every queue, sized to the cores. A worker that blocks (sync, waits on a
+// Threads shared by every queue, sized to the processors the process may use. A worker that blocks (sync, waits on a
 // semaphore, group or operation) lets the pool start a stand-in so queued work keeps moving.
 class WorkerPool {
  public:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "Model/PictureBitmaps.h"
 #include "Model/TextLayerModel.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
@@ -19,14 +20,7 @@ namespace mirvok {
 
 UIImageRef uiImage(const cg::Image& image, double scale, ui::Image::Orientation orientation) {
   if (image.width() == 0 || image.height() == 0) return nullptr;
-  cg::ImageRef rgba = image.converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
-  if (!rgba) return nullptr;
-  const size_t rowBytes = rgba->width() * 4;
-  std::vector<uint8_t> pixels(rowBytes * rgba->height());
-  for (size_t y = 0; y < rgba->height(); ++y)
-    std::copy_n(rgba->row(y), rowBytes, pixels.data() + y * rowBytes);
-  return ui::Image::make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(pixels), scale,
-                         orientation);
+  return makePicture(image, scale, orientation);
 }
 
 ci::Image ciImage(const ui::Image& image) {

@@ -102,8 +102,7 @@ const LookRow* findLook(const std::string& code) {
 std::optional<ci::Image> ciImageOf(const ui::Image& image) {
   const int64_t w = image.pixelWidth(), h = image.pixelHeight();
   if (w <= 0 || h <= 0 || image.pixels().size() < size_t(w * h * 4)) return std::nullopt;
-  return ci::Image::fromBitmapData(image.pixels(), size_t(w) * 4, {double(w), double(h)},
-                                   ci::Format::RGBA8, cg::ColorSpace::sRGB());
+  return ci::Image::fromCGImage(image.cgImage());  // shares the pixels
 }
 
 LFilter::LFilter(std::shared_ptr<const ui::Image> image)
