@@ -145,6 +145,16 @@ bool Font::registerFont(const std::string& path) {
   return true;
 }
 
+bool Font::loadConfiguration(const std::string& path) {
+  TextEngine& e = TextEngine::shared();
+  std::lock_guard lock(e.mutex);
+  if (!FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()),
+                            FcFalse))
+    return false;
+  e.fontsChanged();
+  return true;
+}
+
 FontRef Font::withSize(double size) const {
   TextEngine& e = TextEngine::shared();
   std::lock_guard lock(e.mutex);

@@ -25,6 +25,10 @@ class Font {
   // Makes the fonts in a file (TTF, OTF, TTC) available by name for this process, as the
   // bundle's fonts are at start. False when the file holds no font.
   static bool registerFont(const std::string& path);
+  // Adds the rules of a fontconfig file (the bundle's, which names each of its font files) to
+  // this process's configuration; they apply to fonts registered afterwards. False when the
+  // file cannot be read or parsed.
+  static bool loadConfiguration(const std::string& path);
 
   const std::string& fontName() const { return postScriptName_; }
   const std::string& familyName() const { return family_; }

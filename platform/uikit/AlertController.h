@@ -53,6 +53,8 @@ class AlertController : public ViewController {
   // What a tap on the action's button does (the driver calls it too). Disabled actions do nothing.
   bool choose(size_t index);
 
+  Origin origin() const override { return Origin::system; }
+
  protected:
   AlertController() { modalPresentationStyle = ModalPresentationStyle::overFullScreen; }
   void loadView() override;

@@ -24,6 +24,7 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) 
 }
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
+  titleAttributed_.reset();
   if (title)
     titles_[state] = *title;
   else
@@ -32,6 +33,11 @@ void Button::setTitle(std::optional<std::string> title, unsigned state) {
   setNeedsDisplay();
 }
 std::optional<std::string> Button::title(unsigned state) const { return lookup(titles_, state); }
+
+void Button::setTitleLabelAttributedText(std::optional<cg::AttributedString> s) {
+  titleAttributed_ = std::move(s);
+  setNeedsDisplay();
+}
 
 void Button::setTitleColor(std::optional<Color> color, unsigned state) {
   if (color)
@@ -116,7 +122,12 @@ void Button::draw(cg::Context& ctx, const cg::Rect& rect) {
                       color);
     x += is.width + gap;
   }
-  if (title && !title->empty())
+  if (titleAttributed_) {
+    const cg::AttributedString shown =
+        detail::withDefaults(*titleAttributed_, detail::toCG(font_), color);
+    const cg::Size size = shown.size();
+    shown.draw(ctx, cg::Point{x, content.midY() - size.height / 2});
+  } else if (title && !title->empty())
     detail::drawText(
         ctx, *title, font_, color,
         cg::Rect(x, content.minY(), std::max(0.0, content.maxX() - x), content.height()),

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -32,6 +33,13 @@ class Button : public Control {
   Color currentTitleColor() const;
   std::shared_ptr<const Image> currentImage() const { return image(state()); }
 
+  // The title label's attributed text (UIButton.titleLabel.attributedText): drawn instead of the
+  // plain title until the next setTitle. Runs without a font or colour take the button's.
+  const std::optional<cg::AttributedString>& titleLabelAttributedText() const {
+    return titleAttributed_;
+  }
+  void setTitleLabelAttributedText(std::optional<cg::AttributedString> s);
+
   const Font& titleFont() const { return font_; }
   void setTitleFont(Font f);
   const EdgeInsets& contentEdgeInsets() const { return contentInsets_; }
@@ -56,6 +64,7 @@ class Button : public Control {
   std::map<unsigned, std::shared_ptr<const Image>> images_, backgrounds_;
   Font font_ = Font::systemFont(15, Font::Weight::medium);
   EdgeInsets contentInsets_;
+  std::optional<cg::AttributedString> titleAttributed_;
 };
 
 }  // namespace ui

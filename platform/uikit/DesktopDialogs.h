@@ -22,6 +22,8 @@ class ActivityViewController : public ViewController {
   // Dismisses and reports: an activity type when shared, none and false when cancelled.
   void finish(std::optional<std::string> activityType, bool completed);
 
+  Origin origin() const override { return Origin::system; }
+
  protected:
   ActivityViewController() = default;
   void loadView() override;
@@ -51,6 +53,8 @@ class DocumentPickerViewController : public ViewController {
   std::weak_ptr<DocumentPickerDelegate> delegate;
   // Dismisses and reports the files, or a cancel when the list is empty.
   void finish(const std::vector<std::string>& paths);
+
+  Origin origin() const override { return Origin::system; }
 
  protected:
   DocumentPickerViewController() = default;

@@ -137,6 +137,18 @@ void drawSymbol(cg::Context& ctx, const std::string& name, const cg::Rect& r, co
 }
 }  // namespace
 
+cg::AttributedString withDefaults(const cg::AttributedString& text, const cg::FontRef& font,
+                                  const cg::Color& color) {
+  cg::AttributedString out;
+  const std::string& s = text.string();
+  for (auto run : text.runs()) {
+    if (!run.attributes.font) run.attributes.font = font;
+    if (!run.attributes.foregroundColor) run.attributes.foregroundColor = color;
+    out.append(cg::AttributedString(s.substr(run.start, run.end - run.start), run.attributes));
+  }
+  return out;
+}
+
 void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
                const std::optional<cg::Color>& tint) {
   if (rect.isEmpty()) return;

@@ -187,6 +187,10 @@ void Host::loadBundleResources() {
   }
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(bundleDir()) / "fonts";
+  // The bundle's names for its font files (stand-ins included) apply as the files are added.
+  const std::filesystem::path conf = dir / "fonts.conf";
+  if (std::filesystem::is_regular_file(conf, ec) && !cg::Font::loadConfiguration(conf.string()))
+    logger().error("cannot read the font names of " + conf.string());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
     const auto ext = entry.path().extension().string();
     if (entry.is_regular_file(ec) &&

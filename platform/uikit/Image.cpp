@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/graphics/ImageSource.h"
+#include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
 namespace {
@@ -53,19 +54,27 @@ std::shared_ptr<const Image> Image::make(int64_t w, int64_t h, std::vector<uint8
   return img;
 }
 
+std::shared_ptr<const Image> Image::make(const cg::Image& bitmap, double scale,
+                                         Orientation orientation) {
+  auto rgba = bitmap.converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+  if (!rgba) return nullptr;
+  const size_t row = rgba->width() * 4;
+  std::vector<uint8_t> px(row * rgba->height());
+  for (size_t y = 0; y < rgba->height(); ++y) std::copy_n(rgba->row(y), row, px.data() + y * row);
+  return make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px), scale, orientation);
+}
+
+void Image::draw(cg::Context& context, const cg::Rect& rect) const {
+  detail::drawImage(context, *this, rect, std::nullopt);
+}
+
 std::shared_ptr<const Image> Image::fromFile(const std::string& path, double scale) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
   try {
     auto source = cg::ImageSource::createWithURL(path);
     auto decoded = source ? source->createImage(0) : nullptr;
-    auto rgba =
-        decoded ? decoded->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB()) : nullptr;
-    if (!rgba) return nullptr;
-    const size_t row = rgba->width() * 4;
-    std::vector<uint8_t> px(row * rgba->height());
-    for (size_t y = 0; y < rgba->height(); ++y) std::copy_n(rgba->row(y), row, px.data() + y * row);
-    return make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px), scale);
+    return decoded ? make(*decoded, scale) : nullptr;
   } catch (const fnd::Error&) {
     return nullptr;  // UIImage(contentsOfFile:) answers nil for a file it cannot decode
   }
@@ -116,6 +125,13 @@ cg::Size Image::size() const {
 std::shared_ptr<const Image> Image::withRenderingMode(RenderingMode m) const {
   auto img = std::shared_ptr<Image>(new Image(*this));
   img->renderingMode_ = m;
+  return img;
+}
+
+std::shared_ptr<const Image> Image::resizableImage(const EdgeInsets& capInsets) const {
+  auto img = std::shared_ptr<Image>(new Image(*this));
+  img->resizable_ = true;
+  img->capInsets_ = capInsets;
   return img;
 }
 

@@ -8,6 +8,11 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/uikit/EdgeInsets.h"
+
+namespace cg {
+class Context;
+}
 
 namespace ui {
 
@@ -31,6 +36,9 @@ class Image {
   static std::shared_ptr<const Image> make(int64_t pixelWidth, int64_t pixelHeight,
                                            std::vector<uint8_t> rgba, double scale = 1,
                                            Orientation orientation = Orientation::up);
+  // A bitmap converted to the picture's pixel form; null when it cannot be converted.
+  static std::shared_ptr<const Image> make(const cg::Image& bitmap, double scale = 1,
+                                           Orientation orientation = Orientation::up);
   // A decodable picture file (PNG, JPEG, HEIC …); null when it cannot be read.
   static std::shared_ptr<const Image> fromFile(const std::string& path, double scale = 1);
   // "<bundle>/<name>.png" (also "@3x"/"@2x" forms, and ".jpg"); null when absent or when the
@@ -44,12 +52,19 @@ class Image {
   Orientation orientation() const { return orientation_; }
   RenderingMode renderingMode() const { return renderingMode_; }
   std::shared_ptr<const Image> withRenderingMode(RenderingMode m) const;
+  // A copy marked resizable with its cap insets. Drawing stretches the whole picture, which is
+  // what zero insets (the only ones the app uses) ask for.
+  std::shared_ptr<const Image> resizableImage(const EdgeInsets& capInsets) const;
+  bool isResizable() const { return resizable_; }
+  const EdgeInsets& capInsets() const { return capInsets_; }
   int64_t pixelWidth() const { return width_; }
   int64_t pixelHeight() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return *pixels_; }
   // The pixels as a cg::Image (shared, not copied); null for symbol images.
   cg::ImageRef cgImage() const;
   const std::string& symbolName() const { return symbol_; }
+  // UIImage.draw(in:): upright in `rect` of a context with UIKit's y-down user space.
+  void draw(cg::Context& context, const cg::Rect& rect) const;
 
  private:
   Image() = default;
@@ -60,6 +75,8 @@ class Image {
   Orientation orientation_ = Orientation::up;
   RenderingMode renderingMode_ = RenderingMode::automatic;
   std::string symbol_;
+  bool resizable_ = false;
+  EdgeInsets capInsets_;
 };
 
 }  // namespace ui

@@ -64,10 +64,15 @@ void Label::setLineHeightMultiple(double m) {
   changed();
 }
 
+cg::AttributedString Label::shownText() const {
+  return detail::withDefaults(*attributed_, detail::toCG(font_),
+                              detail::toCG(textColor_, traitCollection()));
+}
+
 cg::Size Label::sizeThatFits(cg::Size size) const {
   const double maxWidth = lines_ == 1 ? 0 : size.width;
   if (attributed_) {
-    const cg::Rect r = attributed_->boundingRect(
+    const cg::Rect r = shownText().boundingRect(
         {maxWidth > 0 ? maxWidth : 1e9, 1e9},
         maxWidth > 0 ? unsigned(cg::kStringDrawingUsesLineFragmentOrigin) : 0u, int(lines_));
     return {std::ceil(r.width()), std::ceil(r.height())};
@@ -85,10 +90,10 @@ void Label::draw(cg::Context& ctx, const cg::Rect& rect) {
   if (attributed_) {
     const unsigned options =
         cg::kStringDrawingUsesLineFragmentOrigin | cg::kStringDrawingTruncatesLastVisibleLine;
-    const double h =
-        std::min(attributed_->boundingRect({rect.width(), 1e6}, options, int(lines_)).height(),
-                 rect.height());
-    attributed_->draw(ctx,
+    const cg::AttributedString shown = shownText();
+    const double h = std::min(shown.boundingRect({rect.width(), 1e6}, options, int(lines_)).height(),
+                              rect.height());
+    shown.draw(ctx,
                       cg::Rect(rect.minX(), rect.minY() + (rect.height() - h) / 2, rect.width(), h),
                       options, int(lines_));
     return;

@@ -20,6 +20,7 @@ class Label : public View {
   // Plain text replaces any attributed text.
   void setText(std::string t);
   // Attributed text (fonts, colours, kerning, underline per run); its string becomes `text`.
+  // Runs without a font or a foreground colour show in the label's.
   const std::optional<cg::AttributedString>& attributedText() const { return attributed_; }
   void setAttributedText(std::optional<cg::AttributedString> s);
   const Font& font() const { return font_; }
@@ -49,6 +50,7 @@ class Label : public View {
 
  private:
   void changed();
+  cg::AttributedString shownText() const;
   std::string text_;
   std::optional<cg::AttributedString> attributed_;
   Font font_ = Font::systemFont(17);

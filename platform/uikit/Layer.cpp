@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "platform/uikit/Timing.h"
+#include "platform/uikit/Transaction.h"
 #include "platform/uikit/View.h"
 
 namespace ui {
@@ -249,7 +250,7 @@ std::optional<AnimatableValue> Layer::shownValue(const std::string& keyPath, dou
 
 void Layer::willChange(const char* keyPath, AnimatableValue from, AnimatableValue) {
   BlockContext* block = currentBlock();
-  if (!block || block->timing.duration <= 0) return;
+  if (!block || block->timing.duration <= 0 || Transaction::disableActions()) return;
   // Continue from what is shown when an earlier animation of the property still runs.
   const double now = block->timing.begin;
   if (auto shown = shownValue(keyPath, now)) from = *shown;

@@ -25,6 +25,8 @@ class NavigationController : public ViewController {
   void setNavigationBarHidden(bool hidden, bool animated = false);
   static constexpr double barHeight = 44;
 
+  Origin origin() const override { return Origin::system; }
+
  protected:
   NavigationController() = default;
   void viewDidLoad() override;

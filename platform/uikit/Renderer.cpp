@@ -172,6 +172,14 @@ cg::ImageRef Renderer::render(Window& window, double scale) {
   });
 }
 
+void Renderer::renderLayer(const Layer& layer, cg::Context& context,
+                           const TraitCollection& traits, double scale) {
+  context.saveGState();
+  Pass pass{context, timing::now(), scale};
+  drawLayer(pass, layer, 1, traits, true);
+  context.restoreGState();
+}
+
 bool Renderer::writePNG(Window& window, double scale, const std::string& path) {
   auto image = render(window, scale);
   if (!image) return false;

@@ -12,6 +12,9 @@ namespace ui {
 class Renderer {
  public:
   static cg::ImageRef render(Window& window, double scale);
+  // CALayer.render(in:): a layer and its sublayers as now shown, its bounds at the origin.
+  static void renderLayer(const Layer& layer, cg::Context& context, const TraitCollection& traits,
+                          double scale);
   // Writes the rendering as PNG, atomically; false when it cannot be written.
   [[nodiscard]] static bool writePNG(Window& window, double scale, const std::string& path);
 };

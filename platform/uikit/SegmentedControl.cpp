@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
@@ -10,7 +11,7 @@ namespace ui {
 std::shared_ptr<SegmentedControl> SegmentedControl::make(std::vector<std::string> items,
                                                          const cg::Rect& frame) {
   auto c = std::shared_ptr<SegmentedControl>(new SegmentedControl(frame));
-  for (auto& i : items) c->segments_.push_back({std::move(i), true});
+  for (auto& i : items) c->insert({std::move(i)}, c->numberOfSegments());
   return c;
 }
 
@@ -21,14 +22,67 @@ void SegmentedControl::setSelectedSegmentIndex(int64_t i) {
   setNeedsDisplay();
 }
 
-void SegmentedControl::insertSegment(std::string title, int64_t at) {
+void SegmentedControl::insert(Segment segment, int64_t at) {
   at = std::clamp<int64_t>(at, 0, numberOfSegments());
-  segments_.insert(segments_.begin() + at, {std::move(title), true});
+  segment.view = View::make();
+  segment.view->setUserInteractionEnabled(false);
+  insertSubview(segment.view, size_t(at));
+  segments_.insert(segments_.begin() + at, std::move(segment));
   if (selected_ >= at) ++selected_;
+  setNeedsLayout();
   setNeedsDisplay();
 }
 
+void SegmentedControl::insertSegment(std::string title, int64_t at) {
+  insert({std::move(title)}, at);
+}
+
+void SegmentedControl::insertSegment(std::shared_ptr<const Image> image, int64_t at) {
+  insert({{}, std::move(image)}, at);
+}
+
+std::shared_ptr<const Image> SegmentedControl::imageForSegment(int64_t i) const {
+  return i >= 0 && i < numberOfSegments() ? segments_[size_t(i)].image : nullptr;
+}
+
+void SegmentedControl::setTitleTextAttributes(TextAttributes attributes, unsigned state) {
+  textAttributes_[state] = std::move(attributes);
+  setNeedsDisplay();
+}
+
+std::optional<SegmentedControl::TextAttributes> SegmentedControl::titleTextAttributes(
+    unsigned state) const {
+  if (auto it = textAttributes_.find(state); it != textAttributes_.end()) return it->second;
+  if (auto it = textAttributes_.find(controlState::normal); it != textAttributes_.end())
+    return it->second;
+  return std::nullopt;
+}
+
+void SegmentedControl::setBackgroundImage(std::shared_ptr<const Image> image, unsigned state) {
+  if (image)
+    backgrounds_[state] = std::move(image);
+  else
+    backgrounds_.erase(state);
+  setNeedsDisplay();
+}
+
+std::shared_ptr<const Image> SegmentedControl::backgroundImage(unsigned state) const {
+  auto it = backgrounds_.find(state);
+  return it == backgrounds_.end() ? nullptr : it->second;
+}
+
+cg::Rect SegmentedControl::segmentRect(size_t i, const cg::Rect& b) const {
+  const double w = b.width() / double(segments_.size());
+  return cg::Rect(b.minX() + double(i) * w, b.minY(), w, b.height());
+}
+
+void SegmentedControl::layoutSubviews() {
+  const cg::Rect b = bounds();
+  for (size_t i = 0; i < segments_.size(); ++i) segments_[i].view->setFrame(segmentRect(i, b));
+}
+
 void SegmentedControl::removeAllSegments() {
+  for (auto& segment : segments_) segment.view->removeFromSuperview();
   segments_.clear();
   selected_ = noSegment;
   setNeedsDisplay();
@@ -72,20 +126,46 @@ void SegmentedControl::endTracking(const Touch* t) {
 
 void SegmentedControl::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
-  detail::fillRoundedRect(ctx, rect, 8, detail::toCG(*Color::named("systemGray5"), traits));
+  const auto normalBackground = backgroundImage(controlState::normal);
+  const auto selectedBackground = backgroundImage(controlState::selected);
+  if (normalBackground)
+    detail::drawImage(ctx, *normalBackground, rect, std::nullopt);
+  else
+    detail::fillRoundedRect(ctx, rect, 8, detail::toCG(*Color::named("systemGray5"), traits));
   if (segments_.empty()) return;
-  const double w = rect.width() / double(segments_.size());
   for (size_t i = 0; i < segments_.size(); ++i) {
-    const cg::Rect seg(rect.minX() + double(i) * w, rect.minY(), w, rect.height());
-    if (int64_t(i) == selected_)
+    const cg::Rect seg = segmentRect(i, rect);
+    const bool selected = int64_t(i) == selected_;
+    if (selected && selectedBackground)
+      detail::drawImage(ctx, *selectedBackground, seg, std::nullopt);
+    else if (selected)
       detail::fillRoundedRect(
           ctx, seg.insetBy(2, 2), 7,
           detail::toCG(selectedSegmentTintColor.value_or(*Color::named("systemBackground")),
                        traits));
-    Color text = *Color::named("label");
+    const auto attributes =
+        titleTextAttributes(selected ? controlState::selected : controlState::normal);
+    Color text = attributes && attributes->foregroundColor ? *attributes->foregroundColor
+                                                           : *Color::named("label");
     if (!segments_[i].enabled || !isEnabled()) text = text.withAlphaComponent(0.3);
-    detail::drawText(ctx, segments_[i].title, font, detail::toCG(text, traits), seg.insetBy(4, 0),
-                     TextAlignment::center, 1);
+    if (const auto& image = segments_[i].image) {
+      const cg::Size s = image->size();
+      detail::drawImage(
+          ctx, *image,
+          cg::Rect(seg.midX() - s.width / 2, seg.midY() - s.height / 2, s.width, s.height),
+          detail::toCG(text, traits));
+      continue;
+    }
+    const Font& titleFont = attributes && attributes->font ? *attributes->font : font;
+    if (attributes && attributes->backgroundColor) {
+      const cg::Size t = measureText(segments_[i].title, titleFont, 0, 1);
+      detail::fillRoundedRect(ctx,
+                              cg::Rect(seg.midX() - t.width / 2, seg.midY() - t.height / 2,
+                                       t.width, t.height),
+                              0, detail::toCG(*attributes->backgroundColor, traits));
+    }
+    detail::drawText(ctx, segments_[i].title, titleFont, detail::toCG(text, traits),
+                     seg.insetBy(4, 0), TextAlignment::center, 1);
   }
 }
 

@@ -31,6 +31,41 @@ void Slider::setMaximumValue(float v) {
   setNeedsDisplay();
 }
 
+void Slider::store(Images& images, std::shared_ptr<const Image> image, unsigned state) {
+  if (image)
+    images[state] = std::move(image);
+  else
+    images.erase(state);
+}
+
+std::shared_ptr<const Image> Slider::lookup(const Images& images, unsigned state) {
+  if (auto it = images.find(state); it != images.end()) return it->second;
+  if (auto it = images.find(controlState::normal); it != images.end()) return it->second;
+  return nullptr;
+}
+
+void Slider::setThumbImage(std::shared_ptr<const Image> image, unsigned state) {
+  store(thumbImages_, std::move(image), state);
+  setNeedsDisplay();
+}
+std::shared_ptr<const Image> Slider::thumbImage(unsigned state) const {
+  return lookup(thumbImages_, state);
+}
+void Slider::setMinimumTrackImage(std::shared_ptr<const Image> image, unsigned state) {
+  store(minimumTrackImages_, std::move(image), state);
+  setNeedsDisplay();
+}
+std::shared_ptr<const Image> Slider::minimumTrackImage(unsigned state) const {
+  return lookup(minimumTrackImages_, state);
+}
+void Slider::setMaximumTrackImage(std::shared_ptr<const Image> image, unsigned state) {
+  store(maximumTrackImages_, std::move(image), state);
+  setNeedsDisplay();
+}
+std::shared_ptr<const Image> Slider::maximumTrackImage(unsigned state) const {
+  return lookup(maximumTrackImages_, state);
+}
+
 cg::Rect Slider::thumbRect() const {
   const cg::Rect b = bounds();
   const double track = std::max(0.0, b.width() - thumbSize);
@@ -73,13 +108,26 @@ void Slider::draw(cg::Context& ctx, const cg::Rect& rect) {
   const cg::Color minColor = detail::toCG(minimumTrackTintColor.value_or(tintColor()), traits);
   const cg::Color maxColor =
       detail::toCG(maximumTrackTintColor.value_or(*Color::named("systemGray4")), traits);
-  detail::fillRoundedRect(ctx,
-                          cg::Rect(rect.minX() + thumbSize / 2, y,
-                                   std::max(0.0, thumb.midX() - rect.minX() - thumbSize / 2), 4),
-                          2, minColor);
-  detail::fillRoundedRect(
-      ctx, cg::Rect(thumb.midX(), y, std::max(0.0, rect.maxX() - thumbSize / 2 - thumb.midX()), 4),
-      2, maxColor);
+  const cg::Rect minTrack(rect.minX() + thumbSize / 2, y,
+                         std::max(0.0, thumb.midX() - rect.minX() - thumbSize / 2), 4);
+  const cg::Rect maxTrack(thumb.midX(), y,
+                          std::max(0.0, rect.maxX() - thumbSize / 2 - thumb.midX()), 4);
+  if (auto image = minimumTrackImage(state()))
+    detail::drawImage(ctx, *image, minTrack, minColor);
+  else
+    detail::fillRoundedRect(ctx, minTrack, 2, minColor);
+  if (auto image = maximumTrackImage(state()))
+    detail::drawImage(ctx, *image, maxTrack, maxColor);
+  else
+    detail::fillRoundedRect(ctx, maxTrack, 2, maxColor);
+  if (auto image = thumbImage(state())) {
+    const cg::Size s = image->size();
+    detail::drawImage(
+        ctx, *image,
+        cg::Rect(thumb.midX() - s.width / 2, thumb.midY() - s.height / 2, s.width, s.height),
+        detail::toCG(tintColor(), traits));
+    return;
+  }
   ctx.saveGState();
   ctx.setShadow({0, 1}, 3, {0, 0, 0, 0.25, nullptr});
   ctx.setFillColor(detail::toCG(thumbTintColor.value_or(Color::whiteColor()), traits));

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/uikit/Control.h"
+#include "platform/uikit/Image.h"
 
 namespace ui {
 
@@ -21,6 +24,14 @@ class Slider : public Control {
   bool isContinuous = true;
 
   std::optional<Color> minimumTrackTintColor, maximumTrackTintColor, thumbTintColor;
+  // Pictures per control state (falling back to normal) that replace the drawn thumb and the
+  // track on either side of it; a track picture is stretched over its side.
+  void setThumbImage(std::shared_ptr<const Image> image, unsigned state);
+  std::shared_ptr<const Image> thumbImage(unsigned state) const;
+  void setMinimumTrackImage(std::shared_ptr<const Image> image, unsigned state);
+  std::shared_ptr<const Image> minimumTrackImage(unsigned state) const;
+  void setMaximumTrackImage(std::shared_ptr<const Image> image, unsigned state);
+  std::shared_ptr<const Image> maximumTrackImage(unsigned state) const;
   static constexpr double thumbSize = 28;
 
   // Thumb rect in the bounds for the current value.
@@ -37,6 +48,10 @@ class Slider : public Control {
 
  private:
   float clamp(float v) const;
+  using Images = std::map<unsigned, std::shared_ptr<const Image>>;
+  static void store(Images& images, std::shared_ptr<const Image> image, unsigned state);
+  static std::shared_ptr<const Image> lookup(const Images& images, unsigned state);
+  Images thumbImages_, minimumTrackImages_, maximumTrackImages_;
   float value_ = 0, min_ = 0, max_ = 1;
   double grabOffset_ = 0;
   bool moved_ = false;

@@ -302,6 +302,18 @@ void View::setOverrideUserInterfaceStyle(UserInterfaceStyle s) {
 
 void View::draw(cg::Context&, const cg::Rect&) {}
 
+void View::setAssociatedObject(const void* key, std::shared_ptr<void> value) {
+  if (value)
+    associated_[key] = std::move(value);
+  else
+    associated_.erase(key);
+}
+
+std::shared_ptr<void> View::associatedObject(const void* key) const {
+  auto it = associated_.find(key);
+  return it == associated_.end() ? nullptr : it->second;
+}
+
 // Animations
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,6 +213,14 @@ class View : public std::enable_shared_from_this<View> {
   // Hook: the layer's bounds changed (size or scroll origin).
   virtual void boundsDidChange(const cg::Rect& old);
 
+  // Called by a storyboard scene's factory once its views are built and their storyboard values
+  // set; subclasses that style themselves apply their style again here.
+  virtual void awakeFromNib() {}
+
+  // Associated objects: a value that lives as long as this view, under a key private to its user.
+  void setAssociatedObject(const void* key, std::shared_ptr<void> value);
+  std::shared_ptr<void> associatedObject(const void* key) const;
+
  protected:
   explicit View(const cg::Rect& frame = {});
   explicit View(std::shared_ptr<Layer> layer, const cg::Rect& frame);
@@ -245,6 +254,7 @@ class View : public std::enable_shared_from_this<View> {
   EdgeInsets additionalSafeAreaInsets_;
   UserInterfaceStyle overrideStyle_ = UserInterfaceStyle::unspecified;
   ViewOwner* owner_ = nullptr;
+  std::map<const void*, std::shared_ptr<void>> associated_;
 };
 
 }  // namespace ui

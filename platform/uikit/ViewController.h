@@ -69,6 +69,12 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   SheetPresentationController* sheetPresentationController();
   PresentationController* presentationController();
 
+  // Where a controller's class comes from: the app's own screens, the layer's system
+  // controllers (alerts, share sheet, document picker, navigation), or a host of declarative
+  // views.
+  enum class Origin { app, system, hosting };
+  virtual Origin origin() const { return Origin::app; }
+
   using PresentationHook =
       std::function<void(ViewController& presented, ViewController& presenting)>;
   // Runs before every presentation from now on (the app installs its presentation fix once).

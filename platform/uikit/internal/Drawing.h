@@ -23,6 +23,9 @@ void strokeRoundedRect(cg::Context& ctx, const cg::Rect& r, double radius, doubl
 cg::AttributedString attributed(const std::string& text, const Font& font, const cg::Color& color,
                                 TextAlignment alignment, LineBreakMode lineBreak,
                                 double kerning = 0, double lineHeightMultiple = 0);
+// The runs of `text` with `font` and `color` filled in where a run has none.
+cg::AttributedString withDefaults(const cg::AttributedString& text, const cg::FontRef& font,
+                                  const cg::Color& color);
 // Text laid out in `rect` (wrapping at its width unless one line), centred vertically.
 void drawText(cg::Context& ctx, const std::string& text, const Font& font, const cg::Color& color,
               const cg::Rect& rect, TextAlignment alignment, int64_t lines,
