@@ -91,6 +91,9 @@ void Layer::setOpacity(float o) {
   if (!(opacity_ == o)) willChange("opacity", double(opacity_), double(o));
   if (assign(opacity_, o)) noteChange();
 }
+void Layer::setZPosition(double z) {
+  if (assign(zPosition_, z)) noteChange();
+}
 void Layer::setHidden(bool h) {
   if (assign(hidden_, h)) noteChange();
 }

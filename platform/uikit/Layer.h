@@ -73,6 +73,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   const std::shared_ptr<const Image>& contents() const { return contents_; }
   void setContents(std::shared_ptr<const Image> image);
 
+  // Sublayers draw in ascending z position, in order among equals.
+  double zPosition() const { return zPosition_; }
+  void setZPosition(double z);
+
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
 
@@ -162,6 +166,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::shared_ptr<Layer> mask_;
   std::shared_ptr<const Image> contents_;
   std::string name_;
+  double zPosition_ = 0;
   Layer* superlayer_ = nullptr;
   std::vector<std::shared_ptr<Layer>> sublayers_;
   bool needsDisplay_ = true;

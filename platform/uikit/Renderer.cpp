@@ -1,5 +1,7 @@
 #include "platform/uikit/Renderer.h"
 
+#include <algorithm>
+
 #include "platform/graphics/Context.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/uikit/Timing.h"
@@ -143,7 +145,11 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
     v->draw(ctx, b);
     ctx.restoreGState();
   }
-  for (const auto& sub : layer.sublayers()) {
+  std::vector<const Layer*> order;
+  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
+  for (const Layer* sub : order) {
     ctx.saveGState();
     drawLayer(pass, *sub, a, traits, false);
     ctx.restoreGState();
