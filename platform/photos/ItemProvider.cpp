@@ -1,0 +1,102 @@
+#include "platform/photos/ItemProvider.h"
+
+#include <mutex>
+
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UUID.h"
+#include "platform/graphics/UTType.h"
+#include "platform/photos/LibraryState.h"
+
+namespace fs = std::filesystem;
+
+namespace ph {
+namespace {
+
+constexpr int64_t kUnits = 100;
+
+// Hands a temporary copy of the asset's file to the handler and removes it afterwards.
+void deliverCopy(LibraryState& state, const AssetRecord& record, fnd::Progress& progress,
+                 const ItemProvider::FileHandler& handler) {
+  auto source = state.fileOf(record);
+  if (!source || !fnd::FileManager::fileExists(*source))
+    return handler(std::nullopt, photosError(PhotosErrorCode::missingResource,
+                                             "the picked item's file is gone"));
+  const fs::path folder = fnd::Container::tmp() / ("ItemProvider-" + fnd::UUID().uuidString());
+  fs::path copy;
+  try {
+    fnd::FileManager::createDirectory(folder);
+    try {
+      copy = fnd::safeJoin(folder, record.originalFilename);
+    } catch (const fnd::UnsafePathError&) {
+      copy = folder / fs::path(record.relativePath).filename();
+    }
+    fnd::FileManager::copyItem(*source, copy);
+  } catch (const fnd::Error& e) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return handler(std::nullopt, std::make_shared<fnd::Error>(e));
+  }
+  progress.setCompletedUnitCount(kUnits);
+  handler(copy, nullptr);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+}  // namespace
+
+std::shared_ptr<ItemProvider> ItemProvider::make(AssetRecord record) {
+  return std::shared_ptr<ItemProvider>(new ItemProvider(std::move(record)));
+}
+
+std::vector<std::string> ItemProvider::registeredTypeIdentifiers() const {
+  return {record_.uniformTypeIdentifier};
+}
+
+bool ItemProvider::hasItemConformingToTypeIdentifier(const std::string& typeIdentifier) const {
+  auto own = cg::UTType::withIdentifier(record_.uniformTypeIdentifier);
+  auto wanted = cg::UTType::withIdentifier(typeIdentifier);
+  return own && wanted && own->conforms(*wanted);
+}
+
+std::shared_ptr<fnd::Progress> ItemProvider::loadFileRepresentation(
+    const std::string& typeIdentifier, FileHandler completionHandler) {
+  auto progress = fnd::Progress::make(kUnits);
+  LibraryState& state = PhotoLibrary::shared()->state();
+  if (!hasItemConformingToTypeIdentifier(typeIdentifier)) {
+    state.requestQueue()->async([handler = std::move(completionHandler), typeIdentifier] {
+      handler(std::nullopt, std::make_shared<fnd::Error>(
+                                kItemProviderErrorDomain, -1000,
+                                "the item cannot be loaded as \"" + typeIdentifier + "\""));
+    });
+    return progress;
+  }
+  // One end per load, whichever of delivery and cancel comes first.
+  auto once = std::make_shared<std::once_flag>();
+  auto handler = [once, completionHandler](const std::optional<fs::path>& file, ErrorRef error) {
+    std::call_once(*once, [&] { completionHandler(file, std::move(error)); });
+  };
+  const std::string id = record_.localIdentifier;
+  // The load goes on whether or not the caller keeps the progress.
+  state.requestQueue()->async([&state, id, progress, handler, record = record_] {
+    if (progress->isCancelled())
+      return handler(std::nullopt,
+                     photosError(PhotosErrorCode::userCancelled, "the load was cancelled"));
+    AssetRecord current = state.index().asset(id).value_or(record);
+    if (!current.cloudDownloadSeconds) return deliverCopy(state, current, *progress, handler);
+    auto download = state.startDownload(
+        current,
+        [progress](double f) {
+          // The last unit waits for the file itself.
+          progress->setCompletedUnitCount(std::min(kUnits - 1, int64_t(f * kUnits)));
+        },
+        [&state, current, progress, handler](ErrorRef error) {
+          if (error) return handler(std::nullopt, error);
+          deliverCopy(state, current, *progress, handler);
+        });
+    progress->setCancellationHandler([download] { download->cancel(); });
+  });
+  return progress;
+}
+
+}  // namespace ph
