@@ -54,24 +54,26 @@ RequestID AssetResourceManager::requestData(const AssetResource& resource,
     }
     end(nullptr);
   };
+  // The download starts here, so its time runs from the request.
   const std::string assetID = resource.assetLocalIdentifier;
-  state.requestQueue()->async([&state, assetID, options, request, read, end] {
-    auto record = state.index().asset(assetID);
-    if (!record || !state.isVisible(*record))
-      return end(photosError(PhotosErrorCode::identifierNotFound, "no asset " + assetID));
-    if (!record->cloudDownloadSeconds) return read(*record);
-    if (!options.networkAccessAllowed)
-      return end(photosError(PhotosErrorCode::networkAccessRequired,
-                             "the original is in the cloud and network access is not allowed"));
+  auto record = state.index().asset(assetID);
+  auto fail = [&state, end](ErrorRef error) { state.requestQueue()->async([end, error] { end(error); }); };
+  if (!record || !state.isVisible(*record)) {
+    fail(photosError(PhotosErrorCode::identifierNotFound, "no asset " + assetID));
+  } else if (!record->cloudDownloadSeconds) {
+    state.requestQueue()->async([read, record = *record] { read(record); });
+  } else if (!options.networkAccessAllowed) {
+    fail(photosError(PhotosErrorCode::networkAccessRequired,
+                     "the original is in the cloud and network access is not allowed"));
+  } else {
+    auto download = state.startDownload(*record, options.progressHandler,
+                                        [read, end, record = *record](ErrorRef error) {
+                                          if (error) end(std::move(error));
+                                          else read(record);
+                                        });
     std::lock_guard lock(request->mutex);
-    if (request->cancelled)
-      return end(photosError(PhotosErrorCode::userCancelled, "the request was cancelled"));
-    request->download = state.startDownload(*record, options.progressHandler,
-                                            [read, end, record = *record](ErrorRef error) {
-                                              if (error) end(std::move(error));
-                                              else read(record);
-                                            });
-  });
+    request->download = std::move(download);
+  }
   return id;
 }
 

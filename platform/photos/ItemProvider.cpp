@@ -76,26 +76,29 @@ std::shared_ptr<fnd::Progress> ItemProvider::loadFileRepresentation(
   auto handler = [once, completionHandler](const std::optional<fs::path>& file, ErrorRef error) {
     std::call_once(*once, [&] { completionHandler(file, std::move(error)); });
   };
-  const std::string id = record_.localIdentifier;
-  // The load goes on whether or not the caller keeps the progress.
-  state.requestQueue()->async([&state, id, progress, handler, record = record_] {
-    if (progress->isCancelled())
-      return handler(std::nullopt,
-                     photosError(PhotosErrorCode::userCancelled, "the load was cancelled"));
-    AssetRecord current = state.index().asset(id).value_or(record);
-    if (!current.cloudDownloadSeconds) return deliverCopy(state, current, *progress, handler);
-    auto download = state.startDownload(
-        current,
-        [progress](double f) {
-          // The last unit waits for the file itself.
-          progress->setCompletedUnitCount(std::min(kUnits - 1, int64_t(f * kUnits)));
-        },
-        [&state, current, progress, handler](ErrorRef error) {
-          if (error) return handler(std::nullopt, error);
-          deliverCopy(state, current, *progress, handler);
-        });
-    progress->setCancellationHandler([download] { download->cancel(); });
-  });
+  // The download starts here, so its time runs from the request; the load goes on whether or
+  // not the caller keeps the progress.
+  const AssetRecord current = state.index().asset(record_.localIdentifier).value_or(record_);
+  if (!current.cloudDownloadSeconds) {
+    state.requestQueue()->async([&state, current, progress, handler] {
+      if (progress->isCancelled())
+        return handler(std::nullopt,
+                       photosError(PhotosErrorCode::userCancelled, "the load was cancelled"));
+      deliverCopy(state, current, *progress, handler);
+    });
+    return progress;
+  }
+  auto download = state.startDownload(
+      current,
+      [progress](double f) {
+        // The last unit waits for the file itself.
+        progress->setCompletedUnitCount(std::min(kUnits - 1, int64_t(f * kUnits)));
+      },
+      [&state, current, progress, handler](ErrorRef error) {
+        if (error) return handler(std::nullopt, error);
+        deliverCopy(state, current, *progress, handler);
+      });
+  progress->setCancellationHandler([download] { download->cancel(); });
   return progress;
 }
 

@@ -4,6 +4,7 @@
 // written with metadata, and waiting for results that come on the library's queues.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/SHA256.h"
+#include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
@@ -95,14 +97,20 @@ class LibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PhotoLibrary::resetSharedForTesting();
-    root_ = container_.root() / "photos-test";
+    // Apart from the container, as the user's pictures are.
+    root_ = fs::temp_directory_path() /
+            ("mirvok-photos-" + std::to_string(::getpid()) + "-" + fnd::UUID().uuidString());
     libraryFolder_ = root_ / "Library";
     importFolder_ = root_ / "Imported";
     fs::create_directories(importFolder_);
     setenv("MIRVOK_PHOTOS", libraryFolder_.c_str(), 1);
     fnd::UserDefaults::standard()->set("photosImportFolder", importFolder_.string());
   }
-  void TearDown() override { PhotoLibrary::resetSharedForTesting(); }
+  void TearDown() override {
+    PhotoLibrary::resetSharedForTesting();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
 
   // A JPEG with these properties ({Exif}, {GPS} …) in `folder`.
   static fs::path writePicture(const fs::path& file, const cg::PropertyDictionary& properties = {},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/Context.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/PresentationController.h"
 
@@ -126,6 +127,12 @@ void DemoViewController::viewDidLoad() {
     alert->addAction(AlertAction::make("OK"));
     self->present(alert, true);
   });
+  picturesButton_ = Button::make(Button::Type::system);
+  picturesButton_->setTitle(std::string("Open pictures"));
+  picturesButton_->setAccessibilityIdentifier("openPicturesButton");
+  picturesButton_->addAction(controlEvent::touchUpInside, [weak](Control&) {
+    if (auto self = std::static_pointer_cast<DemoViewController>(weak.lock())) self->openPictures();
+  });
   slider_ = Slider::make();
   slider_->setValue(0.6f);
   slider_->setAccessibilityIdentifier("strengthSlider");
@@ -137,7 +144,8 @@ void DemoViewController::viewDidLoad() {
   segments_->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   segments_->setAccessibilityIdentifier("segments");
   for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
-           title_, subtitle_, image_, segments_, slider_, toggle_, sheetButton_, alertButton_})
+           title_, subtitle_, image_, segments_, slider_, toggle_, sheetButton_, alertButton_,
+           picturesButton_})
     root->addSubview(v);
 }
 
@@ -159,12 +167,33 @@ void DemoViewController::viewDidLayoutSubviews() {
   y += 55;
   sheetButton_->setFrame(cg::Rect(kMargin, y, (w - 12) / 2, 44));
   alertButton_->setFrame(cg::Rect(kMargin + (w + 12) / 2, y, (w - 12) / 2, 44));
+  y += 56;
+  picturesButton_->setFrame(cg::Rect(kMargin, y, w, 44));
 }
 
 void DemoViewController::openSheet(bool animated) {
   auto sheet = DemoSheet::make();
   sheet->sheetPresentationController()->detents = {Detent::height("demo", 220)};
   present(sheet, animated);
+}
+
+void DemoViewController::openPictures() {
+  ph::PickerConfiguration config;
+  config.photoLibrary = ph::PhotoLibrary::shared();
+  config.selectionLimit = 100;
+  config.filter = ph::PickerFilter::any({ph::PickerFilter::images(), ph::PickerFilter::videos()});
+  config.preferredAssetRepresentationMode = ph::AssetRepresentationMode::current;
+  auto picker = ph::PickerViewController::make(std::move(config));
+  picker->setDelegate(std::static_pointer_cast<DemoViewController>(shared_from_this()));
+  present(picker, true);
+}
+
+void DemoViewController::pickerDidFinishPicking(ph::PickerViewController& picker,
+                                                const std::vector<ph::PickerResult>& results) {
+  picker.dismiss(true);
+  if (!results.empty())
+    subtitle_->setText(std::to_string(results.size()) +
+                       (results.size() == 1 ? " picture picked" : " pictures picked"));
 }
 
 }  // namespace demo

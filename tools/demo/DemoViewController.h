@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/photos/PickerViewController.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -13,11 +14,15 @@
 namespace demo {
 
 // The demonstration screen, shown by the window until the app provides its own: labels in
-// the bundle's fonts, buttons, a picture, controls, and a sheet with a custom detent.
-class DemoViewController : public ui::ViewController {
+// the bundle's fonts, buttons, a picture, controls, a sheet with a custom detent, and the
+// photo picker on the user's pictures.
+class DemoViewController : public ui::ViewController, public ph::PickerViewControllerDelegate {
  public:
   static std::shared_ptr<DemoViewController> make();
   void openSheet(bool animated);
+  void openPictures();
+  void pickerDidFinishPicking(ph::PickerViewController& picker,
+                              const std::vector<ph::PickerResult>& results) override;
 
  protected:
   DemoViewController() = default;
@@ -27,7 +32,7 @@ class DemoViewController : public ui::ViewController {
  private:
   std::shared_ptr<ui::Label> title_, subtitle_;
   std::shared_ptr<ui::ImageView> image_;
-  std::shared_ptr<ui::Button> sheetButton_, alertButton_;
+  std::shared_ptr<ui::Button> sheetButton_, alertButton_, picturesButton_;
   std::shared_ptr<ui::Slider> slider_;
   std::shared_ptr<ui::Switch> toggle_;
   std::shared_ptr<ui::SegmentedControl> segments_;

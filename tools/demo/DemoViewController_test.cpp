@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Container.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestImages.h"
+#include "platform/photos/LibraryState.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Host.h"
 
@@ -64,6 +70,32 @@ TEST(DemoTest, DriverGestures) {
   driver.tap("toggle");
   EXPECT_FALSE(toggle->isOn());
   EXPECT_THROW(driver.require("nothing-here"), fnd::Error);
+}
+
+TEST(DemoTest, PicturesButtonOpensThePicker) {
+  fnd::TemporaryContainer container;
+  const auto pictures = container.root() / "Pictures";
+  std::filesystem::create_directories(pictures);
+  auto destination = cg::ImageDestination::createWithURL((pictures / "a.jpg").string(), "public.jpeg", 1);
+  destination->addImage(cg::test::gradient(8, 8));
+  ASSERT_TRUE(destination->finalize());
+  fnd::UserDefaults::standard()->set("photosImportFolder", pictures.string());
+  ph::PhotoLibrary::resetSharedForTesting();
+  auto demo = DemoViewController::make();
+  Driver driver(demo);
+  driver.tap("openPicturesButton");
+  driver.advance(0.5);
+  auto picker = std::dynamic_pointer_cast<ph::PickerViewController>(driver.topViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->configuration().selectionLimit, 100);
+  const auto asset = ph::PhotoLibrary::shared()->state().allAssets().at(0).localIdentifier;
+  driver.tap(asset);
+  driver.tap("pickerAddButton");
+  driver.advance(0.5);
+  EXPECT_EQ(driver.topViewController(), demo);
+  EXPECT_EQ(std::static_pointer_cast<Label>(driver.require("subtitleLabel"))->text(),
+            "1 picture picked");
+  ph::PhotoLibrary::resetSharedForTesting();
 }
 
 }  // namespace
