@@ -26,8 +26,7 @@ FetchResult<Asset> fetchInOrder(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-Asset::Asset(AssetRecord record)
-    : Object(record.localIdentifier), record_(std::move(record)) {}
+Asset::Asset(AssetRecord record) : Object(record.localIdentifier), record_(std::move(record)) {}
 
 std::shared_ptr<const Asset> Asset::make(AssetRecord record) {
   return std::shared_ptr<const Asset>(new Asset(std::move(record)));
@@ -53,7 +52,8 @@ FetchResult<Asset> Asset::fetchAssets(const AssetCollection& collection,
 std::vector<AssetResource> AssetResource::assetResources(const Asset& asset) {
   const AssetRecord& r = asset.record();
   AssetResource resource;
-  resource.type = r.mediaType == MediaType::video ? AssetResourceType::video : AssetResourceType::photo;
+  resource.type =
+      r.mediaType == MediaType::video ? AssetResourceType::video : AssetResourceType::photo;
   resource.assetLocalIdentifier = r.localIdentifier;
   resource.originalFilename = r.originalFilename;
   resource.uniformTypeIdentifier = r.uniformTypeIdentifier;

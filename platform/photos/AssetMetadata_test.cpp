@@ -39,9 +39,21 @@ TEST(AssetMetadataTest, GPSLocations) {
     PropertyDictionary gps;
     std::optional<Location> expected;
   } cases[] = {
-      {"north east", {{"Latitude", 59.5}, {"LatitudeRef", "N"}, {"Longitude", 18.25}, {"LongitudeRef", "E"}, {"Altitude", 30.0}, {"AltitudeRef", 0}},
+      {"north east",
+       {{"Latitude", 59.5},
+        {"LatitudeRef", "N"},
+        {"Longitude", 18.25},
+        {"LongitudeRef", "E"},
+        {"Altitude", 30.0},
+        {"AltitudeRef", 0}},
        Location{59.5, 18.25, 30}},
-      {"south west below sea", {{"Latitude", 33.5}, {"LatitudeRef", "S"}, {"Longitude", 70.5}, {"LongitudeRef", "W"}, {"Altitude", 12.0}, {"AltitudeRef", 1}},
+      {"south west below sea",
+       {{"Latitude", 33.5},
+        {"LatitudeRef", "S"},
+        {"Longitude", 70.5},
+        {"LongitudeRef", "W"},
+        {"Altitude", 12.0},
+        {"AltitudeRef", 1}},
        Location{-33.5, -70.5, -12}},
       {"no altitude", {{"Latitude", 1.0}, {"Longitude", 2.0}}, Location{1, 2, 0}},
       {"latitude only", {{"Latitude", 1.0}, {"LatitudeRef", "N"}}, std::nullopt},

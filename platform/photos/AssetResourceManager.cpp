@@ -39,7 +39,8 @@ RequestID AssetResourceManager::requestData(const AssetResource& resource,
     auto file = state.fileOf(record);
     std::ifstream in;
     if (file) in.open(*file, std::ios::binary);
-    if (!in) return end(photosError(PhotosErrorCode::missingResource, "the resource's file is gone"));
+    if (!in)
+      return end(photosError(PhotosErrorCode::missingResource, "the resource's file is gone"));
     fnd::Data chunk(1 << 18);
     while (in) {
       {
@@ -57,7 +58,9 @@ RequestID AssetResourceManager::requestData(const AssetResource& resource,
   // The download starts here, so its time runs from the request.
   const std::string assetID = resource.assetLocalIdentifier;
   auto record = state.index().asset(assetID);
-  auto fail = [&state, end](ErrorRef error) { state.requestQueue()->async([end, error] { end(error); }); };
+  auto fail = [&state, end](ErrorRef error) {
+    state.requestQueue()->async([end, error] { end(error); });
+  };
   if (!record || !state.isVisible(*record)) {
     fail(photosError(PhotosErrorCode::identifierNotFound, "no asset " + assetID));
   } else if (!record->cloudDownloadSeconds) {
@@ -68,8 +71,10 @@ RequestID AssetResourceManager::requestData(const AssetResource& resource,
   } else {
     auto download = state.startDownload(*record, options.progressHandler,
                                         [read, end, record = *record](ErrorRef error) {
-                                          if (error) end(std::move(error));
-                                          else read(record);
+                                          if (error)
+                                            end(std::move(error));
+                                          else
+                                            read(record);
                                         });
     std::lock_guard lock(request->mutex);
     request->download = std::move(download);

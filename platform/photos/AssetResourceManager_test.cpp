@@ -48,7 +48,9 @@ struct Fetch {
           watch.poke();
         });
   }
-  bool waitEnded() { return watch.waitUntil([&] { return ended; }); }
+  bool waitEnded() {
+    return watch.waitUntil([&] { return ended; });
+  }
   bool waitProgress(double at) {
     return watch.waitUntil([&] { return !progress.empty() && progress.back() >= at; });
   }
@@ -64,7 +66,11 @@ class ResourceDataTest : public LibraryTest {
     resource_ = AssetResource::assetResources(*asset_).at(0);
   }
   bool isCloudOnly() {
-    return PhotoLibrary::shared()->state().index().asset(asset_->localIdentifier())->cloudDownloadSeconds.has_value();
+    return PhotoLibrary::shared()
+        ->state()
+        .index()
+        .asset(asset_->localIdentifier())
+        ->cloudDownloadSeconds.has_value();
   }
 
   fs::path file_;
@@ -137,7 +143,8 @@ TEST_F(ResourceDataTest, DownloadCancelledMidway) {
 }
 
 TEST_F(ResourceDataTest, UnknownOrHiddenAssetsFail) {
-  PhotoLibrary::setAuthorizationStatusForTesting(AccessLevel::readWrite, AuthorizationStatus::denied);
+  PhotoLibrary::setAuthorizationStatusForTesting(AccessLevel::readWrite,
+                                                 AuthorizationStatus::denied);
   Fetch fetch;
   fetch.start(resource_, true);
   ASSERT_TRUE(fetch.waitEnded());

@@ -55,9 +55,10 @@ TEST_F(ChangeRequestTest, ImageFromDataWithDateNameAndType) {
   // Without a date set, the picture's own original date is taken.
   outcome = performChangesAndWait([&] {
     auto request = AssetCreationRequest::forAsset();
-    request->addResource(AssetResourceType::photo,
-                         pictureData({{cg::kImagePropertyExifDictionary,
-                                       cg::PropertyDictionary{{"DateTimeOriginal", "2020:01:02 03:04:05"}}}}));
+    request->addResource(
+        AssetResourceType::photo,
+        pictureData({{cg::kImagePropertyExifDictionary,
+                      cg::PropertyDictionary{{"DateTimeOriginal", "2020:01:02 03:04:05"}}}}));
     id = request->placeholderForCreatedAsset()->localIdentifier();
   });
   ASSERT_TRUE(outcome.success);
@@ -171,7 +172,8 @@ TEST_F(ChangeRequestTest, FailuresLeaveTheLibraryAsItWas) {
     const char* domain;
     int64_t code;
   } cases[] = {
-      {"interrupted", PhotoLibrary::Failure::operationInterrupted, nullptr, kPhotosErrorDomain, 3301},
+      {"interrupted", PhotoLibrary::Failure::operationInterrupted, nullptr, kPhotosErrorDomain,
+       3301},
       {"invalid", PhotoLibrary::Failure::invalid, nullptr, kPhotosErrorDomain, -1},
       {"library full", PhotoLibrary::Failure::notEnoughSpace, nullptr, kPhotosErrorDomain, 3305},
       {"disk full", PhotoLibrary::Failure::diskFull, nullptr, fnd::kCocoaErrorDomain, 640},
@@ -220,9 +222,8 @@ TEST_F(ChangeRequestTest, FailuresLeaveTheLibraryAsItWas) {
   }
   // A full disk reads as one anywhere along the chain.
   PhotoLibrary::shared()->injectFailureForTesting(PhotoLibrary::Failure::diskFull);
-  auto outcome = performChangesAndWait([&] {
-    AssetChangeRequest::creationRequestForAssetFromImage(source);
-  });
+  auto outcome =
+      performChangesAndWait([&] { AssetChangeRequest::creationRequestForAssetFromImage(source); });
   ASSERT_TRUE(outcome.error);
   EXPECT_TRUE(outcome.error->chainContains(fnd::kPOSIXErrorDomain, 28));
   EXPECT_TRUE(outcome.error->chainContains(fnd::kCocoaErrorDomain, 640));
@@ -234,7 +235,8 @@ TEST_F(ChangeRequestTest, FailuresLeaveTheLibraryAsItWas) {
 
 TEST_F(ChangeRequestTest, AccessAndPlaceOfChangeRequests) {
   EXPECT_THROW(AssetCreationRequest::forAsset(), fnd::Error);
-  EXPECT_THROW(AssetCollectionChangeRequest::creationRequestForAssetCollection("MIRVOK"), fnd::Error);
+  EXPECT_THROW(AssetCollectionChangeRequest::creationRequestForAssetCollection("MIRVOK"),
+               fnd::Error);
   using S = AuthorizationStatus;
   struct Case {
     S readWrite, addOnly;
@@ -246,7 +248,8 @@ TEST_F(ChangeRequestTest, AccessAndPlaceOfChangeRequests) {
       {S::limited, S::notDetermined, true, 0}, {S::notDetermined, S::notDetermined, false, 3311},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.readWrite) << "/" << int(c.addOnly) << " album " << c.album);
+    SCOPED_TRACE(::testing::Message()
+                 << int(c.readWrite) << "/" << int(c.addOnly) << " album " << c.album);
     PhotoLibrary::setAuthorizationStatusForTesting(AccessLevel::readWrite, c.readWrite);
     PhotoLibrary::setAuthorizationStatusForTesting(AccessLevel::addOnly, c.addOnly);
     auto outcome = performChangesAndWait([&] {

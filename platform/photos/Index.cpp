@@ -119,8 +119,10 @@ struct Index::Impl {
     sqlite3_bind_text(s, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
   }
   static void bindOptional(sqlite3_stmt* s, int i, std::optional<double> v) {
-    if (v) sqlite3_bind_double(s, i, *v);
-    else sqlite3_bind_null(s, i);
+    if (v)
+      sqlite3_bind_double(s, i, *v);
+    else
+      sqlite3_bind_null(s, i);
   }
 
   int64_t nextPosition(const char* table) const {
@@ -134,9 +136,9 @@ Index::Index(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()
   impl_->file = file;
   fnd::FileManager::createDirectory(file.parent_path());
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   impl_->db.reset(raw);
   if (rc != SQLITE_OK) impl_->fail("cannot open");
   impl_->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
@@ -156,7 +158,8 @@ std::vector<AssetRecord> Index::allAssets() const {
 
 std::optional<AssetRecord> Index::asset(const std::string& localIdentifier) const {
   std::lock_guard lock(impl_->mutex);
-  auto s = impl_->prepare(std::string("SELECT ") + kAssetColumns + " FROM assets WHERE local_id = ?");
+  auto s =
+      impl_->prepare(std::string("SELECT ") + kAssetColumns + " FROM assets WHERE local_id = ?");
   Impl::bindText(s.get(), 1, localIdentifier);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
   return readAsset(s.get());
@@ -172,8 +175,8 @@ std::vector<AlbumRecord> Index::albums() const {
 
 std::vector<std::string> Index::members(const std::string& albumIdentifier) const {
   std::lock_guard lock(impl_->mutex);
-  auto s = impl_->prepare(
-      "SELECT asset_id FROM album_members WHERE album_id = ? ORDER BY position");
+  auto s =
+      impl_->prepare("SELECT asset_id FROM album_members WHERE album_id = ? ORDER BY position");
   Impl::bindText(s.get(), 1, albumIdentifier);
   std::vector<std::string> out;
   while (sqlite3_step(s.get()) == SQLITE_ROW) out.push_back(text(s.get(), 0));
@@ -195,10 +198,16 @@ void Index::apply(const Change& change) {
       Impl::bindText(s.get(), 4, r.relativePath);
       Impl::bindText(s.get(), 5, r.originalFilename);
       Impl::bindText(s.get(), 6, r.uniformTypeIdentifier);
-      Impl::bindOptional(s.get(), 7, r.creationDate ? std::optional<double>(r.creationDate->timeIntervalSinceReferenceDate()) : std::nullopt);
-      Impl::bindOptional(s.get(), 8, r.location ? std::optional<double>(r.location->latitude) : std::nullopt);
-      Impl::bindOptional(s.get(), 9, r.location ? std::optional<double>(r.location->longitude) : std::nullopt);
-      Impl::bindOptional(s.get(), 10, r.location ? std::optional<double>(r.location->altitude) : std::nullopt);
+      Impl::bindOptional(
+          s.get(), 7,
+          r.creationDate ? std::optional<double>(r.creationDate->timeIntervalSinceReferenceDate())
+                         : std::nullopt);
+      Impl::bindOptional(s.get(), 8,
+                         r.location ? std::optional<double>(r.location->latitude) : std::nullopt);
+      Impl::bindOptional(s.get(), 9,
+                         r.location ? std::optional<double>(r.location->longitude) : std::nullopt);
+      Impl::bindOptional(s.get(), 10,
+                         r.location ? std::optional<double>(r.location->altitude) : std::nullopt);
       sqlite3_bind_double(s.get(), 11, r.duration);
       sqlite3_bind_int64(s.get(), 12, r.pixelWidth);
       sqlite3_bind_int64(s.get(), 13, r.pixelHeight);

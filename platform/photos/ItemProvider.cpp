@@ -20,8 +20,8 @@ void deliverCopy(LibraryState& state, const AssetRecord& record, fnd::Progress& 
                  const ItemProvider::FileHandler& handler) {
   auto source = state.fileOf(record);
   if (!source || !fnd::FileManager::fileExists(*source))
-    return handler(std::nullopt, photosError(PhotosErrorCode::missingResource,
-                                             "the picked item's file is gone"));
+    return handler(std::nullopt,
+                   photosError(PhotosErrorCode::missingResource, "the picked item's file is gone"));
   const fs::path folder = fnd::Container::tmp() / ("ItemProvider-" + fnd::UUID().uuidString());
   fs::path copy;
   try {

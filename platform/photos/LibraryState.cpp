@@ -114,8 +114,10 @@ LibraryState::LibraryState() {
   const char* env = std::getenv("MIRVOK_PHOTOS");
   folder_ = env && *env ? expandHome(env) : homeFolder() / "Pictures" / "Mirvok";
   auto setting = fnd::UserDefaults::standard()->string("photosImportFolder");
-  if (!setting) importFolder_ = homeFolder() / "Pictures";
-  else if (!setting->empty()) importFolder_ = expandHome(*setting);
+  if (!setting)
+    importFolder_ = homeFolder() / "Pictures";
+  else if (!setting->empty())
+    importFolder_ = expandHome(*setting);
   fnd::FileManager::createDirectory(folder_ / kOriginalsFolder);
   index_ = std::make_shared<Index>(folder_ / kIndexFile);
   queue_ = fnd::DispatchQueue::make("com.mirvok.photos.library", fnd::QoS::userInitiated);
@@ -124,16 +126,19 @@ LibraryState::LibraryState() {
 
 std::optional<fs::path> LibraryState::fileOf(const AssetRecord& record) const {
   fs::path base;
-  if (record.origin == AssetOrigin::library) base = folder_;
-  else if (importFolder_) base = *importFolder_;
-  else return std::nullopt;
+  if (record.origin == AssetOrigin::library)
+    base = folder_;
+  else if (importFolder_)
+    base = *importFolder_;
+  else
+    return std::nullopt;
   try {
     size_t start = 0;
     while (true) {
       const size_t slash = record.relativePath.find('/', start);
-      base = fnd::safeJoin(base, std::string_view(record.relativePath).substr(
-                                     start, slash == std::string::npos ? std::string::npos
-                                                                       : slash - start));
+      base = fnd::safeJoin(
+          base, std::string_view(record.relativePath)
+                    .substr(start, slash == std::string::npos ? std::string::npos : slash - start));
       if (slash == std::string::npos) break;
       start = slash + 1;
     }
@@ -175,7 +180,8 @@ void LibraryState::scan() {
   }
   if (importFolder_ && fnd::FileManager::isDirectory(*importFolder_)) {
     std::error_code ec;
-    fs::recursive_directory_iterator it(*importFolder_, fs::directory_options::skip_permission_denied, ec);
+    fs::recursive_directory_iterator it(*importFolder_,
+                                        fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       const fs::path& path = it->path();
       const std::string name = path.filename().string();
@@ -285,23 +291,27 @@ ErrorRef LibraryState::commit(Transaction& t) {
     const PendingResource* primary = nullptr;
     for (const PendingResource& r : pending->resources) {
       if (r.type != AssetResourceType::photo && r.type != AssetResourceType::video)
-        return photosError(PhotosErrorCode::invalidResource, "only photo and video resources can be added");
+        return photosError(PhotosErrorCode::invalidResource,
+                           "only photo and video resources can be added");
       if (primary)
-        return photosError(PhotosErrorCode::invalidResource, "an asset takes one photo or video resource");
+        return photosError(PhotosErrorCode::invalidResource,
+                           "an asset takes one photo or video resource");
       primary = &r;
     }
-    if (!primary) return photosError(PhotosErrorCode::invalidResource, "the new asset has no resource");
+    if (!primary)
+      return photosError(PhotosErrorCode::invalidResource, "the new asset has no resource");
 
     AssetRecord record;
     record.localIdentifier = pending->localIdentifier;
     record.origin = AssetOrigin::library;
     std::string name = primary->options.originalFilename.value_or(
         primary->file ? primary->file->filename().string() : std::string());
-    std::string uti = primary->options.uniformTypeIdentifier.value_or(
-        typeIdentifierForFilename(name.empty() && primary->file ? primary->file->string() : name));
+    std::string uti =
+        primary->options.uniformTypeIdentifier.value_or(typeIdentifierForFilename(name));
     fnd::Data bytes;
     if (primary->file) {
-      if (!fnd::FileManager::fileExists(*primary->file) || fnd::FileManager::isDirectory(*primary->file))
+      if (!fnd::FileManager::fileExists(*primary->file) ||
+          fnd::FileManager::isDirectory(*primary->file))
         return photosError(PhotosErrorCode::missingResource,
                            "no file at " + primary->file->string());
     }
@@ -325,7 +335,8 @@ ErrorRef LibraryState::commit(Transaction& t) {
     record.uniformTypeIdentifier = uti;
     auto type = cg::UTType::withIdentifier(uti);
     const std::string extension = type ? type->preferredFilenameExtension() : std::string();
-    const std::string stored = fnd::UUID().uuidString() + (extension.empty() ? "" : "." + extension);
+    const std::string stored =
+        fnd::UUID().uuidString() + (extension.empty() ? "" : "." + extension);
     if (name.empty()) name = stored;
     record.originalFilename = name;
     record.relativePath = std::string(kOriginalsFolder) + "/" + stored;

@@ -24,7 +24,8 @@ class Object {
 class ObjectPlaceholder final : public Object {
  public:
   static std::shared_ptr<const ObjectPlaceholder> make(std::string localIdentifier) {
-    return std::shared_ptr<const ObjectPlaceholder>(new ObjectPlaceholder(std::move(localIdentifier)));
+    return std::shared_ptr<const ObjectPlaceholder>(
+        new ObjectPlaceholder(std::move(localIdentifier)));
   }
 
  private:

@@ -112,9 +112,11 @@ void PhotoLibrary::performChanges(std::function<void()> changes, Completion comp
     Transaction transaction;
     const AuthorizationStatus add = authorizationStatus(AccessLevel::addOnly);
     if (!grants(add)) {
-      error = add == AuthorizationStatus::restricted
-                  ? photosError(PhotosErrorCode::accessRestricted, "photo library access is restricted")
-                  : photosError(PhotosErrorCode::accessUserDenied, "photo library access was not granted");
+      error =
+          add == AuthorizationStatus::restricted
+              ? photosError(PhotosErrorCode::accessRestricted, "photo library access is restricted")
+              : photosError(PhotosErrorCode::accessUserDenied,
+                            "photo library access was not granted");
     } else {
       try {
         setCurrentTransaction(&transaction);
@@ -126,12 +128,13 @@ void PhotoLibrary::performChanges(std::function<void()> changes, Completion comp
                               "albums need read and write access to the photo library");
         else
           error = state->commit(transaction);
-      } catch (const fnd::Error& e) {
+      } catch (const std::exception& e) {
         setCurrentTransaction(nullptr);
         error = photosError(PhotosErrorCode::invalid, e.what());
       }
     }
-    if (error) fnd::Logger("com.mirvok", "photos").error(std::string("change failed: ") + error->what());
+    if (error)
+      fnd::Logger("com.mirvok", "photos").error(std::string("change failed: ") + error->what());
     if (completion) completion(error == nullptr, error);
   });
 }

@@ -28,10 +28,12 @@ TEST_F(IndexTest, ImportedFolderIndexedWithDatesPlacesAndTypes) {
   writePicture(importFolder_ / "dated.jpg",
                {{cg::kImagePropertyExifDictionary,
                  cg::PropertyDictionary{{"DateTimeOriginal", "2024:05:06 07:08:09"}}},
-                {cg::kImagePropertyGPSDictionary,
-                 cg::PropertyDictionary{{"Latitude", 33.5}, {"LatitudeRef", "S"},
-                                        {"Longitude", 70.25}, {"LongitudeRef", "W"},
-                                        {"Altitude", 520.0}, {"AltitudeRef", 0}}}},
+                {cg::kImagePropertyGPSDictionary, cg::PropertyDictionary{{"Latitude", 33.5},
+                                                                         {"LatitudeRef", "S"},
+                                                                         {"Longitude", 70.25},
+                                                                         {"LongitudeRef", "W"},
+                                                                         {"Altitude", 520.0},
+                                                                         {"AltitudeRef", 0}}}},
                16, 9);
   const fs::path plain = writePicture(importFolder_ / "trip" / "plain.jpg", {}, 6, 4);
   const auto fileTime = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
@@ -108,8 +110,10 @@ TEST_F(IndexTest, FetchesFollowReadWriteAccess) {
   struct Case {
     AuthorizationStatus status;
     size_t importedSeen;
-  } cases[] = {{AuthorizationStatus::notDetermined, 0}, {AuthorizationStatus::restricted, 0},
-               {AuthorizationStatus::denied, 0},        {AuthorizationStatus::authorized, 1},
+  } cases[] = {{AuthorizationStatus::notDetermined, 0},
+               {AuthorizationStatus::restricted, 0},
+               {AuthorizationStatus::denied, 0},
+               {AuthorizationStatus::authorized, 1},
                {AuthorizationStatus::limited, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.status));
@@ -150,8 +154,9 @@ TEST_F(AuthorizationTest, RequestsAnsweredOnTheLibraryQueueAndKept) {
   };
   auto request = [](AccessLevel level) {
     Awaited<Answer> answer;
-    PhotoLibrary::requestAuthorization(
-        level, [&](S s) { answer.set({s, fnd::Thread::isMainThread()}); });
+    PhotoLibrary::requestAuthorization(level, [&](S s) {
+      answer.set({s, fnd::Thread::isMainThread()});
+    });
     return answer.wait();
   };
   struct Case {

@@ -20,12 +20,13 @@ const ui::Color kSelectionColor(0.04, 0.52, 1.0);
 
 // A square thumbnail of a picture file, cut from its centre.
 std::shared_ptr<const ui::Image> squareThumbnail(const std::filesystem::path& file) {
-  auto source = cg::ImageSource::createWithURL(file.string(), {{cg::kImageSourceShouldCache, false}});
+  auto source =
+      cg::ImageSource::createWithURL(file.string(), {{cg::kImageSourceShouldCache, false}});
   if (!source) return nullptr;
-  auto thumb = source->createThumbnail(
-      0, {{cg::kImageSourceThumbnailMaxPixelSize, kThumbnailPixels * 2},
-          {cg::kImageSourceCreateThumbnailFromImageAlways, true},
-          {cg::kImageSourceCreateThumbnailWithTransform, true}});
+  auto thumb =
+      source->createThumbnail(0, {{cg::kImageSourceThumbnailMaxPixelSize, kThumbnailPixels * 2},
+                                  {cg::kImageSourceCreateThumbnailFromImageAlways, true},
+                                  {cg::kImageSourceCreateThumbnailWithTransform, true}});
   if (!thumb) return nullptr;
   auto rgba = thumb->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
   if (!rgba || rgba->width() == 0 || rgba->height() == 0) return nullptr;
@@ -52,7 +53,8 @@ PickerFilter PickerFilter::any(const std::vector<PickerFilter>& filters) {
   return PickerFilter(std::move(types));
 }
 
-std::shared_ptr<PickerViewController> PickerViewController::make(PickerConfiguration configuration) {
+std::shared_ptr<PickerViewController> PickerViewController::make(
+    PickerConfiguration configuration) {
   return std::shared_ptr<PickerViewController>(new PickerViewController(std::move(configuration)));
 }
 
@@ -61,9 +63,9 @@ void PickerViewController::viewDidLoad() {
   auto library = PhotoLibrary::shared();
   library->rescan();
   for (AssetRecord& r : library->state().allAssets()) {
-    const bool offered = configuration_.filter ? configuration_.filter->admits(r.mediaType)
-                                               : (r.mediaType == MediaType::image ||
-                                                  r.mediaType == MediaType::video);
+    const bool offered = configuration_.filter
+                             ? configuration_.filter->admits(r.mediaType)
+                             : (r.mediaType == MediaType::image || r.mediaType == MediaType::video);
     if (offered) assets_.push_back(std::move(r));
   }
 
@@ -94,9 +96,8 @@ void PickerViewController::viewDidLoad() {
   emptyLabel_->setTextAlignment(TextAlignment::center);
   emptyLabel_->setHidden(!assets_.empty());
   emptyLabel_->setAccessibilityIdentifier("pickerEmptyLabel");
-  for (const std::shared_ptr<View>& v :
-       std::initializer_list<std::shared_ptr<View>>{grid_, cancelButton_, titleLabel_, addButton_,
-                                                    emptyLabel_})
+  for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
+           grid_, cancelButton_, titleLabel_, addButton_, emptyLabel_})
     view()->addSubview(v);
 
   for (const AssetRecord& r : assets_) {
@@ -166,7 +167,8 @@ void PickerViewController::viewDidLayoutSubviews() {
     auto& cell = cells_[assets_[i].localIdentifier];
     cell->setFrame(cg::Rect(x, y, side, side));
     for (const auto& sub : cell->subviews())
-      if (sub != badges_[assets_[i].localIdentifier]) sub->setFrame(cg::Rect(4, side - 18, side - 8, 16));
+      if (sub != badges_[assets_[i].localIdentifier])
+        sub->setFrame(cg::Rect(4, side - 18, side - 8, 16));
     badges_[assets_[i].localIdentifier]->setFrame(cg::Rect(side - 24, 4, 20, 20));
   }
   const size_t rows = (assets_.size() + kColumns - 1) / kColumns;
@@ -201,7 +203,8 @@ void PickerViewController::refreshSelection() {
     badge->setText(std::to_string(i + 1));
     badge->setHidden(false);
   }
-  titleLabel_->setText(selection_.empty() ? "Photos" : std::to_string(selection_.size()) + " Selected");
+  titleLabel_->setText(selection_.empty() ? "Photos"
+                                          : std::to_string(selection_.size()) + " Selected");
   addButton_->setEnabled(!selection_.empty());
 }
 

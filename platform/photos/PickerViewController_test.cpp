@@ -54,8 +54,8 @@ class PickerTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     for (int i = 0; i < 5; ++i)
-      pictures_.push_back(writePicture(importFolder_ / ("p" + std::to_string(i) + ".jpg"), {},
-                                       8 + i, 8));
+      pictures_.push_back(
+          writePicture(importFolder_ / ("p" + std::to_string(i) + ".jpg"), {}, 8 + i, 8));
     fnd::writeAtomically(importFolder_ / "clip.mov", std::string_view("movie"));
     for (const AssetRecord& r : PhotoLibrary::shared()->state().allAssets())
       ids_[r.originalFilename] = r.localIdentifier;
@@ -86,16 +86,20 @@ class PickerTest : public LibraryTest {
 
 TEST_F(PickerTest, LimitSelectionByIdentifierAndFilesInsideTheCallback) {
   // The picker shows the library whatever the app may read itself.
-  PhotoLibrary::setAuthorizationStatusForTesting(AccessLevel::readWrite, AuthorizationStatus::denied);
+  PhotoLibrary::setAuthorizationStatusForTesting(AccessLevel::readWrite,
+                                                 AuthorizationStatus::denied);
   ui::Driver driver(root_);
   auto picker = present(driver, configuration(3));
   EXPECT_TRUE(driver.find(ids_["clip.mov"]));
-  EXPECT_FALSE(std::static_pointer_cast<ui::Button>(driver.require("pickerAddButton"))->isEnabled());
+  EXPECT_FALSE(
+      std::static_pointer_cast<ui::Button>(driver.require("pickerAddButton"))->isEnabled());
   for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}) driver.tap(ids_[name]);
-  EXPECT_EQ(picker->selection(), (std::vector<std::string>{ids_["p0.jpg"], ids_["p1.jpg"], ids_["p2.jpg"]}));
+  EXPECT_EQ(picker->selection(),
+            (std::vector<std::string>{ids_["p0.jpg"], ids_["p1.jpg"], ids_["p2.jpg"]}));
   driver.tap(ids_["p1.jpg"]);
   driver.tap(ids_["clip.mov"]);
-  EXPECT_EQ(picker->selection(), (std::vector<std::string>{ids_["p0.jpg"], ids_["p2.jpg"], ids_["clip.mov"]}));
+  EXPECT_EQ(picker->selection(),
+            (std::vector<std::string>{ids_["p0.jpg"], ids_["p2.jpg"], ids_["clip.mov"]}));
   driver.tap("pickerAddButton");
   ASSERT_EQ(recorder_->calls, 1);
   const auto& results = recorder_->results;

@@ -76,7 +76,8 @@ TEST(DemoTest, PicturesButtonOpensThePicker) {
   fnd::TemporaryContainer container;
   const auto pictures = container.root() / "Pictures";
   std::filesystem::create_directories(pictures);
-  auto destination = cg::ImageDestination::createWithURL((pictures / "a.jpg").string(), "public.jpeg", 1);
+  auto destination =
+      cg::ImageDestination::createWithURL((pictures / "a.jpg").string(), "public.jpeg", 1);
   destination->addImage(cg::test::gradient(8, 8));
   ASSERT_TRUE(destination->finalize());
   fnd::UserDefaults::standard()->set("photosImportFolder", pictures.string());
