@@ -72,6 +72,16 @@ class Element {
   virtual bool allowsHitTesting() const { return true; }
   // The animation that the node's changes run with in this update, if it sets one.
   virtual std::optional<Animation> animationFor(Node&) const { return std::nullopt; }
+  // A scroll view's visible part, in its content's coordinates.
+  virtual std::optional<cg::Rect> visibleRect(const Node&) const { return std::nullopt; }
+  // Where the child with the explicit id is or would be, in the node's coordinates (lazy
+  // containers answer for children they have not built).
+  virtual std::optional<cg::Rect> frameOfChild(Node&, const std::string&) const {
+    return std::nullopt;
+  }
+  // The tree was laid out (children's calls come before their parents').
+  virtual bool observesLayout() const { return false; }
+  virtual void didLayout(Node&) const {}
   // The axis of a stack, along which its spacers grow.
   virtual std::optional<Axis> stackAxis() const { return std::nullopt; }
   virtual const char* name() const { return "View"; }
@@ -176,6 +186,12 @@ class AnyView {
   template <class T>
   AnyView animation(std::optional<Animation> animation, T value) const;
   AnyView transition(Transition t) const;
+
+  // Preferences: a value for ancestors, reduced over the subtree by Key::reduce.
+  template <class Key>
+  AnyView preference(typename Key::Value value) const;
+  template <class Key>
+  AnyView onPreferenceChange(std::function<void(const typename Key::Value&)> action) const;
 
   // Generic: wraps this view in the element made by `make(content)`.
   AnyView modified(const std::function<std::shared_ptr<const Element>(

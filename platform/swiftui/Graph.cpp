@@ -54,6 +54,14 @@ void Graph::setNeedsUpdate() {
   });
 }
 
+void Graph::setNeedsLayout() {
+  if (layoutScheduled_ || updateScheduled_) return;
+  layoutScheduled_ = true;
+  fnd::DispatchQueue::main()->async([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (auto a = alive.lock(); a && *a && layoutScheduled_) layout();
+  });
+}
+
 void Graph::update() {
   updateScheduled_ = false;
   if (inUpdate_) {
@@ -135,10 +143,12 @@ void Graph::addLayoutObserver(std::function<void()> observer) {
 void Graph::layout() {
   if (inUpdate_) return;
   inUpdate_ = true;
+  layoutScheduled_ = false;
   ++layoutPass_;
   const cg::Size size = root_->measure(ProposedViewSize::of(bounds_.size));
   const cg::Point at = Alignment::center().position(size, bounds_.size);
   root_->place({{bounds_.origin.x + at.x, bounds_.origin.y + at.y}, size});
+  notifyLayout(*root_);
   for (const auto& o : layoutObservers_) o();
   if (hostView_) syncViews(*root_, *hostView_, false);
   auto added = std::move(added_);
@@ -152,6 +162,14 @@ void Graph::layout() {
     }
   inUpdate_ = false;
   runActions();
+}
+
+void Graph::notifyLayout(Node& node) {
+  for (auto& c : node.children_) notifyLayout(*c);
+  if (!node.element_->observesLayout()) return;
+  node.element_->didLayout(node);
+  for (auto& a : node.pending_) actions_.push_back(std::move(a));
+  node.pending_.clear();
 }
 
 namespace {

@@ -54,6 +54,8 @@ class Graph {
   void update();
   // Lays out and updates views only (the host was resized or scrolled).
   void layout();
+  // Schedules a layout on the main loop.
+  void setNeedsLayout();
   bool needsUpdate() const { return updateScheduled_; }
   uint64_t layoutPass() const { return layoutPass_; }
 
@@ -76,6 +78,7 @@ class Graph {
 
  private:
   void evaluateMarked(Node& node);
+  void notifyLayout(Node& node);
   void syncViews(Node& node, ui::View& container, bool animated);
   void runActions();
 
@@ -85,6 +88,7 @@ class Graph {
   ui::ViewController* hostController_ = nullptr;
   cg::Rect bounds_;
   bool updateScheduled_ = false;
+  bool layoutScheduled_ = false;
   bool anyMarked_ = false;
   bool inUpdate_ = false;
   uint64_t layoutPass_ = 0;

@@ -62,7 +62,54 @@ class TaskElement final : public ModifierElement {
   TaskPriority priority_;
   std::function<void(Task)> action_;
 };
+template <class Key>
+class PreferenceElement final : public ModifierElement {
+ public:
+  PreferenceElement(std::shared_ptr<const Element> c, typename Key::Value v)
+      : ModifierElement(std::move(c)), value_(std::move(v)) {}
+  bool isTransparent() const override { return true; }
+  const typename Key::Value& value() const { return value_; }
+
+ private:
+  typename Key::Value value_;
+};
+
+template <class Key>
+class OnPreferenceChangeElement final : public ModifierElement {
+ public:
+  using Value = typename Key::Value;
+  OnPreferenceChangeElement(std::shared_ptr<const Element> c, std::function<void(const Value&)> a)
+      : ModifierElement(std::move(c)), action_(std::move(a)) {}
+  bool isTransparent() const override { return true; }
+  bool observesLayout() const override { return true; }
+  static void collect(const Node& n, Value& into) {
+    if (auto* p = dynamic_cast<const PreferenceElement<Key>*>(&n.element()))
+      Key::reduce(into, p->value());
+    for (const auto& c : n.children()) collect(*c, into);
+  }
+  void didLayout(Node& n) const override {
+    Value v = Key::defaultValue();
+    for (const auto& c : n.children()) collect(*c, v);
+    auto& last = n.scratch<std::optional<Value>>();
+    if (last && *last == v) return;
+    last = v;
+    n.addPendingAction([a = action_, v] { a(v); });
+  }
+
+ private:
+  std::function<void(const Value&)> action_;
+};
 }  // namespace detail
+
+template <class Key>
+AnyView AnyView::preference(typename Key::Value value) const {
+  return AnyView(std::make_shared<detail::PreferenceElement<Key>>(element_, std::move(value)));
+}
+template <class Key>
+AnyView AnyView::onPreferenceChange(std::function<void(const typename Key::Value&)> action) const {
+  return AnyView(
+      std::make_shared<detail::OnPreferenceChangeElement<Key>>(element_, std::move(action)));
+}
 
 template <class T>
 AnyView AnyView::onChange(T value, std::function<void(const T&, const T&)> action) const {

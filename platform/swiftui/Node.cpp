@@ -109,6 +109,16 @@ cg::Rect Node::frameInSpace(const std::string& space) const {
   return {origin, frame_.size};
 }
 
+cg::Rect Node::frameIn(const Node& ancestor) const {
+  cg::Point origin = frame_.origin;
+  for (const Node* p = parent_; p && p != &ancestor; p = p->parent_) {
+    const cg::Point scroll = p->element_->contentOffset(*p);
+    origin.x += p->frame_.origin.x - scroll.x;
+    origin.y += p->frame_.origin.y - scroll.y;
+  }
+  return {origin, frame_.size};
+}
+
 void Node::setNeedsEvaluation() { graph_->markNeedsEvaluation(*this); }
 
 }  // namespace sui

@@ -48,6 +48,8 @@ class Node : public std::enable_shared_from_this<Node> {
   // The frame in the host's coordinates, or in the space of the nearest ancestor named `space`
   // (the host's for an unknown name); scroll offsets count.
   cg::Rect frameInHost() const;
+  // The frame in the content coordinates of `ancestor`.
+  cg::Rect frameIn(const Node& ancestor) const;
   cg::Rect frameInSpace(const std::string& space) const;
 
   // State changed: the node's body is evaluated again on the main loop.

@@ -209,10 +209,10 @@ Shape Circle() {
 
 AnyView LinearGradient::body(Context&) const { return Rectangle().fill(*this); }
 
+Color::Color(ui::Color value) : AnyView(Rectangle().fill(value)) {}
 Color Color::named(std::string_view name, ui::Color fallback) {
-  return {ui::Color::named(name).value_or(fallback)};
+  return Color(ui::Color::named(name).value_or(fallback));
 }
-AnyView Color::body(Context&) const { return Rectangle().fill(value); }
 
 Image Image::system(std::string name) {
   Image i;

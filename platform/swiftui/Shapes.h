@@ -68,11 +68,11 @@ Shape Capsule();
 Shape Circle();
 
 // Color as a view: fills its frame.
-struct Color {
-  ui::Color value;
+class Color : public AnyView {
+ public:
+  explicit Color(ui::Color value);
   // A named colour of the bundle or system, else `fallback`.
   static Color named(std::string_view name, ui::Color fallback);
-  AnyView body(Context&) const;
 };
 
 // Image(systemName:), Image(name): resizable images fill their frame (aspect kept per
