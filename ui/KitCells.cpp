@@ -1,5 +1,6 @@
 #include "ui/KitCells.h"
 
+#include <algorithm>
 #include <random>
 #include <string_view>
 
@@ -162,6 +163,131 @@ void OGPCVCell::configure() {
   }
   contentView()->layer().setBorderWidth(1);
   contentView()->layer().setBorderColor(ui::Color::black());
+}
+
+namespace {
+constexpr unsigned kFill = ui::autoresizing::flexibleWidth | ui::autoresizing::flexibleHeight;
+constexpr double kCellInset = 12;
+constexpr double kPresetNameHeight = 24;
+
+// Adds a view of the cell's layout to `parent`, then wakes it as a storyboard would.
+template <class V>
+std::shared_ptr<V> place(ui::View& parent, std::shared_ptr<V> view, unsigned mask = kFill) {
+  view->setAutoresizingMask(mask);
+  parent.addSubview(view);
+  view->awakeFromNib();
+  return view;
+}
+}  // namespace
+
+std::shared_ptr<ExportDetailTVCell> ExportDetailTVCell::make() {
+  auto cell = std::make_shared<ExportDetailTVCell>(Key{});
+  cell->init();
+  ui::View& content = *cell->contentView();
+  cell->headline = place(content, ZLLabel::make<ZLabelHeader3>(), 0);
+  cell->subHeadline = place(content, ZLLabel::make<ZLabelSubHeader>(), 0);
+  cell->copyBtn = place(content, MirvokButton::make<ZButtonLink>(), 0);
+  cell->lookBtn = place(content, MirvokButton::make<ZButtonLink>(), 0);
+  return cell;
+}
+
+void ExportDetailTVCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const cg::Rect b = contentView()->bounds().insetBy(kCellInset, kCellInset / 2);
+  const double half = b.height() / 2;
+  if (auto v = headline.lock()) v->setFrame(cg::Rect(b.minX(), b.minY(), b.width() * 0.6, half));
+  if (auto v = subHeadline.lock())
+    v->setFrame(cg::Rect(b.minX(), b.minY() + half, b.width() * 0.6, half));
+  if (auto v = copyBtn.lock())
+    v->setFrame(cg::Rect(b.minX() + b.width() * 0.6, b.minY(), b.width() * 0.2, b.height()));
+  if (auto v = lookBtn.lock())
+    v->setFrame(cg::Rect(b.minX() + b.width() * 0.8, b.minY(), b.width() * 0.2, b.height()));
+}
+
+std::shared_ptr<MenuKivCVCell> MenuKivCVCell::make() {
+  auto cell = std::make_shared<MenuKivCVCell>(Key{});
+  cell->init();
+  auto image = place(*cell->contentView(), ui::ImageView::make());
+  image->setContentMode(ui::ContentMode::scaleAspectFit);
+  cell->imageView = image;
+  return cell;
+}
+
+std::shared_ptr<ShortcutMenuCVCell> ShortcutMenuCVCell::make() {
+  auto cell = std::make_shared<ShortcutMenuCVCell>(Key{});
+  cell->init();
+  auto label = place(*cell->contentView(), ZLLabel::make<ZLabelSubHeaderSmall>());
+  label->setTextAlignment(ui::TextAlignment::center);
+  cell->menuLabel = label;
+  return cell;
+}
+
+std::shared_ptr<PresetCell> PresetCell::make() {
+  auto cell = std::make_shared<PresetCell>(Key{});
+  cell->init();
+  ui::View& content = *cell->contentView();
+  auto image = place(content, ui::ImageView::make());
+  image->setContentMode(ui::ContentMode::scaleAspectFill);
+  image->setClipsToBounds(true);
+  cell->presetImageView = image;
+  cell->fadeView = place(content, ui::View::make());
+  cell->plusImageView = place(content, ui::ImageView::make(ui::Image::systemNamed("plus")), 0);
+  cell->presetNameBgView = place(content, ui::View::make(), 0);
+  cell->presetLabel = place(content, ZLLabel::make<ZLabelSubHeaderSmallSerif>(), 0);
+  cell->borderView = place(content, ui::View::make());
+  cell->bigBorderView = place(content, ui::View::make());
+  cell->addedView = place(content, ui::View::make(), 0);
+  return cell;
+}
+
+void PresetCell::layoutSubviews() {
+  ui::CollectionViewCell::layoutSubviews();
+  const cg::Rect b = contentView()->bounds();
+  const cg::Rect name(0, b.height() - kPresetNameHeight, b.width(), kPresetNameHeight);
+  if (auto v = presetNameBgView.lock()) v->setFrame(name);
+  if (auto v = presetLabel.lock()) v->setFrame(name.insetBy(4, 0));
+  if (auto v = plusImageView.lock())
+    v->setFrame(cg::Rect(b.midX() - kPresetNameHeight / 2, b.midY() - kPresetNameHeight / 2,
+                         kPresetNameHeight, kPresetNameHeight));
+  if (auto v = addedView.lock()) v->setFrame(cg::Rect(b.width() - 16, 6, 10, 10));
+}
+
+std::shared_ptr<HomeMenuCVCell> HomeMenuCVCell::make() {
+  auto cell = std::make_shared<HomeMenuCVCell>(Key{});
+  cell->init();
+  cell->menuBtn = place(*cell->contentView(), MirvokButton::make<ZButtonMenuBox>());
+  return cell;
+}
+
+std::shared_ptr<CamFilterCVCell> CamFilterCVCell::make() {
+  auto cell = std::make_shared<CamFilterCVCell>(Key{});
+  cell->init();
+  auto bg = place(*cell->contentView(), ui::View::make());
+  cell->bgView = bg;
+  cell->filterLabel = place(*bg, MirvokLabel::make<LLabelBody>());
+  return cell;
+}
+
+std::shared_ptr<QuickPresetTVCell> QuickPresetTVCell::make() {
+  auto cell = std::make_shared<QuickPresetTVCell>(Key{});
+  cell->init();
+  ui::View& content = *cell->contentView();
+  auto image = place(content, ui::ImageView::make(), 0);
+  image->setContentMode(ui::ContentMode::scaleAspectFill);
+  image->setClipsToBounds(true);
+  cell->presetImage = image;
+  cell->nameLabel = place(content, ZLLabel::make<ZLabelHeader3>(), 0);
+  return cell;
+}
+
+void QuickPresetTVCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const cg::Rect b = contentView()->bounds().insetBy(kCellInset, kCellInset / 2);
+  const double side = b.height();
+  if (auto v = presetImage.lock()) v->setFrame(cg::Rect(b.minX(), b.minY(), side, side));
+  if (auto v = nameLabel.lock())
+    v->setFrame(cg::Rect(b.minX() + side + kCellInset, b.minY(),
+                         std::max(0.0, b.width() - side - kCellInset), side));
 }
 
 }  // namespace mirvok

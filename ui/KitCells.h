@@ -4,6 +4,9 @@
 
 #include "platform/uikit/CollectionView.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/TableView.h"
+#include "ui/MirvokButton.h"
+#include "ui/MirvokLabel.h"
 #include "ui/ZLLabel.h"
 
 namespace mirvok {
@@ -70,6 +73,109 @@ class OGPCVCell : public ui::CollectionViewCell {
 
  private:
   std::string pictureName_;
+};
+
+// Cells whose content their screen's data source sets; each is its layout and its outlets.
+class ExportDetailTVCell : public ui::TableViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit ExportDetailTVCell(Key) : ui::TableViewCell(Style::defaultStyle) {}
+  static std::shared_ptr<ExportDetailTVCell> make();
+  std::weak_ptr<ZLabelHeader3> headline;
+  std::weak_ptr<ZLabelSubHeader> subHeadline;
+  std::weak_ptr<ZButtonLink> copyBtn, lookBtn;
+
+ protected:
+  void layoutSubviews() override;
+};
+
+class MenuKivCVCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit MenuKivCVCell(Key) {}
+  static std::shared_ptr<MenuKivCVCell> make();
+  std::weak_ptr<ui::ImageView> imageView;
+};
+
+class ShortcutMenuCVCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit ShortcutMenuCVCell(Key) {}
+  static std::shared_ptr<ShortcutMenuCVCell> make();
+  std::weak_ptr<ZLabelSubHeaderSmall> menuLabel;
+};
+
+class PresetCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit PresetCell(Key) {}
+  static std::shared_ptr<PresetCell> make();
+  std::weak_ptr<ui::ImageView> presetImageView;
+  std::weak_ptr<ui::View> fadeView;
+  std::weak_ptr<ui::ImageView> plusImageView;
+  std::weak_ptr<ui::View> presetNameBgView;
+  std::weak_ptr<ZLabelSubHeaderSmallSerif> presetLabel;
+  std::weak_ptr<ui::View> borderView, bigBorderView, addedView;
+
+ protected:
+  void layoutSubviews() override;
+};
+
+class HomeMenuCVCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit HomeMenuCVCell(Key) {}
+  static std::shared_ptr<HomeMenuCVCell> make();
+  std::weak_ptr<ZButtonMenuBox> menuBtn;
+};
+
+class CamFilterCVCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit CamFilterCVCell(Key) {}
+  static std::shared_ptr<CamFilterCVCell> make();
+  std::weak_ptr<ui::View> bgView;
+  std::weak_ptr<LLabelBody> filterLabel;
+};
+
+class QuickPresetTVCell : public ui::TableViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit QuickPresetTVCell(Key) : ui::TableViewCell(Style::defaultStyle) {}
+  static std::shared_ptr<QuickPresetTVCell> make();
+  std::weak_ptr<ZLabelHeader3> nameLabel;
+  std::weak_ptr<ui::ImageView> presetImage;
+
+ protected:
+  void layoutSubviews() override;
 };
 
 }  // namespace mirvok

@@ -103,5 +103,31 @@ TEST_F(KitCellTest, PictureTileShowsABundlePicture) {
   EXPECT_EQ(tile->contentView()->layer().borderWidth(), 1);
 }
 
+TEST_F(KitCellTest, OutletCellsHoldTheirStyledViews) {
+  auto export_ = ExportDetailTVCell::make();
+  ASSERT_TRUE(export_->headline.lock() && export_->subHeadline.lock());
+  EXPECT_EQ(export_->headline.lock()->font().name, "Geist-Regular");
+  EXPECT_EQ(export_->copyBtn.lock()->titleFont().name, "Geist-Light");
+  EXPECT_NE(export_->copyBtn.lock(), export_->lookBtn.lock());
+
+  auto preset = PresetCell::make();
+  for (const auto& v : {preset->fadeView.lock(), preset->presetNameBgView.lock(),
+                        preset->borderView.lock(), preset->bigBorderView.lock(),
+                        preset->addedView.lock()})
+    EXPECT_TRUE(v && v->superview() == preset->contentView());
+  EXPECT_EQ(preset->presetLabel.lock()->font().name, "InstrumentSerif-Regular");
+  preset->setFrame(cg::Rect(0, 0, 100, 140));
+  preset->layoutIfNeeded();
+  EXPECT_EQ(preset->presetNameBgView.lock()->frame(), cg::Rect(0, 116, 100, 24));
+
+  EXPECT_EQ(ShortcutMenuCVCell::make()->menuLabel.lock()->font().pointSize, 10);
+  EXPECT_EQ(HomeMenuCVCell::make()->menuBtn.lock()->layer().borderWidth(), 1);
+  EXPECT_EQ(CamFilterCVCell::make()->filterLabel.lock()->font().name, "HelveticaNeue");
+  EXPECT_TRUE(MenuKivCVCell::make()->imageView.lock());
+  auto quick = QuickPresetTVCell::make();
+  EXPECT_EQ(quick->nameLabel.lock()->font().name, "Geist-Regular");
+  EXPECT_TRUE(quick->presetImage.lock());
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -27,7 +27,8 @@ struct Pass {
   double scale;
 };
 
-void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root);
+void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root,
+               bool groupDrawn = false);
 
 // Clips to what the mask layer covers: shape masks by their path, others by a rendering of
 // their alpha.
@@ -64,11 +65,53 @@ void clipToMask(Pass& pass, const Layer& mask, const cg::Rect& bounds,
   ctx.translateBy(0, -(bounds.minY() + bounds.maxY()));
 }
 
-void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root) {
+// Where a layer's tree draws, in its own coordinates: its bounds and its sublayers' frames.
+cg::Rect groupArea(const Layer& layer, const Layer::Presentation& p) {
+  cg::Rect area = p.bounds;
+  for (const auto& sub : layer.sublayers())
+    if (!sub->isHidden()) area = area.unionWith(sub->frame());
+  return area;
+}
+
+// A translucent layer with sublayers fades as one picture, as UIKit's group opacity does: its
+// tree is drawn opaque off screen, then laid down at its opacity.
+void drawGroup(Pass& pass, const Layer& layer, const Layer::Presentation& p, double alpha,
+               const TraitCollection& traits, bool root) {
+  const cg::Rect area = groupArea(layer, p);
+  if (area.isEmpty()) return;
+  cg::ImageRenderer r(area.size, {pass.scale, false});
+  auto picture = r.image([&](cg::Context& g) {
+    g.translateBy(p.bounds.minX() - area.minX(), p.bounds.minY() - area.minY());
+    Pass inner{g, pass.now, pass.scale};
+    drawLayer(inner, layer, 1, traits, true, true);
+  });
+  auto image = picture ? Image::make(*picture, pass.scale) : nullptr;
+  if (!image) return;
+  cg::Context& ctx = pass.ctx;
+  ctx.saveGState();
+  if (!root)
+    ctx.concatenate(toSuperlayer(layer, p));
+  else
+    ctx.translateBy(-p.bounds.minX(), -p.bounds.minY());
+  ctx.setAlpha(alpha * p.opacity);
+  detail::drawImage(ctx, *image, area, std::nullopt);
+  ctx.restoreGState();
+}
+
+void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root,
+               bool groupDrawn) {
   if (layer.isHidden()) return;
-  const Layer::Presentation p = layer.presentation(pass.now);
+  Layer::Presentation p = layer.presentation(pass.now);
+  if (groupDrawn) p.opacity = 1;
   const double a = alpha * p.opacity;
   if (a <= 0.001) return;
+  if (p.opacity < 1 && !layer.sublayers().empty()) {
+    if (const View* v = layer.owningView();
+        v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
+      traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
+    drawGroup(pass, layer, p, alpha, traits, root);
+    return;
+  }
   if (const View* v = layer.owningView();
       v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
     traits.userInterfaceStyle = v->overrideUserInterfaceStyle();

@@ -1,0 +1,67 @@
+#include "platform/uikit/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/uikit/Transaction.h"
+#include "platform/uikit/View.h"
+
+namespace ui {
+namespace {
+
+// The red of the pixel at the centre of a rendering of `window` at scale 1.
+int redAtCentre(Window& window) {
+  auto image = Renderer::render(window, 1);
+  auto rgba = image->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+  const size_t x = rgba->width() / 2, y = rgba->height() / 2;
+  return rgba->row(y)[x * 4];
+}
+
+TEST(RendererTest, ATranslucentViewFadesAsOnePicture) {
+  auto window = Window::make(cg::Rect(0, 0, 20, 20));
+  auto parent = View::make(cg::Rect(0, 0, 20, 20));
+  parent->setBackgroundColor(Color(1, 0, 0));
+  auto child = View::make(cg::Rect(0, 0, 20, 20));
+  child->setBackgroundColor(Color(1, 0, 0));
+  parent->addSubview(child);
+  window->addSubview(parent);
+  parent->setAlpha(0.5);
+  // Half of red over black, not the child's half laid over the parent's half (191).
+  EXPECT_NEAR(redAtCentre(*window), 128, 2);
+  parent->setAlpha(1);
+  EXPECT_EQ(redAtCentre(*window), 255);
+  // A child that reaches past its parent is part of the picture too.
+  parent->setFrame(cg::Rect(0, 0, 5, 5));
+  child->setFrame(cg::Rect(0, 0, 20, 20));
+  parent->setAlpha(0.5);
+  EXPECT_NEAR(redAtCentre(*window), 128, 2);
+}
+
+TEST(RendererTest, SublayersDrawInZOrder) {
+  auto window = Window::make(cg::Rect(0, 0, 20, 20));
+  auto top = Layer::make();
+  top->setFrame(cg::Rect(0, 0, 20, 20));
+  top->setBackgroundColor(Color(1, 0, 0));
+  top->setZPosition(1);
+  auto below = Layer::make();
+  below->setFrame(cg::Rect(0, 0, 20, 20));
+  below->setBackgroundColor(Color(0, 0, 1));
+  window->layer().addSublayer(top);
+  window->layer().addSublayer(below);  // added later, drawn first
+  EXPECT_EQ(redAtCentre(*window), 255);
+}
+
+TEST(RendererTest, DisabledActionsChangeLayersWithoutAnimating) {
+  auto layer = Layer::make();
+  View::animate(0.3, [&] {
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    layer->setOpacity(0.2f);
+    Transaction::commit();
+    layer->setPosition({5, 5});
+  });
+  EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"position"});
+  EXPECT_FALSE(Transaction::disableActions());
+}
+
+}  // namespace
+}  // namespace ui
