@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tools/demo/DemoViewController.h"
 #include "platform/uikit/Host.h"
+#include "ui/UIKitHelpers.h"
 
 // Entry: lays out the app container, then runs the main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
 
   // The window host: a phone-size window (or none with --headless) showing the kit's screen
   // until the app shell provides its own.
+  // Every presentation from here on passes through the kit's sheet adjustment.
+  mirvok::installPresentationFix();
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
   ui::Host::loadBundleResources();
   const auto window = ui::Host::makeWindow();
