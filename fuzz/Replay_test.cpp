@@ -11,11 +11,15 @@
 
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/Seeds.h"
+#include "platform/graphics/TestAllocations.h"
 
 namespace mirvok::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
+
+// As the fuzz runs count it (-malloc_limit_mb): one allocation above this is a crash.
+constexpr size_t kMaxAllocation = size_t(512) << 20;
 
 std::vector<uint8_t> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,7 +31,11 @@ void runFolder(const NamedTarget& target, const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().string());
     const auto bytes = readFile(entry.path());
+    const cg::test::AllocationWatch watch;
     EXPECT_EQ(target.run(bytes.data(), bytes.size()), 0);
+    if (watch.available()) {
+      EXPECT_LE(watch.largestAllocation(), kMaxAllocation);
+    }
   }
 }
 

@@ -111,6 +111,9 @@ ImageRef decode(const uint8_t* data, size_t size) {
   if (w <= 0 || hh <= 0 || !imageSizeAllowed(size_t(w), size_t(hh), 4))
     throw ImageIOError("HEIF: image of " + std::to_string(w) + "x" + std::to_string(hh) +
                        " pixels exceeds the size limit");
+  // A grid or a coded stream may describe a far larger picture than the image it makes up;
+  // libheif allocates it in full. Coded pictures are padded to 64-pixel blocks at most.
+  heif_context_set_maximum_image_size_limit(o.ctx.get(), (std::max(w, hh) / 64 + 2) * 64);
   const bool alpha = heif_image_handle_has_alpha_channel(h);
   heif_decoding_options* opts = heif_decoding_options_alloc();
   opts->ignore_transformations = 1;  // orientation is reported, not applied, as for JPEG

@@ -2,33 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/ImageSource.h"
-
-// Present in sanitizer builds: called with every allocation the process makes.
-extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#include "platform/graphics/TestAllocations.h"
 
 namespace {
-
-std::atomic<size_t> largestAllocation{0};
-
-void noteAllocation(const volatile void*, size_t size) {
-  size_t seen = largestAllocation.load(std::memory_order_relaxed);
-  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
-  }
-}
-void noteFree(const volatile void*) {}
-
-bool allocationsWatched() {
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
-                                __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
-  return installed;
-}
 
 uint32_t crc32(const uint8_t* p, size_t n) {
   uint32_t c = 0xffffffff;
@@ -69,7 +50,7 @@ TEST(PngCodec, ChunkRunningPastTheDataIsRefusedWithMemoryInProportion) {
     SCOPED_TRACE(type);
     const auto png = pngWithTextChunk(type, 0x7fffff00);
     ASSERT_LT(png.size(), 64u);
-    largestAllocation = 0;
+    const cg::test::AllocationWatch watch;
     try {
       cg::png::readInfo(png.data(), png.size());
       ADD_FAILURE() << "header read";
@@ -77,7 +58,10 @@ TEST(PngCodec, ChunkRunningPastTheDataIsRefusedWithMemoryInProportion) {
       EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos) << e.what();
     }
     EXPECT_EQ(cg::ImageSource::createWithData(png)->createImage(0), nullptr);
-    if (allocationsWatched()) EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+    if (watch.available()) {
+      EXPECT_LT(watch.largestAllocation(), size_t(1) << 20);
+    }
   }
-  if (!allocationsWatched()) GTEST_SKIP() << "allocations are only watched in sanitizer builds";
+  if (!cg::test::AllocationWatch::available())
+    GTEST_SKIP() << "allocations are only watched in sanitizer builds";
 }
