@@ -5,8 +5,10 @@
 
 namespace mirvok::fuzz {
 
+// On standard output: fuzz runs close standard error to quiet the decoders' log lines.
 void fail(std::string_view what) {
-  std::fprintf(stderr, "fuzz target: %.*s\n", int(what.size()), what.data());
+  std::printf("fuzz target: %.*s\n", int(what.size()), what.data());
+  std::fflush(stdout);
   std::abort();
 }
 
