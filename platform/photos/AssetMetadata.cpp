@@ -1,7 +1,9 @@
 #include "platform/photos/AssetMetadata.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "platform/av/Asset.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
@@ -40,6 +42,8 @@ std::string string(const cg::PropertyDictionary& d, const char* key) {
   const std::string* s = it == d.end() ? nullptr : it->second.string();
   return s ? *s : std::string();
 }
+
+constexpr float kSlowMotionFrameRate = 120;
 
 }  // namespace
 
@@ -111,6 +115,52 @@ bool readImageMetadata(const std::vector<uint8_t>& bytes, AssetRecord& record) {
     if (date) record.creationDate = date;
   }
   if (auto place = gpsLocation(*properties)) record.location = place;
+  return true;
+}
+
+std::optional<Location> iso6709Location(const std::string& text) {
+  // Signed latitude and longitude, an optional signed altitude, then "/" or the end.
+  double v[3] = {0, 0, 0};
+  int count = 0;
+  size_t i = 0;
+  while (i < text.size() && count < 3 && (text[i] == '+' || text[i] == '-')) {
+    size_t used = 0;
+    try {
+      v[count] = std::stod(text.substr(i), &used);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (used < 2) return std::nullopt;
+    i += used;
+    ++count;
+  }
+  if (count < 2 || (i < text.size() && text.substr(i) != "/")) return std::nullopt;
+  if (v[0] < -90 || v[0] > 90 || v[1] < -180 || v[1] > 180) return std::nullopt;
+  return Location{v[0], v[1], v[2]};
+}
+
+bool readVideoMetadata(const std::filesystem::path& file, AssetRecord& record) {
+  auto asset = av::Asset::make(fnd::URL::fileURL(file));
+  if (asset->loadError()) return false;
+  auto tracks = asset->tracksWithMediaType(av::MediaType::video);
+  if (tracks.empty()) return false;
+  record.mediaType = MediaType::video;
+  const double seconds = asset->duration().seconds();
+  record.duration = std::isfinite(seconds) ? seconds : 0;
+  const cg::Size size = tracks.front()->orientedNaturalSize();
+  record.pixelWidth = int64_t(size.width + 0.5);
+  record.pixelHeight = int64_t(size.height + 0.5);
+  record.frameRate = tracks.front()->nominalFrameRate();
+  record.slowMotion = record.slowMotion || record.frameRate >= kSlowMotionFrameRate;
+  for (const av::MetadataItem& item : asset->commonMetadata()) {
+    if (item.commonKey == av::kMetadataCommonKeyCreationDate ||
+        item.key == av::kMetadataCommonKeyCreationDate) {
+      if (auto date = item.dateValue()) record.creationDate = date;
+    } else if (item.commonKey == av::kMetadataCommonKeyLocation ||
+               item.key == av::kMetadataCommonKeyLocation) {
+      if (auto place = iso6709Location(item.stringValue())) record.location = place;
+    }
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,13 @@ std::optional<Location> gpsLocation(const cg::PropertyDictionary& properties);
 // Pixel size, original date and place of an encoded picture into `record`; false when the
 // bytes are no picture this system reads.
 bool readImageMetadata(const std::vector<uint8_t>& bytes, AssetRecord& record);
+
+// The place of an ISO 6709 text such as "+59.3293+018.0686+012.500/"; nothing for another shape.
+std::optional<Location> iso6709Location(const std::string& text);
+
+// Duration, frame rate, upright pixel size, recorded date and place of a movie into `record`
+// (120 frames per second or more mark it slow motion); false when the file is no movie this
+// system reads.
+bool readVideoMetadata(const std::filesystem::path& file, AssetRecord& record);
 
 }  // namespace ph

@@ -67,6 +67,32 @@ TEST(AssetMetadataTest, GPSLocations) {
   EXPECT_EQ(gpsLocation({}), std::nullopt);
 }
 
+TEST(AssetMetadataTest, ISO6709Places) {
+  struct Case {
+    const char* text;
+    std::optional<Location> expected;
+  } cases[] = {
+      {"+59.3293+018.0686+012.500/", Location{59.3293, 18.0686, 12.5}},
+      {"-33.4500-070.6667/", Location{-33.45, -70.6667, 0}},
+      {"+48.8584+002.2945", Location{48.8584, 2.2945, 0}},
+      {"+95.0000+010.0000/", std::nullopt},
+      {"59.3293+018.0686/", std::nullopt},
+      {"+59.3293/", std::nullopt},
+      {"+59.3293+018.0686 north", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto place = iso6709Location(c.text);
+    ASSERT_EQ(place.has_value(), c.expected.has_value());
+    if (place) {
+      EXPECT_NEAR(place->latitude, c.expected->latitude, 1e-9);
+      EXPECT_NEAR(place->longitude, c.expected->longitude, 1e-9);
+      EXPECT_NEAR(place->altitude, c.expected->altitude, 1e-9);
+    }
+  }
+}
+
 TEST(AssetMetadataTest, MediaTypesOfFileNames) {
   EXPECT_EQ(mediaTypeOf(typeIdentifierForFilename("a.JPG")), MediaType::image);
   EXPECT_EQ(mediaTypeOf(typeIdentifierForFilename("a.heic")), MediaType::image);

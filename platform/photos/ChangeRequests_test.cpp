@@ -97,8 +97,7 @@ TEST_F(ChangeRequestTest, FilesMovedOnlyFromTheAppContainer) {
 }
 
 TEST_F(ChangeRequestTest, VideoWithCreationDate) {
-  const fs::path clip = root_ / "clip.mov";
-  fnd::writeAtomically(clip, std::string_view("movie bytes"));
+  const fs::path clip = writeMovie(root_ / "clip.mov", 60, 30);
   const fnd::Date date(720000000);
   std::string id;
   auto outcome = performChangesAndWait([&] {
@@ -111,6 +110,7 @@ TEST_F(ChangeRequestTest, VideoWithCreationDate) {
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->mediaType(), MediaType::video);
   EXPECT_EQ(asset->creationDate(), date);
+  EXPECT_NEAR(asset->duration(), 2.0, 1e-6);
   EXPECT_EQ(AssetResource::assetResources(*asset)[0].uniformTypeIdentifier,
             "com.apple.quicktime-movie");
   EXPECT_TRUE(fs::exists(clip));
@@ -186,6 +186,13 @@ TEST_F(ChangeRequestTest, FailuresLeaveTheLibraryAsItWas) {
       {"missing file", std::nullopt,
        [&] { AssetChangeRequest::creationRequestForAssetFromImage(root_ / "absent.jpg"); },
        kPhotosErrorDomain, 3303},
+      {"not a movie", std::nullopt,
+       [&] {
+         const fs::path fake = root_ / "fake.mov";
+         fnd::writeAtomically(fake, std::string_view("no movie"));
+         AssetChangeRequest::creationRequestForAssetFromVideo(fake);
+       },
+       kPhotosErrorDomain, 3302},
       {"two resources", std::nullopt,
        [] {
          auto r = AssetCreationRequest::forAsset();

@@ -88,7 +88,7 @@ std::optional<AssetRecord> describeImportedFile(const fs::path& file, const std:
       return std::nullopt;
     }
     if (!readImageMetadata(bytes, r)) return std::nullopt;
-  } else if (r.mediaType != MediaType::video) {
+  } else if (r.mediaType != MediaType::video || !readVideoMetadata(file, r)) {
     return std::nullopt;
   }
   if (!r.creationDate) r.creationDate = fileDate(file);
@@ -283,6 +283,7 @@ ErrorRef LibraryState::commit(Transaction& t) {
   struct Write {
     const PendingResource* resource;
     fs::path destination;
+    std::optional<fnd::Date> creationDate;  // the request's own
   };
   std::vector<Write> writes;
   Index::Change change;
@@ -341,8 +342,9 @@ ErrorRef LibraryState::commit(Transaction& t) {
     record.originalFilename = name;
     record.relativePath = std::string(kOriginalsFolder) + "/" + stored;
     if (pending->creationDate) record.creationDate = pending->creationDate;
-    if (!record.creationDate) record.creationDate = fnd::Date::now();
-    writes.push_back({primary, folder_ / kOriginalsFolder / stored});
+    if (!record.creationDate && expected == MediaType::image)
+      record.creationDate = fnd::Date::now();
+    writes.push_back({primary, folder_ / kOriginalsFolder / stored, pending->creationDate});
     known.insert(record.localIdentifier);
     change.insertAssets.push_back(std::move(record));
   }
@@ -383,6 +385,17 @@ ErrorRef LibraryState::commit(Transaction& t) {
       undo();
       return fileWriteError(e);
     }
+  }
+  // A movie is read once written, wherever it came from.
+  for (size_t i = 0; i < writes.size(); ++i) {
+    AssetRecord& record = change.insertAssets[i];
+    if (record.mediaType != MediaType::video) continue;
+    if (!readVideoMetadata(writes[i].destination, record)) {
+      undo();
+      return photosError(PhotosErrorCode::invalidResource, "the video resource is no movie");
+    }
+    if (writes[i].creationDate) record.creationDate = writes[i].creationDate;
+    if (!record.creationDate) record.creationDate = fnd::Date::now();
   }
   if (injected == PhotoLibrary::Failure::notEnoughSpace) {
     undo();

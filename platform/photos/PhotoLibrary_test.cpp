@@ -38,7 +38,11 @@ TEST_F(IndexTest, ImportedFolderIndexedWithDatesPlacesAndTypes) {
   const fs::path plain = writePicture(importFolder_ / "trip" / "plain.jpg", {}, 6, 4);
   const auto fileTime = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   fs::last_write_time(plain, fileTime);
-  fnd::writeAtomically(importFolder_ / "clip.mov", std::string_view("not decoded yet"));
+  writeMovie(importFolder_ / "clip.mov", 45, 30,
+             {movieItem("com.apple.quicktime.creationdate", "2023-07-08T09:10:11Z"),
+              movieItem("com.apple.quicktime.location.ISO6709", "+59.3293+018.0686+012.500/")});
+  writeMovie(importFolder_ / "slow.mov", 24, 120);
+  fnd::writeAtomically(importFolder_ / "broken.mov", std::string_view("no movie here"));
   fnd::writeAtomically(importFolder_ / "notes.txt", std::string_view("text"));
   fnd::writeAtomically(importFolder_ / "broken.jpg", std::string_view("no picture here"));
   writePicture(importFolder_ / ".hidden.jpg");
@@ -46,7 +50,7 @@ TEST_F(IndexTest, ImportedFolderIndexedWithDatesPlacesAndTypes) {
 
   grantAccess();
   auto assets = byName();
-  ASSERT_EQ(assets.size(), 3u);
+  ASSERT_EQ(assets.size(), 4u);
   const AssetRecord& dated = assets.at("dated.jpg");
   EXPECT_EQ(dated.mediaType, MediaType::image);
   EXPECT_EQ(dated.uniformTypeIdentifier, "public.jpeg");
@@ -63,7 +67,20 @@ TEST_F(IndexTest, ImportedFolderIndexedWithDatesPlacesAndTypes) {
   ASSERT_TRUE(undated.creationDate);
   EXPECT_NEAR(undated.creationDate->timeIntervalSinceReferenceDate(),
               fnd::FileManager::modificationDate(plain).timeIntervalSinceReferenceDate(), 1);
-  EXPECT_EQ(assets.at("clip.mov").mediaType, MediaType::video);
+  const AssetRecord& clip = assets.at("clip.mov");
+  EXPECT_EQ(clip.mediaType, MediaType::video);
+  EXPECT_NEAR(clip.duration, 1.5, 1e-6);
+  EXPECT_EQ(clip.pixelWidth, 64);
+  EXPECT_EQ(clip.pixelHeight, 48);
+  EXPECT_FALSE(clip.slowMotion);
+  EXPECT_EQ(clip.creationDate, fnd::Date::fromTimeIntervalSince1970(1688807411));
+  ASSERT_TRUE(clip.location);
+  EXPECT_NEAR(clip.location->latitude, 59.3293, 1e-9);
+  EXPECT_NEAR(clip.location->altitude, 12.5, 1e-9);
+  const AssetRecord& slow = assets.at("slow.mov");
+  EXPECT_TRUE(slow.slowMotion);
+  EXPECT_NEAR(slow.duration, 0.2, 1e-6);
+  EXPECT_NEAR(slow.frameRate, 120, 0.5);
 
   // Identifiers survive a restart; fetches answer by them.
   std::map<std::string, std::string> ids;

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "platform/av/TestClips.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/SHA256.h"
@@ -120,6 +121,25 @@ class LibraryTest : public ::testing::Test {
     destination->addImage(cg::test::gradient(width, height), properties);
     EXPECT_TRUE(destination->finalize()) << destination->errorMessage();
     return file;
+  }
+
+  // A clip of `frames` frames at `fps`, with these metadata items.
+  static fs::path writeMovie(const fs::path& file, int frames = 30, int fps = 30,
+                             std::vector<av::MetadataItem> metadata = {}) {
+    fs::create_directories(file.parent_path());
+    av::test::ClipSpec spec;
+    spec.frames = frames;
+    spec.fps = fps;
+    spec.metadata = std::move(metadata);
+    EXPECT_EQ(av::test::writeClip(file.string(), spec), av::AssetWriter::Status::completed);
+    return file;
+  }
+
+  static av::MetadataItem movieItem(const std::string& key, const std::string& value) {
+    av::MetadataItem item;
+    item.setIdentifier(std::string(av::kMetadataKeySpaceQuickTimeMetadata) + "/" + key);
+    item.value = value;
+    return item;
   }
 
   static fnd::Data pictureData(const cg::PropertyDictionary& properties = {}) {

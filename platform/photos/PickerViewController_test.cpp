@@ -56,7 +56,7 @@ class PickerTest : public LibraryTest {
     for (int i = 0; i < 5; ++i)
       pictures_.push_back(
           writePicture(importFolder_ / ("p" + std::to_string(i) + ".jpg"), {}, 8 + i, 8));
-    fnd::writeAtomically(importFolder_ / "clip.mov", std::string_view("movie"));
+    writeMovie(importFolder_ / "clip.mov");
     for (const AssetRecord& r : PhotoLibrary::shared()->state().allAssets())
       ids_[r.originalFilename] = r.localIdentifier;
   }
