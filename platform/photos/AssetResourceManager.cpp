@@ -58,27 +58,21 @@ RequestID AssetResourceManager::requestData(const AssetResource& resource,
   // The download starts here, so its time runs from the request.
   const std::string assetID = resource.assetLocalIdentifier;
   auto record = state.index().asset(assetID);
-  auto fail = [&state, end](ErrorRef error) {
-    state.requestQueue()->async([end, error] { end(error); });
-  };
   if (!record || !state.isVisible(*record)) {
-    fail(photosError(PhotosErrorCode::identifierNotFound, "no asset " + assetID));
-  } else if (!record->cloudDownloadSeconds) {
-    state.requestQueue()->async([read, record = *record] { read(record); });
-  } else if (!options.networkAccessAllowed) {
-    fail(photosError(PhotosErrorCode::networkAccessRequired,
-                     "the original is in the cloud and network access is not allowed"));
-  } else {
-    auto download = state.startDownload(*record, options.progressHandler,
-                                        [read, end, record = *record](ErrorRef error) {
-                                          if (error)
-                                            end(std::move(error));
-                                          else
-                                            read(record);
-                                        });
-    std::lock_guard lock(request->mutex);
-    request->download = std::move(download);
+    auto error = photosError(PhotosErrorCode::identifierNotFound, "no asset " + assetID);
+    state.requestQueue()->async([end, error] { end(error); });
+    return id;
   }
+  auto download =
+      state.requestOriginal(*record, options.networkAccessAllowed, options.progressHandler,
+                            [read, end](const AssetRecord& ready, ErrorRef error) {
+                              if (error)
+                                end(std::move(error));
+                              else
+                                read(ready);
+                            });
+  std::lock_guard lock(request->mutex);
+  request->download = std::move(download);
   return id;
 }
 

@@ -79,26 +79,19 @@ std::shared_ptr<fnd::Progress> ItemProvider::loadFileRepresentation(
   // The download starts here, so its time runs from the request; the load goes on whether or
   // not the caller keeps the progress.
   const AssetRecord current = state.index().asset(record_.localIdentifier).value_or(record_);
-  if (!current.cloudDownloadSeconds) {
-    state.requestQueue()->async([&state, current, progress, handler] {
-      if (progress->isCancelled())
-        return handler(std::nullopt,
-                       photosError(PhotosErrorCode::userCancelled, "the load was cancelled"));
-      deliverCopy(state, current, *progress, handler);
-    });
-    return progress;
-  }
-  auto download = state.startDownload(
-      current,
+  auto download = state.requestOriginal(
+      current, true,
       [progress](double f) {
         // The last unit waits for the file itself.
         progress->setCompletedUnitCount(std::min(kUnits - 1, int64_t(f * kUnits)));
       },
-      [&state, current, progress, handler](ErrorRef error) {
+      [&state, progress, handler](const AssetRecord& ready, ErrorRef error) {
+        if (!error && progress->isCancelled())
+          error = photosError(PhotosErrorCode::userCancelled, "the load was cancelled");
         if (error) return handler(std::nullopt, error);
-        deliverCopy(state, current, *progress, handler);
+        deliverCopy(state, ready, *progress, handler);
       });
-  progress->setCancellationHandler([download] { download->cancel(); });
+  if (download) progress->setCancellationHandler([download] { download->cancel(); });
   return progress;
 }
 

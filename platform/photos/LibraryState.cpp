@@ -446,6 +446,24 @@ void Download::cancel() {
     });
 }
 
+std::shared_ptr<Download> LibraryState::requestOriginal(
+    const AssetRecord& record, bool network, std::function<void(double)> progress,
+    std::function<void(const AssetRecord&, ErrorRef)> ready) {
+  if (!record.cloudDownloadSeconds) {
+    requestQueue_->async([ready, record] { ready(record, nullptr); });
+    return nullptr;
+  }
+  if (!network) {
+    requestQueue_->async([ready, record] {
+      ready(record, photosError(PhotosErrorCode::networkAccessRequired,
+                                "the original is in the cloud and network access is not allowed"));
+    });
+    return nullptr;
+  }
+  return startDownload(record, std::move(progress),
+                       [ready, record](ErrorRef error) { ready(record, std::move(error)); });
+}
+
 std::shared_ptr<Download> LibraryState::startDownload(const AssetRecord& record,
                                                       std::function<void(double)> progress,
                                                       std::function<void(ErrorRef)> done) {

@@ -87,6 +87,13 @@ class LibraryState {
 
   void injectFailure(PhotoLibrary::Failure failure) { injected_ = int(failure); }
 
+  // Makes an asset's original ready: at once when it is on disk, after a download when it is
+  // only in the cloud and `network` allows one. `ready` gets the record, or the error, once on
+  // the request queue. Returns the download, to cancel, or null when there is none.
+  std::shared_ptr<Download> requestOriginal(
+      const AssetRecord& record, bool network, std::function<void(double)> progress,
+      std::function<void(const AssetRecord&, ErrorRef)> ready);
+
   // Starts the download of a cloud-only asset: `progress` gets fractions up to 1 and `done`
   // its outcome, once, both on the request queue.
   std::shared_ptr<Download> startDownload(const AssetRecord& record,
