@@ -43,8 +43,6 @@ std::string string(const cg::PropertyDictionary& d, const char* key) {
   return s ? *s : std::string();
 }
 
-constexpr float kSlowMotionFrameRate = 120;
-
 }  // namespace
 
 MediaType mediaTypeOf(const std::string& typeIdentifier) {
@@ -153,11 +151,10 @@ bool readVideoMetadata(const std::filesystem::path& file, AssetRecord& record) {
   record.frameRate = tracks.front()->nominalFrameRate();
   record.slowMotion = record.slowMotion || record.frameRate >= kSlowMotionFrameRate;
   for (const av::MetadataItem& item : asset->commonMetadata()) {
-    if (item.commonKey == av::kMetadataCommonKeyCreationDate ||
-        item.key == av::kMetadataCommonKeyCreationDate) {
+    // Common items go by their common key.
+    if (item.key == av::kMetadataCommonKeyCreationDate) {
       if (auto date = item.dateValue()) record.creationDate = date;
-    } else if (item.commonKey == av::kMetadataCommonKeyLocation ||
-               item.key == av::kMetadataCommonKeyLocation) {
+    } else if (item.key == av::kMetadataCommonKeyLocation) {
       if (auto place = iso6709Location(item.stringValue())) record.location = place;
     }
   }

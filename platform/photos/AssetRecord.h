@@ -16,6 +16,9 @@ struct Location {
   bool operator==(const Location&) const = default;
 };
 
+// Videos shot at this rate or faster are slow motion.
+inline constexpr double kSlowMotionFrameRate = 120;
+
 // Where an asset's file lives: in the library folder (made by the app) or in the imported
 // folder, read in place.
 enum class AssetOrigin { library = 0, imported = 1 };

@@ -11,7 +11,6 @@ namespace {
 // A slowed clip plays at this rate; its first and last tenths keep their own speed.
 constexpr double kPlaybackRate = 30;
 constexpr double kNormalSpeedShare = 0.1;
-constexpr double kSlowMotionRate = 120;
 
 // The asset a video request hands over: its movie, or the slowed composition of it.
 av::AssetRef assetFor(const AssetRecord& record, const av::AssetRef& movie) {
@@ -35,7 +34,7 @@ SlowMotionEdit slowMotionEdit(double duration, double frameRate) {
   edit.slowedRange =
       av::TimeRange::fromStartToEnd(av::Time::withSeconds(start, av::kCompositionTimescale),
                                     av::Time::withSeconds(end, av::kCompositionTimescale));
-  edit.factor = std::max(frameRate, kSlowMotionRate) / kPlaybackRate;
+  edit.factor = std::max(frameRate, kSlowMotionFrameRate) / kPlaybackRate;
   return edit;
 }
 
