@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
+
+#include "platform/graphics/PixelMemory.h"
 
 namespace ci {
 
@@ -78,7 +81,8 @@ PixelBlock::PixelBlock(std::size_t floats) {
       return;
     }
   }
-  data_ = new float[floats];
+  data_ = static_cast<float*>(cg::allocatePixelMemory(floats * sizeof(float)));
+  if (!data_) throw std::bad_alloc();
   capacity_ = floats;
 }
 
@@ -90,7 +94,7 @@ PixelBlock::~PixelBlock() {
     p.free.emplace_back(data_, capacity_);
     p.kept += capacity_;
   } else {
-    delete[] data_;
+    cg::freePixelMemory(data_, capacity_ * sizeof(float));
   }
 }
 
@@ -106,7 +110,7 @@ PixelBlock& PixelBlock::operator=(PixelBlock&& o) noexcept {
 void PixelBlock::releaseCached() {
   Pool& p = pool();
   std::lock_guard<std::mutex> lock(p.m);
-  for (auto& [d, n] : p.free) delete[] d;
+  for (auto& [d, n] : p.free) cg::freePixelMemory(d, n * sizeof(float));
   p.free.clear();
   p.kept = 0;
 }

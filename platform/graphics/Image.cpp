@@ -28,15 +28,31 @@ int colorComponentsOf(const PixelFormat& f, const ColorSpaceRef& cs) {
 ImageRef Image::make(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
                      ColorSpaceRef colorSpace, std::shared_ptr<const std::vector<uint8_t>> data,
                      size_t offset) {
-  if (!data || !imageSizeAllowed(width, height, format.bytesPerPixel())) return nullptr;
+  if (!data) return nullptr;
+  const size_t size = data->size();
+  std::shared_ptr<const uint8_t[]> bytes(data, data->data());
+  return wrap(width, height, bytesPerRow, format, std::move(colorSpace), std::move(bytes), size,
+              offset);
+}
+
+ImageRef Image::make(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
+                     ColorSpaceRef colorSpace, std::shared_ptr<const uint8_t[]> data,
+                     size_t size) {
+  if (!data) return nullptr;
+  return wrap(width, height, bytesPerRow, format, std::move(colorSpace), std::move(data), size, 0);
+}
+
+ImageRef Image::wrap(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
+                     ColorSpaceRef colorSpace, std::shared_ptr<const uint8_t[]> data, size_t size,
+                     size_t offset) {
+  if (!imageSizeAllowed(width, height, format.bytesPerPixel())) return nullptr;
   const int cc = colorComponentsOf(format, colorSpace);
   if (cc < 0) return nullptr;
   auto layout = PixelLayout::of(format, cc);
   if (!layout) return nullptr;
   const size_t used = width * format.bytesPerPixel();
   if (bytesPerRow < used || bytesPerRow > kMaxRowBytes) return nullptr;
-  if (offset > data->size() || (height - 1) * bytesPerRow + used > data->size() - offset)
-    return nullptr;
+  if (offset > size || (height - 1) * bytesPerRow + used > size - offset) return nullptr;
   std::shared_ptr<Image> img(new Image());
   img->width_ = width;
   img->height_ = height;
@@ -45,6 +61,7 @@ ImageRef Image::make(size_t width, size_t height, size_t bytesPerRow, PixelForma
   img->format_ = format;
   img->layout_ = *layout;
   img->colorSpace_ = format.info.alpha == AlphaInfo::Only ? nullptr : std::move(colorSpace);
+  img->size_ = size;
   img->data_ = std::move(data);
   return img;
 }
@@ -55,7 +72,7 @@ ImageRef Image::cropping(const Rect& rect) const {
   if (r.isEmpty()) return nullptr;
   const size_t x = size_t(r.minX()), y = size_t(r.minY());
   const size_t w = size_t(r.width()), h = size_t(r.height());
-  return make(w, h, bytesPerRow_, format_, colorSpace_, data_,
+  return wrap(w, h, bytesPerRow_, format_, colorSpace_, data_, size_,
               offset_ + y * bytesPerRow_ + x * format_.bytesPerPixel());
 }
 

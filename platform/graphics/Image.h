@@ -44,6 +44,10 @@ class Image {
   static ImageRef make(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
                        ColorSpaceRef colorSpace, std::shared_ptr<const std::vector<uint8_t>> data,
                        size_t offset = 0);
+  // The same over `size` bytes of other memory (a decoder's pixel storage).
+  static ImageRef make(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
+                       ColorSpaceRef colorSpace, std::shared_ptr<const uint8_t[]> data,
+                       size_t size);
 
   size_t width() const { return width_; }
   size_t height() const { return height_; }
@@ -57,7 +61,7 @@ class Image {
   const ColorSpaceRef& colorSpace() const { return colorSpace_; }
   const PixelLayout& layout() const { return layout_; }
 
-  const uint8_t* bytes() const { return data_->data() + offset_; }
+  const uint8_t* bytes() const { return data_.get() + offset_; }
   const uint8_t* row(size_t y) const { return bytes() + y * bytesPerRow_; }
   size_t byteCount() const { return height_ ? (height_ - 1) * bytesPerRow_ + rowBytesUsed() : 0; }
 
@@ -75,11 +79,15 @@ class Image {
   Image() = default;
   size_t rowBytesUsed() const { return width_ * format_.bytesPerPixel(); }
 
-  size_t width_ = 0, height_ = 0, bytesPerRow_ = 0, offset_ = 0;
+  static ImageRef wrap(size_t width, size_t height, size_t bytesPerRow, PixelFormat format,
+                       ColorSpaceRef colorSpace, std::shared_ptr<const uint8_t[]> data,
+                       size_t size, size_t offset);
+
+  size_t width_ = 0, height_ = 0, bytesPerRow_ = 0, offset_ = 0, size_ = 0;
   PixelFormat format_;
   PixelLayout layout_;
   ColorSpaceRef colorSpace_;
-  std::shared_ptr<const std::vector<uint8_t>> data_;
+  std::shared_ptr<const uint8_t[]> data_;
 };
 
 // Writable pixel memory of one format and colour space (a bitmap context's backing store).

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/PixelMemory.h"
+
 namespace cg::jpeg {
 
 namespace {
@@ -98,15 +100,13 @@ struct DecompressGuard {
   ~DecompressGuard() { jpeg_destroy_decompress(c); }
 };
 
-// Runs the scanline loop into `rows`; false on a libjpeg error.
-bool readScanlines(jpeg_decompress_struct& c, ErrorManager& err, uint8_t* pixels,
-                   size_t bytesPerRow) {
+// Runs the scanline loop into `rows` (one pointer a row), as many rows a call as libjpeg
+// gives; false on a libjpeg error.
+bool readScanlines(jpeg_decompress_struct& c, ErrorManager& err, JSAMPROW* rows) {
   if (setjmp(err.jump)) return false;
   jpeg_start_decompress(&c);
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW row = pixels + size_t(c.output_scanline) * bytesPerRow;
-    jpeg_read_scanlines(&c, &row, 1);
-  }
+  while (c.output_scanline < c.output_height)
+    jpeg_read_scanlines(&c, rows + c.output_scanline, c.output_height - c.output_scanline);
   jpeg_finish_decompress(&c);
   return true;
 }
@@ -164,8 +164,14 @@ ImageRef decode(const uint8_t* data, size_t size, int scaleEighths) {
   const size_t w = c.output_width, hgt = c.output_height;
   const size_t channels = gray ? 1 : 4;
   const size_t bytesPerRow = w * channels;
-  auto pixels = std::make_shared<std::vector<uint8_t>>(bytesPerRow * hgt);
-  if (!readScanlines(c, err, pixels->data(), bytesPerRow))
+  // Every byte is written by the decoder (or the error thrown), so the storage starts
+  // uninitialised.
+  const size_t byteCount = bytesPerRow * hgt;
+  std::shared_ptr<uint8_t[]> pixels = makePixelStorage(byteCount);
+  if (!pixels) throw ImageIOError("JPEG: out of memory for the decoded pixels");
+  std::vector<JSAMPROW> rows(hgt);
+  for (size_t y = 0; y < hgt; ++y) rows[y] = pixels.get() + y * bytesPerRow;
+  if (!readScanlines(c, err, rows.data()))
     throw ImageIOError(std::string("JPEG: corrupt data: ") + err.message);
   if (err.truncated) throw ImageIOError("JPEG: data is truncated");
 
@@ -177,7 +183,7 @@ ImageRef decode(const uint8_t* data, size_t size, int scaleEighths) {
   if (cmyk) {
     // Naive CMYK to RGB; Adobe files store the inks inverted.
     for (size_t i = 0; i < w * hgt; ++i) {
-      uint8_t* p = pixels->data() + i * 4;
+      uint8_t* p = pixels.get() + i * 4;
       int cc = p[0], m = p[1], y = p[2], k = p[3];
       if (!h.adobe) cc = 255 - cc, m = 255 - m, y = 255 - y, k = 255 - k;
       p[0] = uint8_t(cc * k / 255);
@@ -187,7 +193,7 @@ ImageRef decode(const uint8_t* data, size_t size, int scaleEighths) {
     }
   }
   const PixelFormat fmt = gray ? PixelFormat::gray8() : PixelFormat::rgba8(AlphaInfo::NoneSkipLast);
-  ImageRef img = Image::make(w, hgt, bytesPerRow, fmt, cs, std::move(pixels));
+  ImageRef img = Image::make(w, hgt, bytesPerRow, fmt, cs, std::move(pixels), byteCount);
   if (!img) throw ImageIOError("JPEG: cannot wrap decoded pixels");
   return img;
 }
