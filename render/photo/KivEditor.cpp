@@ -17,7 +17,9 @@ std::shared_ptr<KivEditor> KivEditor::make(ImageRef image, cg::Size previewSize)
   const double k = (size.width > 0 && size.height > 0)
                        ? std::max(previewSize.width / size.width, previewSize.height / size.height)
                        : 1;
-  ImageRef preview = resized(*image, {size.width * k, size.height * k});
+  // An upright picture at the preview size is its own preview: no same-size redraw.
+  const bool same = k == 1 && image->orientation() == ui::Image::Orientation::up;
+  ImageRef preview = same ? image : resized(*image, {size.width * k, size.height * k});
   editor->previewImage = preview ? preview : image;
   editor->originalImageSize = size;
   editor->scale = size.width > 0 ? editor->previewImage->size().width / size.width : 1;

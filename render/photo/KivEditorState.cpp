@@ -27,11 +27,13 @@ double fillFactor(cg::Size size, cg::Size previewSize) {
   return std::max(previewSize.width / size.width, previewSize.height / size.height);
 }
 
-// The picture redrawn by its fill factor; the picture itself when redrawing yields nothing.
+// The picture redrawn by its fill factor; the picture itself when it is upright and of that
+// size, or when redrawing yields nothing.
 KivEditor::ImageRef previewOf(const KivEditor::ImageRef& image, cg::Size previewSize) {
   if (!image) return nullptr;
   const cg::Size size = image->size();
   const double k = fillFactor(size, previewSize);
+  if (k == 1 && image->orientation() == ui::Image::Orientation::up) return image;
   auto preview = resized(*image, {size.width * k, size.height * k});
   return preview ? preview : image;
 }

@@ -1,8 +1,8 @@
 // mirvok-render-edit: renders a photo with a built-in preset (or a bare look code) at full
-// resolution into a PNG, through the same editor and pipeline as the app, so a person can
-// look at the result.
+// resolution into a PNG (a JPEG for an OUTPUT ending in .jpg or .jpeg), through the same
+// editor and pipeline as the app, so a person can look at the result.
 //
-//   mirvok-render-edit [--smallest] INPUT PRESET OUTPUT.png
+//   mirvok-render-edit [--smallest] INPUT PRESET OUTPUT.png|OUTPUT.jpg
 //   mirvok-render-edit --list
 //
 // --smallest writes the smallest PNG, in many times the time.
@@ -25,7 +25,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: mirvok-render-edit [--smallest] INPUT PRESET OUTPUT.png\n"
+               "usage: mirvok-render-edit [--smallest] INPUT PRESET OUTPUT.png|OUTPUT.jpg\n"
                "       mirvok-render-edit --list\n"
                "PRESET is a built-in preset name (see --list) or a look code such as FLM01.\n");
   return 2;
@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
     editor->apply(*preset);
     auto result = editor->renderFullResolutionImage(true);
     auto out = result ? mirvok::cgImage(*result) : nullptr;
-    auto destination = cg::ImageDestination::createWithURL(argv[3], "public.png", 1);
+    const std::string path = argv[3];
+    const bool jpeg = path.size() > 4 && (path.ends_with(".jpg") || path.ends_with(".jpeg"));
+    auto destination =
+        cg::ImageDestination::createWithURL(path, jpeg ? "public.jpeg" : "public.png", 1);
     if (!out || !destination) {
       std::fprintf(stderr, "mirvok-render-edit: cannot render or write %s\n", argv[3]);
       return 1;
