@@ -8,8 +8,10 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AccessRules.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentDatabase.h"
+#include "platform/services/RealtimeDatabase.h"
 
 namespace svc {
 
@@ -71,6 +73,8 @@ void Backend::configure(const fnd::Bundle& bundle) {
       {documentDatabaseLocation(configuration), auth, rules, false});
   Auth::setShared(auth);
   DocumentDatabase::setShared(db);
+  RealtimeDatabase::setShared(RealtimeDatabase::make(db));
+  Analytics::setAnalyticsCollectionEnabled(configuration.analyticsCollectionEnabled);
 }
 
 }  // namespace svc

@@ -10,8 +10,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentDatabase.h"
+#include "platform/services/RealtimeDatabase.h"
 
 namespace svc {
 namespace {
@@ -29,6 +31,7 @@ class BackendTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("MIRVOK_DOCDB");
+    RealtimeDatabase::setShared(nullptr);
     DocumentDatabase::setShared(nullptr);
     Auth::setShared(nullptr);
   }
@@ -80,6 +83,9 @@ TEST_F(BackendTest, ConfigureStartsTheSharedClients) {
   ASSERT_TRUE(db);
   EXPECT_EQ(db->engineName(), "sqlite");
   ASSERT_TRUE(Auth::shared());
+  ASSERT_TRUE(RealtimeDatabase::shared());
+  EXPECT_TRUE(Analytics::isAnalyticsCollectionEnabled());
+  Analytics::setAnalyticsCollectionEnabled(false);
   // Under the bundle's rules: nobody writes the catalog.
   std::optional<DocumentDatabaseError> error;
   db->document("config/catalogMeta").setData({{"v", 1}}, false, [&](const auto& e) { error = e; });

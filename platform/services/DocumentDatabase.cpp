@@ -10,6 +10,7 @@
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentBackend.h"
 #include "platform/services/DocumentCodec.h"
+#include "platform/services/RealtimeDatabase.h"
 
 namespace svc {
 
@@ -484,10 +485,24 @@ void DocumentDatabase::forget(const ListenerRegistration::State* state) {
   });
 }
 
+bool DocumentDatabase::allowsRealtime(AccessOperation operation,
+                                      const std::vector<std::string>& segments) {
+  if (options_.owner) return true;
+  const auto who = uid();
+  AccessRules::Request request;
+  request.operation = operation;
+  request.segments = &segments;
+  request.uid = who;
+  request.isAdmin = [&] { return isAdmin(who); };
+  return options_.rules->allowsRealtime(request);
+}
+
 void DocumentDatabase::changed(const std::string& collection) {
   std::vector<std::shared_ptr<ListenerRegistration::State>> due;
+  std::shared_ptr<RealtimeDatabase> realtime;
   {
     std::lock_guard lock(mutex_);
+    if (collection.empty()) realtime = realtime_.lock();
     std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : listeners_) {
       auto s = weak.lock();
@@ -495,6 +510,7 @@ void DocumentDatabase::changed(const std::string& collection) {
         due.push_back(std::move(s));
     }
   }
+  if (realtime) realtime->changed();
   for (auto& s : due)
     onMain([weak = std::weak_ptr(s), self = weak_from_this()] {
       auto state = weak.lock();

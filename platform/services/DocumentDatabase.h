@@ -17,6 +17,8 @@
 namespace svc {
 
 class AccessRules;
+enum class AccessOperation;
+class RealtimeDatabase;
 class Auth;
 class CollectionReference;
 class DocumentBackend;
@@ -77,7 +79,6 @@ class ListenerRegistration {
   std::shared_ptr<State> state_;
 };
 
-using ErrorOrNone = std::optional<DocumentDatabaseError>;
 using WriteCompletion = std::function<void(const ErrorOrNone&)>;
 using DocumentCompletion =
     std::function<void(const std::optional<DocumentSnapshot>&, const ErrorOrNone&)>;
@@ -216,6 +217,7 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   friend class DocumentReference;
   friend class CollectionReference;
   friend class ListenerRegistration;
+  friend class RealtimeDatabase;
 
   std::optional<DocumentData> readChecked(const DocumentPath& path);
   void write(const DocumentPath& path, const std::optional<DocumentData>& data, bool merge);
@@ -227,6 +229,7 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   void refresh(const std::shared_ptr<ListenerRegistration::State>& state);
   std::shared_ptr<ListenerRegistration> listen(const Query& query, QueryListener listener);
   void forget(const ListenerRegistration::State* state);
+  bool allowsRealtime(AccessOperation operation, const std::vector<std::string>& segments);
 
   Options options_;
   std::unique_ptr<DocumentBackend> backend_;
@@ -234,6 +237,7 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   std::mutex mutex_;
   std::map<std::string, DocumentErrorCode> failures_;
   std::vector<std::weak_ptr<ListenerRegistration::State>> listeners_;
+  std::weak_ptr<RealtimeDatabase> realtime_;
 };
 
 }  // namespace svc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -27,5 +28,8 @@ class DocumentDatabaseError : public fnd::Error {
       : fnd::Error(kDocumentDatabaseErrorDomain, static_cast<std::int64_t>(code), message) {}
   DocumentErrorCode errorCode() const { return static_cast<DocumentErrorCode>(code()); }
 };
+
+// An operation's failure, or none.
+using ErrorOrNone = std::optional<DocumentDatabaseError>;
 
 }  // namespace svc

@@ -21,14 +21,7 @@ using Op = Query::Operator;
 template <class Engine>
 class DocumentDatabaseTest : public DatabaseFixture<Engine> {};
 
-struct EngineNames {
-  template <class T>
-  static std::string GetName(int) {
-    return T::kName;
-  }
-};
-using Engines = ::testing::Types<testing::SQLiteEngine, testing::PostgresEngine>;
-TYPED_TEST_SUITE(DocumentDatabaseTest, Engines, EngineNames);
+TYPED_TEST_SUITE(DocumentDatabaseTest, testing::Engines, testing::EngineNames);
 
 TYPED_TEST(DocumentDatabaseTest, TypedValuesReadBackAsWritten) {
   const DocumentData data{

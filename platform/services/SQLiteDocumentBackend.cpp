@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +21,18 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 constexpr int kBusyTimeoutMs = 30000;
 
+class SQLiteDocumentBackend;
+
+// The open backends of this process by file, so a write through one tells the others.
+struct OpenFiles {
+  std::mutex mutex;
+  std::multimap<std::string, SQLiteDocumentBackend*> byFile;
+};
+OpenFiles& openFiles() {
+  static OpenFiles files;
+  return files;
+}
+
 class SQLiteDocumentBackend final : public DocumentBackend {
  public:
   explicit SQLiteDocumentBackend(const std::string& file) : file_(file) {
@@ -36,6 +49,23 @@ class SQLiteDocumentBackend final : public DocumentBackend {
          "data TEXT NOT NULL)");
     exec("CREATE INDEX IF NOT EXISTS documents_collection ON documents (collection)");
     exec("CREATE TABLE IF NOT EXISTS realtime (name TEXT PRIMARY KEY, tree TEXT NOT NULL)");
+    std::lock_guard lock(openFiles().mutex);
+    openFiles().byFile.emplace(file_, this);
+  }
+
+  ~SQLiteDocumentBackend() override {
+    std::lock_guard lock(openFiles().mutex);
+    auto [first, last] = openFiles().byFile.equal_range(file_);
+    for (auto it = first; it != last; ++it)
+      if (it->second == this) {
+        openFiles().byFile.erase(it);
+        break;
+      }
+  }
+
+  void setChangeHandler(std::function<void(const std::string&)> handler) override {
+    std::lock_guard lock(openFiles().mutex);
+    handler_ = std::move(handler);
   }
 
   std::optional<std::string> read(const std::string& path) override {
@@ -57,7 +87,7 @@ class SQLiteDocumentBackend final : public DocumentBackend {
     return out;
   }
 
-  void transact(const std::string&, const std::function<void(Transaction&)>& body) override {
+  void transact(const std::string& path, const std::function<void(Transaction&)>& body) override {
     std::lock_guard lock(mutex_);
     // IMMEDIATE takes the write lock up front, so other processes wait instead of failing.
     exec("BEGIN IMMEDIATE");
@@ -69,6 +99,7 @@ class SQLiteDocumentBackend final : public DocumentBackend {
       sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+    tellOthers(path.substr(0, path.rfind('/')));
   }
 
   std::optional<std::string> readTree() override {
@@ -91,6 +122,7 @@ class SQLiteDocumentBackend final : public DocumentBackend {
       sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+    tellOthers("");
   }
 
  private:
@@ -141,6 +173,15 @@ class SQLiteDocumentBackend final : public DocumentBackend {
     step(s, "delete " + path);
   }
 
+  // Other connections of this process to the file learn of a committed change; those of other
+  // processes are not told.
+  void tellOthers(const std::string& collection) {
+    std::lock_guard lock(openFiles().mutex);
+    auto [first, last] = openFiles().byFile.equal_range(file_);
+    for (auto it = first; it != last; ++it)
+      if (it->second != this && it->second->handler_) it->second->handler_(collection);
+  }
+
   [[noreturn]] void fail(const std::string& what) {
     const int code = db_ ? sqlite3_errcode(db_.get()) : SQLITE_CANTOPEN;
     const std::string reason = db_ ? sqlite3_errmsg(db_.get()) : "out of memory";
@@ -175,6 +216,7 @@ class SQLiteDocumentBackend final : public DocumentBackend {
   std::string file_;
   std::mutex mutex_;
   Database db_;
+  std::function<void(const std::string&)> handler_;  // guarded by openFiles().mutex
 };
 
 }  // namespace

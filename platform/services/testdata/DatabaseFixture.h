@@ -41,6 +41,15 @@ struct PostgresEngine {
   }
 };
 
+// Every suite built on the fixture runs on both engines, named after them.
+using Engines = ::testing::Types<SQLiteEngine, PostgresEngine>;
+struct EngineNames {
+  template <class T>
+  static std::string GetName(int) {
+    return T::kName;
+  }
+};
+
 template <class Engine>
 class DatabaseFixture : public ::testing::Test {
  protected:

@@ -1,0 +1,263 @@
+#include "platform/services/UserNotificationCenter.h"
+
+#include <cmath>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace svc {
+namespace {
+
+constexpr const char* kStatusKey = "notificationAuthorizationStatus";
+constexpr std::int64_t kDay = 86400;
+constexpr int kSearchDays = 3660;
+
+struct Civil {
+  int year, month, day, weekday;
+};
+
+// Days since 1970-01-01 to the Gregorian date (H. Hinnant's algorithm).
+Civil civilFromDays(std::int64_t z) {
+  const std::int64_t days = z;
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const auto y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  const int weekday = static_cast<int>(((days % 7) + 11) % 7) + 1;  // 1970-01-01 was a Thursday
+  return {y, static_cast<int>(m), static_cast<int>(d), weekday};
+}
+
+bool fits(const std::optional<int>& wanted, int value) { return !wanted || *wanted == value; }
+
+// Candidate values of one time field: the wanted one, or every one when it may be anything, or
+// 0 when it lies below the lowest field given.
+std::vector<int> candidates(const std::optional<int>& wanted, bool belowLowestGiven, int count) {
+  if (wanted) return {*wanted};
+  if (belowLowestGiven) return {0};
+  std::vector<int> all(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) all[static_cast<size_t>(i)] = i;
+  return all;
+}
+
+const char* statusName(AuthorizationStatus s) {
+  switch (s) {
+    case AuthorizationStatus::notDetermined: return "notDetermined";
+    case AuthorizationStatus::denied: return "denied";
+    case AuthorizationStatus::authorized: return "authorized";
+    case AuthorizationStatus::provisional: return "provisional";
+    case AuthorizationStatus::ephemeral: return "ephemeral";
+  }
+  return "denied";
+}
+
+bool allowed(AuthorizationStatus s) {
+  return s == AuthorizationStatus::authorized || s == AuthorizationStatus::provisional ||
+         s == AuthorizationStatus::ephemeral;
+}
+
+}  // namespace
+
+std::optional<fnd::Date> CalendarTrigger::nextTriggerDate(fnd::Date after) const {
+  const auto& c = dateMatching;
+  const double afterUnix = after.timeIntervalSince1970();
+  const auto offsetAt = [&](double unix) {
+    return timeZone.secondsFromGMT(fnd::Date::fromTimeIntervalSince1970(unix));
+  };
+  const auto localStart = static_cast<std::int64_t>(std::floor(afterUnix)) + offsetAt(afterUnix);
+  const std::int64_t firstDay = (localStart >= 0 ? localStart : localStart - kDay + 1) / kDay;
+  const bool dateGiven = c.year || c.month || c.day || c.weekday;
+  const auto hours = candidates(c.hour, dateGiven, 24);
+  const auto minutes = candidates(c.minute, dateGiven || c.hour, 60);
+  const auto seconds = candidates(c.second, dateGiven || c.hour || c.minute, 60);
+  for (std::int64_t day = firstDay; day < firstDay + kSearchDays; ++day) {
+    const Civil civil = civilFromDays(day);
+    if (!fits(c.year, civil.year) || !fits(c.month, civil.month) || !fits(c.day, civil.day) ||
+        !fits(c.weekday, civil.weekday))
+      continue;
+    for (int h : hours)
+      for (int m : minutes)
+        for (int s : seconds) {
+          if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+          const std::int64_t local = day * kDay + h * 3600 + m * 60 + s;
+          // Local to UTC: the zone's offset near that moment, checked once more at the result.
+          std::int64_t utc = local - offsetAt(static_cast<double>(local));
+          utc = local - offsetAt(static_cast<double>(utc));
+          if (static_cast<double>(utc) > afterUnix)
+            return fnd::Date::fromTimeIntervalSince1970(static_cast<double>(utc));
+        }
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<UserNotificationCenter> UserNotificationCenter::current() {
+  static const auto center = std::make_shared<UserNotificationCenter>();
+  return center;
+}
+
+void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = std::move(delegate);
+}
+
+AuthorizationStatus UserNotificationCenter::status() const {
+  const auto stored = fnd::UserDefaults::standard()->string(kStatusKey);
+  if (!stored) return AuthorizationStatus::notDetermined;
+  for (auto s : {AuthorizationStatus::denied, AuthorizationStatus::authorized,
+                 AuthorizationStatus::provisional, AuthorizationStatus::ephemeral})
+    if (*stored == statusName(s)) return s;
+  return AuthorizationStatus::denied;
+}
+
+void UserNotificationCenter::requestAuthorization(
+    unsigned options, std::function<void(bool, const std::optional<fnd::Error>&)> completion) {
+  auto current = status();
+  if (current == AuthorizationStatus::notDetermined ||
+      (current == AuthorizationStatus::provisional && !(options & AuthorizationOption::provisional))) {
+    if (options & AuthorizationOption::provisional) {
+      current = AuthorizationStatus::provisional;  // granted quietly, as the system does
+    } else {
+      const auto answer =
+          fnd::UserDefaults::standard()->string(kAnswerSetting).value_or("authorized");
+      current = answer == "denied"      ? AuthorizationStatus::denied
+                : answer == "ephemeral" ? AuthorizationStatus::ephemeral
+                                        : AuthorizationStatus::authorized;
+    }
+    fnd::UserDefaults::standard()->set(kStatusKey, statusName(current));
+  }
+  const bool granted = allowed(current);
+  if (completion)
+    fnd::DispatchQueue::main()->async([completion, granted] { completion(granted, std::nullopt); });
+}
+
+void UserNotificationCenter::getNotificationSettings(
+    std::function<void(const NotificationSettings&)> completion) {
+  const NotificationSettings settings{status()};
+  fnd::DispatchQueue::main()->async([completion, settings] { completion(settings); });
+}
+
+void UserNotificationCenter::add(NotificationRequest request,
+                                 std::function<void(const std::optional<fnd::Error>&)> completion) {
+  const fnd::Date now(fnd::Clock::wallSeconds());
+  std::optional<fnd::Date> fireDate;
+  std::string refusal;
+  if (request.identifier.empty()) {
+    refusal = "notification request without an identifier";
+  } else if (const auto* interval = std::get_if<TimeIntervalTrigger>(&request.trigger)) {
+    if (!(interval->timeInterval > 0))
+      refusal = "time interval must be greater than 0";
+    else if (interval->repeats && interval->timeInterval < 60)
+      refusal = "time interval must be at least 60 if repeating";
+    else
+      fireDate = now + interval->timeInterval;
+  } else if (const auto* calendar = std::get_if<CalendarTrigger>(&request.trigger)) {
+    fireDate = calendar->nextTriggerDate(now);
+    if (!fireDate) refusal = "calendar trigger never fires";
+  } else {
+    fireDate = now;
+  }
+  std::optional<fnd::Error> error;
+  if (!refusal.empty()) {
+    error.emplace(refusal + " (\"" + request.identifier + "\")");
+  } else {
+    std::uint64_t generation;
+    const std::string id = request.identifier;
+    {
+      std::lock_guard lock(mutex_);
+      generation = nextGeneration_++;
+      pending_[id] = {std::move(request), *fireDate, generation};
+    }
+    schedule(id, generation, *fireDate);
+  }
+  if (completion) fnd::DispatchQueue::main()->async([completion, error] { completion(error); });
+}
+
+void UserNotificationCenter::schedule(const std::string& identifier, std::uint64_t generation,
+                                      fnd::Date fireDate) {
+  const double delay = std::max(0.0, fireDate.timeIntervalSinceReferenceDate() - fnd::Clock::wallSeconds());
+  fnd::DispatchQueue::main()->asyncAfter(delay, [weak = weak_from_this(), identifier, generation] {
+    if (auto self = weak.lock()) self->fire(identifier, generation);
+  });
+}
+
+void UserNotificationCenter::fire(const std::string& identifier, std::uint64_t generation) {
+  std::optional<Notification> delivered;
+  std::shared_ptr<UserNotificationCenterDelegate> delegate;
+  std::optional<std::pair<std::uint64_t, fnd::Date>> again;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = pending_.find(identifier);
+    if (it == pending_.end() || it->second.generation != generation) return;  // removed or replaced
+    Pending& p = it->second;
+    const bool deliver = allowed(status());
+    if (deliver) {
+      delivered = Notification{p.request, p.fireDate};
+      delivered_.push_back(*delivered);
+      delegate = delegate_.lock();
+    }
+    std::optional<fnd::Date> next;
+    if (const auto* interval = std::get_if<TimeIntervalTrigger>(&p.request.trigger);
+        interval && interval->repeats)
+      next = p.fireDate + interval->timeInterval;
+    if (const auto* calendar = std::get_if<CalendarTrigger>(&p.request.trigger);
+        calendar && calendar->repeats)
+      next = calendar->nextTriggerDate(p.fireDate);
+    if (next) {
+      p.fireDate = *next;
+      again.emplace(p.generation, *next);
+    } else {
+      pending_.erase(it);
+    }
+  }
+  if (again) schedule(identifier, again->first, again->second);
+  if (delegate && delivered) delegate->willPresent(*this, *delivered, [](unsigned) {});
+}
+
+void UserNotificationCenter::getPendingNotificationRequests(
+    std::function<void(const std::vector<NotificationRequest>&)> completion) {
+  std::vector<NotificationRequest> out;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, p] : pending_) out.push_back(p.request);
+  }
+  fnd::DispatchQueue::main()->async([completion, out] { completion(out); });
+}
+
+void UserNotificationCenter::removePendingNotificationRequests(
+    const std::vector<std::string>& identifiers) {
+  std::lock_guard lock(mutex_);
+  for (const auto& id : identifiers) pending_.erase(id);
+}
+
+void UserNotificationCenter::removeAllPendingNotificationRequests() {
+  std::lock_guard lock(mutex_);
+  pending_.clear();
+}
+
+std::vector<Notification> UserNotificationCenter::deliveredNotifications() const {
+  std::lock_guard lock(mutex_);
+  return delivered_;
+}
+
+void UserNotificationCenter::respond(const std::string& identifier, std::function<void()> completion) {
+  std::optional<Notification> tapped;
+  std::shared_ptr<UserNotificationCenterDelegate> delegate;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& n : delivered_)
+      if (n.request.identifier == identifier) tapped = n;
+    delegate = delegate_.lock();
+  }
+  if (!completion) completion = [] {};
+  if (tapped && delegate)
+    delegate->didReceive(*this, *tapped, std::move(completion));
+  else
+    completion();
+}
+
+}  // namespace svc
