@@ -79,19 +79,26 @@ void Application::open(const std::string& url, std::function<void(bool)> complet
   const bool ok = canOpenURL(url);
   if (ok) opened_.push_back(url);
   const auto u = fnd::URL::fromString(url);
-  const bool web = u && u->scheme() && (*u->scheme() == "http" || *u->scheme() == "https");
-  if (ok && web && usesDesktopOpener) {
+  const bool desktop = u && u->scheme() &&
+                       (*u->scheme() == "http" || *u->scheme() == "https" || *u->scheme() == "mailto");
+  bool handed = ok;
+  if (ok && desktop && usesDesktopOpener) {
     // The URL is one argument of xdg-open: no shell sees it.
-    pid_t pid;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
-      int status;
-      waitpid(pid, &status, WNOHANG);
+    const std::vector<std::string> argv = {"xdg-open", url};
+    if (desktopSpawner) {
+      handed = desktopSpawner(argv);
     } else {
-      logger.error("no desktop opener for " + url);
+      pid_t pid;
+      const char* args[] = {argv[0].c_str(), argv[1].c_str(), nullptr};
+      handed = posix_spawnp(&pid, args[0], nullptr, nullptr, const_cast<char**>(args), environ) == 0;
+      if (handed) {
+        int status;
+        waitpid(pid, &status, WNOHANG);
+      }
     }
+    if (!handed) logger.error("no desktop opener for " + u->scheme().value_or("") + " URL");
   }
-  if (completion) completion(ok);
+  if (completion) completion(handed);
 }
 
 int64_t Application::beginBackgroundTask(const std::string& name,

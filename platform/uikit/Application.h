@@ -66,11 +66,14 @@ class Application {
   const std::vector<std::shared_ptr<Scene>>& connectedScenes() const { return scenes_; }
   std::shared_ptr<Window> keyWindow() const;
 
-  // Opening a URL is recorded; http(s) goes to the desktop's opener when that is enabled.
+  // Opening a URL is recorded; http(s) and mailto go to the desktop's opener when that is
+  // enabled, as one argument of its command line (no shell).
   void open(const std::string& url, std::function<void(bool)> completion = {});
   bool canOpenURL(const std::string& url) const;
   const std::vector<std::string>& openedURLs() const { return opened_; }
   bool usesDesktopOpener = false;
+  // Starts the desktop's opener with `argv`; true when it started. Tests put a fake here.
+  std::function<bool(const std::vector<std::string>& argv)> desktopSpawner;
 
   int64_t applicationIconBadgeNumber = 0;
   bool isIdleTimerDisabled = false;

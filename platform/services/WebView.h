@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/URL.h"
+#include "platform/uikit/View.h"
+
+namespace svc {
+
+class WebView;
+
+struct NavigationAction {
+  enum class Type { linkActivated, other };
+  std::optional<fnd::URL> url;
+  Type navigationType = Type::other;
+};
+
+enum class NavigationActionPolicy { cancel, allow };
+
+class WebViewNavigationDelegate {
+ public:
+  virtual ~WebViewNavigationDelegate() = default;
+  virtual NavigationActionPolicy decidePolicy(WebView&, const NavigationAction&) {
+    return NavigationActionPolicy::allow;
+  }
+  virtual void didFinishNavigation(WebView&) {}
+};
+
+// The web view stand-in: pages are not drawn in the app. A navigation the delegate allows is
+// recorded and its page handed to the desktop's browser through ui::Application; the navigation
+// then finishes (on the main queue), as a loaded page would.
+class WebView : public ui::View {
+ public:
+  static std::shared_ptr<WebView> make(const cg::Rect& frame = {});
+
+  std::weak_ptr<WebViewNavigationDelegate> navigationDelegate;
+
+  // Loads a page (navigation type other), as the app's own request.
+  void load(const fnd::URL& url);
+  // A link tapped inside a page.
+  void activateLink(const fnd::URL& url);
+
+  // The pages navigated to, oldest first.
+  const std::vector<fnd::URL>& history() const { return history_; }
+  std::optional<fnd::URL> url() const;
+
+ protected:
+  explicit WebView(const cg::Rect& frame) : ui::View(frame) {}
+
+ private:
+  void navigate(NavigationAction action);
+  std::vector<fnd::URL> history_;
+};
+
+}  // namespace svc
