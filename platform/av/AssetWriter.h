@@ -25,7 +25,7 @@ inline constexpr const char* kVideoProfileLevelH264HighAutoLevel = "H264_High_Au
 inline constexpr const char* kVideoProfileLevelHEVCMainAutoLevel = "HEVC_Main_AutoLevel";
 
 // The encoders' speed preset (x264 and x265 names).
-inline constexpr const char* kEncoderSpeedPreset = "medium";
+inline constexpr const char* kEncoderSpeedPreset = "veryfast";
 
 // The video output settings of a writer input (AVVideoCodecKey and its siblings).
 struct VideoSettings {

@@ -145,7 +145,7 @@ std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
                                                  std::to_string(f->height) + " is too large");
   if (!sws_ || swsWidth_ != f->width || swsHeight_ != f->height || swsFormat_ != f->format) {
     sws_.reset(sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                              AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
+                              AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
                               nullptr));
     if (!sws_)
       throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": cannot convert " +
