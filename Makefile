@@ -1,4 +1,5 @@
-# make run: install, build, start mirvok. make test: install, build with sanitizers, run every test.
+# make run: install, build, seed the catalog on first start, start mirvok.
+# make test: install, build with sanitizers, run every test.
 # make bench: release build, run the benchmarks.
 # make fuzz: clang build of the fuzz targets, each run for FUZZ_SECONDS (see the README).
 JOBS ?= $(shell nproc)
@@ -15,6 +16,7 @@ build-release: deps
 	cmake --build build/release -j $(JOBS)
 
 run: build-release
+	./build/release/mirvok-seed-catalog --if-unseeded || echo "make run: the catalog was not seeded"
 	./build/release/mirvok $(ARGS)
 
 build-test: deps

@@ -79,7 +79,8 @@ class PostgresCluster {
       throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
     if (run({bin_ + "/pg_ctl", "-D", data_, "-l", log, "-w", "-t", "60", "-o",
              "-p " + std::to_string(port_) + " -k " + dir_ +
-                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200",
+                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=100"
+                 " -c shared_buffers=16MB",
              "start"}) != 0)
       throw std::runtime_error("test cluster: pg_ctl start failed:\n" + readLog());
     started_ = true;
