@@ -5,6 +5,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/Context.h"
+#include "platform/services/CrashReporter.h"
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
@@ -57,7 +58,9 @@ KivEditor::ImageRef KivEditor::downscaleForMetalTextureLimit(const ImageRef& ima
   const auto target = textureLimitedSize(w, h, limit);
   if (!target) return image;
   const auto [toW, toH] = *target;
-  fnd::print(textureLimitLogLine(w, h, toW, toH));
+  const std::string line = textureLimitLogLine(w, h, toW, toH);
+  fnd::print(line);
+  svc::CrashReporter::log(line);
 
   auto bitmap = cgImage(*image);
   if (!bitmap) return image;

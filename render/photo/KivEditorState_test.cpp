@@ -10,6 +10,9 @@
 #include "Model/TextLayer.h"
 #include "Model/testdata/EditFieldNames.h"
 #include "Model/testdata/StoreFixture.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
@@ -264,7 +267,22 @@ TEST(KivEditorRender, TextureLimitSizes) {
   EXPECT_EQ(KivEditor::maxTextureSize(), 16384);
 }
 
+// The crash reporter's breadcrumbs so far, one line each.
+std::vector<std::string> breadcrumbs() {
+  std::vector<std::string> out;
+  const auto path = fnd::Container::logs() / "crash-breadcrumbs.jsonl";
+  if (!fnd::FileManager::fileExists(path)) return out;
+  const std::string text = fnd::readString(path);
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(fnd::parseJSON(text.substr(start, end - start))["breadcrumb"].get<std::string>());
+  }
+  return out;
+}
+
 TEST(KivEditorRender, DownscaleLogsItsLineAndKeepsHeightOne) {
+  fnd::TemporaryContainer home;
   fnd::LogCapture log;
   auto wide = test::picture(30000, 1);
   auto scaled = KivEditor::downscaleForMetalTextureLimit(wide);
@@ -272,6 +290,9 @@ TEST(KivEditorRender, DownscaleLogsItsLineAndKeepsHeightOne) {
   EXPECT_EQ(scaled->pixelWidth(), 16384);
   EXPECT_EQ(scaled->pixelHeight(), 1);
   EXPECT_TRUE(log.contains("applyEdit: downscaling 30000x1 -> 16384x1 for Metal texture limit"));
+  EXPECT_EQ(breadcrumbs(),
+            std::vector<std::string>{
+                "applyEdit: downscaling 30000x1 -> 16384x1 for Metal texture limit"});
 
   // A smaller limit shows the same path on a small picture: aspect kept, pixels resampled.
   log.clear();
@@ -283,6 +304,9 @@ TEST(KivEditorRender, DownscaleLogsItsLineAndKeepsHeightOne) {
   EXPECT_EQ(log.lines(), std::vector<std::string>{
                              "applyEdit: downscaling 200x150 -> 160x120 for Metal texture limit"});
   EXPECT_EQ(KivEditor::downscaleForMetalTextureLimit(picture, 200), picture);
+  EXPECT_EQ(breadcrumbs().size(), 2u);  // a picture within the limit adds none
+  EXPECT_EQ(breadcrumbs().back(),
+            "applyEdit: downscaling 200x150 -> 160x120 for Metal texture limit");
 }
 
 TEST(KivEditorRender, UnknownBlackAndWhiteCodeRendersAsNoLook) {
