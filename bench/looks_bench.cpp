@@ -1,8 +1,13 @@
 // Photo renderer speed: a typical edit at preview and full size on 8 threads and on all (CPU is
-// the whole process's, over all threads), and the look-up step alone beside FFmpeg's lut3d on the
-// same table exported as a .cube file.
+// the whole process's, over all threads), the look-up step alone beside FFmpeg's lut3d on the
+// same table exported as a .cube file, and a whole export process beside an FFmpeg chain.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +20,8 @@
 #include "platform/coreimage/Context.h"
 #include "platform/gpu/ColorLookupFilter.h"
 #include "platform/gpu/Context.h"
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/LFilter.h"
@@ -169,6 +176,102 @@ void BM_FfmpegLut3d(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// ---- Whole process: 12 MP JPEG in, edited picture out -----------------------------------------
+
+struct ProcessFigures {
+  double wall = -1, cpu = 0, peakMiB = 0;
+};
+
+// Runs argv to its end with its output thrown away: wall time, CPU time and peak memory.
+ProcessFigures runProcess(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return {};
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  ProcessFigures f;
+  f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  f.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  f.peakMiB = double(usage.ru_maxrss) / 1024;
+  return f;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The preset "Kodak" (the look CFLM05, grain, glow) through mirvok-render-edit, against an FFmpeg
+// chain doing the same look from a .cube file, contrast, grain and vignette, on a 12 MP JPEG (q 90)
+// to a PNG (argument 0) or a JPEG (1). Both run on the same 8 processors, one after the other,
+// pair by pair; the time is ours, the counters give the peer's median and the medians of the
+// ratios of the pairs.
+void BM_ExportWholeProcess(benchmark::State& state) {
+  const bool jpeg = state.range(0) == 1;
+  const auto dir = std::filesystem::temp_directory_path() / "mirvok-export-bench";
+  std::filesystem::create_directories(dir);
+  const std::string in = (dir / "photo.jpg").string(), cube = (dir / "look.cube").string();
+  const std::string ours = (dir / (jpeg ? "ours.jpg" : "ours.png")).string();
+  const std::string theirs = (dir / (jpeg ? "ffmpeg.jpg" : "ffmpeg.png")).string();
+  {
+    // The sample photo at 12 MP with a little sensor-like noise, as a camera JPEG.
+    const auto picture = photo(kW, kH);
+    std::vector<uint8_t> px = picture->pixels();
+    uint32_t seed = 2463534242u;
+    for (size_t i = 0; i < px.size(); ++i) {
+      if (i % 4 == 3) continue;
+      seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+      px[i] = uint8_t(std::clamp(int(px[i]) + int(seed % 13) - 6, 0, 255));
+    }
+    auto image = cg::Image::make(kW, kH, kW * 4, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(),
+                                 std::make_shared<const std::vector<uint8_t>>(std::move(px)));
+    auto dest = cg::ImageDestination::createWithURL(in, "public.jpeg", 1);
+    dest->addImage(image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
+    if (!dest->finalize()) return state.SkipWithError("cannot write the photo");
+    writeCube(*bundlePicture(*lookupTablePictureName("CFLM05")), cube);
+  }
+  const std::vector<std::string> mine = {"taskset", "-c", "0-7", MIRVOK_RENDER_EDIT, in, "Kodak",
+                                         ours};
+  std::vector<std::string> peer = {"taskset", "-c", "0-7", "ffmpeg", "-v", "error", "-nostdin",
+                                   "-y", "-i", in, "-vf",
+                                   "lut3d=file=" + cube +
+                                       ",eq=contrast=1.1,noise=alls=12:allf=t,vignette",
+                                   "-frames:v", "1"};
+  if (jpeg) peer.insert(peer.end(), {"-q:v", "3"});
+  peer.push_back(theirs);
+  if (runProcess(peer).wall < 0) return state.SkipWithError("ffmpeg or taskset is not available");
+  if (runProcess(mine).wall < 0) return state.SkipWithError("mirvok-render-edit failed");
+  std::vector<double> peerWall, wallRatio, cpuRatio, ourPeak, peerPeak;
+  for (auto _ : state) {
+    const ProcessFigures a = runProcess(mine), b = runProcess(peer);
+    if (a.wall < 0 || b.wall < 0) return state.SkipWithError("a run failed");
+    state.SetIterationTime(a.wall);
+    peerWall.push_back(b.wall);
+    wallRatio.push_back(a.wall / b.wall);
+    cpuRatio.push_back(a.cpu / b.cpu);
+    ourPeak.push_back(a.peakMiB);
+    peerPeak.push_back(b.peakMiB);
+  }
+  state.counters["peer_s"] = median(peerWall);
+  state.counters["wall_ratio"] = median(wallRatio);
+  state.counters["cpu_ratio"] = median(cpuRatio);
+  state.counters["MiB"] = median(ourPeak);
+  state.counters["peer_MiB"] = median(peerPeak);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PreviewTypicalEdit)
@@ -186,5 +289,11 @@ BENCHMARK(BM_FullTypicalEdit)
 BENCHMARK(BM_LookupStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupStepOneThread)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegLut3d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ExportWholeProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 BENCHMARK_MAIN();
