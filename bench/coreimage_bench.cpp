@@ -2,8 +2,11 @@
 // core and on all cores, Gaussian blur against radius, and the same blur through FFmpeg's gblur
 // on the same image.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -223,6 +226,75 @@ BENCHMARK(BM_FFmpegGblur12MP)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(2);
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double childCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// CPU time of a command (the terminated children's), or −1 when it fails.
+double commandCpuSeconds(const std::string& command) {
+  const double before = childCpuSeconds();
+  if (std::system(command.c_str()) != 0) return -1;
+  return childCpuSeconds() - before;
+}
+
+// CPU time per pixel of our Gaussian blur (sigma = radius, 12 MP, all threads) and of FFmpeg's
+// gblur on the same pixels (a run with the filter less one without), pair by pair in one run.
+void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
+  const double sigma = double(state.range(0));
+  auto ctx = ci::Context::make();
+  const ci::Image img = source()
+                            .clampedToExtent()
+                            .applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}})
+                            .cropped(cg::Rect(0, 0, kW, kH));
+  const std::string path = "/tmp/mirvok-bench-blur-12mp.rgba";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(sourceBytes().data()),
+            static_cast<std::streamsize>(sourceBytes().size()));
+  }
+  const std::string input = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt rgba -s " +
+                            std::to_string(kW) + "x" + std::to_string(kH) + " -i " + path;
+  const std::string with = input + " -vf gblur=sigma=" + std::to_string(sigma) + " -f null -";
+  const std::string without = input + " -vf null -f null -";
+  std::vector<std::uint8_t> out;
+  renderRGBA8(*ctx, img, out);  // warm-up
+  double ours = 0, theirs = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double c0 = processCpuSeconds();
+    renderRGBA8(*ctx, img, out);
+    const double mine = processCpuSeconds() - c0;
+    const double a = commandCpuSeconds(with), b = commandCpuSeconds(without);
+    if (a < 0 || b < 0) {
+      state.SkipWithError("ffmpeg not available");
+      break;
+    }
+    ours += mine, theirs += std::max(a - b, 1e-6);
+    ratios.push_back(mine / std::max(a - b, 1e-6));
+  }
+  std::remove(path.c_str());
+  std::sort(ratios.begin(), ratios.end());
+  const double n = double(state.iterations()) * kW * kH;
+  state.counters["ns/px"] = ours / n * 1e9;
+  state.counters["peer_ns/px"] = theirs / n * 1e9;
+  state.counters["cpu_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_BlurCpuVsGblur12MP)
+    ->Arg(5)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // The preview's grain: infinite noise scaled by 0.55 with Lanczos, an 880 × 660 crop.
 void BM_LanczosNoise(benchmark::State& state) {
