@@ -281,6 +281,7 @@ BENCHMARK(BM_PreviewTypicalEdit)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_FullTypicalEdit)
+    ->Arg(1)
     ->Arg(8)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

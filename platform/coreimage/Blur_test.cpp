@@ -123,6 +123,8 @@ const BlurCase kCases[] = {
     {6, 1, 7, false, cg::Rect(-18, -18, 37, 43)},
     {6, 100, 70, false, cg::Rect(13, -5, 77, 81)},
     {6, 200, 150, true, cg::Rect(-1, -1, 203, 153)},
+    {10, 60, 40, true, cg::Rect(-5, -7, 71, 53)},
+    {10, 60, 40, false, cg::Rect(-31, 9, 61, 23)},
     {50, 37, 23, false, cg::Rect(-60, -45, 41, 37)},
     {50, 1, 1, true, cg::Rect(-20, -30, 41, 61)},
     {50, 9, 1, false, cg::Rect(-30, -20, 71, 41)},
@@ -147,7 +149,9 @@ TEST(BlurTest, MatchesAPlainConvolutionWithItsKernel) {
     const Image out = blurred(imageOf(p, c.w, c.h), c.sigma, c.clamp);
     const auto want = reference(p, c.w, c.h, kernelFor(c.sigma), c.clamp, c.rect);
     const auto got = test::renderFloats(out, c.rect, {.tileSize = 16});
-    EXPECT_LT(test::maxDiff(got, want), 2e-5f) << describe(c);
+    // Float rounding; wide blurs run at reduced resolution, within a level and a half of 8 bits
+    // even on this pattern, which changes from pixel to pixel.
+    EXPECT_LT(test::maxDiff(got, want), c.sigma >= 8 ? 6e-3f : 2e-5f) << describe(c);
     // Tiling and threads change nothing.
     EXPECT_EQ(got, test::renderFloats(out, c.rect, {.threads = 1, .tileSize = 1024}))
         << describe(c);

@@ -15,6 +15,12 @@ const FilterKeys kKeys{{"inputImage", KeyType::Image, {}, {}, {}, "Image"},
                        {"inputCenter", KeyType::Vector, Vector(150, 150), {}, {}, "Center"},
                        {"inputScale", KeyType::Number, 8.0, 1.0, 100.0, "Scale"}};
 
+// std::round (halves away from zero) without a library call; v − trunc(v) is exact.
+inline double roundHalfAway(double v) {
+  const double t = std::trunc(v);
+  return std::fabs(v - t) >= 0.5 ? t + std::copysign(1.0, v) : t;
+}
+
 class PixellateNode final : public Node {
  public:
   PixellateNode(const NodePtr& in, double cx, double cy, double scale, bool hex)
@@ -25,36 +31,46 @@ class PixellateNode final : public Node {
   }
   void render(const Buf& out, const Buf* in) const override {
     const IRect roi = regionOfInterest(0, out.rect);
+    auto clampX = [&](double p) {
+      return std::clamp(static_cast<int>(std::floor(p)), roi.x, roi.maxX() - 1);
+    };
+    auto clampY = [&](double p) {
+      return std::clamp(static_cast<int>(std::floor(p)), roi.y, roi.maxY() - 1);
+    };
+    auto copy = [&](float* o, int ix, int iy) {
+      const float* p = in[0].at(ix, iy);
+      o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = p[3];
+    };
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       float* o = out.row(y);
+      if (!hex_) {
+        const int iy = clampY(cy_ + (std::floor((y + 0.5 - cy_) / s_) + 0.5) * s_);
+        for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4)
+          copy(o, clampX(cx_ + (std::floor((x + 0.5 - cx_) / s_) + 0.5) * s_), iy);
+        continue;
+      }
+      // Pointy-top hexagons of width s: the nearer of two candidate lattice centres, one on the
+      // integer lattice (a) and one on the lattice shifted by half a cell (b). What depends on
+      // the row is worked out once per row.
+      const double w = s_, h = s_ * std::sqrt(3.0);
+      const double uy = (y + 0.5 - cy_) / h;
+      const double ay = std::round(uy), by = std::floor(uy) + 0.5;
+      const double dya = (uy - ay) * (uy - ay) * h * h, dyb = (uy - by) * (uy - by) * h * h;
+      const int iya = clampY(cy_ + ay * h), iyb = clampY(cy_ + by * h);
       for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-        double px, py;
-        cellCentre(x + 0.5, y + 0.5, px, py);
-        const int ix = std::clamp(static_cast<int>(std::floor(px)), roi.x, roi.maxX() - 1);
-        const int iy = std::clamp(static_cast<int>(std::floor(py)), roi.y, roi.maxY() - 1);
-        const float* p = in[0].at(ix, iy);
-        o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = p[3];
+        const double ux = (x + 0.5 - cx_) / w;
+        const double ax = roundHalfAway(ux), bx = std::floor(ux) + 0.5;
+        const double da = (ux - ax) * (ux - ax) * w * w + dya;
+        const double db = (ux - bx) * (ux - bx) * w * w + dyb;
+        if (da <= db)
+          copy(o, clampX(cx_ + ax * w), iya);
+        else
+          copy(o, clampX(cx_ + bx * w), iyb);
       }
     }
   }
 
  private:
-  void cellCentre(double x, double y, double& px, double& py) const {
-    if (!hex_) {
-      px = cx_ + (std::floor((x - cx_) / s_) + 0.5) * s_;
-      py = cy_ + (std::floor((y - cy_) / s_) + 0.5) * s_;
-      return;
-    }
-    // Pointy-top hexagons of width s: nearest of the two candidate lattice centres.
-    const double w = s_, h = s_ * std::sqrt(3.0);
-    const double ux = (x - cx_) / w, uy = (y - cy_) / h;
-    const double ax = std::round(ux), ay = std::round(uy);
-    const double bx = std::floor(ux) + 0.5, by = std::floor(uy) + 0.5;
-    const double da = (ux - ax) * (ux - ax) * w * w + (uy - ay) * (uy - ay) * h * h;
-    const double db = (ux - bx) * (ux - bx) * w * w + (uy - by) * (uy - by) * h * h;
-    px = cx_ + (da <= db ? ax : bx) * w;
-    py = cy_ + (da <= db ? ay : by) * h;
-  }
   double cx_, cy_, s_;
   bool hex_;
   IRect src_;
