@@ -13,7 +13,8 @@ inline constexpr double kMaxBlurRadius = 10000;
 int gaussianOutset(double sigma);
 // The input blurred by a Gaussian of standard deviation sigma (> 0); the extent grows by
 // gaussianOutset(sigma). Small sigmas convolve directly, larger ones run three box passes per
-// axis, so the cost per pixel does not grow with the radius.
+// axis, so the cost per pixel does not grow with the radius; wide ones run them at a half or a
+// quarter of the resolution.
 NodePtr makeGaussianNode(const NodePtr& in, double sigma);
 
 }  // namespace ci
