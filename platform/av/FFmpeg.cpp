@@ -64,10 +64,13 @@ AVError error(int err, AVErrorCode code, const std::string& operation) {
   return AVError(code, message);
 }
 
-Input openInput(const std::string& path) {
+Input openInput(const std::string& path, const char* format) {
   initialize();
   AVFormatContext* raw = nullptr;
-  int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+  const AVInputFormat* input = format ? av_find_input_format(format) : nullptr;
+  if (format && !input)
+    throw AVError(AVErrorCode::deviceNotConnected, "open \"" + path + "\": no " + format + " input");
+  int r = avformat_open_input(&raw, path.c_str(), input, nullptr);
   if (r < 0) {
     const AVErrorCode code = r == AVERROR_INVALIDDATA ? AVErrorCode::fileFormatNotRecognized
                                                       : AVErrorCode::fileFailedToParse;

@@ -24,4 +24,11 @@ std::shared_ptr<SampleBuffer> SampleBuffer::makeWithData(std::vector<uint8_t> da
   return s;
 }
 
+std::shared_ptr<SampleBuffer> SampleBuffer::makeDropped(Time pts, std::string reason) {
+  auto s = std::shared_ptr<SampleBuffer>(new SampleBuffer());
+  s->pts_ = s->dts_ = pts;
+  s->droppedReason_ = std::move(reason);
+  return s;
+}
+
 }  // namespace av

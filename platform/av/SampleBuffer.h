@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/av/Asset.h"
@@ -20,6 +21,9 @@ class SampleBuffer {
                                                     Time duration, bool keyframe,
                                                     FormatDescription format);
 
+  // A frame that was not delivered: its time and why (a capture output's dropped frames).
+  static std::shared_ptr<SampleBuffer> makeDropped(Time presentationTime, std::string reason);
+
   Time presentationTimeStamp() const { return pts_; }
   Time decodeTimeStamp() const { return dts_; }
   Time duration() const { return duration_; }
@@ -29,6 +33,8 @@ class SampleBuffer {
   const std::vector<uint8_t>& data() const { return data_; }
   bool isKeyframe() const { return keyframe_; }
   const std::optional<FormatDescription>& formatDescription() const { return format_; }
+  // The dropped-frame reason attachment, empty when the frame was not dropped.
+  const std::string& droppedFrameReason() const { return droppedReason_; }
 
  private:
   SampleBuffer() = default;
@@ -37,6 +43,7 @@ class SampleBuffer {
   std::vector<uint8_t> data_;
   bool keyframe_ = true;
   std::optional<FormatDescription> format_;
+  std::string droppedReason_;
 };
 
 using SampleBufferRef = std::shared_ptr<const SampleBuffer>;

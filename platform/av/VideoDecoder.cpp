@@ -28,8 +28,8 @@ bool fullRange(const AVFrame* f) {
 
 }  // namespace
 
-VideoDecoder::VideoDecoder(const std::string& path, int trackID)
-    : path_(path), trackID_(trackID), input_(ff::openInput(path)) {
+VideoDecoder::VideoDecoder(const std::string& path, int trackID, const char* inputFormat)
+    : path_(path), trackID_(trackID), input_(ff::openInput(path, inputFormat)) {
   const int index = trackID - 1;
   if (index < 0 || unsigned(index) >= input_->nb_streams ||
       input_->streams[index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)

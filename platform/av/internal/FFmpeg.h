@@ -62,8 +62,9 @@ std::string errorText(int err);
 // is one; a full disk becomes AVErrorDiskFull over Cocoa 640 over POSIX 28.
 AVError error(int err, AVErrorCode code, const std::string& operation);
 
-// Opens a media file and reads its stream information; throws AVError.
-Input openInput(const std::string& path);
+// Opens a media file (or a device, given its input format) and reads its stream
+// information; throws AVError.
+Input openInput(const std::string& path, const char* format = nullptr);
 
 inline Time toTime(int64_t ts, AVRational tb) {
   if (ts == AV_NOPTS_VALUE || tb.num <= 0 || tb.den <= 0) return Time::invalid();

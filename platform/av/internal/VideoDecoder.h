@@ -14,8 +14,9 @@ namespace av {
 // Decodes one video stream of a file into BGRA pixel buffers, in presentation order.
 class VideoDecoder {
  public:
-  // Throws AVError when the file, the stream or its decoder cannot be opened.
-  VideoDecoder(const std::string& path, int trackID);
+  // Throws AVError when the file, the stream or its decoder cannot be opened. A device is
+  // opened through its input format ("video4linux2").
+  VideoDecoder(const std::string& path, int trackID, const char* inputFormat = nullptr);
 
   struct Frame {
     Time time;  // at the stream's time base
