@@ -255,8 +255,8 @@ int ColorLookupFilter::dimensionForTableSize(int width, int height) {
     const int n = cubeRoot((long long)width * height);
     return n >= 2 && width % n == 0 ? n : 0;
   }
-  if (height > 1 && width == height * height) return height;
-  if (width > 1 && height == width * width) return width;
+  if (height > 1 && width == (long long)height * height) return height;
+  if (width > 1 && height == (long long)width * width) return width;
   return 0;
 }
 

@@ -46,8 +46,10 @@ TEST(ColorLookupFilter, LayoutFollowsTheTableSize) {
   struct Case {
     int w, h, n;
   };
-  const Case cases[] = {{512, 512, 64}, {64, 64, 16},  {4096, 64, 64}, {64, 4096, 64}, {8, 8, 4},
-                        {500, 500, 0},  {512, 256, 0}, {0, 0, 0},      {1, 1, 0}};
+  // The last two: a side squared overflows int.
+  const Case cases[] = {{512, 512, 64}, {64, 64, 16},   {4096, 64, 64}, {64, 4096, 64},
+                        {8, 8, 4},      {500, 500, 0},  {512, 256, 0},  {0, 0, 0},
+                        {1, 1, 0},      {16, 65474, 0}, {65474, 16, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     EXPECT_EQ(ColorLookupFilter::dimensionForTableSize(c.w, c.h), c.n);
