@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "platform/combine/Published.h"
 
@@ -23,8 +24,9 @@ class Binding {
   void set(T v) const { set_(std::move(v)); }
 
   // A binding to one field of the value.
-  template <class U>
-  Binding<U> member(U T::*field) const {
+  template <class U, class C = T>
+    requires std::is_class_v<C>
+  Binding<U> member(U C::*field) const {
     auto self = *this;
     return Binding<U>([self, field] { return self.get().*field; },
                       [self, field](U v) {

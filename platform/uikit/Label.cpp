@@ -69,6 +69,15 @@ cg::AttributedString Label::shownText() const {
                               detail::toCG(textColor_, traitCollection()));
 }
 
+Font Label::shownFont() const {
+  if (!adjustsFontSizeToFitWidth || lines_ != 1 || attributed_) return font_;
+  const double available = bounds().width();
+  const double width = measureText(text_, font_, 0, 1, kerning_, lineHeightMultiple_).width;
+  if (!(available > 0) || width <= available) return font_;
+  const double scale = std::max(std::clamp(minimumScaleFactor, 0.0, 1.0), available / width);
+  return font_.withSize(font_.pointSize * scale);
+}
+
 cg::Size Label::sizeThatFits(cg::Size size) const {
   const double maxWidth = lines_ == 1 ? 0 : size.width;
   if (attributed_) {
@@ -98,8 +107,8 @@ void Label::draw(cg::Context& ctx, const cg::Rect& rect) {
                       options, int(lines_));
     return;
   }
-  detail::drawText(ctx, text_, font_, detail::toCG(textColor_, traitCollection()), rect, alignment_,
-                   lines_, lineBreak_, kerning_, lineHeightMultiple_);
+  detail::drawText(ctx, text_, shownFont(), detail::toCG(textColor_, traitCollection()), rect,
+                   alignment_, lines_, lineBreak_, kerning_, lineHeightMultiple_);
 }
 
 }  // namespace ui

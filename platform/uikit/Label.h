@@ -39,6 +39,12 @@ class Label : public View {
   void setLineHeightMultiple(double m);
   // Width at which lines wrap when sizing (UILabel.preferredMaxLayoutWidth); 0: unbounded.
   double preferredMaxLayoutWidth = 0;
+  // A one-line plain text wider than the bounds is drawn smaller to fit, down to
+  // minimumScaleFactor of its font's size.
+  bool adjustsFontSizeToFitWidth = false;
+  double minimumScaleFactor = 0;
+  // The font the text is drawn in now (smaller when it is fitted to the width).
+  Font shownFont() const;
 
   cg::Size sizeThatFits(cg::Size size) const override;
   cg::Size intrinsicContentSize() const override;

@@ -76,6 +76,20 @@ cg::Rect SegmentedControl::segmentRect(size_t i, const cg::Rect& b) const {
   return cg::Rect(b.minX() + double(i) * w, b.minY(), w, b.height());
 }
 
+cg::Size SegmentedControl::intrinsicContentSize() const {
+  constexpr double kSegmentPadding = 12, kHeight = 32;
+  double widest = 0;
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const auto attributes = titleTextAttributes(
+        int64_t(i) == selected_ ? controlState::selected : controlState::normal);
+    const Font& f = attributes && attributes->font ? *attributes->font : font;
+    const double w = segments_[i].image ? segments_[i].image->size().width
+                                        : measureText(segments_[i].title, f, 0, 1).width;
+    widest = std::max(widest, w);
+  }
+  return {double(segments_.size()) * (widest + 2 * kSegmentPadding), kHeight};
+}
+
 void SegmentedControl::layoutSubviews() {
   const cg::Rect b = bounds();
   for (size_t i = 0; i < segments_.size(); ++i) segments_[i].view->setFrame(segmentRect(i, b));

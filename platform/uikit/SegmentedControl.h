@@ -49,6 +49,8 @@ class SegmentedControl : public Control {
   std::shared_ptr<const Image> backgroundImage(unsigned state) const;
   // Segment under a point in the bounds, or noSegment.
   int64_t segmentAt(cg::Point p) const;
+  // Equal segments as wide as the widest title or picture needs; 32 points high.
+  cg::Size intrinsicContentSize() const override;
   bool drawsContent() const override { return true; }
   void draw(cg::Context& context, const cg::Rect& rect) override;
 
