@@ -50,6 +50,21 @@ TEST(Asset, RotatedClipsGiveSizeAndTransform) {
   }
 }
 
+TEST(Asset, HEVCClipReadsBackAsHvc1) {
+  test::TempDir dir;
+  const std::string path = dir.file("hevc.mov");
+  test::ClipSpec spec;
+  spec.codec = kVideoCodecTypeHEVC;
+  spec.frames = 10;
+  ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+  auto asset = open(path);
+  auto video = asset->tracksWithMediaType(MediaType::video);
+  ASSERT_EQ(video.size(), 1u);
+  EXPECT_EQ(video[0]->formatDescriptions()[0].mediaSubType, kVideoCodecTypeHEVC);
+  EXPECT_EQ(video[0]->formatDescriptions()[0].colorPrimaries, kVideoColorITU_R_709_2);
+  EXPECT_NE(AssetImageGenerator::make(asset)->copyCGImage(Time(5, 30)), nullptr);
+}
+
 TEST(Asset, WrittenMetadataReadsBack) {
   test::TempDir dir;
   const std::string path = dir.file("meta.mov");

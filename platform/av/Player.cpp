@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "platform/av/internal/AudioOutput.h"
 #include "platform/av/internal/Compositor.h"
 #include "platform/av/internal/VideoDecoder.h"
 #include "platform/foundation/Clock.h"
@@ -18,6 +19,8 @@ struct PlayerEngine {
   std::atomic<uint64_t> latest{0};  // newest frame request; older plain requests are skipped
 
   // Decode-queue state.
+  std::unique_ptr<AudioOutput> audio;
+  AssetRef audioAsset;
   AssetTrackRef track;
   std::unique_ptr<TrackFrameSource> source;
   std::optional<TrackFrameSource::Frame> current, next;
@@ -47,6 +50,7 @@ struct PlayerEngine {
 namespace {
 
 constexpr double kEpsilon = 1e-9;
+constexpr double kSoundAhead = 0.3;  // seconds of sound queued ahead of the device
 
 }  // namespace
 
@@ -65,6 +69,34 @@ Player::~Player() {
 }
 
 void Player::replaceCurrentItem(PlayerItemRef item) { setItem(std::move(item)); }
+
+void Player::setMuted(bool muted) {
+  if (muted == muted_) return;
+  muted_ = muted;
+  updateSound();
+}
+
+void Player::updateSound() {
+  const bool sound = !muted_ && rate_ == 1.0f && item_ &&
+                     item_->status() == PlayerItem::Status::readyToPlay &&
+                     timeControl_ == TimeControlStatus::playing;
+  const AssetRef asset = item_ ? item_->asset() : nullptr;
+  const Time from = currentTime();
+  std::weak_ptr<PlayerEngine> engine = engine_;
+  engine_->queue->async([engine, sound, asset, from] {
+    auto e = engine.lock();
+    if (!e) return;
+    if (!sound) {
+      if (e->audio) e->audio->stop();
+      return;
+    }
+    if (e->audioAsset != asset) {
+      e->audio = AudioOutput::make(asset);
+      e->audioAsset = asset;
+    }
+    if (e->audio) e->audio->start(from);
+  });
+}
 
 void Player::setItem(PlayerItemRef item) {
   if (item_) item_->currentTime_ = currentTime();
@@ -91,6 +123,7 @@ void Player::setItem(PlayerItemRef item) {
       if (error) return;
       self->requestFrame(self->currentTime(), nullptr);
       self->schedule();
+      self->updateSound();
     });
   });
 }
@@ -121,13 +154,16 @@ void Player::setRate(float rate, const Time& itemTime, const Time& hostTime) {
     const uint64_t generation = generation_ + 1;
     fnd::DispatchQueue::main()->asyncAfter(anchorHost_ - now, [weak, generation] {
       auto self = weak.lock();
-      if (self && self->generation_ == generation && self->rate_ != 0)
+      if (self && self->generation_ == generation && self->rate_ != 0) {
         self->setTimeControl(TimeControlStatus::playing);
+        self->updateSound();
+      }
     });
   } else {
     setTimeControl(TimeControlStatus::playing);
   }
   schedule();
+  updateSound();
   if (changed) firePeriodic(true);
 }
 
@@ -170,7 +206,14 @@ void Player::tick(uint64_t generation) {
   requestFrame(t, nullptr);
   firePeriodic(false);
   const bool atEnd = rate_ > 0 ? !(t < item_->endTime()) : (rate_ < 0 && !(Time::zero() < t));
-  if (!atEnd) return schedule();
+  if (!atEnd) {
+    std::weak_ptr<PlayerEngine> engine = engine_;
+    engine_->queue->async([engine] {
+      auto e = engine.lock();
+      if (e && e->audio) e->audio->fill(kSoundAhead);
+    });
+    return schedule();
+  }
   if (endReported_) return;
   endReported_ = true;
   PlayerItemRef ended = item_;
@@ -204,6 +247,7 @@ void Player::seek(const Time& time, const Time&, const Time&, std::function<void
   endReported_ = false;
   const uint64_t id = ++seekID_;
   std::weak_ptr<Player> weak = weak_from_this();
+  updateSound();
   requestFrame(t, [weak, id] {
     auto self = weak.lock();
     if (!self || self->seekID_ != id) return;

@@ -52,8 +52,9 @@ class Player : public std::enable_shared_from_this<Player> {
   // time `hostTime` (invalid: now); players given one host time stay together.
   void setRate(float rate, const Time& itemTime, const Time& hostTime);
 
+  // An unmuted player at rate 1 plays the item's sound on the audio device.
   bool isMuted() const { return muted_; }
-  void setMuted(bool muted) { muted_ = muted; }
+  void setMuted(bool muted);
   ActionAtItemEnd actionAtItemEnd() const { return actionAtEnd_; }
   void setActionAtItemEnd(ActionAtItemEnd a) { actionAtEnd_ = a; }
   bool automaticallyWaitsToMinimizeStalling() const { return waitsToMinimizeStalling_; }
@@ -109,6 +110,7 @@ class Player : public std::enable_shared_from_this<Player> {
   };
 
   void setStatus(Status s);
+  void updateSound();
   void setTimeControl(TimeControlStatus s);
   void schedule();
   void tick(uint64_t generation);

@@ -142,6 +142,21 @@ TEST_F(PlayerTest, PlayersStartedAtOneHostTimeStayTogether) {
   EXPECT_EQ(one->currentTime(), two->currentTime());
 }
 
+TEST_F(PlayerTest, SoundPlaysAlongAndMutesWithoutChangingTime) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card on a build machine
+  const std::string tone = dir_.file("tone.mov");
+  ASSERT_TRUE(test::lavfiClip(tone, 1));
+  auto player = readyPlayer(PlayerItem::make(Asset::make(fnd::URL::fileURL(tone))));
+  player->play();
+  play(0.5);
+  player->setMuted(true);
+  play(0.2);
+  player->setMuted(false);
+  play(0.5);
+  EXPECT_EQ(player->rate(), 0.0f);  // played to the end
+  EXPECT_EQ(player->currentTime(), player->currentItem()->endTime());
+}
+
 TEST_F(PlayerTest, AReleasedPlayerCallsNothing) {
   int calls = 0;
   {

@@ -1,0 +1,31 @@
+#include "platform/av/internal/AudioOutput.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/av/TestClips.h"
+
+namespace av {
+namespace {
+
+TEST(AudioOutput, QueuesTheTrackFromTheStartPointAndStops) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card on a build machine
+  test::TempDir dir;
+  const std::string path = dir.file("tone.mov");
+  ASSERT_TRUE(test::lavfiClip(path, 2));
+  auto output = AudioOutput::make(Asset::make(fnd::URL::fileURL(path)));
+  if (!output) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+  output->start(Time(1, 1));
+  EXPECT_GT(output->queuedBytes(), 0u);
+  output->stop();
+  EXPECT_EQ(output->queuedBytes(), 0u);
+
+  test::ClipSpec silent;
+  const std::string mute = dir.file("silent.mov");
+  ASSERT_EQ(test::writeClip(mute, silent), AssetWriter::Status::completed);
+  EXPECT_EQ(AudioOutput::make(Asset::make(fnd::URL::fileURL(mute))), nullptr);
+}
+
+}  // namespace
+}  // namespace av
