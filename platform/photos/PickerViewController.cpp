@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/av/AssetImageGenerator.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
@@ -18,17 +19,10 @@ constexpr double kMargin = 16;
 constexpr double kThumbnailPixels = 240;
 const ui::Color kSelectionColor(0.04, 0.52, 1.0);
 
-// A square thumbnail of a picture file, cut from its centre.
-std::shared_ptr<const ui::Image> squareThumbnail(const std::filesystem::path& file) {
-  auto source =
-      cg::ImageSource::createWithURL(file.string(), {{cg::kImageSourceShouldCache, false}});
-  if (!source) return nullptr;
-  auto thumb =
-      source->createThumbnail(0, {{cg::kImageSourceThumbnailMaxPixelSize, kThumbnailPixels * 2},
-                                  {cg::kImageSourceCreateThumbnailFromImageAlways, true},
-                                  {cg::kImageSourceCreateThumbnailWithTransform, true}});
-  if (!thumb) return nullptr;
-  auto rgba = thumb->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+// The centre square of a picture, as a kit image.
+std::shared_ptr<const ui::Image> centreSquare(const cg::ImageRef& picture) {
+  auto rgba =
+      picture ? picture->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB()) : nullptr;
   if (!rgba || rgba->width() == 0 || rgba->height() == 0) return nullptr;
   const size_t side = std::min(rgba->width(), rgba->height());
   const size_t x0 = (rgba->width() - side) / 2, y0 = (rgba->height() - side) / 2;
@@ -36,6 +30,26 @@ std::shared_ptr<const ui::Image> squareThumbnail(const std::filesystem::path& fi
   for (size_t y = 0; y < side; ++y)
     std::copy_n(rgba->row(y0 + y) + x0 * 4, side * 4, px.data() + y * side * 4);
   return ui::Image::make(int64_t(side), int64_t(side), std::move(px));
+}
+
+// A picture's thumbnail, or a movie's first frame, upright.
+cg::ImageRef thumbnailPicture(const AssetRecord& record, const std::filesystem::path& file) {
+  if (record.mediaType == MediaType::video) {
+    auto generator = av::AssetImageGenerator::make(av::Asset::make(fnd::URL::fileURL(file)));
+    generator->setAppliesPreferredTrackTransform(true);
+    generator->setMaximumSize({kThumbnailPixels * 2, kThumbnailPixels * 2});
+    try {
+      return generator->copyCGImage(av::Time::zero());
+    } catch (const fnd::Error&) {
+      return nullptr;
+    }
+  }
+  auto source =
+      cg::ImageSource::createWithURL(file.string(), {{cg::kImageSourceShouldCache, false}});
+  if (!source) return nullptr;
+  return source->createThumbnail(0, {{cg::kImageSourceThumbnailMaxPixelSize, kThumbnailPixels * 2},
+                                     {cg::kImageSourceCreateThumbnailFromImageAlways, true},
+                                     {cg::kImageSourceCreateThumbnailWithTransform, true}});
 }
 
 std::string durationText(double seconds) {
@@ -131,9 +145,23 @@ void PickerViewController::viewDidLoad() {
     badges_[id] = badge;
     cells_[id] = cell;
     grid_->addSubview(cell);
-    if (r.mediaType == MediaType::image) loadThumbnail(r, cell);
   }
+  grid_->addGeometryObserver([self](ui::ScrollView&) {
+    if (auto p = self()) p->loadVisibleThumbnails();
+  });
   refreshSelection();
+}
+
+void PickerViewController::loadVisibleThumbnails() {
+  // What is on screen and a screen's height beyond it either way.
+  const cg::Rect seen = grid_->bounds();
+  const double y0 = seen.minY() - seen.height(), y1 = seen.maxY() + seen.height();
+  for (const AssetRecord& r : assets_) {
+    const auto& cell = cells_[r.localIdentifier];
+    const cg::Rect f = cell->frame();
+    if (f.height() <= 0 || f.maxY() < y0 || f.minY() > y1) continue;
+    if (thumbnailsRequested_.insert(r.localIdentifier).second) loadThumbnail(r, cell);
+  }
 }
 
 void PickerViewController::loadThumbnail(const AssetRecord& record,
@@ -141,8 +169,8 @@ void PickerViewController::loadThumbnail(const AssetRecord& record,
   auto file = PhotoLibrary::shared()->state().fileOf(record);
   if (!file) return;
   std::weak_ptr<ui::Button> weakCell = cell;
-  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([file = *file, weakCell] {
-    auto thumb = squareThumbnail(file);
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([record, file = *file, weakCell] {
+    auto thumb = centreSquare(thumbnailPicture(record, file));
     if (!thumb) return;
     fnd::DispatchQueue::main()->async([thumb, weakCell] {
       if (auto c = weakCell.lock()) c->setBackgroundImage(thumb);
@@ -173,6 +201,7 @@ void PickerViewController::viewDidLayoutSubviews() {
   }
   const size_t rows = (assets_.size() + kColumns - 1) / kColumns;
   grid_->setContentSize({b.width(), rows == 0 ? 0 : double(rows) * (side + kSpacing) - kSpacing});
+  loadVisibleThumbnails();
 }
 
 void PickerViewController::toggle(const std::string& localIdentifier) {

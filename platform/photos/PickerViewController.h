@@ -84,6 +84,8 @@ class PickerViewController : public ui::ViewController {
   void refreshSelection();
   void finish(bool add);
   void loadThumbnail(const AssetRecord& record, const std::shared_ptr<ui::Button>& cell);
+  // Thumbnails are made for the cells near the visible part of the grid, once each.
+  void loadVisibleThumbnails();
 
   PickerConfiguration configuration_;
   std::weak_ptr<PickerViewControllerDelegate> delegate_;
@@ -91,6 +93,7 @@ class PickerViewController : public ui::ViewController {
   std::vector<std::string> selection_;
   std::map<std::string, std::shared_ptr<ui::Button>> cells_;
   std::map<std::string, std::shared_ptr<ui::Label>> badges_;
+  std::set<std::string> thumbnailsRequested_;
   std::shared_ptr<ui::Button> cancelButton_, addButton_;
   std::shared_ptr<ui::Label> titleLabel_, emptyLabel_;
   std::shared_ptr<ui::ScrollView> grid_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotosTestSupport.h"
@@ -209,6 +212,46 @@ TEST_F(PickerTest, CloudOnlyItemDownloadsWithProgressOrIsCancelled) {
   ASSERT_TRUE(c.error);
   EXPECT_EQ(c.error->code(), int64_t(PhotosErrorCode::userCancelled));
   EXPECT_LT(second->fractionCompleted(), 1.0);
+}
+
+// Runs the main queue until `condition` holds or a generous limit passes; thumbnails are made
+// on worker threads.
+template <class F>
+bool idleUntil(ui::Driver& driver, F condition) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    driver.runUntilIdle();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(PickerTest, ThumbnailsFollowTheVisibleRows) {
+  for (int i = 5; i < 90; ++i) writePicture(importFolder_ / ("p" + std::to_string(i) + ".jpg"));
+  ids_.clear();
+  PhotoLibrary::shared()->rescan();
+  for (const AssetRecord& r : PhotoLibrary::shared()->state().allAssets())
+    ids_[r.originalFilename] = r.localIdentifier;
+  ui::Driver driver(root_);
+  present(driver, configuration(100));
+  auto grid = std::static_pointer_cast<ui::ScrollView>(driver.require("pickerGrid"));
+  // Cells off screen are not found by the driver; they are the grid's subviews.
+  auto cell = [&](const std::string& name) {
+    for (const auto& v : grid->subviews())
+      if (v->accessibilityIdentifier() == ids_[name])
+        return std::static_pointer_cast<ui::Button>(v);
+    ADD_FAILURE() << "no cell for " << name;
+    return std::shared_ptr<ui::Button>();
+  };
+  // The grid lists oldest first; the clip and the first pictures lead it.
+  const auto assets = PhotoLibrary::shared()->state().allAssets();
+  const std::string first = assets.front().originalFilename, last = assets.back().originalFilename;
+  ASSERT_TRUE(idleUntil(driver, [&] { return cell(first)->backgroundImage(0) != nullptr; }));
+  ASSERT_TRUE(idleUntil(driver, [&] { return cell("clip.mov")->backgroundImage(0) != nullptr; }));
+  EXPECT_EQ(cell(last)->backgroundImage(0), nullptr);
+  grid->setContentOffset({0, grid->contentSize().height - grid->bounds().height()});
+  EXPECT_TRUE(idleUntil(driver, [&] { return cell(last)->backgroundImage(0) != nullptr; }));
 }
 
 }  // namespace
