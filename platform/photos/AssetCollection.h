@@ -19,7 +19,6 @@ class AssetCollection final : public Object {
   static std::shared_ptr<const AssetCollection> make(AlbumRecord record);
 
   const std::string& localizedTitle() const { return record_.title; }
-  AssetCollectionType assetCollectionType() const { return AssetCollectionType::album; }
 
   // Albums, oldest first. Inside a change block the albums that block has created so far are
   // found too. Smart albums: none. Needs read-write access.

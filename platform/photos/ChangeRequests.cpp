@@ -38,8 +38,6 @@ void AssetChangeRequest::setCreationDate(std::optional<fnd::Date> date) {
   pending_->creationDate = date;
 }
 
-std::optional<fnd::Date> AssetChangeRequest::creationDate() const { return pending_->creationDate; }
-
 std::shared_ptr<const ObjectPlaceholder> AssetChangeRequest::placeholderForCreatedAsset() const {
   return ObjectPlaceholder::make(pending_->localIdentifier);
 }
@@ -61,17 +59,13 @@ void AssetCreationRequest::addResource(AssetResourceType type, fnd::Data data,
   pending_->resources.push_back({type, std::nullopt, std::move(data), kept});
 }
 
-AssetCollectionChangeRequest::AssetCollectionChangeRequest(std::string albumIdentifier,
-                                                           bool created)
-    : albumIdentifier_(std::move(albumIdentifier)), created_(created) {}
-
 std::shared_ptr<AssetCollectionChangeRequest>
 AssetCollectionChangeRequest::creationRequestForAssetCollection(const std::string& title) {
   Transaction& t = requireTransaction("creationRequestForAssetCollection");
   AlbumRecord album{makeAlbumIdentifier(), title};
   t.albums.push_back(album);
   return std::shared_ptr<AssetCollectionChangeRequest>(
-      new AssetCollectionChangeRequest(album.localIdentifier, true));
+      new AssetCollectionChangeRequest(album.localIdentifier));
 }
 
 std::shared_ptr<AssetCollectionChangeRequest> AssetCollectionChangeRequest::changeRequest(
@@ -83,7 +77,7 @@ std::shared_ptr<AssetCollectionChangeRequest> AssetCollectionChangeRequest::chan
   for (const AlbumRecord& a : PhotoLibrary::shared()->state().index().albums())
     found = found || a.localIdentifier == id;
   if (!found) return nullptr;
-  return std::shared_ptr<AssetCollectionChangeRequest>(new AssetCollectionChangeRequest(id, false));
+  return std::shared_ptr<AssetCollectionChangeRequest>(new AssetCollectionChangeRequest(id));
 }
 
 void AssetCollectionChangeRequest::addAssets(
@@ -91,11 +85,6 @@ void AssetCollectionChangeRequest::addAssets(
   Transaction& t = requireTransaction("AssetCollectionChangeRequest::addAssets");
   for (const auto& asset : assets)
     if (asset) t.members.emplace_back(albumIdentifier_, asset->localIdentifier());
-}
-
-std::shared_ptr<const ObjectPlaceholder>
-AssetCollectionChangeRequest::placeholderForCreatedAssetCollection() const {
-  return created_ ? ObjectPlaceholder::make(albumIdentifier_) : nullptr;
 }
 
 }  // namespace ph

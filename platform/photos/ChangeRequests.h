@@ -37,7 +37,6 @@ class AssetChangeRequest {
 
   // Unset: the picture's own original date, else the time of the change.
   void setCreationDate(std::optional<fnd::Date> date);
-  std::optional<fnd::Date> creationDate() const;
   std::shared_ptr<const ObjectPlaceholder> placeholderForCreatedAsset() const;
 
  protected:
@@ -69,12 +68,11 @@ class AssetCollectionChangeRequest {
 
   // Assets or placeholders of assets.
   void addAssets(const std::vector<std::shared_ptr<const Object>>& assets);
-  std::shared_ptr<const ObjectPlaceholder> placeholderForCreatedAssetCollection() const;
 
  private:
-  explicit AssetCollectionChangeRequest(std::string albumIdentifier, bool created);
+  explicit AssetCollectionChangeRequest(std::string albumIdentifier)
+      : albumIdentifier_(std::move(albumIdentifier)) {}
   std::string albumIdentifier_;
-  bool created_ = false;
 };
 
 }  // namespace ph

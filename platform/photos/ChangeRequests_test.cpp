@@ -142,6 +142,9 @@ TEST_F(ChangeRequestTest, AlbumCreatedFoundAndFilled) {
     auto existing = Asset::fetchAssets({first}).firstObject();
     findOrCreate("MIRVOK")->addAssets({existing});
     AssetCollectionChangeRequest::creationRequestForAssetCollection("Mirvok");
+    EXPECT_EQ(AssetCollectionChangeRequest::changeRequest(
+                  *AssetCollection::make({"0000/L0/040", "MIRVOK"})),
+              nullptr);
   });
   ASSERT_TRUE(outcome.success);
   auto albums = AssetCollection::fetchAssetCollections(

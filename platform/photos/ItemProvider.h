@@ -23,7 +23,6 @@ class ItemProvider {
   std::vector<std::string> registeredTypeIdentifiers() const;
   // True when the item's type is `typeIdentifier` or conforms to it ("public.image").
   bool hasItemConformingToTypeIdentifier(const std::string& typeIdentifier) const;
-  const std::string& suggestedName() const { return record_.originalFilename; }
 
   // Delivers a copy of the file on a queue of the library, downloading a cloud-only original
   // first. The file exists only until the handler returns. The progress reaches 1 when the file

@@ -144,11 +144,6 @@ void PhotoLibrary::rescan() {
   state_->queue()->sync([state] { state->scan(); });
 }
 
-const std::filesystem::path& PhotoLibrary::folder() const { return state_->folder(); }
-const std::optional<std::filesystem::path>& PhotoLibrary::importFolder() const {
-  return state_->importFolder();
-}
-
 void PhotoLibrary::injectFailureForTesting(Failure failure) { state_->injectFailure(failure); }
 
 void PhotoLibrary::markCloudOnlyForTesting(const std::string& localIdentifier, double seconds) {

@@ -43,9 +43,6 @@ class PhotoLibrary {
   // Runs on the library queue, after pending changes; waits for it.
   void rescan();
 
-  const std::filesystem::path& folder() const;
-  const std::optional<std::filesystem::path>& importFolder() const;
-
   // Test hooks.
   static void setAuthorizationStatusForTesting(AccessLevel level, AuthorizationStatus status);
   static void setAuthorizationAnswerForTesting(AuthorizationStatus answer);
@@ -59,6 +56,7 @@ class PhotoLibrary {
   // Forgets the shared library, so the next shared() opens $MIRVOK_PHOTOS again.
   static void resetSharedForTesting();
 
+  // The folders, index and queues, for the layer's own requests and pickers.
   LibraryState& state() { return *state_; }
 
  private:
