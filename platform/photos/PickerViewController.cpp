@@ -72,6 +72,11 @@ std::shared_ptr<PickerViewController> PickerViewController::make(
   return std::shared_ptr<PickerViewController>(new PickerViewController(std::move(configuration)));
 }
 
+PickerViewController::~PickerViewController() {
+  *closed_ = true;
+  thumbnailQueue_->sync([] {});
+}
+
 void PickerViewController::viewDidLoad() {
   using namespace ui;
   auto library = PhotoLibrary::shared();
@@ -169,7 +174,8 @@ void PickerViewController::loadThumbnail(const AssetRecord& record,
   auto file = PhotoLibrary::shared()->state().fileOf(record);
   if (!file) return;
   std::weak_ptr<ui::Button> weakCell = cell;
-  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([record, file = *file, weakCell] {
+  thumbnailQueue_->async([closed = closed_, record, file = *file, weakCell] {
+    if (*closed) return;
     auto thumb = centreSquare(thumbnailPicture(record, file));
     if (!thumb) return;
     fnd::DispatchQueue::main()->async([thumb, weakCell] {

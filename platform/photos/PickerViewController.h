@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/photos/AssetRecord.h"
 #include "platform/photos/ItemProvider.h"
 #include "platform/uikit/Button.h"
@@ -65,6 +67,8 @@ class PickerViewControllerDelegate {
 class PickerViewController : public ui::ViewController {
  public:
   static std::shared_ptr<PickerViewController> make(PickerConfiguration configuration);
+  // Waits for the thumbnail being made, if any; those not begun are dropped.
+  ~PickerViewController() override;
 
   const PickerConfiguration& configuration() const { return configuration_; }
   void setDelegate(std::weak_ptr<PickerViewControllerDelegate> delegate) {
@@ -94,6 +98,10 @@ class PickerViewController : public ui::ViewController {
   std::map<std::string, std::shared_ptr<ui::Button>> cells_;
   std::map<std::string, std::shared_ptr<ui::Label>> badges_;
   std::set<std::string> thumbnailsRequested_;
+  // Thumbnails are made one at a time, never after the picker is gone.
+  std::shared_ptr<fnd::DispatchQueue> thumbnailQueue_ =
+      fnd::DispatchQueue::make("com.mirvok.photos.picker.thumbnails", fnd::QoS::userInitiated);
+  std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<ui::Button> cancelButton_, addButton_;
   std::shared_ptr<ui::Label> titleLabel_, emptyLabel_;
   std::shared_ptr<ui::ScrollView> grid_;
