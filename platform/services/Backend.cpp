@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AccessRules.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/AppEvents.h"
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/services/RealtimeDatabase.h"
@@ -37,7 +38,6 @@ Backend::Configuration Backend::readConfiguration(const fnd::Bundle& bundle) {
     return json[key];
   };
   Configuration out;
-  out.projectID = text("projectID", true);
   out.documentDatabase = text("documentDatabase", false);
   out.accessRules = text("accessRules", true);
   out.appEventsApplicationID = text("appEventsApplicationID", false);
@@ -75,6 +75,7 @@ void Backend::configure(const fnd::Bundle& bundle) {
   DocumentDatabase::setShared(db);
   RealtimeDatabase::setShared(RealtimeDatabase::make(db));
   Analytics::setAnalyticsCollectionEnabled(configuration.analyticsCollectionEnabled);
+  AppEvents::shared().setApplicationID(configuration.appEventsApplicationID);
 }
 
 }  // namespace svc

@@ -25,7 +25,6 @@ class Backend {
   static constexpr const char* kDocumentDatabaseSetting = "documentDatabaseLocation";
 
   struct Configuration {
-    std::string projectID;
     std::string documentDatabase;  // empty: the embedded engine
     std::string accessRules;       // a file of the bundle
     bool analyticsCollectionEnabled = false;

@@ -59,10 +59,10 @@ TEST_F(BackendTest, DocumentDatabaseLocationPrecedence) {
 TEST_F(BackendTest, MalformedConfigurationsAreClearErrors) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"not json", "{"},
-      {"no project", R"({"accessRules": "access-rules.json"})"},
-      {"rules not text", R"({"projectID": "p", "accessRules": 3})"},
+      {"no rules", R"({"documentDatabase": ""})"},
+      {"rules not text", R"({"accessRules": 3})"},
       {"switch not boolean",
-       R"({"projectID": "p", "accessRules": "a", "analyticsCollectionEnabled": "yes"})"},
+       R"({"accessRules": "a", "analyticsCollectionEnabled": "yes"})"},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -74,7 +74,7 @@ TEST_F(BackendTest, MalformedConfigurationsAreClearErrors) {
 }
 
 TEST_F(BackendTest, ConfigureStartsTheSharedClients) {
-  writeConfig(R"({"projectID": "p", "accessRules": "access-rules.json",
+  writeConfig(R"({"accessRules": "access-rules.json",
                   "analyticsCollectionEnabled": true})");
   const auto config = Backend::readConfiguration(fnd::Bundle(bundle_));
   EXPECT_TRUE(config.analyticsCollectionEnabled);
@@ -95,7 +95,7 @@ TEST_F(BackendTest, ConfigureStartsTheSharedClients) {
 }
 
 TEST_F(BackendTest, MissingRulesFileStopsTheStart) {
-  writeConfig(R"({"projectID": "p", "accessRules": "none.json"})");
+  writeConfig(R"({"accessRules": "none.json"})");
   EXPECT_THROW(Backend::configure(fnd::Bundle(bundle_)), BackendError);
   EXPECT_FALSE(DocumentDatabase::shared());
 }

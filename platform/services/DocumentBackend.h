@@ -41,7 +41,7 @@ class DocumentBackend {
       const std::function<std::string(const std::optional<std::string>&)>& update) = 0;
 
   // Called (on a thread of the backend's own) with a collection path when another connection
-  // changed a document in it; "" for the realtime tree. Not every engine reports.
+  // changed a document in it; "" for the realtime tree, "*" when the place is not known.
   virtual void setChangeHandler(std::function<void(const std::string& collection)> handler) {
     (void)handler;
   }

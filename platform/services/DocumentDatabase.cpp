@@ -502,11 +502,14 @@ void DocumentDatabase::changed(const std::string& collection) {
   std::shared_ptr<RealtimeDatabase> realtime;
   {
     std::lock_guard lock(mutex_);
-    if (collection.empty()) realtime = realtime_.lock();
+    // "*": something changed, where is not known.
+    const bool everything = collection == "*";
+    if (collection.empty() || everything) realtime = realtime_.lock();
     std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : listeners_) {
       auto s = weak.lock();
-      if (s && s->active && s->query.collection_.string() == collection && !s->pending.exchange(true))
+      if (s && s->active && (everything || s->query.collection_.string() == collection) &&
+          !s->pending.exchange(true))
         due.push_back(std::move(s));
     }
   }

@@ -403,6 +403,40 @@ TEST(SQLiteDocumentDatabase, TwoProcessesLoseNothing) {
   EXPECT_EQ(snapshot->data()->size(), size_t{2 * kWrites});
 }
 
+TEST(SQLiteDocumentDatabase, ListenersHearWritesOfOtherProcesses) {
+  fnd::TemporaryContainer container;
+  const std::string file = (container.root() / "shared.sqlite").string();
+  // The writer is forked before this process opens the file (an open connection must not cross
+  // a fork) and writes when told through the pipe.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(go[1]);
+    char byte = 0;
+    const bool told = read(go[0], &byte, 1) == 1;
+    if (told)
+      makeSQLiteDocumentBackend(file)->transact("edits/a", [](DocumentBackend::Transaction& tx) {
+        tx.write("edits/a", "edits", R"({"v": {"int": "1"}})");
+      });
+    _exit(told ? 0 : 1);
+  }
+  close(go[0]);
+  auto db = DocumentDatabase::open({file, nullptr, nullptr, true});
+  std::vector<size_t> counts;
+  auto registration = db->collection("edits").addSnapshotListener(
+      [&](const QuerySnapshot* s, const DocumentDatabaseError*) { counts.push_back(s->count()); });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(write(go[1], "w", 1), 1);
+  close(go[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; }));
+  EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
+}
+
 TEST(AccessRulesFile, MalformedRulesGiveClearErrors) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"not json", "{"},

@@ -1,8 +1,12 @@
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/services/DocumentBackend.h"
 #include "platform/services/DocumentDatabaseError.h"
@@ -20,6 +24,7 @@ using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 constexpr int kBusyTimeoutMs = 30000;
+constexpr int kWatchIntervalMs = 100;
 
 class SQLiteDocumentBackend;
 
@@ -54,6 +59,8 @@ class SQLiteDocumentBackend final : public DocumentBackend {
   }
 
   ~SQLiteDocumentBackend() override {
+    stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
     std::lock_guard lock(openFiles().mutex);
     auto [first, last] = openFiles().byFile.equal_range(file_);
     for (auto it = first; it != last; ++it)
@@ -64,8 +71,11 @@ class SQLiteDocumentBackend final : public DocumentBackend {
   }
 
   void setChangeHandler(std::function<void(const std::string&)> handler) override {
-    std::lock_guard lock(openFiles().mutex);
-    handler_ = std::move(handler);
+    {
+      std::lock_guard lock(openFiles().mutex);
+      handler_ = handler;
+    }
+    if (handler && !watcher_.joinable()) startWatcher(std::move(handler));
   }
 
   std::optional<std::string> read(const std::string& path) override {
@@ -173,8 +183,33 @@ class SQLiteDocumentBackend final : public DocumentBackend {
     step(s, "delete " + path);
   }
 
-  // Other connections of this process to the file learn of a committed change; those of other
-  // processes are not told.
+  // Commits of other processes show as a new data version on a connection of our own; which
+  // documents changed is not known, so every listener looks again ("*").
+  void startWatcher(std::function<void(const std::string&)> handler) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(raw);
+      return;  // no notices from other processes; this process's own still arrive
+    }
+    Database watch(raw);
+    sqlite3_busy_timeout(watch.get(), kBusyTimeoutMs);
+    watcher_ = std::thread([this, watch = std::move(watch), handler = std::move(handler)] {
+      std::optional<std::int64_t> seen;
+      while (!stop_) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(watch.get(), "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW) {
+          const std::int64_t version = sqlite3_column_int64(s, 0);
+          if (seen && *seen != version) handler("*");
+          seen = version;
+        }
+        sqlite3_finalize(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
+      }
+    });
+  }
+
+  // Other connections of this process to the file learn of a committed change at once.
   void tellOthers(const std::string& collection) {
     std::lock_guard lock(openFiles().mutex);
     auto [first, last] = openFiles().byFile.equal_range(file_);
@@ -217,6 +252,8 @@ class SQLiteDocumentBackend final : public DocumentBackend {
   std::mutex mutex_;
   Database db_;
   std::function<void(const std::string&)> handler_;  // guarded by openFiles().mutex
+  std::atomic<bool> stop_{false};
+  std::thread watcher_;
 };
 
 }  // namespace
