@@ -69,11 +69,20 @@ std::shared_ptr<ci::Context> contextOn(benchmark::State& state) {
   return ci::Context::make(o);
 }
 
+// The process's peak resident memory since the last reset, in bytes (0 when unknown).
+double peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) * 1024;
+  return 0;
+}
+
 void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
   const auto picture = photo(w, h);
   const cg::Rect extent{{0, 0}, {double(w), double(h)}};
   std::vector<uint8_t> out(w * h * 4);
   const auto context = contextOn(state);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident
   for (auto _ : state) {
     auto adjustments = typicalEdit(scale, double(w));
     const ci::Image result = renderLook(kLook, picture, 0.8f, *adjustments);
@@ -83,6 +92,8 @@ void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
   }
   state.counters["MP/s"] =
       benchmark::Counter(double(w * h) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  // Peak resident memory of the whole process over the renders, in pictures of 8-bit RGBA.
+  state.counters["RSS/picture"] = peakResidentBytes() / double(w * h * 4);
 }
 
 void BM_PreviewTypicalEdit(benchmark::State& state) { renderEdit(state, 880, 660, 0.22); }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kDirectBelow = 3.0;  // sigma under which the exact kernel is used
 // Sigmas from which the box passes run at a half and at a quarter of the resolution: the blur
-// is then so wide that the result stays well within a level of 8 bits of the full one.
+// is then so wide that the result stays within a level or so of 8 bits of the full one.
 constexpr double kHalfFrom = 8.0, kQuarterFrom = 32.0;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -250,15 +250,6 @@ class GaussianNode final : public Node {
     } else {
       box_ = boxPass(sigma);
       support_ = 3 * (box_.r + 1);
-      if (sigma >= kHalfFrom) {
-        // Averaging f × f blocks and interpolating back linearly add variances of about
-        // (f² − 1) / 12 and f² / 6; the passes at low resolution make up the rest.
-        reduce_ = sigma >= kQuarterFrom ? 4 : 2;
-        const double f = reduce_;
-        lowBox_ = boxPass(std::sqrt(sigma * sigma - (f * f - 1) / 12 - f * f / 6) / f);
-        lowSupport_ = 3 * (lowBox_.r + 1);
-        support_ = std::max(support_, reduce_ * (lowSupport_ + 3));
-      }
     }
   }
 
@@ -273,13 +264,13 @@ class GaussianNode final : public Node {
   bool needsWholeRegion() const override { return weights_.empty(); }
   void render(const Buf& out, const Buf* in) const override {
     if (!weights_.empty()) return direct(out, in[0]);
-    wide(out, in[0], [](int n, const std::function<void(int)>& fn) {
+    boxes(out, in[0], [](int n, const std::function<void(int)>& fn) {
       for (int i = 0; i < n; ++i) fn(i);
     });
   }
   void renderWhole(const Buf& out, const Buf* in, const ParallelFor& par) const override {
     if (!weights_.empty()) return direct(out, in[0]);
-    wide(out, in[0], par);
+    boxes(out, in[0], par);
   }
 
  private:
@@ -368,92 +359,16 @@ class GaussianNode final : public Node {
     }
   }
 
-  void wide(const Buf& out, const Buf& in, const ParallelFor& par) const {
-    if (reduce_ == 1) return boxes(out, in, par, box_, support_, valid(in));
-    reduced(out, in, par);
-  }
-
-  // The box passes at 1/f of the resolution: the input averaged in f × f blocks (aligned on
-  // multiples of f), blurred, and interpolated back linearly.
-  void reduced(const Buf& out, const Buf& in, const ParallelFor& par) const {
-    const int f = reduce_;
-    const IRect V = valid(in);
-    if (V.empty()) return out.fill(0);
-    // The low-resolution pixels the interpolation reads for the output.
-    const IRect need =
-        IRect::fromEdges(floorDiv(out.rect.x, f) - 1, floorDiv(out.rect.y, f) - 1,
-                         floorDiv(out.rect.maxX() - 1, f) + 2, floorDiv(out.rect.maxY() - 1, f) + 2);
-    // Blocks of the input's pixels, zeros beyond; with clamped edges, every block the passes
-    // read, so the repeated edge pixels are averaged as they are, not a block's average repeated.
-    const IRect low =
-        clamp_ ? need.outset(lowSupport_ + 1, lowSupport_ + 1)
-               : IRect::fromEdges(floorDiv(V.x, f), floorDiv(V.y, f), floorDiv(V.maxX() - 1, f) + 1,
-                                  floorDiv(V.maxY() - 1, f) + 1);
-    PixelBlock lowIn(static_cast<std::size_t>(low.area()) * 4);
-    const Buf small{lowIn.data(), static_cast<std::ptrdiff_t>(low.w) * 4, low};
-    const float inv = 1.0f / static_cast<float>(f * f);
-    constexpr int kRows = 16;
-    par((low.h + kRows - 1) / kRows, [&](int job) {
-      for (int j = low.y + job * kRows; j < std::min(low.maxY(), low.y + (job + 1) * kRows); ++j) {
-        float* o = small.row(j);
-        for (int i = low.x; i < low.maxX(); ++i, o += 4) {
-          float sum[4] = {};
-          for (int y = j * f; y < (j + 1) * f; ++y) {
-            if (!clamp_ && (y < V.y || y >= V.maxY())) continue;
-            const int cy = std::clamp(y, V.y, V.maxY() - 1);
-            for (int x = i * f; x < (i + 1) * f; ++x) {
-              if (!clamp_ && (x < V.x || x >= V.maxX())) continue;
-              const float* p = in.at(std::clamp(x, V.x, V.maxX() - 1), cy);
-              for (int c = 0; c < 4; ++c) sum[c] += p[c];
-            }
-          }
-          for (int c = 0; c < 4; ++c) o[c] = sum[c] * inv;
-        }
-      }
-    });
-    PixelBlock lowOut(static_cast<std::size_t>(need.area()) * 4);
-    const Buf blurred{lowOut.data(), static_cast<std::ptrdiff_t>(need.w) * 4, need};
-    boxes(blurred, small, par, lowBox_, lowSupport_, low);
-
-    // Pixel x's centre lies at (x + 0.5) / f − 0.5 in low-resolution pixel centres.
-    auto tap = [f](int x, int& i, float& t) {
-      const double u = (x + 0.5) / f - 0.5;
-      i = static_cast<int>(std::floor(u));
-      t = static_cast<float>(u - i);
-    };
-    std::vector<int> xi(out.rect.w);
-    std::vector<float> xt(out.rect.w);
-    for (int k = 0; k < out.rect.w; ++k) tap(out.rect.x + k, xi[k], xt[k]);
-    par((out.rect.h + kRows - 1) / kRows, [&](int job) {
-      const int y0 = out.rect.y + job * kRows, y1 = std::min(out.rect.maxY(), y0 + kRows);
-      for (int y = y0; y < y1; ++y) {
-        int j;
-        float v;
-        tap(y, j, v);
-        const float* r0 = blurred.row(j);
-        const float* r1 = blurred.row(j + 1);
-        float* o = out.row(y);
-        for (int k = 0; k < out.rect.w; ++k, o += 4) {
-          const std::ptrdiff_t a = 4 * static_cast<std::ptrdiff_t>(xi[k] - need.x);
-          const float t = xt[k];
-          V4 p00, p01, p10, p11;
-          load(p00, r0 + a), load(p01, r0 + a + 4), load(p10, r1 + a), load(p11, r1 + a + 4);
-          const V4 top = p00 + t * (p01 - p00), bottom = p10 + t * (p11 - p10);
-          store(o, top + v * (bottom - top));
-        }
-      }
-    });
-  }
-
   // Box passes over the whole region. Across, in groups of eight rows whose pixels are
   // interleaved, so each step is eight independent pixels; the result goes to a buffer laid out
   // in blocks of eight columns (each block's rows contiguous), which the passes down then read
   // in order, one block per job.
-  void boxes(const Buf& out, const Buf& in, const ParallelFor& par, const BoxPass& box, int S,
-             const IRect& V) const {
+  void boxes(const Buf& out, const Buf& in, const ParallelFor& par) const {
+    const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
     const int len0 = w + 2 * S, rowsNeeded = h + 2 * S;
+    const IRect V = valid(in);
     if (V.empty()) return out.fill(0);
     // Input rows that carry pixels; the others are zero or repeat an edge row.
     const int ry0 = std::max(Y0, V.y), ry1 = std::min(Y0 + rowsNeeded, V.maxY());
@@ -468,7 +383,7 @@ class GaussianNode final : public Node {
     PixelBlock tmpBlock(blocks * blockFloats);
     float* const tmp = tmpBlock.data();
     if (w % G) std::fill_n(tmp + (blocks - 1) * blockFloats, blockFloats, 0.0f);
-    const int ring = ringLines(box);
+    const int ring = ringLines(box_);
     const unsigned mask = static_cast<unsigned>(ring) - 1;
     auto slot = [=](float* lines, int j) { return lines + (static_cast<unsigned>(j) & mask) * L; };
 
@@ -501,7 +416,7 @@ class GaussianNode final : public Node {
           std::memcpy(d + g * L, reinterpret_cast<const char*>(o) + 16 * g, 16);
       };
       boxThree<V8, 4>(
-          len0, box, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
+          len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
           emit);
     };
 
@@ -528,13 +443,13 @@ class GaussianNode final : public Node {
         auto emit = [&](int j, const V8* o) {
           for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
         };
-        return boxThree<V8, 4>(rowsNeeded, box, scratch.data(), ring, none, src, emit);
+        return boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, emit);
       }
       // A last, narrower block: whole lines computed, its pixels stored.
       auto emit = [&](int j, const V8* o) {
         std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
       };
-      boxThree<V8, 4>(rowsNeeded, box, scratch.data(), ring, none, src, emit);
+      boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, emit);
     };
 
     // One pass over the pool does both directions: every job first takes groups across until
@@ -559,11 +474,95 @@ class GaussianNode final : public Node {
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
-  int reduce_ = 1;  // resolution divisor of the box passes
-  BoxPass lowBox_;
-  int lowSupport_ = 0;
   bool clamp_, finite_;
   IRect src_;
+};
+
+// ---- Reduced resolution ----------------------------------------------------------------------
+
+// Averages of f × f blocks: pixel (i, j) stands for input pixels [f i, f i + f) × [f j, f j + f).
+// It runs tile by tile, so a wide blur never holds its input at full resolution.
+class BlockAverageNode final : public Node {
+ public:
+  BlockAverageNode(const NodePtr& in, int f) : Node(shrunk(in->extent(), f), {in}), f_(f) {}
+  IRect regionOfInterest(int, const IRect& out) const override {
+    const long long f = f_;
+    return IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());
+  }
+  void render(const Buf& out, const Buf* in) const override {
+    const float inv = 1.0f / static_cast<float>(f_ * f_);
+    for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
+      float* o = out.row(j);
+      for (int i = out.rect.x; i < out.rect.maxX(); ++i, o += 4) {
+        V4 sum{};
+        for (int y = j * f_; y < (j + 1) * f_; ++y) {
+          const float* p = in[0].at(i * f_, y);
+          for (int k = 0; k < f_; ++k) {
+            V4 v;
+            load(v, p + 4 * k);
+            sum += v;
+          }
+        }
+        store(o, sum * inv);
+      }
+    }
+  }
+
+ private:
+  static cg::Rect shrunk(const cg::Rect& e, int f) {
+    if (e.isEmpty() || e.isInfinite()) return e;
+    const double x0 = std::floor(e.minX() / f), y0 = std::floor(e.minY() / f);
+    return cg::Rect(x0, y0, std::ceil(e.maxX() / f) - x0, std::ceil(e.maxY() / f) - y0);
+  }
+  int f_;
+};
+
+// A picture at 1/f of the resolution interpolated back linearly: pixel x's centre lies at
+// (x + 0.5) / f − 0.5 in low-resolution pixel centres.
+class InterpolateUpNode final : public Node {
+ public:
+  InterpolateUpNode(const NodePtr& low, int f, const cg::Rect& extent)
+      : Node(extent, {low}), f_(f) {}
+  IRect regionOfInterest(int, const IRect& out) const override {
+    return IRect::fromEdges(floorDiv(out.x, f_) - 1, floorDiv(out.y, f_) - 1,
+                            floorDiv(out.maxX() - 1, f_) + 2, floorDiv(out.maxY() - 1, f_) + 2);
+  }
+  void render(const Buf& out, const Buf* in) const override {
+    const Buf& low = in[0];
+    thread_local std::vector<std::ptrdiff_t> offset;
+    thread_local std::vector<float> weight;
+    offset.resize(out.rect.w);
+    weight.resize(out.rect.w);
+    for (int k = 0; k < out.rect.w; ++k) {
+      int i;
+      tap(out.rect.x + k, i, weight[k]);
+      offset[k] = 4 * static_cast<std::ptrdiff_t>(i - low.rect.x);
+    }
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      int j;
+      float v;
+      tap(y, j, v);
+      const float* r0 = low.row(j);
+      const float* r1 = low.row(j + 1);
+      float* o = out.row(y);
+      for (int k = 0; k < out.rect.w; ++k, o += 4) {
+        const std::ptrdiff_t a = offset[k];
+        const float t = weight[k];
+        V4 p00, p01, p10, p11;
+        load(p00, r0 + a), load(p01, r0 + a + 4), load(p10, r1 + a), load(p11, r1 + a + 4);
+        const V4 top = p00 + t * (p01 - p00), bottom = p10 + t * (p11 - p10);
+        store(o, top + v * (bottom - top));
+      }
+    }
+  }
+
+ private:
+  void tap(int x, int& i, float& t) const {
+    const double u = (x + 0.5) / f_ - 0.5;
+    i = static_cast<int>(std::floor(u));
+    t = static_cast<float>(u - i);
+  }
+  int f_;
 };
 
 }  // namespace
@@ -575,6 +574,17 @@ int gaussianOutset(double sigma) {
 NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
   const int s = gaussianOutset(sigma);
   const cg::Rect extent = in->extent().insetBy(-s, -s);
+  if (sigma >= kHalfFrom) {
+    // Averaging f × f blocks and interpolating back linearly add variances of about
+    // (f² − 1) / 12 and f² / 6; the passes at low resolution make up the rest.
+    const int f = sigma >= kQuarterFrom ? 4 : 2;
+    const double low = std::sqrt(sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / f;
+    const NodePtr blocks = std::make_shared<BlockAverageNode>(in, f);
+    const int sl = gaussianOutset(low);
+    const NodePtr blurred =
+        std::make_shared<GaussianNode>(blocks, low, false, blocks->extent().insetBy(-sl, -sl));
+    return std::make_shared<InterpolateUpNode>(blurred, f, extent);
+  }
   if (NodePtr source = clampSource(in))
     return std::make_shared<GaussianNode>(source, sigma, true, extent);
   return std::make_shared<GaussianNode>(in, sigma, false, extent);
