@@ -60,3 +60,16 @@ void HostingController::viewDidLayoutSubviews() {
 }
 
 }  // namespace sui
+
+namespace sui {
+
+void HostingController::viewDidDisappear(bool) {
+  // Dismissed, as opposed to covered or pushed over.
+  if (!presentingViewController() && !parent() && onDismiss) onDismiss();
+}
+
+void HostingController::didMoveToParent(ui::ViewController* parent) {
+  if (!parent && onDismiss) onDismiss();
+}
+
+}  // namespace sui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/swiftui/Graph.h"
@@ -20,12 +21,17 @@ class HostingController : public ui::ViewController {
   unsigned safeAreaRegions() const { return safeAreaRegions_; }
   void setSafeAreaRegions(unsigned edgeSet);
 
+  // Runs once the controller is dismissed from a presentation or popped off a navigation stack.
+  std::function<void()> onDismiss;
+
   void viewDidLayoutSubviews() override;
+  void didMoveToParent(ui::ViewController* parent) override;
 
  protected:
   explicit HostingController(AnyView root);
   void loadView() override;
   void viewDidLoad() override;
+  void viewDidDisappear(bool animated) override;
 
  private:
   std::unique_ptr<Graph> graph_;
