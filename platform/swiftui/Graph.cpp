@@ -150,7 +150,7 @@ void Graph::layout() {
   root_->place({{bounds_.origin.x + at.x, bounds_.origin.y + at.y}, size});
   notifyLayout(*root_);
   for (const auto& o : layoutObservers_) o();
-  if (hostView_) syncViews(*root_, *hostView_, false);
+  if (hostView_) syncViews(*root_, *hostView_, pendingAnimation_);
   auto added = std::move(added_);
   added_.clear();
   for (auto& w : added)
@@ -180,14 +180,11 @@ const std::string* nearestIdentifier(const Node& n) {
 }
 }  // namespace
 
-void Graph::syncViews(Node& node, ui::View& container, bool animated) {
-  if (!node.view_) {
-    node.view_ = node.element_->makeView(node);
-    animated = false;  // a new view starts where it is laid out
-  }
+void Graph::syncViews(Node& node, ui::View& container, const std::optional<Animation>& inherited) {
+  if (!node.view_) node.view_ = node.element_->makeView(node);
   ui::View& v = *node.view_;
   std::optional<Animation> anim = node.element_->animationFor(node);
-  if (!anim && (animated || pendingAnimation_)) anim = pendingAnimation_;
+  if (!anim) anim = inherited;
   const cg::Rect& f = node.frame_;
   const cg::Size oldSize = v.bounds().size;
   const cg::Point oldCenter = v.center();
@@ -211,7 +208,7 @@ void Graph::syncViews(Node& node, ui::View& container, bool animated) {
   if (v.superview().get() != &container) container.addSubview(node.view_);
   ui::View* previous = nullptr;
   for (auto& c : node.children_) {
-    syncViews(*c, v, anim.has_value());
+    syncViews(*c, v, anim);
     ui::View* cv = c->view_.get();
     if (previous) {
       const auto& subs = v.subviews();
@@ -246,8 +243,15 @@ bool subtreeHitTestable(const Node& n) {
 void dump(const Node& n, double opacity, bool reachable, std::vector<LayoutEntry>& out) {
   if (n.view()) opacity *= n.view()->alpha();
   reachable = reachable && n.element().allowsHitTesting() && n.environment().isEnabled;
-  if (const auto* id = n.element().identifier())
-    out.push_back({*id, n.frameInHost(), opacity, reachable && subtreeHitTestable(n)});
+  if (const auto* id = n.element().identifier()) {
+    // The modifiers right under the identifier count as the identified view's own.
+    double own = opacity;
+    for (const Node* c = &n; c->children().size() == 1;) {
+      c = c->children().front().get();
+      if (c->view()) own *= c->view()->alpha();
+    }
+    out.push_back({*id, n.frameInHost(), own, reachable && subtreeHitTestable(n)});
+  }
   for (const auto& c : n.children()) dump(*c, opacity, reachable, out);
 }
 }  // namespace

@@ -79,7 +79,7 @@ class Graph {
  private:
   void evaluateMarked(Node& node);
   void notifyLayout(Node& node);
-  void syncViews(Node& node, ui::View& container, bool animated);
+  void syncViews(Node& node, ui::View& container, const std::optional<Animation>& inherited);
   void runActions();
 
   std::shared_ptr<Node> root_;

@@ -130,5 +130,57 @@ TEST(State, TaskCancelledOnIdChangeAndOnDisappear) {
   EXPECT_EQ(events, (std::vector<std::string>{"start", "start", "done", "start"}));
 }
 
+struct Theme {
+  using Value = std::string;
+  static std::string defaultValue() { return "plain"; }
+};
+
+struct Settings {
+  std::shared_ptr<Model> model;
+  AnyView body(Context& ctx) const {
+    const auto& m = ctx.observe(model);
+    auto grain = ctx.appStorage<bool>("grainEnabled", true);
+    AnyView themed = ThemeLabel{};
+    std::vector<AnyView> rows = {
+        Text(grain() ? "grain on" : "grain off")
+            .onTapGesture([grain] { grain.set(!grain()); })
+            .accessibilityIdentifier("grain"),
+        themed.environment([](Environment& e) { e.set<Theme>("film"); }),
+        ThemeLabel{}};
+    if (m->title() == "a")
+      rows.push_back(Text("extra").onAppear([] { events.push_back("appear"); })
+                         .onDisappear([] { events.push_back("disappear"); }));
+    return VStack(std::move(rows));
+  }
+  struct ThemeLabel {
+    AnyView body(Context& ctx) const {
+      events.push_back("theme " + ctx.environment().get<Theme>());
+      return Text(ctx.environment().get<Theme>());
+    }
+  };
+};
+
+TEST(State, AppStorageCustomEnvironmentKeysAndAppearance) {
+  events.clear();
+  fnd::UserDefaults::standard()->removeObject("grainEnabled");
+  auto model = std::make_shared<Model>();
+  ui::Driver d(HostingController::make(Settings{model}));
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "grain"), "grain on");
+  d.tap("grain");
+  EXPECT_EQ(labelOf(d, "grain"), "grain off");
+  EXPECT_EQ(fnd::UserDefaults::standard()->boolean("grainEnabled"), false);
+  EXPECT_TRUE(fnd::UserDefaults::standard()->object("grainEnabled"));
+  model->title = "b";
+  d.runUntilIdle();
+  std::vector<std::string> lifeCycle;
+  for (const auto& e : events)
+    if (!e.starts_with("theme")) lifeCycle.push_back(e);
+  EXPECT_EQ(lifeCycle, (std::vector<std::string>{"appear", "disappear"}));
+  EXPECT_EQ(events[0], "theme film");
+  EXPECT_EQ(events[1], "theme plain");
+  fnd::UserDefaults::standard()->removeObject("grainEnabled");
+}
+
 }  // namespace
 }  // namespace sui

@@ -67,6 +67,7 @@ class TextView final : public NodeView {
   }
   cg::AttributedString text;
   int lines = 0;
+  std::string key;  // what `text` was made from
 
  private:
   using NodeView::NodeView;
@@ -133,6 +134,17 @@ class TextElement final : public Element {
   void updateView(Node& n, ui::View& v) const override {
     auto& t = static_cast<TextView&>(v);
     const double scale = fit(n, n.frame().size.width).second;
+    std::string key = n.scratch<Cache>().key + '\x1d' + std::to_string(scale) + '\x1d' +
+                      std::to_string(int(n.environment().colorScheme)) + '\x1d' +
+                      std::to_string(int(n.environment().underline)) + '\x1d' +
+                      std::to_string(int(n.environment().multilineTextAlignment));
+    if (auto c = n.environment().foregroundColor) {
+      const auto rgba = c->rgba();
+      key += std::to_string(rgba.r) + ',' + std::to_string(rgba.g) + ',' + std::to_string(rgba.b) +
+             ',' + std::to_string(rgba.a);
+    }
+    if (key == t.key) return;
+    t.key = std::move(key);
     t.text = attributed(runs_, n.environment(), scale);
     t.lines = int(n.environment().lineLimit.value_or(0));
     std::string label;

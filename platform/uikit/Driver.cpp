@@ -10,12 +10,15 @@ namespace ui {
 namespace {
 constexpr double kFrame = 1.0 / 60;
 
-std::shared_ptr<View> search(const std::shared_ptr<View>& v, const std::string& id) {
+using Property = const std::string& (View::*)() const;
+
+std::shared_ptr<View> search(const std::shared_ptr<View>& v, const std::string& value,
+                             Property property = &View::accessibilityIdentifier) {
   if (v->isHidden() || v->alpha() < 0.01) return nullptr;
   const auto& subs = v->subviews();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-    if (auto found = search(*it, id)) return found;
-  return v->accessibilityIdentifier() == id ? v : nullptr;
+    if (auto found = search(*it, value, property)) return found;
+  return ((*v).*property)() == value ? v : nullptr;
 }
 }  // namespace
 
@@ -52,6 +55,11 @@ void Driver::advance(double seconds) {
 std::shared_ptr<View> Driver::find(const std::string& id) {
   runUntilIdle();
   return search(window_, id);
+}
+
+std::shared_ptr<View> Driver::findByLabel(const std::string& label) {
+  runUntilIdle();
+  return search(window_, label, &View::accessibilityLabel);
 }
 
 std::shared_ptr<View> Driver::require(const std::string& id) {
@@ -108,6 +116,11 @@ void Driver::drag(cg::Point from, cg::Point to, int steps) {
 void Driver::drag(const std::string& id, cg::Vector delta, int steps) {
   const cg::Point c = centerOf(*require(id));
   drag(c, {c.x + delta.dx, c.y + delta.dy}, steps);
+}
+
+void Driver::scroll(const std::string& id, cg::Vector delta) {
+  drag(id, {-delta.dx, -delta.dy}, 20);
+  advance(0.5);
 }
 
 void Driver::pinch(const std::string& id, double scale, int steps) {

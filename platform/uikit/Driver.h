@@ -33,6 +33,8 @@ class Driver {
   std::shared_ptr<View> find(const std::string& accessibilityIdentifier);
   // Like find, but throws fnd::Error naming the identifier when there is none.
   std::shared_ptr<View> require(const std::string& accessibilityIdentifier);
+  // The frontmost shown view whose accessibility label is `label`, or null.
+  std::shared_ptr<View> findByLabel(const std::string& label);
   // The centre of the view, in window coordinates.
   cg::Point centerOf(const View& v);
 
@@ -45,6 +47,9 @@ class Driver {
   void drag(cg::Point from, cg::Point to, int steps = 10);
   // Two fingers about the view's centre, their distance multiplied by `scale`.
   void pinch(const std::string& id, double scale, int steps = 10);
+  // Scrolls the content under the view by `delta` (a finger moving the other way), then lets
+  // it settle.
+  void scroll(const std::string& id, cg::Vector delta);
   // Text to the first responder ("\n" is return).
   void type(const std::string& text);
   void backspace();

@@ -6,6 +6,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/PresentationController.h"
+#include "tools/demo/SwiftUIDemoPage.h"
 
 namespace demo {
 using namespace ui;
@@ -133,6 +134,13 @@ void DemoViewController::viewDidLoad() {
   picturesButton_->addAction(controlEvent::touchUpInside, [weak](Control&) {
     if (auto self = std::static_pointer_cast<DemoViewController>(weak.lock())) self->openPictures();
   });
+  swiftUIButton_ = Button::make(Button::Type::system);
+  swiftUIButton_->setTitle(std::string("SwiftUI page"));
+  swiftUIButton_->setAccessibilityIdentifier("openSwiftUIButton");
+  swiftUIButton_->addAction(controlEvent::touchUpInside, [weak](Control&) {
+    if (auto self = std::static_pointer_cast<DemoViewController>(weak.lock()))
+      self->openSwiftUIPage();
+  });
   slider_ = Slider::make();
   slider_->setValue(0.6f);
   slider_->setAccessibilityIdentifier("strengthSlider");
@@ -145,7 +153,7 @@ void DemoViewController::viewDidLoad() {
   segments_->setAccessibilityIdentifier("segments");
   for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
            title_, subtitle_, image_, segments_, slider_, toggle_, sheetButton_, alertButton_,
-           picturesButton_})
+           picturesButton_, swiftUIButton_})
     root->addSubview(v);
 }
 
@@ -168,7 +176,8 @@ void DemoViewController::viewDidLayoutSubviews() {
   sheetButton_->setFrame(cg::Rect(kMargin, y, (w - 12) / 2, 44));
   alertButton_->setFrame(cg::Rect(kMargin + (w + 12) / 2, y, (w - 12) / 2, 44));
   y += 56;
-  picturesButton_->setFrame(cg::Rect(kMargin, y, w, 44));
+  picturesButton_->setFrame(cg::Rect(kMargin, y, (w - 12) / 2, 44));
+  swiftUIButton_->setFrame(cg::Rect(kMargin + (w + 12) / 2, y, (w - 12) / 2, 44));
 }
 
 void DemoViewController::openSheet(bool animated) {
@@ -176,6 +185,8 @@ void DemoViewController::openSheet(bool animated) {
   sheet->sheetPresentationController()->detents = {Detent::height("demo", 220)};
   present(sheet, animated);
 }
+
+void DemoViewController::openSwiftUIPage() { present(makeSwiftUIDemoPage(), true); }
 
 void DemoViewController::openPictures() {
   ph::PickerConfiguration config;

@@ -99,5 +99,37 @@ TEST(DemoTest, PicturesButtonOpensThePicker) {
   ph::PhotoLibrary::resetSharedForTesting();
 }
 
+TEST(DemoTest, SwiftUIPageDrivenAndScreenshotted) {
+  Host::loadBundleResources();
+  auto demo = DemoViewController::make();
+  Driver driver(demo);
+  driver.tap("openSwiftUIButton");
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.find("swiftUITitle"));
+  ASSERT_TRUE(driver.findByLabel("Taps: 0"));
+  driver.tap("tapButton");
+  driver.tap("tapButton");
+  EXPECT_TRUE(driver.findByLabel("Taps: 2"));
+  driver.tap("look-Velvia");
+  EXPECT_TRUE(driver.findByLabel("Look: Velvia"));
+  const auto path = outputDir() / "swiftui-page.png";
+  ASSERT_TRUE(driver.screenshot(path.string(), 2));
+  auto source = cg::ImageSource::createWithURL(path.string());
+  ASSERT_TRUE(source);
+  auto image = source->createImage(0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 780u);
+
+  driver.tap("swiftUISheetButton");
+  driver.advance(0.5);
+  ASSERT_TRUE(driver.find("swiftUISheetText"));
+  driver.tap(driver.centerOf(*driver.findByLabel("Close")));
+  driver.advance(0.5);
+  EXPECT_FALSE(driver.find("swiftUISheetText"));
+  driver.tap("swiftUICloseButton");
+  driver.advance(0.5);
+  EXPECT_EQ(driver.topViewController(), demo);
+}
+
 }  // namespace
 }  // namespace demo
