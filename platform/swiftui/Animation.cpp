@@ -30,8 +30,6 @@ std::string Transition::description() const {
     case Kind::opacity: return "opacity";
     case Kind::identity: return "identity";
     case Kind::numericText: return "numericText";
-    case Kind::scale: return "scale";
-    case Kind::move: return "move";
   }
   return {};
 }

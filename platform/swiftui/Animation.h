@@ -28,7 +28,7 @@ struct Animation {
 
 // How a view enters and leaves.
 struct Transition {
-  enum class Kind { opacity, identity, numericText, scale, move };
+  enum class Kind { opacity, identity, numericText };
   Kind kind = Kind::opacity;
   static Transition opacity() { return {Kind::opacity}; }
   static Transition identity() { return {Kind::identity}; }

@@ -40,7 +40,6 @@ void ModifierElement::expand(Context&, std::vector<Child>& out) const {
 namespace {
 class EmptyElement final : public Element {
  public:
-  const char* name() const override { return "EmptyView"; }
 };
 
 class GroupElement final : public Element {
@@ -50,7 +49,6 @@ class GroupElement final : public Element {
     for (const auto& c : children_) out.push_back({c, {}});
   }
   bool isGroup() const override { return true; }
-  const char* name() const override { return "Group"; }
 
  private:
   std::vector<AnyView> children_;

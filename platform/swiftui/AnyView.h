@@ -84,7 +84,6 @@ class Element {
   virtual void didLayout(Node&) const {}
   // The axis of a stack, along which its spacers grow.
   virtual std::optional<Axis> stackAxis() const { return std::nullopt; }
-  virtual const char* name() const { return "View"; }
 };
 
 // A modifier's element: one content child, laid out as it is unless overridden.
@@ -218,7 +217,6 @@ class CompositeElement final : public Element {
     out.push_back({AnyView(view_.body(ctx)), {}});
   }
   bool isTransparent() const override { return true; }
-  const char* name() const override { return "Composite"; }
 
  private:
   V view_;

@@ -95,7 +95,6 @@ class ButtonElement final : public Element {
     c.setEnabled(n.environment().isEnabled);
   }
   bool hitTestable(const Node& n) const override { return n.environment().isEnabled; }
-  const char* name() const override { return "Button"; }
 
  private:
   AnyView label_;
@@ -225,7 +224,7 @@ AnyView ProgressView(std::optional<double> fraction) {
   const double f = std::clamp(*fraction, 0.0, 1.0);
   return GeometryReader([f](const GeometryProxy& p) {
            return ZStack(Alignment::leading(),
-                         {Capsule().fill(*ui::Color::named("systemFill")),
+                         {Capsule().fill(*ui::Color::named("systemGray4")),
                           Capsule().fill(accent()).frame(p.size().width * f, std::nullopt)});
          })
       .frame(std::nullopt, 4);

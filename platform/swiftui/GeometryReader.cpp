@@ -27,7 +27,6 @@ class GeometryReaderElement final : public Element {
     n.setChildren({{content_(GeometryProxy(n, size)), {}}});
     for (Node* c : n.layoutChildren()) c->place({{0, 0}, c->measure(ProposedViewSize::of(size))});
   }
-  const char* name() const override { return "GeometryReader"; }
 
  private:
   std::function<AnyView(const GeometryProxy&)> content_;
@@ -52,7 +51,6 @@ class CustomLayoutElement final : public Element {
     layout_->placeSubviews({{0, 0}, size}, ProposedViewSize::of(size), subviews(n));
   }
   const std::type_info& kind() const override { return typeid(*layout_); }
-  const char* name() const override { return "Layout"; }
 
  private:
   std::shared_ptr<const Layout> layout_;

@@ -14,6 +14,7 @@ Graph::Graph(AnyView root) : root_(std::make_shared<Node>(*this, nullptr, "#0"))
 
 Graph::~Graph() {
   *alive_ = false;
+  hostController_ = nullptr;  // the host is going: nothing is presented or dismissed from it
   nodeRemoved(*root_);
   actions_.clear();  // disappear actions of a gone host do not run
 }
@@ -45,6 +46,8 @@ void Graph::setBounds(const cg::Rect& bounds) {
   bounds_ = bounds;
   layout();
 }
+
+cg::Rect Graph::hostBounds() const { return hostView_ ? hostView_->bounds() : bounds_; }
 
 void Graph::setNeedsUpdate() {
   if (updateScheduled_) return;
@@ -136,20 +139,16 @@ void Graph::nodeRemoved(Node& node) {
   node.slots_.clear();
 }
 
-void Graph::addLayoutObserver(std::function<void()> observer) {
-  layoutObservers_.push_back(std::move(observer));
-}
-
 void Graph::layout() {
   if (inUpdate_) return;
   inUpdate_ = true;
   layoutScheduled_ = false;
   ++layoutPass_;
+  matched_.clear();
   const cg::Size size = root_->measure(ProposedViewSize::of(bounds_.size));
   const cg::Point at = Alignment::center().position(size, bounds_.size);
   root_->place({{bounds_.origin.x + at.x, bounds_.origin.y + at.y}, size});
   notifyLayout(*root_);
-  for (const auto& o : layoutObservers_) o();
   if (hostView_) syncViews(*root_, *hostView_, pendingAnimation_);
   auto added = std::move(added_);
   added_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ class Graph {
   // The box the root is laid out in (the safe area of the host view).
   void setBounds(const cg::Rect& bounds);
   const cg::Rect& bounds() const { return bounds_; }
+  // The host view's whole bounds, safe area included.
+  cg::Rect hostBounds() const;
+  // Frames of matched-geometry sources in this layout pass, by namespace and id.
+  std::map<std::string, cg::Rect>& matchedGeometry() { return matched_; }
 
   // Schedules one update on the main loop.
   void setNeedsUpdate();
@@ -56,13 +61,11 @@ class Graph {
   void layout();
   // Schedules a layout on the main loop.
   void setNeedsLayout();
-  bool needsUpdate() const { return updateScheduled_; }
   uint64_t layoutPass() const { return layoutPass_; }
 
   std::vector<LayoutEntry> layoutDump() const;
   std::optional<LayoutEntry> entry(const std::string& id) const;
   const std::vector<AnimationRecord>& animationRecord() const { return animations_; }
-  void clearAnimationRecord() { animations_.clear(); }
 
   // For nodes and elements.
   void evaluate(Node& node, std::shared_ptr<const Element> element, const Environment& env);
@@ -73,8 +76,6 @@ class Graph {
   void recordAnimation(AnimationRecord r) { animations_.push_back(std::move(r)); }
   // The animation of the state changes waiting for the next update.
   const std::optional<Animation>& pendingAnimation() const { return pendingAnimation_; }
-  // Called after every layout pass (preferences, matched geometry).
-  void addLayoutObserver(std::function<void()> observer);
 
  private:
   void evaluateMarked(Node& node);
@@ -94,9 +95,9 @@ class Graph {
   uint64_t layoutPass_ = 0;
   std::vector<std::weak_ptr<Node>> added_;
   std::vector<std::function<void()>> actions_;
-  std::vector<std::function<void()>> layoutObservers_;
   std::vector<AnimationRecord> animations_;
   std::optional<Animation> pendingAnimation_;
+  std::map<std::string, cg::Rect> matched_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -18,7 +18,6 @@ class HostingController : public ui::ViewController {
   void setRootView(AnyView root) { graph_->setRoot(std::move(root)); }
   Graph& graph() { return *graph_; }
   // The safe-area edges the content keeps out of (edges:: bits); 0 lays it out edge to edge.
-  unsigned safeAreaRegions() const { return safeAreaRegions_; }
   void setSafeAreaRegions(unsigned edgeSet);
 
   // Runs once the controller is dismissed from a presentation or popped off a navigation stack.

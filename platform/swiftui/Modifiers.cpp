@@ -43,7 +43,6 @@ class PaddingElement final : public ModifierElement {
       c->place({{e_.leading, e_.top}, s});
     }
   }
-  const char* name() const override { return "padding"; }
 
  private:
   EdgeInsets e_;
@@ -85,7 +84,6 @@ class FrameElement final : public ModifierElement {
       c->place({f_.alignment.position(s, size), s});
     }
   }
-  const char* name() const override { return "frame"; }
 
  private:
   FlexibleFrame f_;

@@ -8,8 +8,7 @@
 namespace sui {
 
 Node::Node(Graph& graph, Node* parent, std::string key)
-    : graph_(&graph), parent_(parent), key_(std::move(key)),
-      depth_(parent ? parent->depth_ + 1 : 0) {}
+    : graph_(&graph), parent_(parent), key_(std::move(key)) {}
 
 Node::~Node() = default;
 

@@ -28,7 +28,6 @@ class Node : public std::enable_shared_from_this<Node> {
   const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
   // The identity among siblings: "#<position>" or "=<explicit id>".
   const std::string& key() const { return key_; }
-  int depth() const { return depth_; }
 
   // Replaces the children with nodes for `kids`, reusing those whose identity stays, then
   // evaluates them. Lazy containers and geometry readers call it while laying out.
@@ -96,7 +95,6 @@ class Node : public std::enable_shared_from_this<Node> {
   Graph* graph_;
   Node* parent_;
   std::string key_;
-  int depth_ = 0;
   std::shared_ptr<const Element> element_;
   Environment environment_;
   std::vector<std::shared_ptr<Node>> children_;

@@ -30,6 +30,7 @@ class PresentingElement : public ModifierElement {
     });
   }
   void disappear(Node& n) const override {
+    if (!n.graph().hostController()) return;
     if (auto vc = n.scratch<std::weak_ptr<ui::ViewController>>().lock())
       if (vc->presentingViewController() && !vc->isBeingDismissed()) vc->dismiss(false);
   }
@@ -190,7 +191,6 @@ class BarElement final : public Element {
       c->place({Alignment::center().position(s, size), s});
     }
   }
-  const char* name() const override { return "NavigationBar"; }
 };
 
 AnyView page(AnyView content) {

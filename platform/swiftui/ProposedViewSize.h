@@ -15,8 +15,6 @@ struct ProposedViewSize {
   std::optional<double> width, height;
 
   static ProposedViewSize unspecified() { return {}; }
-  static ProposedViewSize zero() { return {0.0, 0.0}; }
-  static ProposedViewSize infinite() { return {infinity, infinity}; }
   static ProposedViewSize of(cg::Size s) { return {s.width, s.height}; }
   // Absent dimensions become those of `by` (SwiftUI's 10 × 10 by default).
   cg::Size replacingUnspecifiedDimensions(cg::Size by = {10, 10}) const {

@@ -58,7 +58,6 @@ class RepresentableElement final : public Element {
     if (m.view) r_->dismantleUIView(*m.view, m.coordinator);
   }
   bool hitTestable(const Node&) const override { return true; }
-  const char* name() const override { return "Representable"; }
 
  private:
   std::shared_ptr<const ViewRepresentable> r_;

@@ -174,7 +174,6 @@ class ScrollElement final : public Element {
     return cg::Rect{contentOffset(n), n.frame().size};
   }
   bool hitTestable(const Node&) const override { return true; }
-  const char* name() const override { return "ScrollView"; }
 
  private:
   AnyView content_;
@@ -335,7 +334,6 @@ class LazyVStackElement final : public LazyElement {
   using LazyElement::LazyElement;
   size_t perRow() const override { return 1; }
   std::vector<std::pair<double, double>> columns(double width) const override { return {{0, width}}; }
-  const char* name() const override { return "LazyVStack"; }
 };
 
 class LazyVGridElement final : public LazyElement {
@@ -364,7 +362,6 @@ class LazyVGridElement final : public LazyElement {
     }
     return out;
   }
-  const char* name() const override { return "LazyVGrid"; }
 
  private:
   std::vector<GridItem> items_;

@@ -141,6 +141,42 @@ TEST(Scroll, TwoColumnGridAndFlowLayout) {
   }
 }
 
+struct Positioned {
+  std::vector<ScrollPhase>* phases;
+  AnyView body(Context& ctx) const {
+    auto position = ctx.state(std::optional<std::string>());
+    ctx.node().scratch<std::optional<State<std::optional<std::string>>>>() = position;
+    ScrollOptions o;
+    o.contentMargins = EdgeInsets{10, 0, 10, 0};
+    o.position = position.binding();
+    o.onPhaseChange = [p = phases](ScrollPhase phase) { p->push_back(phase); };
+    return ScrollView(LazyVStack({ForEach(200, [](int64_t i) { return row(i); })}, 0), o)
+        .accessibilityIdentifier("list");
+  }
+};
+
+TEST(Scroll, MarginsPositionAndPhases) {
+  std::vector<ScrollPhase> phases;
+  auto host = HostingController::make(Positioned{&phases});
+  ui::Driver d(host);
+  d.runUntilIdle();
+  auto& g = host->graph();
+  auto sv = scrollIn(d, "list");
+  EXPECT_EQ(sv->contentSize().height, 200 * 50 + 20);
+  EXPECT_EQ(g.entry("row0")->frame.minY() - sv->convert(cg::Point{0, 0}, nullptr).y, 10);
+  auto& position = *g.root().scratch<std::optional<State<std::optional<std::string>>>>();
+  d.scroll("list", {0, 300});
+  ASSERT_GE(phases.size(), 2u);
+  EXPECT_EQ(phases.front(), ScrollPhase::interacting);
+  EXPECT_EQ(phases.back(), ScrollPhase::idle);
+  const double top = sv->contentOffset().y;
+  ASSERT_TRUE(position());
+  EXPECT_EQ(*position(), std::to_string(int64_t((top - 10) / 50)));
+  position.set(std::string("120"));  // setting the position scrolls there
+  d.runUntilIdle();
+  EXPECT_EQ(sv->contentOffset().y, 10 + 120 * 50);
+}
+
 struct MaxHeight {
   using Value = double;
   static double defaultValue() { return 0; }

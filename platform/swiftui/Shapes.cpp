@@ -98,7 +98,6 @@ class ShapeElement final : public Element {
     s.setNeedsDisplay();
   }
   bool hitTestable(const Node&) const override { return true; }
-  const char* name() const override { return "Shape"; }
 
  private:
   Shape shape_;
@@ -126,7 +125,6 @@ class ImageElement final : public Element {
     iv.setTintColor(n.environment().foregroundColor);
   }
   bool hitTestable(const Node&) const override { return true; }
-  const char* name() const override { return "Image"; }
 
  private:
   std::shared_ptr<const ui::Image> image_;
@@ -173,7 +171,7 @@ AnyView Shape::strokeBorder(ui::Color color, double lineWidth) const {
 AnyView Shape::body(Context&) const { return painted(*this, {}); }
 
 Shape Rectangle() {
-  return Shape([](const cg::Rect& r) { return cg::Path::rect(r); }, "Rectangle");
+  return Shape([](const cg::Rect& r) { return cg::Path::rect(r); });
 }
 Shape RoundedRectangle(double radius) {
   return Shape(
@@ -182,8 +180,7 @@ Shape RoundedRectangle(double radius) {
         const double c = std::min({radius, r.size.width / 2, r.size.height / 2});
         p.addRoundedRect(r, c, c);
         return p;
-      },
-      "RoundedRectangle");
+      });
 }
 Shape Capsule() {
   return Shape(
@@ -192,8 +189,7 @@ Shape Capsule() {
         const double c = std::min(r.size.width, r.size.height) / 2;
         p.addRoundedRect(r, c, c);
         return p;
-      },
-      "Capsule");
+      });
 }
 Shape Circle() {
   return Shape(
@@ -203,8 +199,7 @@ Shape Circle() {
         p.addEllipse({{r.origin.x + (r.size.width - d) / 2, r.origin.y + (r.size.height - d) / 2},
                       {d, d}});
         return p;
-      },
-      "Circle");
+      });
 }
 
 AnyView LinearGradient::body(Context&) const { return Rectangle().fill(*this); }

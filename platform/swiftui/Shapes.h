@@ -44,8 +44,7 @@ struct StrokeStyle {
 class Shape {
  public:
   using PathIn = std::function<cg::Path(const cg::Rect&)>;
-  explicit Shape(PathIn path, std::string name = "Shape")
-      : path_(std::make_shared<const PathIn>(std::move(path))), name_(std::move(name)) {}
+  explicit Shape(PathIn path) : path_(std::make_shared<const PathIn>(std::move(path))) {}
 
   AnyView fill(ui::Color color) const;
   AnyView fill(LinearGradient gradient) const;
@@ -58,7 +57,6 @@ class Shape {
 
  private:
   std::shared_ptr<const PathIn> path_;
-  std::string name_;
 };
 
 Shape Rectangle();

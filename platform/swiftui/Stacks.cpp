@@ -41,7 +41,6 @@ class StackElement final : public ChildrenElement {
     return axis_ == Axis::vertical ? typeid(VerticalTag) : typeid(HorizontalTag);
   }
   std::optional<Axis> stackAxis() const override { return axis_; }
-  const char* name() const override { return axis_ == Axis::vertical ? "VStack" : "HStack"; }
 
   // Offers each child an equal share of what is left, least flexible first.
   std::vector<cg::Size> distribute(const std::vector<Node*>& kids, const ProposedViewSize& p) const {
@@ -116,7 +115,6 @@ class ZStackElement final : public ChildrenElement {
       c->place({a_.position(s, size), s});
     }
   }
-  const char* name() const override { return "ZStack"; }
 
  private:
   Alignment a_;
@@ -136,7 +134,6 @@ class SpacerElement final : public Element {
     if (*axis == Axis::vertical) return {0, grow(p.height)};
     return {grow(p.width), 0};
   }
-  const char* name() const override { return "Spacer"; }
 
  private:
   double min_;

@@ -36,7 +36,6 @@ class ForEachElement final : public Element {
   Child child(size_t index) const { return make_(index); }
   void expand(Context& ctx, std::vector<Child>& out) const override;
   bool isGroup() const override { return true; }
-  const char* name() const override { return "ForEach"; }
 
  private:
   size_t count_;

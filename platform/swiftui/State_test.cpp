@@ -130,6 +130,36 @@ TEST(State, TaskCancelledOnIdChangeAndOnDisappear) {
   EXPECT_EQ(events, (std::vector<std::string>{"start", "start", "done", "start"}));
 }
 
+struct Crop {
+  int64_t width = 4, height = 3;
+  bool operator==(const Crop&) const = default;
+};
+
+TEST(State, BindingsProjectIntoFieldsAndPublishedProperties) {
+  struct View {
+    std::shared_ptr<Model> model;
+    AnyView body(Context& ctx) const {
+      auto crop = ctx.state(Crop{});
+      auto width = crop.binding().member(&Crop::width);
+      auto title = bind(model, &Model::title);
+      return Text(std::to_string(crop().width) + "x" + std::to_string(crop().height) + " " +
+                  ctx.observe(model)->title())
+          .onTapGesture([width, title] {
+            width.set(width() + 1);
+            title.set(title() + "!");
+          })
+          .accessibilityIdentifier("crop");
+    }
+  };
+  auto model = std::make_shared<Model>();
+  ui::Driver d(HostingController::make(View{model}));
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "crop"), "4x3 a");
+  d.tap("crop");
+  EXPECT_EQ(labelOf(d, "crop"), "5x3 a!");
+  EXPECT_EQ(model->title(), "a!");
+}
+
 struct Theme {
   using Value = std::string;
   static std::string defaultValue() { return "plain"; }

@@ -16,8 +16,6 @@ class Task {
   bool isCancelled() const { return state_->cancelled; }
   void cancel() const { state_->cancelled = true; }
   void sleep(double seconds, std::function<void()> then) const;
-  // Runs `then` on the main loop unless cancelled by then.
-  void resume(std::function<void()> then) const { sleep(0, std::move(then)); }
 
  private:
   struct State {

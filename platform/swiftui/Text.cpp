@@ -8,7 +8,7 @@
 #include "platform/swiftui/Drawing.h"
 #include "platform/swiftui/Node.h"
 #include "platform/swiftui/NodeView.h"
-#include "platform/uikit/Application.h"
+#include "platform/swiftui/Context.h"
 
 namespace sui {
 
@@ -56,6 +56,28 @@ cg::AttributedString attributed(const std::vector<TextRun>& runs, const Environm
   return s;
 }
 
+// What a text's size depends on.
+struct TextKey {
+  std::string font;
+  double size = 0;
+  int weight = 0;
+  double tracking = 0, lineSpacing = 0, minimumScale = 1;
+  int64_t lineLimit = 0;
+  TextCase textCase = TextCase::none;
+  std::vector<std::string> texts;
+  bool operator==(const TextKey&) const = default;
+};
+// And what its drawing depends on besides.
+struct TextLook {
+  TextKey key;
+  double scale = 1;
+  ColorScheme scheme = ColorScheme::light;
+  bool underline = false;
+  ui::TextAlignment alignment = ui::TextAlignment::left;
+  std::optional<ui::Color> color;
+  bool operator==(const TextLook&) const = default;
+};
+
 class TextView final : public NodeView {
  public:
   static std::shared_ptr<TextView> make(Node& n) {
@@ -67,7 +89,7 @@ class TextView final : public NodeView {
   }
   cg::AttributedString text;
   int lines = 0;
-  std::string key;  // what `text` was made from
+  std::optional<TextLook> look;  // what `text` was made from
 
  private:
   using NodeView::NodeView;
@@ -78,18 +100,16 @@ class TextElement final : public Element {
   explicit TextElement(std::vector<TextRun> runs) : runs_(std::move(runs)) {}
 
   struct Cache {
-    std::string key;
+    TextKey key;
     std::vector<std::pair<std::optional<double>, std::pair<cg::Size, double>>> sizes;
   };
 
-  std::string cacheKey(const Environment& env) const {
+  TextKey keyOf(const Environment& env) const {
     const ui::Font f = fontOf(env, 1);
-    std::string k = f.name + '\x1f' + std::to_string(f.pointSize) + '\x1f' +
-                    std::to_string(int(f.weight)) + '\x1f' + std::to_string(env.tracking) + '\x1f' +
-                    std::to_string(env.lineSpacing) + '\x1f' + std::to_string(env.lineLimit.value_or(0)) +
-                    '\x1f' + std::to_string(int(env.textCase)) + '\x1f' +
-                    std::to_string(env.minimumScaleFactor);
-    for (const auto& r : runs_) k += '\x1e' + r.text;
+    TextKey k{f.name, f.pointSize, int(f.weight), env.tracking, env.lineSpacing,
+          env.minimumScaleFactor, env.lineLimit.value_or(0), env.textCase, {}};
+    k.texts.reserve(runs_.size());
+    for (const auto& r : runs_) k.texts.push_back(r.text);
     return k;
   }
 
@@ -97,8 +117,8 @@ class TextElement final : public Element {
   std::pair<cg::Size, double> fit(Node& n, std::optional<double> width) const {
     auto& cache = n.scratch<Cache>();
     const Environment& env = n.environment();
-    std::string key = cacheKey(env);
-    if (cache.key != key) {
+    TextKey key = keyOf(env);
+    if (!(cache.key == key)) {
       cache.key = std::move(key);
       cache.sizes.clear();
     }
@@ -134,17 +154,11 @@ class TextElement final : public Element {
   void updateView(Node& n, ui::View& v) const override {
     auto& t = static_cast<TextView&>(v);
     const double scale = fit(n, n.frame().size.width).second;
-    std::string key = n.scratch<Cache>().key + '\x1d' + std::to_string(scale) + '\x1d' +
-                      std::to_string(int(n.environment().colorScheme)) + '\x1d' +
-                      std::to_string(int(n.environment().underline)) + '\x1d' +
-                      std::to_string(int(n.environment().multilineTextAlignment));
-    if (auto c = n.environment().foregroundColor) {
-      const auto rgba = c->rgba();
-      key += std::to_string(rgba.r) + ',' + std::to_string(rgba.g) + ',' + std::to_string(rgba.b) +
-             ',' + std::to_string(rgba.a);
-    }
-    if (key == t.key) return;
-    t.key = std::move(key);
+    const Environment& env = n.environment();
+    TextLook look{n.scratch<Cache>().key, scale, env.colorScheme, env.underline,
+              env.multilineTextAlignment, env.foregroundColor};
+    if (t.look && *t.look == look) return;
+    t.look = std::move(look);
     t.text = attributed(runs_, n.environment(), scale);
     t.lines = int(n.environment().lineLimit.value_or(0));
     std::string label;
@@ -153,10 +167,20 @@ class TextElement final : public Element {
     t.setNeedsDisplay();
   }
   bool hitTestable(const Node&) const override { return true; }
-  const char* name() const override { return "Text"; }
 
  private:
   std::vector<TextRun> runs_;
+};
+
+// A text with a link: a tap opens it through the environment.
+struct LinkedText {
+  std::shared_ptr<const Element> text;
+  std::string link;
+  AnyView body(Context& ctx) const {
+    return AnyView(text).onTapGesture([open = ctx.environment().openURL, link = link] {
+      if (open) open(link);
+    });
+  }
 };
 
 }  // namespace
@@ -167,10 +191,9 @@ AnyView Text(std::vector<TextRun> runs) {
   std::optional<std::string> link;
   for (const auto& r : runs)
     if (r.link) link = r.link;
-  AnyView text(std::make_shared<TextElement>(std::move(runs)));
-  if (!link) return text;
-  // A tap on a text with a link opens it.
-  return text.onTapGesture([link = *link] { ui::Application::shared().open(link); });
+  auto text = std::make_shared<TextElement>(std::move(runs));
+  if (!link) return AnyView(text);
+  return LinkedText{text, *link};
 }
 
 }  // namespace sui

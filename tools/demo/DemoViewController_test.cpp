@@ -112,6 +112,11 @@ TEST(DemoTest, SwiftUIPageDrivenAndScreenshotted) {
   EXPECT_TRUE(driver.findByLabel("Taps: 2"));
   driver.tap("look-Velvia");
   EXPECT_TRUE(driver.findByLabel("Look: Velvia"));
+  driver.tap("grainSize");  // the picker's menu
+  driver.advance(0.5);
+  EXPECT_TRUE(driver.chooseAlertAction("Coarse"));
+  driver.advance(0.5);
+  EXPECT_TRUE(driver.findByLabel("Coarse"));
   const auto path = outputDir() / "swiftui-page.png";
   ASSERT_TRUE(driver.screenshot(path.string(), 2));
   auto source = cg::ImageSource::createWithURL(path.string());

@@ -14,6 +14,8 @@ using namespace sui;
 
 constexpr double kMargin = 24;
 
+enum class GrainSize { fine, medium, coarse };
+
 struct Look {
   std::string name;
   ui::Color color;
@@ -40,6 +42,14 @@ AnyView lookCell(const Look& look, bool selected, std::function<void()> choose) 
       .accessibilityIdentifier("look-" + look.name);
 }
 
+AnyView lookCells(std::vector<AnyView> cells) {
+  // The grid fades out towards its bottom edge.
+  return mask(buttonStyle(LazyVGrid({GridItem::flexible(), GridItem::flexible(), GridItem::flexible()},
+                                    std::move(cells), 12),
+                          ButtonStyle::plain()),
+              LinearGradient{{ui::Color(0, 0, 0, 1), ui::Color(0, 0, 0, 1), ui::Color(0, 0, 0, 0.5)}});
+}
+
 struct DemoPage {
   AnyView body(Context& ctx) const {
     const ui::Color white(1, 1, 1), dim(1, 1, 1, 0.6);
@@ -47,6 +57,7 @@ struct DemoPage {
     auto grain = ctx.state(true);
     auto chosen = ctx.state(std::string("Portra"));
     auto showSheet = ctx.state(false);
+    auto size = ctx.state(GrainSize::medium);
     std::vector<AnyView> cells;
     for (const auto& look : looks())
       cells.push_back(lookCell(look, chosen() == look.name, [chosen, name = look.name] { chosen.set(name); }));
@@ -64,17 +75,23 @@ struct DemoPage {
                            .background(Capsule().fill(white)).foregroundColor(ui::Color(0, 0, 0)),
                        [count] { count.set(count() + 1); })
                     .accessibilityIdentifier("tapButton")}),
-        Toggle(Text("Grain").foregroundColor(white), grain.binding()).accessibilityIdentifier("grainToggle"),
+        Toggle(HStack({AnyView(Image::system("checkmark")).foregroundColor(white),
+                       Text("Grain").foregroundColor(white)}),
+               grain.binding())
+            .accessibilityIdentifier("grainToggle"),
+        Picker<GrainSize>("Size", size.binding(),
+                          {{GrainSize::fine, "Fine"}, {GrainSize::medium, "Medium"}, {GrainSize::coarse, "Coarse"}})
+            .foregroundColor(white)
+            .accessibilityIdentifier("grainSize"),
         ProgressView(double(count() % 10) / 10),
         Text("Look: " + chosen()).foregroundColor(dim).accessibilityIdentifier("chosenLook"),
-        LazyVGrid({GridItem::flexible(), GridItem::flexible(), GridItem::flexible()},
-                  std::move(cells), 12),
+        lookCells(std::move(cells)),
         HStack({Button("Open a sheet", [showSheet] { showSheet.set(true); })
                     .accessibilityIdentifier("swiftUISheetButton"),
                 Spacer(), CloseButton{}}),
     });
     content = ScrollView(content.padding(kMargin), {.showsIndicators = false, .bounceBasedOnSize = true})
-                  .background(Color(ui::Color::white(0.06)));
+                  .background(ignoresSafeArea(Color::named("demoBackground", ui::Color::white(0.06))));
     return sheet(content, showSheet.binding(), [] {
       return VStack({Text("A sheet from a view value").accessibilityIdentifier("swiftUISheetText"),
                      CloseButton{}}).padding(kMargin);
@@ -92,7 +109,6 @@ struct DemoPage {
 std::shared_ptr<ui::ViewController> makeSwiftUIDemoPage() {
   auto vc = HostingController::make(DemoPage{});
   vc->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
-  vc->view()->setBackgroundColor(ui::Color::white(0.06));
   return vc;
 }
 
