@@ -179,6 +179,9 @@ class AnyView {
   // Accessibility.
   AnyView accessibilityIdentifier(std::string id) const;
   AnyView accessibilityLabel(std::string label) const;
+  AnyView accessibilityHint(std::string hint) const;
+  // accessibilityAddTraits(.isHeader).
+  AnyView accessibilityHeader() const;
 
   // Animation: changes of `value` animate with `animation`; `transition` is used on insertion
   // and removal.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/swiftui/SwiftUI.h"
+#include "platform/swiftui/NodeView.h"
 #include "platform/uikit/Driver.h"
 
 namespace cg {
@@ -99,6 +100,19 @@ TEST(Layout, ProposalsToFrames) {
     g.setBounds({{0, 0}, c.box});
     for (const auto& [id, frame] : c.frames) EXPECT_EQ(frameOf(g, id), frame) << id;
   }
+}
+
+TEST(Layout, AccessibilityOfHostedViews) {
+  ui::Driver d(HostingController::make(
+      Text("Looks").accessibilityHeader().accessibilityHint("Film looks to choose from")
+          .accessibilityLabel("Looks heading").accessibilityIdentifier("heading")));
+  auto v = d.require("heading");
+  EXPECT_EQ(v->subviews().front()->accessibilityLabel(), "Looks heading");
+  EXPECT_TRUE(d.findByLabel("Looks heading"));
+  auto inner = std::dynamic_pointer_cast<NodeView>(v->subviews().front()->subviews().front());
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->accessibilityHint, "Film looks to choose from");
+  EXPECT_TRUE(std::dynamic_pointer_cast<NodeView>(inner->subviews().front())->isAccessibilityHeader);
 }
 
 }  // namespace

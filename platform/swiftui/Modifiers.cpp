@@ -3,6 +3,7 @@
 
 #include "platform/swiftui/Context.h"
 #include "platform/swiftui/Graph.h"
+#include "platform/swiftui/NodeView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/View.h"
 
@@ -491,6 +492,17 @@ AnyView AnyView::accessibilityIdentifier(std::string id) const {
 AnyView AnyView::accessibilityLabel(std::string label) const {
   return wrap<ViewPropertyElement>(element_,
                                    [label](ui::View& v) { v.setAccessibilityLabel(label); });
+}
+
+AnyView AnyView::accessibilityHint(std::string hint) const {
+  return wrap<ViewPropertyElement>(element_, [hint](ui::View& v) {
+    if (auto* n = dynamic_cast<NodeView*>(&v)) n->accessibilityHint = hint;
+  });
+}
+AnyView AnyView::accessibilityHeader() const {
+  return wrap<ViewPropertyElement>(element_, [](ui::View& v) {
+    if (auto* n = dynamic_cast<NodeView*>(&v)) n->isAccessibilityHeader = true;
+  });
 }
 
 AnyView AnyView::transition(Transition t) const { return wrap<TransitionElement>(element_, t); }

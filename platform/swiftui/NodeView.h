@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/uikit/View.h"
 
@@ -17,6 +18,10 @@ class NodeView : public ui::View {
   // The node leaves the tree.
   void detach() { node_ = nullptr; }
   Node* node() const { return node_; }
+
+  // Accessibility beyond the kit view's identifier and label.
+  std::string accessibilityHint;
+  bool isAccessibilityHeader = false;
 
  protected:
   explicit NodeView(Node& node) : node_(&node) { setOpaque(false); }
