@@ -140,7 +140,10 @@ void Graph::nodeRemoved(Node& node) {
 }
 
 void Graph::layout() {
-  if (inUpdate_) return;
+  if (inUpdate_) {  // asked from inside a pass: once it is done
+    setNeedsLayout();
+    return;
+  }
   inUpdate_ = true;
   layoutScheduled_ = false;
   ++layoutPass_;

@@ -48,6 +48,14 @@ class Graph {
   // The box the root is laid out in (the safe area of the host view).
   void setBounds(const cg::Rect& bounds);
   const cg::Rect& bounds() const { return bounds_; }
+  // The safe area of the host's container alone (the bounds also keep clear of the keyboard),
+  // and whether the keyboard covers more than it.
+  void setSafeArea(const cg::Rect& container, bool keyboardShown) {
+    containerBounds_ = container;
+    keyboardShown_ = keyboardShown;
+  }
+  const cg::Rect& containerBounds() const { return containerBounds_; }
+  bool keyboardShown() const { return keyboardShown_; }
   // The host view's whole bounds, safe area included.
   cg::Rect hostBounds() const;
   // Frames of matched-geometry sources in this layout pass, by namespace and id.
@@ -87,7 +95,8 @@ class Graph {
   Environment base_;
   std::shared_ptr<ui::View> hostView_;
   ui::ViewController* hostController_ = nullptr;
-  cg::Rect bounds_;
+  cg::Rect bounds_, containerBounds_;
+  bool keyboardShown_ = false;
   bool updateScheduled_ = false;
   bool layoutScheduled_ = false;
   bool anyMarked_ = false;

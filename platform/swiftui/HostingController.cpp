@@ -1,6 +1,7 @@
 #include "platform/swiftui/HostingController.h"
 
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/View.h"
 
@@ -52,8 +53,13 @@ void HostingController::viewDidLayoutSubviews() {
   const cg::Rect b = v->bounds();
   const double top = safeAreaRegions_ & edges::top ? s.top : 0;
   const double left = safeAreaRegions_ & edges::leading ? s.left : 0;
-  const double bottom = safeAreaRegions_ & edges::bottom ? s.bottom : 0;
+  const double container = safeAreaRegions_ & edges::bottom ? s.bottom : 0;
+  const double bottom = std::max(container, keyboardOverlap_);
   const double right = safeAreaRegions_ & edges::trailing ? s.right : 0;
+  graph_->setSafeArea({{left, top},
+                       {std::max(0.0, b.size.width - left - right),
+                        std::max(0.0, b.size.height - top - container)}},
+                      keyboardOverlap_ > container);
   graph_->setBounds({{left, top},
                      {std::max(0.0, b.size.width - left - right),
                       std::max(0.0, b.size.height - top - bottom)}});
@@ -62,6 +68,38 @@ void HostingController::viewDidLayoutSubviews() {
 }  // namespace sui
 
 namespace sui {
+
+void HostingController::viewMovedToWindow(bool inWindow) {
+  ui::ViewController::viewMovedToWindow(inWindow);
+  if (!inWindow) {
+    keyboardShow_.remove();
+    keyboardHide_.remove();
+    return;
+  }
+  auto& center = fnd::NotificationCenter::defaultCenter();
+  std::weak_ptr<ui::ViewController> weak = shared_from_this();
+  auto changed = [weak](const fnd::Notification& n) {
+    if (auto self = std::static_pointer_cast<HostingController>(weak.lock())) self->keyboardChanged(n);
+  };
+  keyboardShow_ = center.addObserver(ui::kKeyboardWillShowNotification, nullptr, nullptr, changed);
+  keyboardHide_ = center.addObserver(ui::kKeyboardWillHideNotification, nullptr, nullptr, changed);
+}
+
+// The content keeps clear of the keyboard where it covers the view.
+void HostingController::keyboardChanged(const fnd::Notification& n) {
+  auto it = n.userInfo.find(ui::kKeyboardFrameEndUserInfoKey);
+  if (it == n.userInfo.end()) return;
+  const auto* frame = std::any_cast<cg::Rect>(&it->second);
+  const auto& v = viewIfLoaded();
+  if (!frame || !v || !v->window()) return;
+  const double bottom = v->convert(cg::Point{0, v->bounds().maxY()}, nullptr).y;
+  const double overlap = n.name == ui::kKeyboardWillShowNotification
+                             ? std::max(0.0, bottom - frame->minY())
+                             : 0;
+  if (overlap == keyboardOverlap_) return;
+  keyboardOverlap_ = overlap;
+  v->setNeedsLayout();
+}
 
 void HostingController::viewDidDisappear(bool) {
   // Dismissed, as opposed to covered or pushed over.

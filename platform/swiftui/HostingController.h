@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/swiftui/Graph.h"
 #include "platform/uikit/ViewController.h"
 
@@ -24,6 +25,7 @@ class HostingController : public ui::ViewController {
   std::function<void()> onDismiss;
 
   void viewDidLayoutSubviews() override;
+  void viewMovedToWindow(bool inWindow) override;
   void didMoveToParent(ui::ViewController* parent) override;
 
  protected:
@@ -33,7 +35,11 @@ class HostingController : public ui::ViewController {
   void viewDidDisappear(bool animated) override;
 
  private:
+  void keyboardChanged(const fnd::Notification& n);
+
   std::unique_ptr<Graph> graph_;
+  fnd::ObserverToken keyboardShow_, keyboardHide_;
+  double keyboardOverlap_ = 0;
   unsigned safeAreaRegions_ = edges::all;
 };
 

@@ -102,6 +102,53 @@ TEST(Layout, ProposalsToFrames) {
   }
 }
 
+TEST(Layout, FixedSizeAndMinimumScale) {
+  const std::string line = "A long line of text that does not fit";
+  auto frameIn = [](AnyView v) {
+    Graph g(std::move(v).accessibilityIdentifier("t"));
+    g.setBounds({{0, 0}, {120, 400}});
+    return g.entry("t")->frame;
+  };
+  const cg::Rect f = frameIn(Text(line).fixedSize());
+  const cg::Rect s = frameIn(Text(line).lineLimit(1).minimumScaleFactor(0.5));
+  const cg::Rect w = frameIn(Text(line));
+  EXPECT_GT(f.size.width, 120);  // its ideal width, past the proposal
+  EXPECT_LE(s.size.width, 120);
+  EXPECT_LT(s.size.height, f.size.height);  // one line in a smaller font
+  EXPECT_LE(w.size.width, 120);
+  EXPECT_GT(w.size.height, 2 * f.size.height);  // wrapped onto several lines
+}
+
+TEST(Layout, HitTestingInTheDump) {
+  Graph g(VStack({
+      Rectangle().fill(ui::Color(1, 0, 0)).frame(50, 50).accessibilityIdentifier("shape"),
+      Spacer().frame(50, 50).accessibilityIdentifier("empty"),
+      Spacer().frame(50, 50).contentShape().accessibilityIdentifier("shaped"),
+      Rectangle().fill(ui::Color(1, 0, 0)).frame(50, 50).allowsHitTesting(false)
+          .accessibilityIdentifier("passive"),
+      Color(ui::Color(0, 1, 0)).frame(50, 50)
+          .onTapGesture([] {})
+          .disabled(true).accessibilityIdentifier("disabled"),
+  }));
+  g.setBounds({{0, 0}, {100, 400}});
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"shape", true}, {"empty", false}, {"shaped", true}, {"passive", false}, {"disabled", false}};
+  for (const auto& [id, hit] : cases) EXPECT_EQ(g.entry(id)->hitTestable, hit) << id;
+}
+
+TEST(Layout, TapsReportTheirLocation) {
+  cg::Point at;
+  auto host = HostingController::make(
+      Color(ui::Color(0, 1, 0)).frame(100, 60)
+          .onTapGesture(1, [&](TapLocation l) { at = l.location; })
+          .accessibilityIdentifier("pad"));
+  ui::Driver d(host);
+  d.runUntilIdle();
+  const cg::Rect pad = host->graph().entry("pad")->frame;
+  d.tap(cg::Point{pad.minX() + 10, pad.minY() + 20});
+  EXPECT_EQ(at, (cg::Point{10, 20}));
+}
+
 TEST(Layout, AccessibilityOfHostedViews) {
   ui::Driver d(HostingController::make(
       Text("Looks").accessibilityHeader().accessibilityHint("Film looks to choose from")

@@ -118,6 +118,29 @@ TEST(Presentation, SheetsThroughThePresentationHookAndAlertActions) {
   ui::ViewController::installPresentationHook(nullptr);
 }
 
+TEST(Presentation, FullScreenCoverDismissedFromInside) {
+  struct Cover {
+    AnyView body(Context& ctx) const {
+      auto shown = ctx.state(false);
+      ctx.node().scratch<std::optional<State<bool>>>() = shown;
+      return fullScreenCover(Button("Open", [shown] { shown.set(true); }).accessibilityIdentifier("open"),
+                             shown.binding(), [] { return Sheets::DismissButton{}; });
+    }
+  };
+  auto host = HostingController::make(Cover{});
+  ui::Driver d(host);
+  d.runUntilIdle();
+  d.tap("open");
+  d.advance(0.5);
+  ASSERT_TRUE(host->presentedViewController());
+  EXPECT_EQ(host->presentedViewController()->modalPresentationStyle,
+            ui::ModalPresentationStyle::fullScreen);
+  d.tap("done");
+  d.advance(0.5);
+  EXPECT_FALSE(host->presentedViewController());
+  EXPECT_FALSE(host->graph().root().scratch<std::optional<State<bool>>>()->get());
+}
+
 class Probe final : public ViewRepresentable {
  public:
   explicit Probe(int v) : v_(v) {}

@@ -23,10 +23,11 @@ Node* only(Node& n) {
 
 class IgnoresSafeAreaElement final : public ModifierElement {
  public:
-  IgnoresSafeAreaElement(std::shared_ptr<const Element> c, unsigned e)
-      : ModifierElement(std::move(c)), edges_(e) {}
+  IgnoresSafeAreaElement(std::shared_ptr<const Element> c, unsigned regions, unsigned e)
+      : ModifierElement(std::move(c)), regions_(regions), edges_(e) {}
   void placeChildren(Node& n, cg::Size size) const override {
     const cg::Rect safe = n.graph().bounds();
+    const bool container = regions_ & safeAreaRegions::container;
     const cg::Rect host = n.graph().hostBounds();
     const cg::Rect at = n.frameInHost();
     cg::Rect f = n.frame();
@@ -37,17 +38,26 @@ class IgnoresSafeAreaElement final : public ModifierElement {
       if (edge == edges::leading) f.origin.x -= by, f.size.width += by;
       if (edge == edges::trailing) f.size.width += by;
     };
-    extend(edges::top, std::abs(at.minY() - safe.minY()) < kTouching, safe.minY() - host.minY());
-    extend(edges::bottom, std::abs(at.maxY() - safe.maxY()) < kTouching, host.maxY() - safe.maxY());
-    extend(edges::leading, std::abs(at.minX() - safe.minX()) < kTouching, safe.minX() - host.minX());
-    extend(edges::trailing, std::abs(at.maxX() - safe.maxX()) < kTouching, host.maxX() - safe.maxX());
+    extend(edges::top, container && std::abs(at.minY() - safe.minY()) < kTouching,
+           safe.minY() - host.minY());
+    // Below the bottom of the bounds lie the keyboard (when up), then the container's inset.
+    double bottom = safe.maxY();
+    const bool keyboard = n.graph().keyboardShown();
+    if (regions_ & safeAreaRegions::keyboard && keyboard) bottom = n.graph().containerBounds().maxY();
+    if (regions_ & safeAreaRegions::container && (!keyboard || regions_ & safeAreaRegions::keyboard))
+      bottom = host.maxY();
+    extend(edges::bottom, std::abs(at.maxY() - safe.maxY()) < kTouching, bottom - safe.maxY());
+    extend(edges::leading, container && std::abs(at.minX() - safe.minX()) < kTouching,
+           safe.minX() - host.minX());
+    extend(edges::trailing, container && std::abs(at.maxX() - safe.maxX()) < kTouching,
+           host.maxX() - safe.maxX());
     n.setFrame(f);
     if (Node* c = only(n)) c->place({{0, 0}, c->measure(ProposedViewSize::of(f.size))});
     (void)size;
   }
 
  private:
-  unsigned edges_;
+  unsigned regions_, edges_;
 };
 
 class SafeAreaInsetElement final : public ModifierElement {
@@ -143,8 +153,8 @@ class TimelineElement final : public Element {
 
 }  // namespace
 
-AnyView ignoresSafeArea(const AnyView& view, unsigned edgeSet) {
-  return AnyView(std::make_shared<IgnoresSafeAreaElement>(view.element(), edgeSet));
+AnyView ignoresSafeArea(const AnyView& view, unsigned regions, unsigned edgeSet) {
+  return AnyView(std::make_shared<IgnoresSafeAreaElement>(view.element(), regions, edgeSet));
 }
 
 AnyView safeAreaInset(const AnyView& view, VerticalEdge edge, AnyView content,

@@ -6,9 +6,15 @@
 
 namespace sui {
 
-// The view's frame reaches past the host's safe area on the edges given, where it meets it.
-// Keyboard avoidance is not modelled, so ignoring the keyboard region changes nothing.
-AnyView ignoresSafeArea(const AnyView& view, unsigned edgeSet = edges::all);
+// Safe area regions: the container's (bars, rounded corners) and the keyboard's.
+namespace safeAreaRegions {
+constexpr unsigned container = 1, keyboard = 2, all = container | keyboard;
+}
+
+// The view's frame reaches past the host's safe area on the edges given, where it meets it:
+// past the keyboard's region, the container's, or both.
+AnyView ignoresSafeArea(const AnyView& view, unsigned regions = safeAreaRegions::all,
+                        unsigned edgeSet = edges::all);
 
 enum class VerticalEdge { top, bottom };
 // `content` sits along the edge; the view is laid out in what is left.

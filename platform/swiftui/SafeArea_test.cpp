@@ -2,6 +2,7 @@
 
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Keyboard.h"
 
 namespace sui {
 namespace {
@@ -23,6 +24,29 @@ TEST(SafeArea, IgnoringEdgesAndInsetContent) {
   EXPECT_EQ(g.entry("main")->frame, (cg::Rect{safe.origin, {safe.size.width, safe.size.height - 50}}));
   EXPECT_EQ(g.entry("bar")->frame.maxY(), safe.maxY());
   EXPECT_EQ(g.entry("bar")->frame.size.height, 50);
+}
+
+TEST(SafeArea, ContentKeepsClearOfTheKeyboardUnlessItIgnoresIt) {
+  FlexibleFrame fill;
+  fill.maxWidth = fill.maxHeight = infinity;
+  auto host = HostingController::make(ZStack({
+      Color(ui::Color(0, 0, 1)).frame(fill).accessibilityIdentifier("avoiding"),
+      ignoresSafeArea(Color(ui::Color(0, 0, 0)).frame(fill).accessibilityIdentifier("underKeyboard"),
+                      safeAreaRegions::keyboard),
+  }));
+  ui::Driver d(host);
+  d.runUntilIdle();
+  auto& g = host->graph();
+  const double safeBottom = g.bounds().maxY();
+  EXPECT_EQ(g.entry("avoiding")->frame.maxY(), safeBottom);
+  ui::postKeyboardChange(d.window(), true);
+  d.runUntilIdle();
+  const double keyboardTop = g.hostBounds().maxY() - ui::kKeyboardHeight;
+  EXPECT_EQ(g.entry("avoiding")->frame.maxY(), keyboardTop);
+  EXPECT_EQ(g.entry("underKeyboard")->frame.maxY(), safeBottom);
+  ui::postKeyboardChange(d.window(), false);
+  d.runUntilIdle();
+  EXPECT_EQ(g.entry("avoiding")->frame.maxY(), safeBottom);
 }
 
 TEST(SafeArea, MatchedGeometryFollowsTheSource) {
