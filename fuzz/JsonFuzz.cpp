@@ -15,18 +15,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own for the defaults file: in memory when the system has one, as
-// every change is written and synced.
-const fs::path& scratchDir() {
-  static const fs::path dir = [] {
+// A folder of this process's own for the defaults file, removed at exit: in memory when the
+// system has one, as every change is written and synced.
+class ScratchDir {
+ public:
+  ScratchDir() {
     std::error_code ec;
     const fs::path base =
         fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path d = base / ("mirvok-fuzz-json-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+    path_ = base / ("mirvok-fuzz-json-" + std::to_string(::getpid()));
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& scratchDir() {
+  static const ScratchDir dir;
+  return dir.path();
 }
 
 std::string fileText(const fs::path& path) {
