@@ -250,6 +250,35 @@ TEST(AssetWriter, FullDiskIsFoundInTheErrorChain) {
   EXPECT_FALSE(other.chainContains(fnd::kPOSIXErrorDomain, 28));
 }
 
+TEST(AssetWriter, AFullDiskFailsTheWriteAndLeavesNoFile) {
+  test::TempDir dir;
+  const std::string path = dir.file("full.mov");
+  // The partial file the writer opens leads to a device that is always full.
+  std::filesystem::create_symlink("/dev/full", dir.file(".full.mov.partial"));
+  auto writer = AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie);
+  VideoSettings s;
+  s.width = 64, s.height = 48;
+  auto input = AssetWriterInput::make(MediaType::video, s);
+  writer->addInput(input);
+  if (writer->startWriting()) {
+    writer->startSessionAtSourceTime(Time::zero());
+    for (int i = 0; i < 30 && input->append(SampleBuffer::makeWithImage(
+                                  test::flatFrame(64, 48, i), Time(i, 30), Time(1, 30)));
+         ++i) {
+    }
+    input->markAsFinished();
+    std::promise<void> done;
+    writer->finishWriting([&] { done.set_value(); });
+    done.get_future().wait();
+  }
+  EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
+  ASSERT_NE(writer->error(), nullptr);
+  EXPECT_EQ(writer->error()->code(), int64_t(AVErrorCode::diskFull));
+  EXPECT_TRUE(writer->error()->chainContains(fnd::kPOSIXErrorDomain, 28));
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path();
+}
+
 TEST(AssetWriter, AFrameOfTheWrongSizeFailsTheWrite) {
   test::TempDir dir;
   const std::string path = dir.file("bad.mov");

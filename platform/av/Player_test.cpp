@@ -58,6 +58,25 @@ TEST_F(PlayerTest, ExactSeekShowsItsFrameAndCompletesOnce) {
   EXPECT_EQ(player->currentTime(), Time(341, 600));
 }
 
+TEST_F(PlayerTest, ACompositionReplacedLiveShowsOnTheNextFrame) {
+  auto i = item();
+  auto player = readyPlayer(i);
+  EXPECT_EQ(i->presentationSize(), (cg::Size{64, 48}));
+  const uint8_t plainBlue = player->currentFrame()->baseAddress()[40 * player->currentFrame()->bytesPerRow() + 40 * 4];
+  auto inverted = VideoComposition::makeWithAsset(
+      i->asset(), [](const std::shared_ptr<AsynchronousCIImageFilteringRequest>& r) {
+        r->finishWithImage(r->sourceImage().applyingFilter("CIColorInvert"), nullptr);
+      });
+  inverted->setRenderSize({32, 24});
+  i->setVideoComposition(inverted);
+  EXPECT_EQ(i->presentationSize(), (cg::Size{32, 24}));
+  player->play();
+  play(2.0 / 30);
+  ASSERT_TRUE(runUntil([&] { return player->currentFrame()->width() == 32; }));
+  const auto& f = *player->currentFrame();
+  EXPECT_GT(std::abs(int(f.baseAddress()[10 * f.bytesPerRow() + 20 * 4]) - int(plainBlue)), 60);
+}
+
 TEST_F(PlayerTest, SeeksAndEndTimesClampToTheItem) {
   auto i = item();
   i->setForwardPlaybackEndTime(Time(5, 1));
