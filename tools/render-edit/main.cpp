@@ -58,9 +58,12 @@ int main(int argc, char** argv) {
   if (smallest) ++argv, --argc;
   if (argc != 4) return usage();
   try {
-    auto source = cg::ImageSource::createWithURL(argv[1]);
-    auto bitmap = source ? source->createImage(0) : nullptr;
-    auto picture = bitmap ? mirvok::makePicture(*bitmap) : nullptr;
+    std::shared_ptr<const ui::Image> picture;
+    {  // the decoded bitmap goes once the picture holds its pixels
+      auto source = cg::ImageSource::createWithURL(argv[1]);
+      auto bitmap = source ? source->createImage(0) : nullptr;
+      picture = bitmap ? mirvok::makePicture(*bitmap) : nullptr;
+    }
     if (!picture) {
       std::fprintf(stderr, "mirvok-render-edit: cannot read the picture %s\n", argv[1]);
       return 1;
