@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/uikit/Image.h"
+#include "platform/swiftui/Representable.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 
 namespace mirvok {
@@ -263,6 +264,82 @@ void LSliderView::updateUIView(GradientReadyLSlider& slider, SliderCoordinator& 
   c.step = step;
   c.onValueChanged = onValueChanged;
   c.onDoubleTap = onDoubleTap;
+}
+
+namespace {
+
+// A record of the kit's wrappers as a representable of the declarative tree: its coordinator
+// made once, its kit view made once, and its update and sizing on every pass.
+template <class Record>
+class KitRepresentable final : public sui::ViewRepresentable {
+  static constexpr bool kCoordinated = requires(const Record& r) { r.makeCoordinator(); };
+  static auto made(const Record& r, const std::shared_ptr<void>& c) {
+    if constexpr (kCoordinated)
+      return r.makeUIView(std::static_pointer_cast<
+                          typename decltype(r.makeCoordinator())::element_type>(c));
+    else
+      return r.makeUIView();
+  }
+  using KitView = typename decltype(made(std::declval<const Record&>(), nullptr))::element_type;
+
+ public:
+  explicit KitRepresentable(Record record) : record_(std::move(record)) {}
+  std::shared_ptr<void> makeCoordinator() const override {
+    if constexpr (kCoordinated)
+      return record_.makeCoordinator();
+    else
+      return nullptr;
+  }
+  std::shared_ptr<ui::View> makeUIView(sui::RepresentableContext& ctx) const override {
+    return made(record_, ctx.coordinator);
+  }
+  void updateUIView(ui::View& view, sui::RepresentableContext& ctx) const override {
+    auto& kit = static_cast<KitView&>(view);
+    if constexpr (kCoordinated)
+      record_.updateUIView(
+          kit, *std::static_pointer_cast<
+                   typename decltype(record_.makeCoordinator())::element_type>(ctx.coordinator));
+    else
+      record_.updateUIView(kit);
+  }
+  std::optional<cg::Size> sizeThatFits(const sui::ProposedViewSize& proposal, ui::View& view,
+                                       sui::RepresentableContext&) const override {
+    if constexpr (requires { record_.sizeThatFits(proposal, static_cast<const KitView&>(view)); })
+      return record_.sizeThatFits(proposal, static_cast<const KitView&>(view));
+    else
+      return std::nullopt;
+  }
+
+ private:
+  Record record_;
+};
+
+template <class Record>
+sui::AnyView representable(const Record& record) {
+  return sui::Representable(std::make_shared<const KitRepresentable<Record>>(record));
+}
+
+}  // namespace
+
+sui::AnyView ZButtonLinkView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView ZButtonMenuBoxView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView LButtonLinkIconView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView ZLabelHeader2View::body(sui::Context&) const { return representable(*this); }
+sui::AnyView ZLabelSubHeaderView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView ZLabelSubHeaderSmallView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView TightLineTitle::body(sui::Context&) const { return representable(*this); }
+sui::AnyView LSegmentedControlView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView LSliderView::body(sui::Context&) const { return representable(*this); }
+
+sui::AnyView ToolTitleView::body(sui::Context&) const {
+  if (detailsSlug && onOpenDetails) {
+    auto open = onOpenDetails;
+    auto slug = *detailsSlug;
+    return sui::AnyView(ZLabelHeader2View{title, true}).contentShape().onTapGesture([open, slug] {
+      open(slug);
+    });
+  }
+  return sui::AnyView(ZLabelHeader2View{title, false});
 }
 
 }  // namespace mirvok

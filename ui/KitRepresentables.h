@@ -3,7 +3,8 @@
 // The kit's controls as the declarative screens use them: each record makes one kit view,
 // forwards a few values on update (touching the view only where a value differs), keeps its
 // action in a coordinator that is the control's target, and where a label's default sizing
-// would be wrong answers the size proposal itself.
+// would be wrong answers the size proposal itself. A record's body is the record as a view of
+// the declarative tree.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "platform/swiftui/Binding.h"
 #include "platform/swiftui/ProposedViewSize.h"
+#include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Label.h"
 #include "ui/LSegmentedControl.h"
 #include "ui/LSlider.h"
@@ -42,6 +44,7 @@ struct ZButtonLinkView {
   std::shared_ptr<ButtonCoordinator> makeCoordinator() const;
   std::shared_ptr<ZButtonLink> makeUIView(const std::shared_ptr<ButtonCoordinator>& c) const;
   void updateUIView(ZButtonLink& button, ButtonCoordinator& c) const;
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct ZButtonMenuBoxView {
@@ -55,6 +58,7 @@ struct ZButtonMenuBoxView {
   // Borderless: neon with a black title when selected, else the background colour with the
   // button colour's title.
   static void applySelection(ZButtonMenuBox& button, bool selected);
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct LButtonLinkIconView {
@@ -65,6 +69,7 @@ struct LButtonLinkIconView {
   std::shared_ptr<LButtonLink> makeUIView(const std::shared_ptr<ButtonCoordinator>& c) const;
   // Sets the picture only while the button has none: a new name does not replace it.
   void updateUIView(LButtonLink& button, ButtonCoordinator& c) const;
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct ZLabelHeader2View {
@@ -76,6 +81,7 @@ struct ZLabelHeader2View {
   cg::Size sizeThatFits(const sui::ProposedViewSize& proposal, const ZLabelHeader2& label) const {
     return labelFittingSize(label, proposal);
   }
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct ZLabelSubHeaderView {
@@ -88,6 +94,7 @@ struct ZLabelSubHeaderView {
   cg::Size sizeThatFits(const sui::ProposedViewSize& proposal, const ZLabelSubHeader& label) const {
     return labelFittingSize(label, proposal);
   }
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct ZLabelSubHeaderSmallView {
@@ -100,6 +107,7 @@ struct ZLabelSubHeaderSmallView {
                         const ZLabelSubHeaderSmall& label) const {
     return labelFittingSize(label, proposal);
   }
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct TightLineTitle {
@@ -114,6 +122,7 @@ struct TightLineTitle {
   void updateUIView(ui::Label& label) const;
   // Wrapped at the proposed width (unbounded when open), as tall as its lines need.
   cg::Size sizeThatFits(const sui::ProposedViewSize& proposal, const ui::Label& label) const;
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct LSegmentedControlView {
@@ -136,6 +145,7 @@ struct LSegmentedControlView {
   // The proposed width (the control's own without one) by 28.
   cg::Size sizeThatFits(const sui::ProposedViewSize& proposal, const LSegmentedControl& control) const;
   static constexpr double kHeight = 28;
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 struct LSliderView {
@@ -152,6 +162,17 @@ struct LSliderView {
   // colours every time; then the coordinator takes the current step, closures and binding.
   void updateUIView(GradientReadyLSlider& slider, SliderCoordinator& c) const;
   static constexpr float kValueTolerance = 0.0001f;
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
+// A tool panel's title: underlined and tappable (opening the tool's details page) when it has
+// a details slug and a handler, else a plain title that ignores taps.
+struct ToolTitleView {
+  std::string title;
+  std::optional<std::string> detailsSlug;
+  std::function<void(const std::string&)> onOpenDetails;
+
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 }  // namespace mirvok

@@ -168,5 +168,82 @@ TEST_F(KitRepresentablesTest, SliderWrapperSnapsAndIgnoresTinyDifferences) {
   EXPECT_EQ(doubleTaps, 1);
 }
 
+// The kit view of type V at or under `v`.
+template <class V>
+std::shared_ptr<V> kitView(const std::shared_ptr<ui::View>& v) {
+  if (auto k = std::dynamic_pointer_cast<V>(v)) return k;
+  for (const auto& s : v->subviews())
+    if (auto k = kitView<V>(s)) return k;
+  return nullptr;
+}
+
+// The records as views of a hosted tree.
+class HostedKitTest : public KitRepresentablesTest {
+ protected:
+  std::unique_ptr<ui::Driver> host(sui::AnyView view) {
+    auto controller = sui::HostingController::make(std::move(view));
+    controller->setSafeAreaRegions(0);
+    auto driver = std::make_unique<ui::Driver>(controller);
+    driver->runUntilIdle();
+    return driver;
+  }
+};
+
+// A menu box whose selection a state toggles on each tap.
+struct ToggledMenuBox {
+  sui::AnyView body(sui::Context& ctx) const {
+    auto selected = ctx.state(false);
+    return sui::AnyView(ZButtonMenuBoxView{"Grain", selected(), [selected] {
+                          selected.set(!selected());
+                        }}).accessibilityIdentifier("box");
+  }
+};
+
+TEST_F(HostedKitTest, AMenuBoxFollowsItsStateThroughTheTree) {
+  auto driver = host(sui::AnyView(ToggledMenuBox{}));
+  auto box = kitView<ZButtonMenuBox>(driver->require("box"));
+  ASSERT_TRUE(box);
+  test::expectAsset(box->backgroundColor(), "ColorBackground");
+  driver->tap("box");
+  test::expectAsset(box->backgroundColor(), "ColorNEON");
+  EXPECT_EQ(kitView<ZButtonMenuBox>(driver->require("box")), box);  // the same kit view, updated
+  driver->tap("box");
+  test::expectAsset(box->backgroundColor(), "ColorBackground");
+  EXPECT_EQ(box->layer().borderWidth(), 0);
+}
+
+TEST_F(HostedKitTest, SegmentsInAStackTakeTheirOwnWidthAnd28Points) {
+  int64_t selected = 0;
+  sui::Binding<int64_t> binding([&] { return selected; }, [&](int64_t v) { selected = v; });
+  auto driver = host(
+      sui::HStack({sui::AnyView(LSegmentedControlView{{"A", "B", "C"}, binding})
+                       .accessibilityIdentifier("segments")})
+          .fixedSize());
+  auto control = kitView<LSegmentedControl>(driver->require("segments"));
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->frame().height(), 28);
+  EXPECT_EQ(control->frame().width(), control->intrinsicContentSize().width);
+}
+
+TEST_F(HostedKitTest, ToolTitleOpensItsDetailsOnlyWithASlug) {
+  std::vector<std::string> opened;
+  auto open = [&](const std::string& slug) { opened.push_back(slug); };
+  auto driver = host(sui::VStack(sui::HorizontalAlignment::center, 20.0,
+                                 {sui::AnyView(ToolTitleView{"Grain", "grain", open})
+                                      .accessibilityIdentifier("linked"),
+                                  sui::AnyView(ToolTitleView{"Fade", std::nullopt, open})
+                                      .accessibilityIdentifier("plain")}));
+  auto linked = kitView<ZLabelHeader2>(driver->require("linked"));
+  auto plain = kitView<ZLabelHeader2>(driver->require("plain"));
+  ASSERT_TRUE(linked && plain);
+  EXPECT_EQ(linked->attributedText()->runs()[0].attributes.underlineStyle,
+            cg::UnderlineStyle::Single);
+  EXPECT_EQ(plain->attributedText()->runs()[0].attributes.underlineStyle, cg::UnderlineStyle::None);
+  driver->tap("plain");
+  EXPECT_TRUE(opened.empty());
+  driver->tap("linked");
+  EXPECT_EQ(opened, std::vector<std::string>{"grain"});
+}
+
 }  // namespace
 }  // namespace mirvok
