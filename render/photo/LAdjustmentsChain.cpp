@@ -15,7 +15,7 @@
 #include "render/photo/MultiBandHSV.h"
 #include "render/photo/PhotoKernels.h"
 #include "render/photo/TransverseChromaticAberration.h"
-#include "render/video/MirvokHSLKernel.h"
+#include "render/photo/MirvokHSLKernel.h"
 
 namespace mirvok {
 namespace {

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/foundation/Logger.h"
-#include "render/video/MirvokHSLKernel.h"
+#include "render/photo/MirvokHSLKernel.h"
 
 namespace mirvok {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/video/MirvokHSLKernel.h"
+#include "render/photo/MirvokHSLKernel.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,0 +1,93 @@
+#include "render/video/VideoCrop.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirvok {
+namespace {
+
+bool positive(double v) { return std::isfinite(v) && v > 0; }
+bool positive(cg::Size s) { return positive(s.width) && positive(s.height); }
+
+// The picture orientation the frame takes for a stored orientation value.
+int frameOrientation(int raw) {
+  switch (raw) {
+    case 1: return 3;
+    case 2: return 8;
+    case 3: return 6;
+    case 4: return 2;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: return 7;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+bool VideoCrop::isUsable() const {
+  const double values[] = {a, b, c, d, angle, photoTranslation.x, photoTranslation.y};
+  return imageOrientationRawValue >= 0 && imageOrientationRawValue <= 7 &&
+         positive(cropBoxSize) && positive(imageViewBoundsSize) &&
+         std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
+}
+
+double evenDimension(double x) {
+  double r = std::max(std::round(x), 2.0);
+  if (std::fmod(r, 2.0) != 0) r += 1;
+  return r;
+}
+
+std::optional<cg::Size> cropTargetSize(const std::optional<VideoCrop>& crop,
+                                       const std::optional<cg::Size>& sourcePixelSize,
+                                       std::optional<double> previewWidth,
+                                       const cg::Rect& frameExtent) {
+  if (!crop || !crop->isUsable() || !sourcePixelSize || !positive(*sourcePixelSize) ||
+      !(frameExtent.width() > 1) || frameExtent.isInfinite())
+    return std::nullopt;
+  double w = sourcePixelSize->width, h = sourcePixelSize->height;
+  const double s = std::hypot(crop->a, crop->c);
+  if (crop->cropBoxSize.width > 1 && crop->cropBoxSize.height > 1 &&
+      crop->imageViewBoundsSize.width > 1 && s > 0.0001 && w > 1) {
+    w = crop->cropBoxSize.width * w / (crop->imageViewBoundsSize.width * s);
+    h = crop->cropBoxSize.height / crop->cropBoxSize.width * w;
+  }
+  // A crop never asks for more pixels than the source has.
+  const double fit = std::min({1.0, sourcePixelSize->width / w, sourcePixelSize->height / h});
+  w *= fit;
+  h *= fit;
+  if (!previewWidth) return cg::Size{evenDimension(w), evenDimension(h)};
+  const double f = *previewWidth / frameExtent.width();
+  return cg::Size{w * f, h * f};
+}
+
+cg::AffineTransform cropTransform(cg::Size source, cg::Size target, const VideoCrop& crop) {
+  const cg::Size bounds = crop.imageViewBoundsSize, box = crop.cropBoxSize;
+  if (!(bounds.width > 1 && bounds.height > 1 && box.width > 1 && box.height > 1 &&
+        source.width > 1 && source.height > 1 && target.width > 1 && target.height > 1))
+    return cg::AffineTransform::identity();
+  using T = cg::AffineTransform;
+  return T{1, 0, 0, -1, 0, source.height}
+      .concatenating(T::scale(bounds.width / source.width, bounds.height / source.height))
+      .concatenating(T::translation(-bounds.width / 2, -bounds.height / 2))
+      .concatenating(T::scale(std::hypot(crop.a, crop.c), std::hypot(crop.b, crop.d)))
+      .concatenating(T::rotation(crop.angle))
+      .concatenating(T::translation(crop.photoTranslation.x, crop.photoTranslation.y))
+      .concatenating(T::translation(box.width / 2, box.height / 2))
+      .concatenating(T::scale(target.width / box.width, target.height / box.height))
+      .concatenating(T{1, 0, 0, -1, 0, target.height});
+}
+
+ci::Image cropVideoFrame(const ci::Image& image, const VideoCrop& crop, double width,
+                         double height) {
+  const cg::Rect e = image.extent();
+  if (e.isEmpty() || e.isInfinite() || !(width > 1) || !(height > 1)) return image;
+  ci::Image oriented = image.oriented(frameOrientation(crop.imageOrientationRawValue));
+  const cg::Rect oe = oriented.extent();
+  oriented = oriented.transformed(cg::AffineTransform::translation(-oe.minX(), -oe.minY()));
+  const cg::Size source{oe.width(), oe.height()};
+  return oriented.transformed(cropTransform(source, {width, height}, crop))
+      .cropped(cg::Rect(0, 0, width, height));
+}
+
+}  // namespace mirvok
