@@ -75,6 +75,8 @@ Layout makeLayout(TextEngine& e, const std::string& text,
     if (a.kern && *a.kern != 0)
       insert(list, pango_attr_letter_spacing_new(int(std::lround(*a.kern * PANGO_SCALE))),
              run.start, run.end);
+    if (a.monospacedDigits)
+      insert(list, pango_attr_font_features_new("tnum 1"), run.start, run.end);
     if (a.underlineStyle != UnderlineStyle::None) {
       const PangoUnderline u = a.underlineStyle == UnderlineStyle::Double ? PANGO_UNDERLINE_DOUBLE
                                : a.underlineStyle == UnderlineStyle::Thick

@@ -30,7 +30,8 @@ struct ParagraphStyle {
   friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };
 
-// The attributes of one run (font, foregroundColor, kern, underlineStyle, paragraphStyle).
+// The attributes of one run (font, foregroundColor, kern, underlineStyle, paragraphStyle,
+// and digits of equal width).
 // A run without a font uses the system font at 12 points, as TextKit does.
 struct TextAttributes {
   TextAttributes(FontRef f = nullptr) : font(std::move(f)) {}
@@ -39,6 +40,7 @@ struct TextAttributes {
   std::optional<double> kern;            // extra points after each character
   UnderlineStyle underlineStyle = UnderlineStyle::None;
   std::optional<ParagraphStyle> paragraphStyle;
+  bool monospacedDigits = false;  // the font's tabular figures, where it has them
 };
 
 // NSStringDrawingOptions.

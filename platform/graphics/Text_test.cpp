@@ -56,6 +56,19 @@ TEST(Font, RegisteringAFileMakesItsFacesAvailable) {
   EXPECT_TRUE(Font::named("DejaVuSansMono", 12));
 }
 
+TEST(AttributedString, MonospacedDigitsAreOfEqualWidth) {
+  // Inter's figures are proportional unless its tabular ones are asked for.
+  const FontRef inter = Font::named("Inter-Regular", 20);
+  ASSERT_TRUE(inter) << "fonts-inter is installed by scripts/install-deps";
+  auto width = [&](const char* text, bool tabular) {
+    TextAttributes a{inter};
+    a.monospacedDigits = tabular;
+    return AttributedString(text, a).boundingRect(kHuge, kOptions).width();
+  };
+  EXPECT_GT(width("0000", false) - width("1111", false), 2);
+  EXPECT_NEAR(width("0000", true), width("1111", true), 0.5);
+}
+
 TEST(AttributedString, KerningWidensAndLineHeightMultipleHeightens) {
   const AttributedString plain("Kerning", {sans(20)});
   TextAttributes kerned{sans(20)};

@@ -119,6 +119,20 @@ TEST(Layout, FixedSizeAndMinimumScale) {
   EXPECT_GT(w.size.height, 2 * f.size.height);  // wrapped onto several lines
 }
 
+TEST(Layout, MonospacedDigitsGiveNumbersOneWidth) {
+  const auto inter = ui::Font::named("Inter-Regular", 20);
+  ASSERT_TRUE(inter) << "fonts-inter is installed by scripts/install-deps";
+  auto width = [&](const char* digits, bool monospaced) {
+    AnyView t = Text(digits).font(*inter).fixedSize();
+    if (monospaced) t = std::move(t).monospacedDigit();
+    Graph g(std::move(t).accessibilityIdentifier("t"));
+    g.setBounds({{0, 0}, {300, 100}});
+    return g.entry("t")->frame.size.width;
+  };
+  EXPECT_GT(width("0000", false) - width("1111", false), 2);
+  EXPECT_NEAR(width("0000", true), width("1111", true), 0.5);
+}
+
 TEST(Layout, HitTestingInTheDump) {
   Graph g(VStack({
       Rectangle().fill(ui::Color(1, 0, 0)).frame(50, 50).accessibilityIdentifier("shape"),

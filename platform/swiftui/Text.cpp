@@ -40,6 +40,7 @@ cg::AttributedString attributed(const std::vector<TextRun>& runs, const Environm
                                               : ui::UserInterfaceStyle::light);
   if (env.tracking != 0) a.kern = env.tracking;
   if (env.underline) a.underlineStyle = cg::UnderlineStyle::Single;
+  a.monospacedDigits = env.monospacedDigit;
   cg::ParagraphStyle p;
   static const cg::TextAlignment alignments[] = {
       cg::TextAlignment::Natural, cg::TextAlignment::Left, cg::TextAlignment::Center,
@@ -64,6 +65,7 @@ struct TextKey {
   double tracking = 0, lineSpacing = 0, minimumScale = 1;
   int64_t lineLimit = 0;
   TextCase textCase = TextCase::none;
+  bool monospacedDigit = false;
   std::vector<std::string> texts;
   bool operator==(const TextKey&) const = default;
 };
@@ -107,7 +109,8 @@ class TextElement final : public Element {
   TextKey keyOf(const Environment& env) const {
     const ui::Font f = fontOf(env, 1);
     TextKey k{f.name, f.pointSize, int(f.weight), env.tracking, env.lineSpacing,
-          env.minimumScaleFactor, env.lineLimit.value_or(0), env.textCase, {}};
+          env.minimumScaleFactor, env.lineLimit.value_or(0), env.textCase,
+          env.monospacedDigit, {}};
     k.texts.reserve(runs_.size());
     for (const auto& r : runs_) k.texts.push_back(r.text);
     return k;
