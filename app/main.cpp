@@ -5,15 +5,19 @@
 #include <string>
 #include <thread>
 
+#include "app/AppDelegate.h"
+#include "app/LaunchArguments.h"
+#include "app/SceneDelegate.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "tools/demo/DemoViewController.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
 #include "ui/UIKitHelpers.h"
 
-// Entry: lays out the app container, then runs the main loop until SIGINT or SIGTERM.
+// Entry: lays out the app container, launches the application with its delegates, then runs the
+// main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   // Block the two signals before any thread starts, so every thread inherits the mask and only
   // the waiter below receives them, through sigwait, outside any signal handler.
@@ -34,15 +38,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The window host: a phone-size window (or none with --headless) showing the kit's screen
-  // until the app shell provides its own.
   // Every presentation from here on passes through the kit's sheet adjustment.
   mirvok::installPresentationFix();
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
   ui::Host::loadBundleResources();
+  mirvok::registerShellScreens();
   const auto window = ui::Host::makeWindow();
-  window->setRootViewController(demo::DemoViewController::make());
-  window->makeKeyAndVisible();
+  ui::Application::shared().launch(mirvok::AppDelegate::make(),
+                                   std::make_shared<mirvok::SceneDelegate>(), window,
+                                   mirvok::sceneOptionsFromArguments(argc, argv));
 
   std::atomic<bool> exiting{false};
   std::thread waiter([&] {
@@ -57,6 +61,8 @@ int main(int argc, char** argv) {
   });
 
   const int status = ui::Host::run(window, hostOptions);
+  auto& application = ui::Application::shared();
+  if (application.delegate) application.delegate->willTerminate(application);
   exiting = true;
   pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if the loop stopped itself
   waiter.join();

@@ -33,9 +33,10 @@ struct OpenFiles {
   std::mutex mutex;
   std::multimap<std::string, SQLiteDocumentBackend*> byFile;
 };
+// Never destroyed: backends held by other statics close after it at exit.
 OpenFiles& openFiles() {
-  static OpenFiles files;
-  return files;
+  static OpenFiles* files = new OpenFiles();
+  return *files;
 }
 
 class SQLiteDocumentBackend final : public DocumentBackend {

@@ -98,7 +98,7 @@ void drawRotatedImage(cg::Context& context, cg::Size canvasSize, const ui::Image
   drawImage(context, image, cg::Rect(-s.width / 2, -s.height / 2, s.width, s.height));
 }
 
-UIImageRef rotated(const ui::Image& image, float by) {
+UIImageRef rotatedPicture(const ui::Image& image, float by) {
   const cg::Size s = image.size();
   const double c = std::abs(std::cos(double(by))), n = std::abs(std::sin(double(by)));
   const cg::Size box{std::floor(s.width * c + s.height * n),

@@ -46,7 +46,7 @@ void drawRotatedImage(cg::Context& context, cg::Size canvasSize, const ui::Image
                       float angle);
 // The picture rotated by `angle` radians into its rounded-down bounding box; null when the box
 // is empty.
-UIImageRef rotated(const ui::Image& image, float by);
+UIImageRef rotatedPicture(const ui::Image& image, float by);
 // The picture redrawn into (0, 0, size); null unless both sides are finite and above 0.
 UIImageRef resized(const ui::Image& image, cg::Size to);
 // Lanczos resampling by `factor` (aspect ratio 1); nullopt when the filter cannot be made.

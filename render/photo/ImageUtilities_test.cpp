@@ -60,10 +60,10 @@ TEST(ImageUtilities, ResizedNeedsAFinitePositiveSize) {
 
 TEST(ImageUtilities, RotatedSizesTheBoundingBox) {
   auto image = solidImage(ui::Color(0, 0, 1, 1), {30, 10}, 1);
-  EXPECT_EQ(rotated(*image, 1.5707964f)->size(), (cg::Size{10, 30}));
-  EXPECT_EQ(rotated(*image, 3.1415927f)->size(), (cg::Size{30, 10}));
+  EXPECT_EQ(rotatedPicture(*image, 1.5707964f)->size(), (cg::Size{10, 30}));
+  EXPECT_EQ(rotatedPicture(*image, 3.1415927f)->size(), (cg::Size{30, 10}));
   // 45°: (30 + 10) × cos 45° = 28.28…, rounded down.
-  EXPECT_EQ(rotated(*image, 0.7853982f)->size(), (cg::Size{28, 28}));
+  EXPECT_EQ(rotatedPicture(*image, 0.7853982f)->size(), (cg::Size{28, 28}));
 }
 
 TEST(ImageUtilities, DrawingHonoursOrientation) {

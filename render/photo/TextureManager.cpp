@@ -137,7 +137,7 @@ TextureManager::ImageRef TextureManager::rotatedTexture(const std::string& named
     if (auto hit = rotatedCache.object(key)) return *hit;
   ImageRef base = texture(named, preview, maxDimension);
   if (!base) return nullptr;
-  ImageRef turned = rotated(*base, quarterTurnAngle(n));
+  ImageRef turned = rotatedPicture(*base, quarterTurnAngle(n));
   if (!turned || !(turned->size().width > 0) || !(turned->size().height > 0)) return base;
   if (preview) {
     rotatedCache.setObject(turned, key, costOf(*turned));
@@ -161,7 +161,7 @@ TextureManager::ImageRef TextureManager::thumbnail(const std::string& named, int
     source = scaledImage(source, std::floor(640 / longer * size.width),
                          std::floor(640 / longer * size.height));
   if (n != 0) {
-    ImageRef turned = rotated(*source, quarterTurnAngle(n));
+    ImageRef turned = rotatedPicture(*source, quarterTurnAngle(n));
     if (turned && turned->size().width > 0 && turned->size().height > 0) source = turned;
   }
   thumbnailCache.setObject(source, key, costOf(*source));
