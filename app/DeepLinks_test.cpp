@@ -4,6 +4,7 @@
 #include "app/HomeStandInVC.h"
 #include "app/ShellTesting.h"
 #include "app/ShortLinkResolving.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Switch.h"
@@ -233,6 +234,20 @@ TEST_F(DeepLinks, NewsWithoutAHomeScreenMakesOne) {
   driver->runUntilIdle();
   EXPECT_TRUE(std::dynamic_pointer_cast<HomeStandInVC>(root()));
   EXPECT_TRUE(driver->find("news.standIn"));
+}
+
+TEST_F(DeepLinks, ApplicationHandOffsReportButOpenURLRoutesNothing) {
+  fnd::LogCapture capture;
+  EXPECT_TRUE(app->openURL(url("mirvok://share?p=1&q"), {}));
+  EXPECT_TRUE(capture.contains("Query param: p = 1"));
+  EXPECT_TRUE(capture.contains("Query param: q = nil"));
+  EXPECT_FALSE(home->shownSharedEdit());
+  EXPECT_FALSE(app->openURL(url("mirvok:share"), {}));
+  EXPECT_TRUE(app->continueUserActivity(url("https://mirvok.app/e?p=5")));
+  ASSERT_TRUE(home->shownSharedEdit());
+  EXPECT_EQ(home->shownSharedEdit()->at("p"), "5");
+  EXPECT_TRUE(app->continueUserActivity(url("https://elsewhere.app/e?p=6")));
+  EXPECT_EQ(home->shownSharedEdit()->at("p"), "5");
 }
 
 }  // namespace
