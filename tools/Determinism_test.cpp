@@ -7,6 +7,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/foundation/Bundle.h"
 #include "tools/Icons.h"
@@ -34,7 +37,9 @@ nlohmann::json recipes(const char* file) {
 void expectSameAsBundle(const tools::Raster& r, const std::string& name,
                         const std::string& folder = "") {
   SCOPED_TRACE(name);
-  fs::path tmp = fs::path(testing::TempDir()) / ("determinism-" + name + ".png");
+  // Named by process, as other test runs may share the temporary folder.
+  fs::path tmp = fs::path(testing::TempDir()) /
+                 ("determinism-" + std::to_string(getpid()) + "-" + name + ".png");
   tools::writePng(tmp, r);
   auto baked = fnd::Bundle::main().path(name, "png", folder);
   ASSERT_TRUE(baked.has_value());
