@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/SceneDelegate.h"
+#include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -58,6 +59,9 @@ class RecordingLaunchServices : public LaunchServices {
 // launch with the recording services.
 class ShellFixture : public ::testing::Test {
  protected:
+  // Each test has a container of its own: tests run side by side, and the store is a file.
+  fnd::TemporaryContainer container_;
+
   void SetUp() override {
     ui::Application::shared().reset();
     for (const char* key : {"uuidFirebase", "appearanceMode", "isDark",
