@@ -87,6 +87,10 @@ TEST_F(Launch, PortraitOnlyAndTheHomeScreenAsRoot) {
   EXPECT_EQ(app->supportedInterfaceOrientations(driver->window()), portrait);
   EXPECT_TRUE(std::dynamic_pointer_cast<HomeStandInVC>(root()));
   EXPECT_EQ(AppDelegate::current(), app);
+  // Its title spans the window, though the screen loaded before it had a size.
+  const auto title = driver->find("home.standIn");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame(), driver->window().bounds());
 }
 
 TEST_F(Launch, EnteringTheBackgroundSavesOnlyChanges) {

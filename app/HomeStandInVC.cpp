@@ -15,8 +15,10 @@ void addTitle(ui::ViewController& vc, const std::string& text, const std::string
   auto label = ui::Label::make();
   label->setText(text);
   label->setAccessibilityIdentifier(identifier);
-  label->setFrame(cg::Rect(0, 0, view->bounds().width(), 44));
-  label->setCenter(cg::Point(view->bounds().midX(), view->bounds().midY()));
+  // The view has no size yet when it loads: the label fills it and follows its size, and
+  // draws its line centred.
+  label->setFrame(view->bounds());
+  label->setAutoresizingMask(ui::autoresizing::flexibleWidth | ui::autoresizing::flexibleHeight);
   label->setTextAlignment(ui::TextAlignment::center);
   label->setTextColor(ui::Color::whiteColor());
   view->addSubview(label);

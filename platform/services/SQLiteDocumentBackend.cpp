@@ -194,20 +194,28 @@ class SQLiteDocumentBackend final : public DocumentBackend {
     }
     Database watch(raw);
     sqlite3_busy_timeout(watch.get(), kBusyTimeoutMs);
-    watcher_ = std::thread([this, watch = std::move(watch), handler = std::move(handler)] {
-      std::optional<std::int64_t> seen;
+    // The first version is read before the open returns, so a commit made right after it is
+    // seen as a change however late the watcher's first look comes.
+    std::optional<std::int64_t> seen = dataVersion(watch.get());
+    watcher_ = std::thread([this, seen, watch = std::move(watch),
+                            handler = std::move(handler)]() mutable {
       while (!stop_) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(watch.get(), "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW) {
-          const std::int64_t version = sqlite3_column_int64(s, 0);
-          if (seen && *seen != version) handler("*");
-          seen = version;
-        }
-        sqlite3_finalize(s);
         std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
+        const std::optional<std::int64_t> version = dataVersion(watch.get());
+        if (!version) continue;
+        if (seen && *seen != *version) handler("*");
+        seen = version;
       }
     });
+  }
+  static std::optional<std::int64_t> dataVersion(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    std::optional<std::int64_t> version;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      version = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return version;
   }
 
   // Other connections of this process to the file learn of a committed change at once.
