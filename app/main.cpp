@@ -1,9 +1,4 @@
-#include <pthread.h>
-#include <signal.h>
-
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
@@ -11,21 +6,15 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/StopSignals.h"
 #include "ui/UIKitHelpers.h"
 
 // Entry: lays out the app container, launches the application with its delegates, then runs the
 // main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
-  // Block the two signals before any thread starts, so every thread inherits the mask and only
-  // the waiter below receives them, through sigwait, outside any signal handler.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  ui::StopSignals stopSignals;  // before any thread starts
 
   try {
     fnd::Container::documents();
@@ -48,23 +37,8 @@ int main(int argc, char** argv) {
                                    std::make_shared<mirvok::SceneDelegate>(), window,
                                    mirvok::sceneOptionsFromArguments(argc, argv));
 
-  std::atomic<bool> exiting{false};
-  std::thread waiter([&] {
-    for (;;) {
-      int signal = 0;
-      if (sigwait(&stopSignals, &signal) != 0) continue;
-      if (exiting.load()) return;
-      fnd::RunLoop::main().stop();
-      ui::Host::stop();
-      return;
-    }
-  });
-
-  const int status = ui::Host::run(window, hostOptions);
+  const int status = stopSignals.run(window, hostOptions);
   auto& application = ui::Application::shared();
   if (application.delegate) application.delegate->willTerminate(application);
-  exiting = true;
-  pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if the loop stopped itself
-  waiter.join();
   return status;
 }

@@ -23,15 +23,15 @@ class AssetExportSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     source_ = dir_.file("source.mov");
-    test::ClipSpec spec;
+    test::ClipOptions clip;
     MetadataItem description;
     description.setIdentifier(kMetadataIdentifierQuickTimeMetadataDescription);
     description.value = "a walk";
     MetadataItem where;
     where.setIdentifier("mdta/com.apple.quicktime.location.ISO6709");
     where.value = "+59.3293+018.0686/";
-    spec.metadata = {description, where};
-    ASSERT_EQ(test::writeClip(source_, spec), AssetWriter::Status::completed);
+    clip.metadata = {description, where};
+    ASSERT_EQ(test::writeClip(source_, clip), AssetWriter::Status::completed);
     asset_ = Asset::make(fnd::URL::fileURL(source_));
   }
   test::TempDir dir_;

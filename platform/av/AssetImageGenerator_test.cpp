@@ -20,11 +20,11 @@ class AssetImageGeneratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.file("clip.mov");
-    ASSERT_EQ(test::writeClip(path_, spec_), AssetWriter::Status::completed);
+    ASSERT_EQ(test::writeClip(path_, clip_), AssetWriter::Status::completed);
     asset_ = Asset::make(fnd::URL::fileURL(path_));
   }
   test::TempDir dir_;
-  test::ClipSpec spec_;
+  test::ClipOptions clip_;
   std::string path_;
   std::shared_ptr<Asset> asset_;
 };
@@ -68,9 +68,9 @@ TEST_F(AssetImageGeneratorTest, MaximumSizeKeepsTheAspectRatio) {
 
 TEST_F(AssetImageGeneratorTest, PreferredTransformTurnsThePicture) {
   const std::string rotated = dir_.file("rot.mov");
-  test::ClipSpec spec;
-  spec.transform = {0, 1, -1, 0, 48, 0};  // a quarter turn clockwise
-  ASSERT_EQ(test::writeClip(rotated, spec), AssetWriter::Status::completed);
+  test::ClipOptions clip;
+  clip.transform = {0, 1, -1, 0, 48, 0};  // a quarter turn clockwise
+  ASSERT_EQ(test::writeClip(rotated, clip), AssetWriter::Status::completed);
   auto generator = AssetImageGenerator::make(Asset::make(fnd::URL::fileURL(rotated)));
   cg::ImageRef plain = generator->copyCGImage(Time::zero());
   EXPECT_EQ(plain->width(), 64u);

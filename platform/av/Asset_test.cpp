@@ -32,9 +32,9 @@ TEST(Asset, RotatedClipsGiveSizeAndTransform) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);
     const std::string path = dir.file("rot" + std::to_string(c.degrees) + ".mov");
-    test::ClipSpec spec;
-    spec.transform = c.transform;
-    ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+    test::ClipOptions clip;
+    clip.transform = c.transform;
+    ASSERT_EQ(test::writeClip(path, clip), AssetWriter::Status::completed);
     auto asset = open(path);
     ASSERT_EQ(asset->loadError(), nullptr);
     auto video = asset->tracksWithMediaType(MediaType::video);
@@ -53,10 +53,10 @@ TEST(Asset, RotatedClipsGiveSizeAndTransform) {
 TEST(Asset, HEVCClipReadsBackAsHvc1) {
   test::TempDir dir;
   const std::string path = dir.file("hevc.mov");
-  test::ClipSpec spec;
-  spec.codec = kVideoCodecTypeHEVC;
-  spec.frames = 10;
-  ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+  test::ClipOptions clip;
+  clip.codec = kVideoCodecTypeHEVC;
+  clip.frames = 10;
+  ASSERT_EQ(test::writeClip(path, clip), AssetWriter::Status::completed);
   auto asset = open(path);
   auto video = asset->tracksWithMediaType(MediaType::video);
   ASSERT_EQ(video.size(), 1u);
@@ -68,7 +68,7 @@ TEST(Asset, HEVCClipReadsBackAsHvc1) {
 TEST(Asset, WrittenMetadataReadsBack) {
   test::TempDir dir;
   const std::string path = dir.file("meta.mov");
-  test::ClipSpec spec;
+  test::ClipOptions clip;
   MetadataItem description;
   description.setIdentifier(kMetadataIdentifierQuickTimeMetadataDescription);
   description.value = "Edited with Mirvok app — ünïcode";
@@ -76,8 +76,8 @@ TEST(Asset, WrittenMetadataReadsBack) {
   MetadataItem date{kMetadataKeySpaceCommon, kMetadataCommonKeyCreationDate,
                     "2026-03-04T05:06:07+0100"};
   MetadataItem rating{kMetadataKeySpaceQuickTimeMetadata, "com.example.rating", "4.5"};
-  spec.metadata = {description, title, date, rating};
-  ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+  clip.metadata = {description, title, date, rating};
+  ASSERT_EQ(test::writeClip(path, clip), AssetWriter::Status::completed);
 
   auto asset = open(path);
   const auto formats = asset->availableMetadataFormats();
@@ -109,9 +109,9 @@ TEST(Asset, WrittenMetadataReadsBack) {
 TEST(Asset, DurationLoadsAsynchronously) {
   test::TempDir dir;
   const std::string path = dir.file("d.mov");
-  test::ClipSpec spec;
-  spec.frames = 45;
-  ASSERT_EQ(test::writeClip(path, spec), AssetWriter::Status::completed);
+  test::ClipOptions clip;
+  clip.frames = 45;
+  ASSERT_EQ(test::writeClip(path, clip), AssetWriter::Status::completed);
   std::promise<std::pair<Time, ErrorRef>> result;
   open(path)->loadDuration([&](Time d, ErrorRef e) { result.set_value({d, e}); });
   auto [duration, error] = result.get_future().get();

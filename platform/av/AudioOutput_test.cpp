@@ -21,7 +21,7 @@ TEST(AudioOutput, QueuesTheTrackFromTheStartPointAndStops) {
   output->stop();
   EXPECT_EQ(output->queuedBytes(), 0u);
 
-  test::ClipSpec silent;
+  test::ClipOptions silent;
   const std::string mute = dir.file("silent.mov");
   ASSERT_EQ(test::writeClip(mute, silent), AssetWriter::Status::completed);
   EXPECT_EQ(AudioOutput::make(Asset::make(fnd::URL::fileURL(mute))), nullptr);

@@ -57,7 +57,7 @@ inline std::shared_ptr<cg::PixelBuffer> flatFrame(int w, int h, int i) {
   return b;
 }
 
-struct ClipSpec {
+struct ClipOptions {
   int width = 64, height = 48, frames = 30, fps = 30;
   cg::AffineTransform transform;
   std::vector<MetadataItem> metadata;
@@ -65,26 +65,26 @@ struct ClipSpec {
 };
 
 // Writes a numbered clip with our writer, pushing frames directly; returns the writer's status.
-inline AssetWriter::Status writeClip(const std::string& path, const ClipSpec& spec = {}) {
+inline AssetWriter::Status writeClip(const std::string& path, const ClipOptions& clip = {}) {
   auto writer = AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie);
   VideoSettings settings;
-  settings.codec = spec.codec;
-  settings.profileLevel = spec.codec == kVideoCodecTypeHEVC ? kVideoProfileLevelHEVCMainAutoLevel
+  settings.codec = clip.codec;
+  settings.profileLevel = clip.codec == kVideoCodecTypeHEVC ? kVideoProfileLevelHEVCMainAutoLevel
                                                             : kVideoProfileLevelH264HighAutoLevel;
-  settings.width = spec.width;
-  settings.height = spec.height;
-  settings.expectedSourceFrameRate = spec.fps;
+  settings.width = clip.width;
+  settings.height = clip.height;
+  settings.expectedSourceFrameRate = clip.fps;
   settings.colorPrimaries = settings.transferFunction = settings.yCbCrMatrix =
       kVideoColorITU_R_709_2;
   auto input = AssetWriterInput::make(MediaType::video, settings);
-  input->setTransform(spec.transform);
+  input->setTransform(clip.transform);
   writer->addInput(input);
-  writer->setMetadata(spec.metadata);
+  writer->setMetadata(clip.metadata);
   if (!writer->startWriting()) return writer->status();
   writer->startSessionAtSourceTime(Time::zero());
-  for (int i = 0; i < spec.frames; ++i) {
-    if (!input->append(SampleBuffer::makeWithImage(flatFrame(spec.width, spec.height, i),
-                                                   Time(i, spec.fps), Time(1, spec.fps))))
+  for (int i = 0; i < clip.frames; ++i) {
+    if (!input->append(SampleBuffer::makeWithImage(flatFrame(clip.width, clip.height, i),
+                                                   Time(i, clip.fps), Time(1, clip.fps))))
       break;
   }
   input->markAsFinished();

@@ -127,11 +127,11 @@ class LibraryTest : public ::testing::Test {
   static fs::path writeMovie(const fs::path& file, int frames = 30, int fps = 30,
                              std::vector<av::MetadataItem> metadata = {}) {
     fs::create_directories(file.parent_path());
-    av::test::ClipSpec spec;
-    spec.frames = frames;
-    spec.fps = fps;
-    spec.metadata = std::move(metadata);
-    EXPECT_EQ(av::test::writeClip(file.string(), spec), av::AssetWriter::Status::completed);
+    av::test::ClipOptions clip;
+    clip.frames = frames;
+    clip.fps = fps;
+    clip.metadata = std::move(metadata);
+    EXPECT_EQ(av::test::writeClip(file.string(), clip), av::AssetWriter::Status::completed);
     return file;
   }
 
