@@ -1,5 +1,7 @@
 #include "render/video/VideoEditState.h"
 
+#include <algorithm>
+
 namespace mirvok {
 
 VideoEditState::VideoEditState(std::shared_ptr<VideoFilterThumbnailsOnScreen> thumbnails)
@@ -27,6 +29,35 @@ VideoEffectValues VideoEditState::effectValues() const {
   v.tint = tint();
   v.colorToneID = static_cast<int>(colorToneID());
   v.colorToneIntensity = colorToneIntensity();
+  v.skinTone = skinTone();
+  v.hsl = {hslRedHue(), hslRedSaturation(), hslRedLightness(),
+           hslOrangeHue(), hslOrangeSaturation(), hslOrangeLightness(),
+           hslYellowHue(), hslYellowSaturation(), hslYellowLightness(),
+           hslGreenHue(), hslGreenSaturation(), hslGreenLightness(),
+           hslAquaHue(), hslAquaSaturation(), hslAquaLightness(),
+           hslBlueHue(), hslBlueSaturation(), hslBlueLightness(),
+           hslPurpleHue(), hslPurpleSaturation(), hslPurpleLightness(),
+           hslMagentaHue(), hslMagentaSaturation(), hslMagentaLightness()};
+  v.filmBlur = filmBlur();
+  v.focus = focus();
+  v.smearRadius = smearRadius();
+  v.smearIntensity = smearIntensity();
+  v.halationSpread = halationSpread();
+  v.halationAmount = halationAmount();
+  v.glowSaturation = selectedFilterId().starts_with("BW") ? 0.0f : std::min(saturation(), 1.0f);
+  v.shoulder = shoulder();
+  v.exposurePulse = exposurePulseIntensity();
+  v.loRes = loRes();
+  v.chromatic = chromatic();
+  v.chromaticID = static_cast<int>(chromaticID());
+  v.frameID = static_cast<int>(frameID());
+  v.edgeInset = edgeInset();
+  v.archiveID = static_cast<int>(archiveID());
+  v.archiveIntensity = archiveIntensity();
+  v.distortionID = static_cast<int>(distortionID());
+  v.distortionIntensity = distortionIntensity();
+  v.displayID = static_cast<int>(displayID());
+  v.displayIntensity = displayIntensity();
   return v;
 }
 

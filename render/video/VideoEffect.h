@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/av/Time.h"
@@ -27,6 +28,43 @@ struct VideoEffectValues {
   float tint = 0;
   int colorToneID = 0;
   float colorToneIntensity = 1;
+
+  float skinTone = 0;  // hue shift of the red band, in turns
+  // Per band red, orange, yellow, green, aqua, blue, purple, magenta: hue shift (hundredths of
+  // a turn), saturation and lightness (percent).
+  std::array<float, 24> hsl = neutralHSL();
+
+  float filmBlur = 0;
+  float focus = 0;
+  float smearRadius = 10;
+  float smearIntensity = 0;
+  float halationSpread = 25;
+  float halationAmount = 0;
+  // The colour left in the halation glow, the rainbow bands and the archive clip: 0 for the
+  // black-and-white looks, else the saturation held to at most 1.
+  float glowSaturation = 1;
+
+  float shoulder = 0;
+  float exposurePulse = 0;
+  float loRes = 0;  // resolution level 0…6
+  float chromatic = 0;
+  int chromaticID = 1;
+
+  // Overlay rows by category and id, and their strengths.
+  int frameID = 0;
+  float edgeInset = 1;
+  int archiveID = 0;
+  float archiveIntensity = 0.5f;
+  int distortionID = 0;
+  float distortionIntensity = 0.5f;
+  int displayID = 0;
+  float displayIntensity = 0.5f;
+
+  static constexpr std::array<float, 24> neutralHSL() {
+    std::array<float, 24> v{};
+    for (std::size_t i = 0; i < 24; ++i) v[i] = i % 3 == 0 ? 0.0f : 100.0f;
+    return v;
+  }
 
   friend bool operator==(const VideoEffectValues&, const VideoEffectValues&) = default;
 };

@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "render/video/BlurGlowEffects.h"
+#include "render/video/ChromaticEffect.h"
 #include "render/video/FilmGrainEffect.h"
 #include "render/video/FilterHolder.h"
+#include "render/video/HSLEffects.h"
+#include "render/video/ShoulderEffects.h"
 #include "render/video/ToneEffects.h"
 
 namespace mirvok::VideoEffectChain {
@@ -21,7 +25,9 @@ std::optional<int> targetFPS(float frameRateStep) {
 }
 
 std::vector<std::shared_ptr<VideoEffect>> makeEffects() {
-  return {std::make_shared<VideoExposureEffect>(),
+  return {std::make_shared<VideoHSLEffect>(),
+          std::make_shared<VideoSkinToneEffect>(),
+          std::make_shared<VideoExposureEffect>(),
           std::make_shared<VideoContrastEffect>(),
           std::make_shared<VideoSaturationEffect>(),
           std::make_shared<VideoVibranceEffect>(),
@@ -29,7 +35,15 @@ std::vector<std::shared_ptr<VideoEffect>> makeEffects() {
           std::make_shared<VideoHighlightShadowEffect>(),
           std::make_shared<VideoSharpenEffect>(),
           std::make_shared<VideoColorToneEffect>(),
+          std::make_shared<VideoFilmBlurEffect>(),
+          std::make_shared<VideoNoFocusEffect>(),
+          std::make_shared<VideoChromaticEffect>(),
           std::make_shared<VideoVignetteEffect>(),
+          std::make_shared<VideoVintageGlowEffect>(),
+          std::make_shared<VideoHalationEffect>(),
+          std::make_shared<VideoShoulderEffect>(),
+          std::make_shared<VideoExposurePulseEffect>(),
+          std::make_shared<VideoLowResEffectV2>(),
           std::make_shared<VideoGrainEffect>()};
 }
 
