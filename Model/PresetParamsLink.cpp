@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Model/PresetParams.h"
+#include "Model/ShareLinkCodec.h"
 #include "platform/foundation/CharacterSet.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -154,6 +155,15 @@ std::string PresetParams::linkQuery(const std::string& presetName) const {
   if (fnd::isValidUTF8(presetName))
     appendPair(query, "prn", fnd::addingPercentEncoding(presetName, unreserved));
   return query;
+}
+
+std::optional<LinkValueRange> linkValueRange(std::string_view key) {
+  if (key.empty()) return std::nullopt;
+  if (key == kFilterIntensity.shortKey || key == kFilterIntensity.longAlias)
+    return LinkValueRange{kFilterIntensity.min, kFilterIntensity.max};
+  for (const LinkField& f : kFields)
+    if (key == f.shortKey || key == f.longAlias) return LinkValueRange{f.min, f.max};
+  return std::nullopt;
 }
 
 PresetParams PresetParams::fromLinkParameters(

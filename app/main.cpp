@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
+#include "export/ExportScreens.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
   ui::Host::loadBundleResources();
   mirvok::registerShellScreens();
+  mirvok::registerExportScreens();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,

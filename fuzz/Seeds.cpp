@@ -10,9 +10,11 @@
 
 #include "Model/PresetParams.h"
 #include "Model/PropertyDictionaryCoding.h"
+#include "Model/ShareLinkCodec.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
@@ -131,6 +133,15 @@ void shareLinkSeeds(SeedFolder& out) {
   look.videoFrameID = -2;
   out.add(look.linkQuery("Salt & Pepper"));
   out.add(std::string("filterId=BW01&filterIntensity=0.5&brightness=1e-05&mt=v&prn=%C3%A9t%C3%A9"));
+  TextLayerModel layer;
+  layer.text = "Hej / d\u00e5";
+  layer.zIndex = 2;
+  TextLayerModel lower;
+  lower.zIndex = 1;
+  lower.scale = 2.5;
+  const auto blob = encodeLinkTextLayers({layer, lower});
+  out.add("fid=BW01&fi=1.0&tl=" + fnd::addingPercentEncoding(*blob, fnd::CharacterSet::urlUnreserved()) +
+          "&prn=Text");
 }
 
 void jsonSeeds(SeedFolder& out, const fs::path& scratch) {

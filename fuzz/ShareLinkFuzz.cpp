@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Model/PresetParams.h"
+#include "Model/ShareLinkCodec.h"
 #include "fuzz/FuzzTargets.h"
-#include "platform/foundation/URLComponents.h"
 
 namespace mirvok::fuzz {
 namespace {
@@ -12,12 +12,23 @@ namespace {
 // What a receiver reads from a link's query: the first value of each name, items without a
 // value skipped.
 std::map<std::string, std::string> parametersOf(const std::string& query) {
-  std::map<std::string, std::string> out;
-  const auto components = fnd::URLComponents::fromString("https://placeholder.invalid/?" + query);
-  if (!components) return out;
-  for (const auto& item : components->queryItems().value_or(std::vector<fnd::URLQueryItem>{}))
-    if (item.value) out.emplace(item.name, *item.value);
-  return out;
+  return linkQueryParameters(query);
+}
+
+// The text layers of a received "tl" written again read back as the same layers.
+void checkTextLayers(const std::map<std::string, std::string>& received) {
+  const auto it = received.find("tl");
+  if (it == received.end()) return;
+  auto layers = decodeLinkTextLayers(it->second);
+  if (!layers || layers->empty()) return;
+  sortTextLayersByZIndex(*layers);  // the order the writer lists them in
+  const auto blob = encodeLinkTextLayers(*layers);
+  if (!blob) return;  // text that JSON cannot hold is left out
+  const auto again = decodeLinkTextLayers(*blob);
+  if (!again || again->size() != layers->size()) fail("the text layers written again differ");
+  for (size_t i = 0; i < layers->size(); ++i)
+    if (linkDictionary((*again)[i]) != linkDictionary((*layers)[i]))
+      fail("a text layer written again differs");
 }
 
 std::string nameOf(const std::map<std::string, std::string>& parameters) {
@@ -30,6 +41,7 @@ std::string nameOf(const std::map<std::string, std::string>& parameters) {
 int shareLink(const uint8_t* data, size_t size) {
   const std::string query(reinterpret_cast<const char*>(data), size);
   const auto received = parametersOf(query);
+  checkTextLayers(received);
   // The link the received edit is shared on again reads back as an edit of the same link.
   const std::string link = PresetParams::fromLinkParameters(received).linkQuery(nameOf(received));
   const auto again = parametersOf(link);

@@ -219,6 +219,13 @@ void DocumentReference::setData(DocumentData data, bool merge, WriteCompletion c
   if (completion) onMain([completion, error] { completion(error); });
 }
 
+void DocumentReference::createDocument(DocumentData data, WriteCompletion completion) const {
+  ErrorOrNone error = invalid_;
+  if (!error) error = attempt([&] { db_->write(path_, data, false, true); });
+  if (!error) db_->changed(path_.parent().string());
+  if (completion) onMain([completion, error] { completion(error); });
+}
+
 void DocumentReference::deleteDocument(WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, std::nullopt, false); });
@@ -359,7 +366,7 @@ bool DocumentDatabase::isAdmin(const std::optional<std::string>& who) {
 }
 
 void DocumentDatabase::write(const DocumentPath& path, const std::optional<DocumentData>& data,
-                             bool merge) {
+                             bool merge, bool createOnly) {
   checkInjected(path);
   std::optional<DocumentData> incoming;
   if (data) incoming = resolveServerTimestamps(*data, Timestamp::fromDate(fnd::Date(fnd::Clock::wallSeconds())));
@@ -367,6 +374,9 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
   const std::string key = path.string();
   backend_->transact(key, [&](DocumentBackend::Transaction& tx) {
     const auto text = tx.read(key);
+    if (createOnly && text)
+      throw DocumentDatabaseError(DocumentErrorCode::alreadyExists,
+                                  "document \"" + key + "\" already exists");
     std::optional<DocumentData> stored;
     if (text) {
       try {

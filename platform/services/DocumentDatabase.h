@@ -139,6 +139,9 @@ class DocumentReference {
   void getDocument(DocumentCompletion completion) const;
   // Overwrites the document, or with `merge` lays the fields over what is stored.
   void setData(DocumentData data, bool merge = false, WriteCompletion completion = {}) const;
+  // Writes the document only when none is stored under its id; alreadyExists otherwise, with
+  // the stored one kept.
+  void createDocument(DocumentData data, WriteCompletion completion = {}) const;
   void deleteDocument(WriteCompletion completion = {}) const;
 
  private:
@@ -220,7 +223,8 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   friend class RealtimeDatabase;
 
   std::optional<DocumentData> readChecked(const DocumentPath& path);
-  void write(const DocumentPath& path, const std::optional<DocumentData>& data, bool merge);
+  void write(const DocumentPath& path, const std::optional<DocumentData>& data, bool merge,
+             bool createOnly = false);
   std::vector<DocumentSnapshot> run(const Query& query);
   void checkInjected(const DocumentPath& path);
   std::optional<std::string> uid() const;

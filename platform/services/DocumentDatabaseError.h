@@ -15,6 +15,7 @@ enum class DocumentErrorCode : std::int64_t {
   unknown = 2,
   invalidArgument = 3,
   notFound = 5,
+  alreadyExists = 6,
   permissionDenied = 7,
   internal = 13,
   unavailable = 14,

@@ -67,6 +67,21 @@ TYPED_TEST(DocumentDatabaseTest, MissingDocumentExistsNot) {
   EXPECT_EQ(read.snapshot->documentID(), "none");
 }
 
+TYPED_TEST(DocumentDatabaseTest, CreateWritesOnlyWhereNothingIsStored) {
+  const auto ref = this->owner_->document("edits/once");
+  const auto create = [&](DocumentData data) {
+    ErrorOrNone out;
+    ref.createDocument(std::move(data), [&](const ErrorOrNone& e) { out = e; });
+    fnd::RunLoop::main().runUntilIdle();
+    return out;
+  };
+  ASSERT_FALSE(create({{"q", "first"}}));
+  const auto again = create({{"q", "second"}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->errorCode(), DocumentErrorCode::alreadyExists);
+  EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"q", "first"}}));
+}
+
 TYPED_TEST(DocumentDatabaseTest, MergeLaysFieldsOverWhatIsStored) {
   const auto ref = this->owner_->document("edits/e1");
   ASSERT_FALSE(this->set(ref, {{"a", 1}, {"m", FieldValue::Map{{"x", 1}, {"y", 1}}}}));
