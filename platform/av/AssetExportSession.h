@@ -33,6 +33,8 @@ class AssetExportSession : public std::enable_shared_from_this<AssetExportSessio
   // nullptr for an unknown or incompatible preset.
   static std::shared_ptr<AssetExportSession> make(AssetRef asset, const std::string& presetName);
 
+  // The asset being exported (AVAssetExportSession.asset).
+  const AssetRef& asset() const { return asset_; }
   const std::string& presetName() const { return preset_; }
   std::vector<std::string> supportedFileTypes() const;
 
