@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "Model/PresetParams.h"
+#include "video/StoredCrop.h"
+
+namespace mirvok {
+
+class MirvokVideo;
+class VideoEditState;
+
+// The three forms of a video edit: the live state, the record's edit attributes and the
+// portable PresetParams. The crop travels beside the state, which does not hold one. Main
+// thread only.
+namespace VideoEditMapping {
+
+// Record → state; the result is the record's crop, none when it has no usable crop data.
+std::optional<StoredCrop> load(VideoEditState& state, const MirvokVideo& video);
+// State → record, without saving; no crop removes stored crop data. Integer kinds are clamped
+// to the record's 16-bit range.
+void save(const VideoEditState& state, const std::optional<StoredCrop>& crop, MirvokVideo& video);
+// The video form of PresetParams: trim, duration and crop are not part of it.
+PresetParams makePresetParams(const VideoEditState& state);
+
+}  // namespace VideoEditMapping
+}  // namespace mirvok
