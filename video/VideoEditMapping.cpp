@@ -107,5 +107,12 @@ PresetParams makePresetParams(const VideoEditState& state) {
   return params;
 }
 
+void applyPresetParams(VideoEditState& state, const PresetParams& params) {
+  state.selectedFilterId = params.selectedFilter;
+  state.filterIntensity = params.filterIntensity;
+  for (const FloatRow& row : kFloatRows) state.*row.state = params.*row.params;
+  for (const IntRow& row : kIntRows) state.*row.state = params.*row.params;
+}
+
 }  // namespace VideoEditMapping
 }  // namespace mirvok

@@ -22,6 +22,8 @@ std::optional<StoredCrop> load(VideoEditState& state, const MirvokVideo& video);
 void save(const VideoEditState& state, const std::optional<StoredCrop>& crop, MirvokVideo& video);
 // The video form of PresetParams: trim, duration and crop are not part of it.
 PresetParams makePresetParams(const VideoEditState& state);
+// The other way: the look and every video value of `params` into the state's published values.
+void applyPresetParams(VideoEditState& state, const PresetParams& params);
 
 }  // namespace VideoEditMapping
 }  // namespace mirvok

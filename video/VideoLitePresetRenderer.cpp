@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include "render/photo/RenderContext.h"
+#include "render/video/VideoEditState.h"
 #include "render/video/VideoEffectChain.h"
 #include "render/video/VideoFramePipeline.h"
+#include "video/VideoEditMapping.h"
 
 namespace mirvok {
 namespace {
@@ -28,24 +30,11 @@ class RenderedLook final : public VideoFilterApplying {
 
 }  // namespace
 
-VideoEffectValues videoEffectValues(const PresetParams& p) {
-  VideoEffectValues v;
-  v.grainAmount = p.grainAmount;
-  v.grainSize = int(p.grainSize);
-  v.grainColor = int(p.grainColor);
-  v.brightness = p.brightness;
-  v.contrast = p.contrast;
-  v.saturation = p.saturation;
-  v.vibrance = p.vibrance;
-  v.highlight = p.highlight;
-  v.shadow = p.shadow;
-  v.sharpen = p.sharpen;
-  v.vignette = p.vignette;
-  v.whiteBalance = p.whiteBalance;
-  v.tint = p.tint;
-  v.colorToneID = int(p.colorToneID);
-  v.colorToneIntensity = p.colorToneIntensity;
-  return v;
+VideoEffectValues videoEffectValues(const PresetParams& params) {
+  // A state of its own, observed by no one, so any thread may build it.
+  VideoEditState state;
+  VideoEditMapping::applyPresetParams(state, params);
+  return state.effectValues();
 }
 
 LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& image,
