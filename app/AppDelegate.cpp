@@ -62,6 +62,7 @@ bool AppDelegate::didFinishLaunching(ui::Application&) {
       auto defaults = fnd::UserDefaults::standard();
       defaults->set("uuidFirebase", uid);
       defaults->synchronize();
+      LAnalytics::shared()->userDidSignIn();
       LAnalytics::shared()->logFirstOpen();
     });
   });
