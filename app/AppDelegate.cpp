@@ -54,16 +54,18 @@ bool AppDelegate::didFinishLaunching(ui::Application&) {
   services_->configureAppEvents(appEventsID);
   KivEditor::setAnalytics(LAnalytics::shared());
   KivEditor::setApplicationIdentifier(appEventsID);
-  services_->signInAnonymously([](const std::optional<svc::Auth::User>& user,
-                                  const std::optional<fnd::Error>&) {
+  services_->signInAnonymously([weak = weak_from_this()](const std::optional<svc::Auth::User>& user,
+                                                          const std::optional<fnd::Error>&) {
     if (!user) return;
     // The milestone reads the store, so it runs on the main queue wherever this arrives.
-    fnd::DispatchQueue::main()->async([uid = user->uid] {
+    fnd::DispatchQueue::main()->async([weak, uid = user->uid] {
       auto defaults = fnd::UserDefaults::standard();
       defaults->set("uuidFirebase", uid);
       defaults->synchronize();
       LAnalytics::shared()->userDidSignIn();
-      LAnalytics::shared()->logFirstOpen();
+      // The first open counts the gallery's photos, which a store that did not load cannot tell.
+      if (const auto self = weak.lock(); self && !self->storeLoadError_)
+        LAnalytics::shared()->logFirstOpen();
     });
   });
   services_->forwardLaunch({});
