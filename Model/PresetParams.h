@@ -120,6 +120,9 @@ struct PresetParams {
   static PresetParams fromVideoPreset(const MirvokVideoPreset& row);
 
   static PresetParams fromLinkParameters(const std::map<std::string, std::string>& parameters);
+  // The values held to what a link may set: a value that is not finite takes its default, any
+  // other the nearest end of its range.
+  PresetParams heldToLinkRanges() const;
 };
 
 }  // namespace mirvok

@@ -1,4 +1,5 @@
 // The share-link query codec of PresetParams.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -164,6 +165,23 @@ std::optional<LinkValueRange> linkValueRange(std::string_view key) {
   for (const LinkField& f : kFields)
     if (key == f.shortKey || key == f.longAlias) return LinkValueRange{f.min, f.max};
   return std::nullopt;
+}
+
+PresetParams PresetParams::heldToLinkRanges() const {
+  const PresetParams defaults;
+  PresetParams held = *this;
+  auto hold = [&](const LinkField& f) {
+    if (auto* floatField = std::get_if<float P::*>(&f.field)) {
+      float& value = held.**floatField;
+      value = std::isfinite(value) ? std::clamp(value, f.min, f.max) : defaults.**floatField;
+    } else {
+      auto intField = std::get<int64_t P::*>(f.field);
+      held.*intField = std::clamp<int64_t>(held.*intField, int64_t(f.min), int64_t(f.max));
+    }
+  };
+  hold(kFilterIntensity);
+  for (const LinkField& f : kFields) hold(f);
+  return held;
 }
 
 PresetParams PresetParams::fromLinkParameters(

@@ -87,6 +87,13 @@ void lightenRow(const Row& r) {
   });
 }
 
+// The background minus the source, not below 0, in the basic compositing formula.
+void subtractRow(const Row& r) {
+  blendLoop(r, [](F8 S, F8 Sa, F8 D, F8 Da) {
+    return vmax(D * Sa - S * Da, F8{}) + S * (1 - Da) + D * (1 - Sa);
+  });
+}
+
 void maximumRow(const Row& r) {
   for (int i = 0; i < 4 * r.n; ++i) r.out[i] = std::max(r.in[0][i], r.in[1][i]);
 }
@@ -113,6 +120,7 @@ void addBlendModeFilters(std::vector<FilterDefinition>& d) {
   d.push_back({"CIDarkenBlendMode", "Darken Blend Mode", kKeys, blend<darkenRow>});
   d.push_back({"CILightenBlendMode", "Lighten Blend Mode", kKeys, blend<lightenRow>});
   d.push_back({"CIMaximumCompositing", "Maximum", kKeys, blend<maximumRow>});
+  d.push_back({"CISubtractBlendMode", "Subtract Blend Mode", kKeys, blend<subtractRow>});
 }
 
 }  // namespace ci

@@ -11,12 +11,9 @@ namespace mirvok::chromatic {
 namespace {
 
 const std::shared_ptr<ci::Kernel>& kernel(int style) {
-  static const std::shared_ptr<ci::Kernel> transverse =
-      VideoKernelHealth::loadKernel("chromaticAberration");
-  static const std::shared_ptr<ci::Kernel> bleed = VideoKernelHealth::loadKernel("chromaticVHSBleed");
-  static const std::shared_ptr<ci::Kernel> fringe =
-      VideoKernelHealth::loadKernel("chromaticRedBlueFringe");
-  return style == 3 ? fringe : style == 2 ? bleed : transverse;
+  return VideoKernelHealth::sharedKernel(style == 3   ? "chromaticRedBlueFringe"
+                                         : style == 2 ? "chromaticVHSBleed"
+                                                      : "chromaticAberration");
 }
 
 // The row kernels of styles 2 and 3 read `blur` to the left and right.

@@ -21,7 +21,7 @@ float fract(float v) { return v - std::floor(v); }
 namespace shoulder {
 
 ci::Image effect(const ci::Image& image, const VideoEffectValues& v) {
-  static const auto kernel = VideoKernelHealth::loadKernel("shoulderRolloff");
+  const auto& kernel = VideoKernelHealth::sharedKernel("shoulderRolloff");
   const cg::Rect e = image.extent();
   if (!(v.shoulder > 0) || !kernel || !drawable(e)) return image;
   const auto out = kernel->apply(e, sameRect, {image.clampedToExtent(), v.shoulder});
@@ -73,7 +73,7 @@ VideoExposurePulseEffect::Offsets VideoExposurePulseEffect::lastOffsets() const 
 
 ci::Image VideoExposurePulseEffect::apply(const ci::Image& image, std::uint64_t seed, av::Time,
                                           const VideoEffectValues& v) {
-  static const auto kernel = VideoKernelHealth::loadKernel("exposureFlicker");
+  const auto& kernel = VideoKernelHealth::sharedKernel("exposureFlicker");
   const cg::Rect e = image.extent();
   if (!drawable(e) || !kernel) return image;
   const float s = std::isnan(v.exposurePulse) ? 0.0f : std::clamp(v.exposurePulse, 0.0f, 1.0f);

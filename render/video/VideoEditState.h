@@ -1,12 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Model/LightweightPreset.h"
 #include "platform/combine/ObservableObject.h"
 #include "platform/combine/Published.h"
+#include "platform/foundation/DispatchWorkItem.h"
+#include "render/photo/StackEdits.h"
 #include "render/video/VideoEffect.h"
 
 namespace mirvok {
@@ -27,8 +32,26 @@ class VideoEditState final : public sui::ObservableObject {
  public:
   explicit VideoEditState(std::shared_ptr<VideoFilterThumbnailsOnScreen> thumbnails = nullptr);
 
+  // The overlay panels a tool can open.
+  enum class BoolOverlayFlag { grain, trim, edges, archive, distortion, display, chromatic };
+
   // Sets the open tab; the look thumbnails are on screen only on the filters tab.
   void selectTab(VideoEditTab tab);
+  // Shows `text` over the editor for 1.1 s after the last call.
+  void showFeedback(const std::string& text);
+  // Puts a saved or catalog edit into the live and committed values, held to what a link may
+  // set (a non-finite value keeps its default), and records which preset it was.
+  void apply(const LightweightPreset& preset);
+  // Opens the tool behind a row of the applied-edits list: its start values, its tab, then one
+  // main-queue turn later its tool, slider and overlay. False, with nothing changed, for a row
+  // the video editor has no tool for.
+  bool openStackItem(const StackEdits& item);
+  // Every HSL value into its start value.
+  void captureHSLStartValues();
+  // The textures tab, then one main-queue turn later the category and its overlay panel.
+  void openTextureCategory(const std::string& category, BoolOverlayFlag overlay);
+  // Shows one overlay panel; panels hide themselves.
+  void showOverlay(BoolOverlayFlag flag);
   // The values the frame effects read.
   VideoEffectValues effectValues() const;
 
@@ -43,6 +66,8 @@ class VideoEditState final : public sui::ObservableObject {
   sui::Published<bool> isIntensityViewVisible{this, false};
   sui::Published<VideoEditTab> activeTab{this, VideoEditTab::filters};
   sui::Published<std::optional<std::string>> selectedToolId{this, std::string("Grain")};
+  sui::Published<std::optional<std::string>> selectedTextureCategoryId{this, std::nullopt};
+  sui::Published<std::optional<std::string>> activeSliderToolId{this, std::nullopt};
 
   sui::Published<float> edgeInset{this, 1.0f};
   float currentEdgeInset = 1.0f;
@@ -241,9 +266,27 @@ class VideoEditState final : public sui::ObservableObject {
   double trimStartStartValue = 0;
   double trimEndStartValue = 0;
   sui::Published<bool> isTrimOverlayVisible{this, false};
+  sui::Published<double> videoDurationSeconds{this, 0};
+
+  sui::Published<std::optional<std::string>> lastAppliedPresetName{this, std::nullopt};
+  sui::Published<std::optional<std::string>> lastAppliedPresetKey{this, std::nullopt};
+  sui::Published<std::int64_t> presetApplyToken{this, 0};
+  sui::Published<std::optional<std::string>> feedbackText{this, std::nullopt};
 
  private:
+  // The 24 HSL values band by band (hue, saturation, lightness): live, committed and start.
+  struct HSLValue {
+    sui::Published<float>* live;
+    float* committed;
+    float* start;
+  };
+  std::array<HSLValue, 24> hslBands();
+  // Runs `step` on the main queue unless the state is gone by then.
+  void later(std::function<void(VideoEditState&)> step);
+
   std::shared_ptr<VideoFilterThumbnailsOnScreen> thumbnails_;
+  std::shared_ptr<fnd::DispatchWorkItem> feedbackHideWorkItem_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace mirvok

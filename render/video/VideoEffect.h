@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/av/Time.h"
 #include "platform/coreimage/Image.h"
 
 namespace mirvok {
+
+class VideoFilterApplying;
 
 // The input values of every per-frame effect, as one plain value: a frame reads one copy of it
 // from the holder's snapshot, so no frame mixes old and new values.
@@ -60,6 +63,11 @@ struct VideoEffectValues {
   int displayID = 0;
   float displayIntensity = 0.5f;
 
+  // The frame's look and its intensity, which the frame overlay grades its pictures with; the
+  // pipeline fills them from the holder's look.
+  std::shared_ptr<const VideoFilterApplying> overlayLook;
+  float overlayLookIntensity = 1;
+
   static constexpr std::array<float, 24> neutralHSL() {
     std::array<float, 24> v{};
     for (std::size_t i = 0; i < 24; ++i) v[i] = i % 3 == 0 ? 0.0f : 100.0f;
@@ -75,8 +83,10 @@ class VideoEffect {
  public:
   virtual ~VideoEffect() = default;
 
-  // Still renders (edited thumbnails, lite previews) pass seed 0.
-  ci::Image apply(const ci::Image& image, std::uint64_t seed, const VideoEffectValues& values) {
+  // Still renders (edited thumbnails, lite previews) pass seed 0; the frame time is zero unless
+  // an effect says otherwise.
+  virtual ci::Image apply(const ci::Image& image, std::uint64_t seed,
+                          const VideoEffectValues& values) {
     return apply(image, seed, av::Time(0, 600), values);
   }
   // A composition frame: its seed and composition time.

@@ -4,10 +4,15 @@
 
 #include "render/video/BlurGlowEffects.h"
 #include "render/video/ChromaticEffect.h"
+#include "render/video/DustParticlesEffect.h"
 #include "render/video/FilmGrainEffect.h"
 #include "render/video/FilterHolder.h"
+#include "render/video/FrameOverlayEffect.h"
 #include "render/video/HSLEffects.h"
+#include "render/video/RetroEffects.h"
+#include "render/video/RoundedFrameClipEffect.h"
 #include "render/video/ShoulderEffects.h"
+#include "render/video/SourceTimecodeEffect.h"
 #include "render/video/ToneEffects.h"
 
 namespace mirvok::VideoEffectChain {
@@ -25,7 +30,12 @@ std::optional<int> targetFPS(float frameRateStep) {
 }
 
 std::vector<std::shared_ptr<VideoEffect>> makeEffects() {
-  return {std::make_shared<VideoHSLEffect>(),
+  auto frameOverlay = VideoFrameOverlayEffect::make(VideoFrameOverlayEffect::Role::frame);
+  auto distortionOverlay = VideoFrameOverlayEffect::make(VideoFrameOverlayEffect::Role::distortion);
+  // The film-gate lines follow the distortion overlay's shake.
+  frameOverlay->setLinkedJitterEffect(distortionOverlay);
+  return {std::make_shared<VideoDVDetailsEffect>(),
+          std::make_shared<VideoHSLEffect>(),
           std::make_shared<VideoSkinToneEffect>(),
           std::make_shared<VideoExposureEffect>(),
           std::make_shared<VideoContrastEffect>(),
@@ -37,14 +47,28 @@ std::vector<std::shared_ptr<VideoEffect>> makeEffects() {
           std::make_shared<VideoColorToneEffect>(),
           std::make_shared<VideoFilmBlurEffect>(),
           std::make_shared<VideoNoFocusEffect>(),
+          std::make_shared<VideoSoftnessEffect>(),
           std::make_shared<VideoChromaticEffect>(),
           std::make_shared<VideoVignetteEffect>(),
           std::make_shared<VideoVintageGlowEffect>(),
           std::make_shared<VideoHalationEffect>(),
           std::make_shared<VideoShoulderEffect>(),
           std::make_shared<VideoExposurePulseEffect>(),
+          std::make_shared<VideoDVDropoutEffect>(),
           std::make_shared<VideoLowResEffectV2>(),
-          std::make_shared<VideoGrainEffect>()};
+          std::make_shared<VideoCompressionEffect>(),
+          VideoFrameOverlayEffect::make(VideoFrameOverlayEffect::Role::archive),
+          distortionOverlay,
+          std::make_shared<VideoInterlaceEffect>(),
+          std::make_shared<VideoVHSSignalEffect>(),
+          std::make_shared<VideoOldCamcorderEffect>(),
+          std::make_shared<VideoRainbowEffect>(),
+          std::make_shared<VideoDustParticlesEffect>(),
+          std::make_shared<VideoNoiseEffect>(),
+          frameOverlay,
+          std::make_shared<VideoGrainEffect>(),
+          std::make_shared<VideoRoundedFrameClipEffect>(),
+          std::make_shared<VideoSRCTCEffect>()};
 }
 
 void configure(FilterHolder& holder, const VideoEffectValues& values, float frameRateStep,

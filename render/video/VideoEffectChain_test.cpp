@@ -9,9 +9,14 @@
 #include "render/photo/RenderContext.h"
 #include "render/video/BlurGlowEffects.h"
 #include "render/video/ChromaticEffect.h"
+#include "render/video/DustParticlesEffect.h"
 #include "render/video/FilmGrainEffect.h"
+#include "render/video/FrameOverlayEffect.h"
 #include "render/video/HSLEffects.h"
+#include "render/video/RetroEffects.h"
+#include "render/video/RoundedFrameClipEffect.h"
 #include "render/video/ShoulderEffects.h"
+#include "render/video/SourceTimecodeEffect.h"
 
 namespace mirvok {
 namespace {
@@ -218,26 +223,34 @@ TEST(VideoHSLEffect, NeutralValuesReturnTheFrameItself) {
 
 TEST(VideoEffectChain, EffectsRunInTheChainOrder) {
   const auto effects = VideoEffectChain::makeEffects();
-  std::vector<std::string> kinds;
-  for (const auto& e : effects) kinds.push_back(typeid(*e).name());
-  auto at = [&](const std::shared_ptr<VideoEffect>& probe) {
-    const auto it = std::find(kinds.begin(), kinds.end(), typeid(*probe).name());
-    return it == kinds.end() ? -1 : int(it - kinds.begin());
-  };
+  using Role = VideoFrameOverlayEffect::Role;
   const std::vector<std::shared_ptr<VideoEffect>> order{
-      make<VideoHSLEffect>(),          make<VideoSkinToneEffect>(),   make<VideoExposureEffect>(),
-      make<VideoContrastEffect>(),     make<VideoSaturationEffect>(), make<VideoVibranceEffect>(),
-      make<VideoWhiteBalanceEffect>(), make<VideoHighlightShadowEffect>(),
-      make<VideoSharpenEffect>(),      make<VideoColorToneEffect>(),  make<VideoFilmBlurEffect>(),
-      make<VideoNoFocusEffect>(),      make<VideoChromaticEffect>(),  make<VideoVignetteEffect>(),
-      make<VideoVintageGlowEffect>(),  make<VideoHalationEffect>(),   make<VideoShoulderEffect>(),
-      make<VideoExposurePulseEffect>(), make<VideoLowResEffectV2>(),  make<VideoGrainEffect>()};
-  int last = -1;
-  for (const auto& e : order) {
-    SCOPED_TRACE(typeid(*e).name());
-    const int index = at(e);
-    EXPECT_GT(index, last);
-    last = index;
+      make<VideoDVDetailsEffect>(),    make<VideoHSLEffect>(),         make<VideoSkinToneEffect>(),
+      make<VideoExposureEffect>(),     make<VideoContrastEffect>(),    make<VideoSaturationEffect>(),
+      make<VideoVibranceEffect>(),     make<VideoWhiteBalanceEffect>(),
+      make<VideoHighlightShadowEffect>(), make<VideoSharpenEffect>(),  make<VideoColorToneEffect>(),
+      make<VideoFilmBlurEffect>(),     make<VideoNoFocusEffect>(),     make<VideoSoftnessEffect>(),
+      make<VideoChromaticEffect>(),    make<VideoVignetteEffect>(),    make<VideoVintageGlowEffect>(),
+      make<VideoHalationEffect>(),     make<VideoShoulderEffect>(),    make<VideoExposurePulseEffect>(),
+      make<VideoDVDropoutEffect>(),    make<VideoLowResEffectV2>(),    make<VideoCompressionEffect>(),
+      VideoFrameOverlayEffect::make(Role::archive), VideoFrameOverlayEffect::make(Role::distortion),
+      make<VideoInterlaceEffect>(),    make<VideoVHSSignalEffect>(),   make<VideoOldCamcorderEffect>(),
+      make<VideoRainbowEffect>(),      make<VideoDustParticlesEffect>(), make<VideoNoiseEffect>(),
+      VideoFrameOverlayEffect::make(Role::frame), make<VideoGrainEffect>(),
+      make<VideoRoundedFrameClipEffect>(), make<VideoSRCTCEffect>()};
+  ASSERT_EQ(effects.size(), 35u);
+  ASSERT_EQ(order.size(), 35u);
+  VideoEffectValues v;
+  v.archiveID = 6, v.distortionID = 3, v.frameID = 1;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    const VideoEffect& got = *effects[i];
+    const VideoEffect& want = *order[i];
+    EXPECT_EQ(typeid(got), typeid(want));
+    // The three overlays: archive, distortion, frames, each showing its own row.
+    if (auto* overlay = dynamic_cast<const VideoFrameOverlayEffect*>(&got))
+      EXPECT_EQ(overlay->rowFor(v)->category,
+                dynamic_cast<const VideoFrameOverlayEffect&>(want).rowFor(v)->category);
   }
 }
 

@@ -160,8 +160,11 @@ ci::Image renderFrame(const ci::Image& source, av::Time time, const FrameContext
     const std::uint64_t seed = s.pinnedFrameSeed && preview
                                    ? *s.pinnedFrameSeed
                                    : static_cast<std::uint64_t>(time.value());
+    VideoEffectValues values = s.values;
+    values.overlayLook = s.current;
+    values.overlayLookIntensity = s.intensity;
     RenderContext::setCurrentScale(g);
-    for (const auto& effect : s.effects) image = effect->apply(image, seed, time, s.values).cropped(e);
+    for (const auto& effect : s.effects) image = effect->apply(image, seed, time, values).cropped(e);
     RenderContext::setCurrentScale(1.0f);
   }
   if (reduced.cache) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "platform/coreimage/Vector.h"
 #include "platform/foundation/Error.h"
@@ -172,6 +174,18 @@ std::shared_ptr<ci::Kernel> loadKernel(const std::string& name) {
   const Verdict& v = verdict();
   if (!v.ok || v.failed.contains(name)) return nullptr;
   return fromLibrary(name);
+}
+
+const std::shared_ptr<ci::Kernel>& sharedKernel(const std::string& name) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<ci::Kernel>> kernels;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = kernels.find(name); it != kernels.end()) return it->second;
+  }
+  auto kernel = loadKernel(name);  // may run the self-test: outside the lock
+  std::lock_guard lock(mutex);
+  return kernels.emplace(name, std::move(kernel)).first->second;
 }
 
 }  // namespace mirvok::VideoKernelHealth

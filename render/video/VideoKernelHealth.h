@@ -38,6 +38,8 @@ const std::optional<std::vector<std::uint8_t>>& libraryData();
 const Verdict& verdict();
 // The kernel `name` from the library when the verdict allows it; null otherwise.
 std::shared_ptr<ci::Kernel> loadKernel(const std::string& name);
+// loadKernel of `name`, once per process; the answer is kept.
+const std::shared_ptr<ci::Kernel>& sharedKernel(const std::string& name);
 
 // The self-test itself, logging its lines; `load` is consulted only with a library.
 Verdict runSelfTest(bool hasLibrary, const KernelLoader& load);

@@ -39,7 +39,8 @@
 //   and dark vertical scratches (× (1 − scratchDarkness)) in a share 0.02 × scratches of the
 //   columns of 2 units.
 // - "dustParticles" (image, picture, opacity, offset, 1/S, side, dark): the picture laid from
-//   `offset`, `side` picture pixels over S frame pixels; its alpha times its luma (light) or
+//   `offset`, `side` picture pixels over S frame pixels, averaged over each pixel's footprint;
+//   its alpha times its luma (light) or
 //   one minus its luma (dark) screens the frame towards white (light) or darkens it (dark).
 #include "render/video/VideoKernels.h"
 
@@ -295,11 +296,20 @@ void dustParticles(const ci::KernelTile& t) {
   const float opacity = t.args[0], ox = t.args[4], oy = t.args[5], invS = t.args[8];
   const float side = t.args[12];
   const bool dark = t.args[16] > 0.5f;
+  const float scale = invS * side;
+  const int n = std::clamp(static_cast<int>(std::ceil(scale / 2)), 1, 4);
   float p[4];
   forEach(t, [&](int x, int y, float* out) {
     copyPixel(t.samplers[0], x, y, out);
     if (!(opacity > 0)) return;
-    t.samplers[1].sample((x + 0.5f - ox) * invS * side, (y + 0.5f - oy) * invS * side, p);
+    // The mean over the pixel's footprint in the picture, up to 4 × 4 samples.
+    float sum[4] = {0, 0, 0, 0};
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        t.samplers[1].sample((x + (i + 0.5f) / n - ox) * scale, (y + (j + 0.5f) / n - oy) * scale, p);
+        for (int c = 0; c < 4; ++c) sum[c] += p[c] / float(n * n);
+      }
+    for (int c = 0; c < 4; ++c) p[c] = sum[c];
     if (!(p[3] > 0)) return;
     const float l = luma(p) / p[3];
     const float a = std::clamp(p[3] * (dark ? 1 - l : l) * opacity, 0.0f, 1.0f);
