@@ -11,6 +11,7 @@
 #include "platform/services/Backend.h"
 #include "platform/uikit/Application.h"
 #include "render/photo/RendererWarmUp.h"
+#include "render/video/VideoKernelHealth.h"
 
 namespace mirvok {
 namespace {
@@ -21,7 +22,7 @@ class SystemLaunchServices final : public LaunchServices {
   void warmUpRenderer() override {
     background_->enter();
     fnd::DispatchQueue::global(fnd::QoS::utility)->async([group = background_] {
-      mirvok::warmUpRenderer(nullptr);
+      mirvok::warmUpRenderer(nullptr, VideoKernelHealth::status);
       group->leave();
     });
   }

@@ -3,6 +3,7 @@
 #include "Model/LegacyPresetRecipe.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/ImageSource.h"
 #include "render/photo/LAdjustments.h"
@@ -95,10 +96,14 @@ void warmUpKernels() {
   renderAndDrop(grey, square, RenderContext::videoContext());
 }
 
-void warmUpRenderer(const std::function<void()>& completion) {
+void warmUpRenderer(const std::function<void()>& completion, const KernelHealthReader& health) {
   auto finish = [&completion] {
     if (completion) fnd::DispatchQueue::main()->async(completion);
   };
+  if (health) {
+    const KernelHealthStatus status = health();
+    if (!status.ok || !status.failed.empty()) fnd::print("[KernelHealth] " + status.summary);
+  }
   if (const auto& device = RenderContext::device()) {
     auto buffer = device->makeCommandQueue()->makeCommandBuffer();
     buffer->commit();
@@ -124,10 +129,11 @@ void warmUpRenderer(const std::function<void()>& completion) {
   finish();
 }
 
-void warmUpRendererInBackground(std::function<void()> completion) {
-  fnd::DispatchQueue::global(fnd::QoS::utility)->async([completion = std::move(completion)] {
-    warmUpRenderer(completion);
-  });
+void warmUpRendererInBackground(std::function<void()> completion, KernelHealthReader health) {
+  fnd::DispatchQueue::global(fnd::QoS::utility)
+      ->async([completion = std::move(completion), health = std::move(health)] {
+        warmUpRenderer(completion, health);
+      });
 }
 
 }  // namespace mirvok

@@ -9,12 +9,23 @@
 
 namespace mirvok {
 
+// The video engine's kernel self-test as the warm-up reports it.
+struct KernelHealthStatus {
+  bool ok = true;
+  std::vector<std::string> failed;
+  std::string summary;
+};
+using KernelHealthReader = std::function<KernelHealthStatus()>;
+
 // Starts the warm-up on a global utility queue and returns at once; `completion` (when given)
 // runs on the main queue once it ends.
-void warmUpRendererInBackground(std::function<void()> completion = nullptr);
-// The warm-up on the calling thread: wakes the device with an empty command buffer, renders
-// three legacy presets on the bundle picture "dummy-img", then builds the library kernels.
-void warmUpRenderer(const std::function<void()>& completion);
+void warmUpRendererInBackground(std::function<void()> completion = nullptr,
+                                KernelHealthReader health = nullptr);
+// The warm-up on the calling thread: prints "[KernelHealth] " and the self-test's summary when
+// it failed, wakes the device with an empty command buffer, renders three legacy presets on the
+// bundle picture "dummy-img", then builds the library kernels.
+void warmUpRenderer(const std::function<void()>& completion,
+                    const KernelHealthReader& health = nullptr);
 // Builds the kernels of kernelWarmUpNames() from the kernel library on a 64 × 64 grey picture.
 void warmUpKernels();
 

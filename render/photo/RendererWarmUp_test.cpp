@@ -37,5 +37,25 @@ TEST(RendererWarmUp, RunsInTheBackgroundAndCompletesOnTheMainQueue) {
   warmUpKernels();  // missing kernels are skipped silently
 }
 
+TEST(RendererWarmUp, AFailedKernelSelfTestIsPrintedOnce) {
+  struct {
+    KernelHealthStatus status;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {{true, {}, "alla kernels OK"}, {}},
+      {{true, {"dvDetails"}, "kernels underkända: dvDetails"},
+       {"[KernelHealth] kernels underkända: dvDetails"}},
+      {{false, {}, "metallib saknas"}, {"[KernelHealth] metallib saknas"}},
+  };
+  for (const auto& c : cases) {
+    fnd::LogCapture capture;
+    warmUpRenderer(nullptr, [&c] { return c.status; });
+    std::vector<std::string> health;
+    for (const auto& line : capture.lines())
+      if (line.starts_with("[KernelHealth] ")) health.push_back(line);
+    EXPECT_EQ(health, c.lines) << c.status.summary;
+  }
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -32,6 +32,41 @@ bool VideoCrop::isUsable() const {
          std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
 }
 
+VideoCrop VideoCrop::from(const CropperState& s) {
+  VideoCrop crop;
+  crop.cropBoxSize = s.cropBoxFrame.size;
+  crop.imageViewBoundsSize = s.imageViewBoundsSize;
+  crop.a = s.imageViewTransform.a;
+  crop.b = s.imageViewTransform.b;
+  crop.c = s.imageViewTransform.c;
+  crop.d = s.imageViewTransform.d;
+  crop.angle = s.angle;
+  crop.photoTranslation = s.photoTranslation;
+  // Out-of-range orientations stay out of range, so the crop is not applied.
+  crop.imageOrientationRawValue =
+      s.imageOrientationRawValue >= 0 && s.imageOrientationRawValue <= 7
+          ? static_cast<int>(s.imageOrientationRawValue)
+          : -1;
+  return crop;
+}
+
+std::optional<cg::Size> cropTargetSize(const std::optional<CropperState>& state,
+                                       const std::optional<cg::Size>& sourcePixelSize,
+                                       std::optional<double> previewWidth,
+                                       const cg::Rect& frameExtent) {
+  return cropTargetSize(state ? std::optional<VideoCrop>(VideoCrop::from(*state)) : std::nullopt,
+                        sourcePixelSize, previewWidth, frameExtent);
+}
+
+cg::AffineTransform cropTransform(cg::Size source, cg::Size target, const CropperState& state) {
+  return cropTransform(source, target, VideoCrop::from(state));
+}
+
+ci::Image cropVideoFrame(const ci::Image& image, const CropperState& state, double width,
+                         double height) {
+  return cropVideoFrame(image, VideoCrop::from(state), width, height);
+}
+
 double evenDimension(double x) {
   double r = std::max(std::round(x), 2.0);
   if (std::fmod(r, 2.0) != 0) r += 1;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Model/CropperState.h"
 #include "platform/coreimage/Image.h"
 #include "platform/graphics/Geometry.h"
 
@@ -20,6 +21,9 @@ struct VideoCrop {
   // False for an orientation outside 0…7 or a size or value that is not finite or positive;
   // such a crop is not applied.
   bool isUsable() const;
+
+  // The parts of the cropper's saved geometry a frame is cut with.
+  static VideoCrop from(const CropperState& state);
 };
 
 // Rounds half away from zero, at least 2, then up to the next even number.
@@ -40,6 +44,15 @@ cg::AffineTransform cropTransform(cg::Size source, cg::Size target, const VideoC
 // The frame cut to exactly width × height with its origin at (0, 0); the frame itself when its
 // extent is empty or infinite or the size is 1 pixel or less.
 ci::Image cropVideoFrame(const ci::Image& image, const VideoCrop& crop, double width,
+                         double height);
+
+// The same, from the cropper's saved geometry.
+std::optional<cg::Size> cropTargetSize(const std::optional<CropperState>& state,
+                                       const std::optional<cg::Size>& sourcePixelSize,
+                                       std::optional<double> previewWidth,
+                                       const cg::Rect& frameExtent);
+cg::AffineTransform cropTransform(cg::Size source, cg::Size target, const CropperState& state);
+ci::Image cropVideoFrame(const ci::Image& image, const CropperState& state, double width,
                          double height);
 
 }  // namespace mirvok

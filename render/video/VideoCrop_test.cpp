@@ -97,5 +97,25 @@ TEST(VideoCrop, ThinCropBoxIsOnlyACut) {
   EXPECT_EQ(cropVideoFrame(frame, view({1, 1}, {4, 4}), 1, 1).extent(), frame.extent());
 }
 
+TEST(VideoCrop, TheCropperStateCutsAsItsGeometrySays) {
+  CropperState state;
+  state.cropBoxFrame = cg::Rect(10, 20, 390, 219.375);
+  state.imageViewBoundsSize = {390, 219.375};
+  state.imageViewTransform = cg::AffineTransform::scale(1, 1);
+  state.imageOrientationRawValue = 3;
+  const VideoCrop crop = VideoCrop::from(state);
+  EXPECT_EQ(crop.cropBoxSize, (cg::Size{390, 219.375}));
+  EXPECT_EQ(crop.imageOrientationRawValue, 3);
+  EXPECT_TRUE(crop.isUsable());
+  EXPECT_EQ(cropTargetSize(std::optional<CropperState>(state), cg::Size{1920, 1080}, std::nullopt,
+                           cg::Rect(0, 0, 1920, 1080)),
+            (cg::Size{1920, 1080}));
+  const ci::Image frame = ci::test::patternImage(16, 10);
+  EXPECT_EQ(cropVideoFrame(frame, state, 8, 6).extent(), cg::Rect(0, 0, 8, 6));
+  // An orientation outside 0…7 means no crop.
+  state.imageOrientationRawValue = 9;
+  EXPECT_FALSE(VideoCrop::from(state).isUsable());
+}
+
 }  // namespace
 }  // namespace mirvok

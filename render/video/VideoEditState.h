@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "Model/CropperState.h"
 #include "Model/LightweightPreset.h"
 #include "platform/combine/ObservableObject.h"
 #include "platform/combine/Published.h"
@@ -267,6 +268,7 @@ class VideoEditState final : public sui::ObservableObject {
   double trimEndStartValue = 0;
   sui::Published<bool> isTrimOverlayVisible{this, false};
   sui::Published<double> videoDurationSeconds{this, 0};
+  sui::Published<std::optional<CropperState>> cropperState{this, std::nullopt};
 
   sui::Published<std::optional<std::string>> lastAppliedPresetName{this, std::nullopt};
   sui::Published<std::optional<std::string>> lastAppliedPresetKey{this, std::nullopt};

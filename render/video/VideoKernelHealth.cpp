@@ -170,6 +170,11 @@ const Verdict& verdict() {
   return v;
 }
 
+KernelHealthStatus status() {
+  const Verdict& v = verdict();
+  return {v.ok, std::vector<std::string>(v.failed.begin(), v.failed.end()), v.summary};
+}
+
 std::shared_ptr<ci::Kernel> loadKernel(const std::string& name) {
   const Verdict& v = verdict();
   if (!v.ok || v.failed.contains(name)) return nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/coreimage/Kernel.h"
+#include "render/photo/RendererWarmUp.h"
 
 namespace mirvok {
 
@@ -36,6 +37,8 @@ using KernelLoader = std::function<std::shared_ptr<ci::Kernel>(const std::string
 const std::optional<std::vector<std::uint8_t>>& libraryData();
 // The process's verdict, computed once on first use; concurrent first readers wait for it.
 const Verdict& verdict();
+// The verdict as the photo warm-up reports it.
+KernelHealthStatus status();
 // The kernel `name` from the library when the verdict allows it; null otherwise.
 std::shared_ptr<ci::Kernel> loadKernel(const std::string& name);
 // loadKernel of `name`, once per process; the answer is kept.
