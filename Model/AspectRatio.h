@@ -30,7 +30,9 @@ class AspectRatio {
   using Value = std::variant<Ratio, Original, FreeForm, Square>;
 
   AspectRatio() : value_(FreeForm{}) {}
-  static AspectRatio ratio(int64_t width, int64_t height) { return AspectRatio(Ratio{width, height}); }
+  static AspectRatio ratio(int64_t width, int64_t height) {
+    return AspectRatio(Ratio{width, height});
+  }
   static AspectRatio original() { return AspectRatio(Original{}); }
   static AspectRatio freeForm() { return AspectRatio(FreeForm{}); }
   static AspectRatio square() { return AspectRatio(Square{}); }
@@ -38,7 +40,6 @@ class AspectRatio {
   const Value& value() const { return value_; }
   const Ratio* asRatio() const { return std::get_if<Ratio>(&value_); }
   bool isOriginal() const { return std::holds_alternative<Original>(value_); }
-  bool isFreeForm() const { return std::holds_alternative<FreeForm>(value_); }
   bool isSquare() const { return std::holds_alternative<Square>(value_); }
 
   // "ORIGINAL", "FREEFORM", "SQUARE", or the two numbers joined by ":" ("9:16").

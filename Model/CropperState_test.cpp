@@ -80,12 +80,22 @@ TEST(CropperState, DecodingRules) {
       {"text angle", [](fnd::Json& j) { j["angle"] = "0"; }, false},
       {"null angle", [](fnd::Json& j) { j["angle"] = nullptr; }, false},
       {"bool zoom", [](fnd::Json& j) { j["scrollViewZoomScale"] = true; }, false},
-      {"three-member point", [](fnd::Json& j) { j["scrollViewCenter"] = {1, 2, 3}; }, false},
+      {"three-member point",
+       [](fnd::Json& j) {
+         j["scrollViewCenter"] = {1, 2, 3};
+       },
+       false},
       {"five-member transform",
-       [](fnd::Json& j) { j["scrollViewTransform"] = {1, 0, 0, 1, 0}; }, false},
-      {"flat rect", [](fnd::Json& j) { j["cropBoxFrame"] = {0, 0, 10, 10}; }, false},
-      {"fractional orientation",
-       [](fnd::Json& j) { j["imageOrientationRawValue"] = 1.5; }, false},
+       [](fnd::Json& j) {
+         j["scrollViewTransform"] = {1, 0, 0, 1, 0};
+       },
+       false},
+      {"flat rect",
+       [](fnd::Json& j) {
+         j["cropBoxFrame"] = {0, 0, 10, 10};
+       },
+       false},
+      {"fractional orientation", [](fnd::Json& j) { j["imageOrientationRawValue"] = 1.5; }, false},
       {"orientation 8", [](fnd::Json& j) { j["imageOrientationRawValue"] = 8; }, false},
       {"orientation -1", [](fnd::Json& j) { j["imageOrientationRawValue"] = -1; }, false},
   };

@@ -5,6 +5,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/uikit/Timing.h"
+#include "platform/uikit/VisualEffectView.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
@@ -126,6 +127,8 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
   ctx.setAlpha(a);
 
   if (layer.mask()) clipToMask(pass, *layer.mask(), b, traits);
+  if (auto* effect = dynamic_cast<const VisualEffectView*>(layer.owningView()))
+    effect->drawBackdrop(ctx, b, traits, pass.scale);
 
   const bool hasShadow = layer.shadowOpacity() > 0 && layer.shadowColor();
   if (hasShadow) {
