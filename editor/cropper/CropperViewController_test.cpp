@@ -404,5 +404,41 @@ TEST_F(CropperScreenTest, SizeChangeRelaysOut) {
   EXPECT_TRUE(vc.isAtDefaultState());
 }
 
+TEST_F(CropperScreenTest, ZoomLimitsWiden) {
+  Screen s(picture(1600, 900));
+  auto& vc = *s.vc;
+  // A fit below the minimum lowers it.
+  vc.scrollView()->setMinimumZoomScale(5);
+  vc.fitScrollViewToCropBox(false, cg::Rect::zero(), 1, false);
+  EXPECT_EQ(vc.scrollView()->minimumZoomScale(), 1);
+  EXPECT_EQ(vc.scrollView()->zoomScale(), 1);
+  // A quarter turn that needs more than the maximum raises it.
+  vc.fitScrollViewToCropBox(false, cg::Rect::zero(), 50, false);
+  ASSERT_EQ(vc.scrollView()->zoomScale(), 20);
+  const cg::Rect box = vc.currentCropBoxFrame();
+  const double f = std::min(vc.maxCropRegion().width() / box.height(),
+                            vc.maxCropRegion().height() / box.width());
+  ASSERT_GT(f, 1);
+  vc.rotateQuarterTurn(true);
+  s.driver.advance(1);
+  EXPECT_NEAR(vc.scrollView()->zoomScale(), 20 * f, 1e-9);
+  EXPECT_NEAR(vc.scrollView()->maximumZoomScale(), 20 * f, 1e-9);
+}
+
+TEST_F(CropperScreenTest, CircularWindow) {
+  auto vc = CropperViewController::make(picture(400, 300), std::nullopt, true);
+  ui::Driver d(vc);
+  d.runUntilIdle();
+  const cg::Rect box = vc->currentCropBoxFrame();
+  EXPECT_EQ(box.width(), box.height());
+  EXPECT_EQ(box.width(), vc->maxCropRegion().width());
+  EXPECT_TRUE(vc->topBar()->isHidden());
+  EXPECT_TRUE(vc->angleRuler()->isHidden());
+  EXPECT_EQ(vc->overlay()->cropBox()->layer().cornerRadius(), box.width() / 2);
+  // The box never starts a drag.
+  d.drag(cg::Point{box.midX(), box.maxY() - 5}, cg::Point{box.midX(), box.maxY() - 60}, 20);
+  expectRect(vc->currentCropBoxFrame(), box);
+}
+
 }  // namespace
 }  // namespace mirvok
