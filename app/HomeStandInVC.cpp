@@ -1,6 +1,7 @@
 #include "app/HomeStandInVC.h"
 
 #include "app/AppDelegate.h"
+#include "app/BackOfficeScreens.h"
 #include "app/SceneDelegate.h"
 #include "app/StoreUnavailableVC.h"
 #include "platform/uikit/Color.h"
@@ -34,6 +35,7 @@ void HomeStandInVC::viewDidLoad() {
   addTitle(*this, "mirvok", "home.standIn");
   registerSegue("news", SegueKind::present,
                 [] { return ui::Storyboard::instantiate("Main", "NewsVC"); });
+  addDashboardEntry(*this);
 }
 
 void HomeStandInVC::viewDidAppear(bool) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/BackOfficeScreens.h"
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
 #include "export/ExportScreens.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
   ui::Host::loadBundleResources();
   mirvok::registerShellScreens();
+  mirvok::registerBackOfficeScreens();
   mirvok::registerExportScreens();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),

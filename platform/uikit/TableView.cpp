@@ -27,6 +27,7 @@ void TableViewCell::build() {
 
 void TableViewCell::layoutSubviews() {
   CollectionViewCell::layoutSubviews();
+  if (!imageView_) return;  // a subclass with a content of its own, without the standard views
   const cg::Rect b = contentView()->bounds();
   double x = 16;
   if (imageView_->image()) {
