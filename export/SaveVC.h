@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "export/ExportHosts.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Switch.h"
+#include "platform/uikit/ViewController.h"
+#include "ui/MirvokButton.h"
+#include "ui/ZLLabel.h"
+
+namespace mirvok {
+
+class CustomPhotoAlbum;
+
+// The export sheet of the photo editor: export to the photo library, share to Instagram
+// Stories, save the edit as a preset, and one call to action that runs the export. The "Main"
+// scene "SaveVC"; the editor sets `parentVC` before presenting it.
+class SaveVC : public ui::ViewController {
+ public:
+  static std::shared_ptr<SaveVC> make();
+  static void registerScene();
+  static constexpr const char* kIdentifier = "SaveVC";
+  static constexpr int64_t kLowStorageBytes = 999'999'999;
+  static constexpr const char* kExportDescription = "Edited with Mirvok app";
+
+  std::shared_ptr<ui::View> mainView;
+  std::weak_ptr<ZLabelSubHeader> tagLabel;
+  std::weak_ptr<ZLabelHeader4> cameraRollLabel;
+  std::weak_ptr<ZLabelSubHeader> cameraRollSubLabel;
+  std::weak_ptr<ZLabelHeader4> storyLabel;
+  std::weak_ptr<ZLabelHeader4> presetLabel;
+  std::weak_ptr<ZLabelSubHeader> presetNameLabel;
+  std::weak_ptr<ui::Switch> cameraRollSwitch;
+  std::weak_ptr<ui::Switch> storySwitch;
+  std::weak_ptr<ui::Switch> presetSwitch;
+  std::weak_ptr<ZButtonLink> renameBtn;
+  bool didApplySwitchStyleOnce = false;
+  std::weak_ptr<ZButtonCTA> ctaButton;
+  std::weak_ptr<ui::ActivityIndicatorView> exportLoader;
+  std::weak_ptr<PhotoEditorExporting> parentVC;
+  bool storyOn = true;
+  std::string presetName;
+  // Free bytes on the device; the volume of the app's home unless set.
+  std::function<std::optional<int64_t>()> freeSpace;
+  // The album writer; the shared one unless set.
+  std::shared_ptr<CustomPhotoAlbum> album;
+
+  void updateCTATitle();
+  void applySwitchStyle();
+  void switchChanged(ui::Switch& which);
+  void renamePresetTap();
+  void ctaButtonTap();
+  // "Out of storage" or "Couldn't save", whose OK runs `then`.
+  void showSaveError(const fnd::Error* error, std::function<void()> then);
+
+ protected:
+  SaveVC() = default;
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+ private:
+  void runExport(const std::shared_ptr<PhotoEditorExporting>& screen);
+  void exportToPhotos(bool granted, const std::shared_ptr<PhotoEditorExporting>& screen,
+                      std::shared_ptr<const ui::Image> image);
+  void photoSaveFinished(bool success, std::shared_ptr<const fnd::Error> error,
+                         const std::shared_ptr<PhotoEditorExporting>& screen);
+  void finishExport(bool success, const std::shared_ptr<PhotoEditorExporting>& screen);
+  void openAppSettings(const std::shared_ptr<PhotoEditorExporting>& screen);
+};
+
+}  // namespace mirvok

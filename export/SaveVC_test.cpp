@@ -1,0 +1,242 @@
+#include "export/SaveVC.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Model/KivPresetCore.h"
+#include "Model/testdata/StoreFixture.h"
+#include "export/CustomPhotoAlbum.h"
+#include "export/testdata/ExportScreens.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/photos/Asset.h"
+#include "platform/photos/AssetCollection.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "ui/testdata/KitEnvironment.h"
+
+namespace mirvok {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveVCTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    test::loadBundleOnce();
+    SaveVC::registerScene();
+    ph::PhotoLibrary::resetSharedForTesting();
+    photos_ = fs::temp_directory_path() / ("mirvok-save-" + fnd::UUID().uuidString());
+    setenv("MIRVOK_PHOTOS", photos_.c_str(), 1);
+    fnd::UserDefaults::standard()->set("photosImportFolder", std::string());
+    ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                       ph::AuthorizationStatus::authorized);
+    home_ = test::HomeDouble::make();
+    ExportHomeScreen::setRegistered(home_);
+    editorScreen_ = test::EditorDouble::make();
+    driver_ = std::make_unique<ui::Driver>(home_);
+    home_->present(editorScreen_, false);
+    driver_->runUntilIdle();
+  }
+  void TearDown() override {
+    driver_.reset();
+    ExportHomeScreen::setRegistered({});
+    ph::PhotoLibrary::resetSharedForTesting();
+    std::error_code ec;
+    fs::remove_all(photos_, ec);
+    test::StoreFixture::TearDown();
+  }
+
+  std::shared_ptr<SaveVC> open(std::optional<int64_t> free = int64_t{50'000'000'000},
+                               bool withEditor = true, bool storyOn = true) {
+    auto sheet = std::static_pointer_cast<SaveVC>(
+        ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
+    if (withEditor) sheet->parentVC = editorScreen_;
+    sheet->storyOn = storyOn;
+    sheet->freeSpace = [free] { return free; };
+    sheet->album = CustomPhotoAlbum::make();
+    editorScreen_->present(sheet, false);
+    driver_->runUntilIdle();
+    return sheet;
+  }
+
+  std::string text(const std::string& id) {
+    return std::static_pointer_cast<ui::Label>(driver_->require(id))->text();
+  }
+  std::string ctaTitle() {
+    return std::static_pointer_cast<ui::Button>(driver_->require("saveCTA"))
+        ->title(ui::controlState::normal)
+        .value_or("");
+  }
+  void setSwitch(const std::string& id, bool on) {
+    auto s = std::static_pointer_cast<ui::Switch>(driver_->require(id));
+    if (s->isOn() != on) driver_->tap(id);
+    driver_->runUntilIdle();
+  }
+  // Taps the call to action and waits until the run has ended (the sheet is gone or an alert
+  // is up).
+  void runExport() {
+    driver_->tap("saveCTA");
+    // The album writer works on its own queue; animations run on the test clock.
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+      fnd::RunLoop::main().runOnce(0.05);
+      driver_->advance(0.5);
+      ended = !home_->presentedViewController() || driver_->alert();
+    }
+    EXPECT_TRUE(ended);
+  }
+  size_t exportedPhotos() {
+    const auto album = CustomPhotoAlbum::fetchAlbum();
+    return album ? ph::Asset::fetchAssets(*album).count() : 0;
+  }
+
+  fs::path photos_;
+  std::shared_ptr<test::HomeDouble> home_;
+  std::shared_ptr<test::EditorDouble> editorScreen_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+TEST_F(SaveVCTest, StorageWarningThreshold) {
+  const struct {
+    std::optional<int64_t> free;
+    bool warns;
+  } cases[] = {{999'999'999, true}, {1'000'000'000, false}, {std::nullopt, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free.value_or(-1));
+    auto sheet = open(c.free);
+    EXPECT_EQ(text("saveTag").rfind("LESS THAN 1 GB OF STORAGE LEFT", 0) == 0, c.warns);
+    if (!c.warns) {
+      EXPECT_EQ(text("saveTag").rfind("SHOW YOUR WORK TO INSPIRE OTHERS\nTAG ", 0), 0u);
+    }
+    sheet->dismiss(false);
+    driver_->runUntilIdle();
+  }
+}
+
+TEST_F(SaveVCTest, CallToActionTitleFollowsTheSwitches) {
+  open();
+  setSwitch("saveCameraRollSwitch", false);
+  setSwitch("saveStorySwitch", false);
+  EXPECT_EQ(ctaTitle(), "SAVE TO MIRVOK");
+  setSwitch("saveStorySwitch", true);
+  EXPECT_EQ(ctaTitle(), "SAVE & EXPORT");
+  setSwitch("saveStorySwitch", false);
+  setSwitch("saveCameraRollSwitch", true);
+  EXPECT_EQ(ctaTitle(), "SAVE & EXPORT");
+  setSwitch("savePresetSwitch", true);
+  EXPECT_TRUE(driver_->find("saveRename"));  // shown once the preset switch is on
+}
+
+TEST_F(SaveVCTest, RenameAndTheDefaultName) {
+  fnd::UserDefaults::standard()->set("presetCounter", int64_t{4});
+  auto sheet = open();
+  EXPECT_EQ(sheet->presetName, "MIRVOK#5");
+  EXPECT_EQ(text("savePresetName"), "MIRVOK#5");
+  const auto renameTo = [&](const std::string& typed) {
+    sheet->renamePresetTap();
+    driver_->runUntilIdle();
+    auto alert = driver_->alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle, "Name your Edit");
+    alert->textFields().front()->setText(typed);
+    ASSERT_TRUE(driver_->chooseAlertAction("Save"));
+  };
+  renameTo("golden hour");
+  EXPECT_EQ(sheet->presetName, "GOLDEN HOUR");
+  EXPECT_EQ(text("savePresetName"), "GOLDEN HOUR");
+  renameTo("");
+  EXPECT_EQ(sheet->presetName, "MIRVOK#5");
+}
+
+TEST_F(SaveVCTest, StoriesRowHiddenForTheCameraAndNoEditorNoRun) {
+  open(int64_t{50'000'000'000}, false, false);
+  EXPECT_FALSE(driver_->find("saveStorySwitch"));
+  EXPECT_FALSE(driver_->find("saveStoryTitle"));
+  EXPECT_FALSE(std::static_pointer_cast<ui::Button>(driver_->require("saveCTA"))->isEnabled());
+}
+
+TEST_F(SaveVCTest, OnlyThePresetSwitchSavesAPresetAndLeavesPhotosAlone) {
+  open();
+  setSwitch("saveCameraRollSwitch", false);
+  setSwitch("savePresetSwitch", true);
+  runExport();
+  const auto own = KivPresetCore::fetchOwnPresets();
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own.front()->presetName(), "MIRVOK#1");
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("presetCounter"), 1);
+  EXPECT_EQ(exportedPhotos(), 0u);
+  EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("firstExportDone"));
+  EXPECT_FALSE(home_->presentedViewController());
+}
+
+TEST_F(SaveVCTest, CountersPopupAndTheRateUsOffer) {
+  fnd::UserDefaults::standard()->set("notisRequested", false);
+  open();
+  runExport();
+  EXPECT_EQ(exportedPhotos(), 1u);
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
+  EXPECT_TRUE(fnd::UserDefaults::standard()->boolean("firstExportDone"));
+  EXPECT_TRUE(home_->called("showPopup Saved & Exported 2.0"));
+  EXPECT_TRUE(home_->called("showNotificationsBanner"));
+  EXPECT_TRUE(home_->called("updateCounterLabel"));
+  EXPECT_FALSE(home_->called("presentRateUs"));
+  EXPECT_FALSE(home_->presentedViewController());
+
+  // The second export offers the rating instead; later ones show the popup again.
+  home_->calls.clear();
+  home_->present(editorScreen_, false);
+  driver_->runUntilIdle();
+  open();
+  runExport();
+  EXPECT_TRUE(home_->called("presentRateUs"));
+  EXPECT_FALSE(home_->called("showPopup Saved & Exported 2.0"));
+  EXPECT_TRUE(fnd::UserDefaults::standard()->boolean("rateus"));
+
+  home_->calls.clear();
+  home_->present(editorScreen_, false);
+  driver_->runUntilIdle();
+  open();
+  runExport();
+  EXPECT_TRUE(home_->called("showPopup Saved & Exported 2.0"));
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 3);
+  EXPECT_EQ(exportedPhotos(), 3u);
+}
+
+TEST_F(SaveVCTest, AFullDeviceSaysOutOfStorage) {
+  // The album exists, so the failure meets the photo.
+  open();
+  runExport();
+  home_->present(editorScreen_, false);
+  driver_->runUntilIdle();
+  open();
+  ph::PhotoLibrary::shared()->injectFailureForTesting(ph::PhotoLibrary::Failure::diskFull);
+  runExport();
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Out of storage");
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
+  ASSERT_TRUE(driver_->chooseAlertAction("OK"));
+  driver_->advance(1);
+  EXPECT_FALSE(home_->presentedViewController());
+}
+
+TEST_F(SaveVCTest, RefusedAccessAsksForSettings) {
+  ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                     ph::AuthorizationStatus::denied);
+  open();
+  runExport();
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Photo Access Needed");
+  ASSERT_TRUE(driver_->chooseAlertAction("Cancel"));
+  driver_->advance(1);
+  EXPECT_FALSE(home_->presentedViewController());
+  EXPECT_EQ(exportedPhotos(), 0u);
+  EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("firstExportDone"));
+}
+
+}  // namespace
+}  // namespace mirvok

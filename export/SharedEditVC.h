@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Model/PresetParams.h"
+#include "app/SharedEditPresenting.h"
+#include "export/ExportHosts.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/ViewController.h"
+#include "ui/MirvokButton.h"
+#include "ui/ZLLabel.h"
+
+namespace mirvok {
+
+class KivEditor;
+
+// The sheet a shared link opens: the linked edit previewed on the sample picture, its name (a
+// tap renames it), whether the user already has it, and a button that saves it as the user's
+// own photo or video edit with the source "link". The "Main" scene "SharedEditVC"; presenters
+// set `parameters` and their own reference before it loads.
+class SharedEditVC : public ui::ViewController {
+ public:
+  static std::shared_ptr<SharedEditVC> make();
+  static void registerScene();
+  static constexpr const char* kIdentifier = "SharedEditVC";
+
+  std::shared_ptr<ui::View> mainView;
+  std::weak_ptr<ZButtonCTA> presetBtn;
+  std::weak_ptr<ui::View> cardView;
+  std::weak_ptr<ui::ImageView> cardImage;
+  std::weak_ptr<ZLabelHeader5> cardName;
+  std::weak_ptr<ZLabelSubHeader> theEditLabel;
+  std::weak_ptr<ExportHomeScreen> parentVC;
+  std::weak_ptr<PhotoEditorExporting> parentEditVC;
+  SharedEditParameters parameters;
+  std::string presetName = "NO NAME";
+  std::shared_ptr<KivEditor> editor;
+  std::optional<PresetParams> videoParams;
+
+  // "mt" is exactly "v".
+  bool isVideoEdit() const;
+  std::string introText() const;
+  void presentRenameAlert();
+  // Applies a name typed in the rename alert: trimmed; nothing for an empty one.
+  void rename(const std::string& typed);
+  void checkSavedEdits();
+  void renderPreview();
+  void saveEdit();
+
+  void closeTap();
+  void presetTap() { saveEdit(); }
+  void renameEditTap() { presentRenameAlert(); }
+
+ protected:
+  SharedEditVC() = default;
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+ private:
+  std::weak_ptr<ui::Button> closeButton_;
+  void checkSavedVideoEdits();
+  void showSavedState(bool alreadySaved);
+  void savePhotoEdit();
+  void saveVideoPreset();
+  void showSaveFailed();
+  PresetParams linkVideoEdit() const;
+};
+
+// A video edit the user has is the link's when the edit model calls them equivalent and their
+// video-only values match too.
+bool isSameVideoEdit(const PresetParams& saved, const PresetParams& link);
+
+}  // namespace mirvok

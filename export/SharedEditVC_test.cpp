@@ -1,0 +1,237 @@
+#include "export/SharedEditVC.h"
+
+#include <gtest/gtest.h>
+
+#include "Model/KivPresetCore.h"
+#include "Model/MirvokVideoPreset.h"
+#include "Model/MirvokVideoPresetCore.h"
+#include "Model/testdata/StoreFixture.h"
+#include "export/LinkParameters.h"
+#include "export/testdata/ExportScreens.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "render/photo/KivEditorPresets.h"
+#include "render/photo/LAdjustments.h"
+#include "ui/testdata/KitEnvironment.h"
+
+namespace mirvok {
+namespace {
+
+using Parameters = SharedEditParameters;
+
+class SharedEditVCTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    test::loadBundleOnce();
+    home_ = test::HomeDouble::make();
+    driver_ = std::make_unique<ui::Driver>(home_);
+  }
+  void TearDown() override {
+    driver_.reset();
+    test::StoreFixture::TearDown();
+  }
+
+  std::shared_ptr<SharedEditVC> open(const Parameters& parameters) {
+    auto sheet = std::static_pointer_cast<SharedEditVC>(
+        ui::Storyboard::instantiate("Main", SharedEditVC::kIdentifier));
+    sheet->parameters = parameters;
+    sheet->parentVC = home_;
+    home_->present(sheet, false);
+    driver_->runUntilIdle();
+    return sheet;
+  }
+
+  std::string buttonTitle() {
+    return std::static_pointer_cast<ui::Button>(driver_->require("sharedEditSave"))
+        ->title(ui::controlState::normal)
+        .value_or("");
+  }
+  std::string statusText() {
+    return std::static_pointer_cast<ui::Label>(driver_->require("sharedEditStatus"))->text();
+  }
+  std::string cardName() {
+    return std::static_pointer_cast<ui::Label>(driver_->require("sharedEditName"))->text();
+  }
+
+  // The edit of a link as the sheet previews it, saved under `name`.
+  void savePhotoEditOf(const Parameters& parameters, const std::string& name) {
+    auto e = KivEditor::make(solidImage(ui::Color(1, 1, 1, 1), {8, 6}, 1), {8, 6});
+    applyLinkParameters(*e, parameters);
+    ASSERT_TRUE(savePreset(*e, name, "own"));
+  }
+
+  std::shared_ptr<test::HomeDouble> home_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+struct SharedEditScenes {
+  SharedEditScenes() { SharedEditVC::registerScene(); }
+} registerScenes;
+
+TEST_F(SharedEditVCTest, PhotoAndVideoVariants) {
+  const struct {
+    Parameters parameters;
+    const char* title;
+  } cases[] = {{{{"mt", "v"}}, "SAVE VIDEO EDIT"},
+               {{{"mt", "V"}}, "SAVE PHOTO EDIT"},
+               {{}, "SAVE PHOTO EDIT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto sheet = open(c.parameters);
+    EXPECT_EQ(buttonTitle(), c.title);
+    EXPECT_EQ(statusText(), sheet->introText());
+    EXPECT_NE(statusText().find(sheet->isVideoEdit() ? "VIDEOS." : "PHOTOS."), std::string::npos);
+    sheet->dismiss(false);
+    driver_->runUntilIdle();
+  }
+}
+
+TEST_F(SharedEditVCTest, NameFromTheLink) {
+  const struct {
+    Parameters parameters;
+    const char* shown;
+  } cases[] = {{{}, "NO NAME"},
+               {{{"prn", "MY+LOOK"}}, "MY LOOK"},
+               {{{"prn", "a"}, {"presetname", "Wins"}}, "Wins"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    auto sheet = open(c.parameters);
+    EXPECT_EQ(cardName(), c.shown);
+    EXPECT_EQ(sheet->presetName, c.shown);
+    sheet->dismiss(false);
+    driver_->runUntilIdle();
+  }
+}
+
+TEST_F(SharedEditVCTest, AlreadySavedAndSameNameStates) {
+  const Parameters link{{"fid", "BW02"}, {"fi", "0.5"}, {"br", "0.25"}, {"prn", "My Look"}};
+  savePhotoEditOf(link, "my look");
+  auto sheet = open(link);
+  EXPECT_EQ(statusText(), "YOU ALREADY HAVE THIS EDIT SAVED.");
+  EXPECT_EQ(buttonTitle(), "ALREADY SAVED");
+  const auto button = std::static_pointer_cast<ui::Button>(driver_->require("sharedEditSave"));
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_EQ(button->alpha(), 0.5);
+  sheet->dismiss(false);
+  driver_->runUntilIdle();
+
+  Parameters other = link;
+  other["br"] = "0.5";
+  open(other);
+  EXPECT_EQ(statusText(), "YOU HAVE AN EDIT WITH THE SAME NAME\nBUT THE EDITS ARE DIFFERENT.");
+  EXPECT_EQ(buttonTitle(), "SAVE ANYWAY");
+  EXPECT_TRUE(std::static_pointer_cast<ui::Button>(driver_->require("sharedEditSave"))->isEnabled());
+}
+
+TEST_F(SharedEditVCTest, RenameTrimsKeepsCaseAndChecksAgain) {
+  const Parameters link{{"br", "0.25"}, {"prn", "Taken"}};
+  savePhotoEditOf({{"br", "0.75"}}, "Taken");
+  auto sheet = open(link);
+  EXPECT_EQ(buttonTitle(), "SAVE ANYWAY");
+  sheet->rename("   ");
+  EXPECT_EQ(sheet->presetName, "Taken");
+  sheet->rename("  new name \n");
+  EXPECT_EQ(sheet->presetName, "new name");
+  EXPECT_EQ(cardName(), "new name");
+  EXPECT_EQ(buttonTitle(), "SAVE PHOTO EDIT");
+
+  // Through the alert the name label opens.
+  driver_->tap("sharedEditName");
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Edit name");
+  alert->textFields().front()->setText("Other");
+  ASSERT_TRUE(driver_->chooseAlertAction("Save"));
+  EXPECT_EQ(sheet->presetName, "Other");
+}
+
+TEST_F(SharedEditVCTest, SaveFromTheHomeScreen) {
+  const auto before = KivPresetCore::fetchAllPresets().size();
+  auto sheet = open({{"fid", "BW02"}, {"prn", "Linked"}});
+  driver_->tap("sharedEditSave");
+  driver_->advance(1);  // the dismissal
+  const auto presets = KivPresetCore::fetchLinkPresets();
+  ASSERT_EQ(KivPresetCore::fetchAllPresets().size(), before + 1);
+  ASSERT_EQ(presets.size(), 1u);
+  EXPECT_EQ(presets.front()->presetName(), "Linked");
+  EXPECT_TRUE(home_->called("updateActionMenu"));
+  EXPECT_TRUE(home_->called("showPopup Edit saved 1.2"));
+  EXPECT_FALSE(home_->presentedViewController());
+}
+
+TEST_F(SharedEditVCTest, SaveFromThePhotoEditorOpensItsEdits) {
+  auto editorScreen = test::EditorDouble::make();
+  home_->present(editorScreen, false);
+  driver_->runUntilIdle();
+  auto sheet = std::static_pointer_cast<SharedEditVC>(
+      ui::Storyboard::instantiate("Main", SharedEditVC::kIdentifier));
+  sheet->parameters = {{"br", "0.5"}};
+  sheet->parentEditVC = editorScreen;
+  editorScreen->present(sheet, false);
+  driver_->runUntilIdle();
+  std::string scrollTo;
+  auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+      "loadPresetCV", nullptr, nullptr, [&](const fnd::Notification& n) {
+        if (auto it = n.userInfo.find("scrollTo"); it != n.userInfo.end())
+          scrollTo = std::any_cast<std::string>(it->second);
+      });
+  driver_->tap("sharedEditSave");
+  driver_->advance(1);  // the dismissal
+  fnd::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(scrollTo, "Link Edits");
+  EXPECT_EQ(editorScreen->feedbacks, std::vector<std::string>{"Edit saved"});
+  EXPECT_FALSE(editorScreen->presentedViewController());
+}
+
+TEST_F(SharedEditVCTest, AFailedSaveShowsAnAlertAndKeepsTheSheet) {
+  auto sheet = open({{"prn", "Linked"}});
+  poisonNextSave();
+  driver_->tap("sharedEditSave");
+  driver_->advance(1);  // the dismissal
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Couldn't save");
+  ASSERT_TRUE(driver_->chooseAlertAction("OK"));
+  EXPECT_EQ(home_->presentedViewController(), sheet);
+  EXPECT_FALSE(home_->called("showPopup Edit saved 1.2"));
+}
+
+TEST_F(SharedEditVCTest, AVideoEditDifferingOnlyInItsEffectsCanBeSaved) {
+  PresetParams saved;
+  saved.frameRateStep = 2;
+  ASSERT_TRUE(MirvokVideoPresetCore::savePreset(saved, "Clip", "own"));
+  auto sheet = open({{"mt", "v"}, {"prn", "Clip"}, {"frs", "3"}});
+  EXPECT_EQ(buttonTitle(), "SAVE ANYWAY");
+  sheet->dismiss(false);
+  driver_->runUntilIdle();
+  open({{"mt", "v"}, {"prn", "Clip"}, {"frs", "2"}});
+  EXPECT_EQ(buttonTitle(), "ALREADY SAVED");
+}
+
+TEST_F(SharedEditVCTest, AVideoEditIsSavedAsALinkVideoPreset) {
+  open({{"mt", "v"}, {"prn", "New+Clip"}, {"frs", "3"}});
+  driver_->tap("sharedEditSave");
+  driver_->advance(1);  // the dismissal
+  const auto saved = MirvokVideoPresetCore::fetchLinkPresets();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved.front()->presetName(), "New Clip");
+  EXPECT_EQ(PresetParams::fromVideoPreset(*saved.front()).frameRateStep, 3.0f);
+  EXPECT_TRUE(home_->called("showPopup Edit saved 1.2"));
+  EXPECT_FALSE(home_->presentedViewController());
+}
+
+TEST_F(SharedEditVCTest, AMalformedLinkOpensWithWhatParses) {
+  const auto before = KivPresetCore::fetchAllPresets().size();
+  auto sheet = open({{"tl", "%%%not base64"}, {"br", "0.3x"}, {"zz", "1"}, {"sw", "0.5"},
+                     {"fid", "<script>"}});
+  ASSERT_TRUE(sheet->editor);
+  EXPECT_EQ(sheet->editor->adjustments->brightness, 0.0f);
+  EXPECT_EQ(sheet->editor->adjustments->shadow, 0.5f);
+  EXPECT_EQ(sheet->editor->selectedFilter, "NO FILTER");
+  EXPECT_TRUE(sheet->editor->textLayers.empty());
+  EXPECT_EQ(KivPresetCore::fetchAllPresets().size(), before);
+  EXPECT_EQ(buttonTitle(), "SAVE PHOTO EDIT");
+}
+
+}  // namespace
+}  // namespace mirvok
