@@ -76,7 +76,8 @@ std::shared_ptr<const ph::AssetCollection> CustomPhotoAlbum::fetchAlbum() {
 }
 
 std::shared_ptr<const ph::AssetCollection> CustomPhotoAlbum::assetCollection() const {
-  return assetCollection_;
+  if (queue_->isCurrent()) return assetCollection_;
+  return queue_->sync([this] { return assetCollection_; });
 }
 
 void CustomPhotoAlbum::save(std::shared_ptr<const ui::Image> image,
@@ -169,17 +170,6 @@ void CustomPhotoAlbum::addImage(const std::shared_ptr<const ui::Image>& image,
   std::error_code ec;
   std::filesystem::remove(file, ec);
   completeOnMain(completion, success, error);
-}
-
-bool isOutOfStorageError(const fnd::Error* error) {
-  constexpr int kMaxDepth = 16;  // a cycle or a runaway chain ends here
-  for (int depth = 0; error && depth < kMaxDepth; ++depth, error = error->underlyingError()) {
-    if ((error->domain() == fnd::kCocoaErrorDomain && error->code() == 640) ||
-        (error->domain() == fnd::kPOSIXErrorDomain && error->code() == 28) ||
-        (error->domain() == ph::kPhotosErrorDomain && error->code() == 3305))
-      return true;
-  }
-  return false;
 }
 
 }  // namespace mirvok

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AnalyticsRecords.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/PropertyValue.h"
@@ -23,11 +24,15 @@ inline constexpr const char* kCustomPhotoAlbumTitle = "MIRVOK";
 inline constexpr const char* kCustomPhotoAlbumErrorDomain = "CustomPhotoAlbum.SaveError";
 
 // Why the album writer refused a photo; callers word it for the user.
-class CustomPhotoAlbumError : public fnd::Error {
+class CustomPhotoAlbumError : public fnd::Error, public ExportErrorCase {
  public:
   enum class SaveError { authNotGranted, jpegEncodeFailed };
   explicit CustomPhotoAlbumError(SaveError error);
   SaveError saveError() const { return static_cast<SaveError>(code()); }
+  Origin exportErrorOrigin() const override { return Origin::photoAlbum; }
+  std::string exportErrorCase() const override {
+    return saveError() == SaveError::authNotGranted ? "authNotGranted" : "jpegEncodeFailed";
+  }
 };
 
 // Puts exported photos into the photo library's album "MIRVOK": checks the access, finds or
@@ -69,9 +74,5 @@ class CustomPhotoAlbum : public std::enable_shared_from_this<CustomPhotoAlbum> {
   std::shared_ptr<fnd::DispatchQueue> queue_;
   std::shared_ptr<const ph::AssetCollection> assetCollection_;
 };
-
-// Whether the error, or one of the errors under it (a bounded depth), says the device or the
-// library is out of space: Cocoa 640, POSIX 28 or Photos 3305.
-bool isOutOfStorageError(const fnd::Error* error);
 
 }  // namespace mirvok

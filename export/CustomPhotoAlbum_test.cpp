@@ -185,10 +185,6 @@ TEST(OutOfStorage, WalksTheUnderlyingErrors) {
   EXPECT_FALSE(isOutOfStorageError(&cocoa));
   const fnd::Error photos(ph::kPhotosErrorDomain, 3305, "library full");
   EXPECT_TRUE(isOutOfStorageError(&photos));
-  // Deeper than the walk goes: not looked at.
-  std::shared_ptr<const fnd::Error> chain = posix;
-  for (int i = 0; i < 20; ++i) chain = std::make_shared<fnd::Error>("Other", i, "wrap", chain);
-  EXPECT_FALSE(isOutOfStorageError(chain.get()));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "Model/KivImage.h"
 #include "app/LAnalytics.h"
 #include "export/CustomPhotoAlbum.h"
-#include "export/ExportRunAnalytics.h"
 #include "export/LExportMetadataDiag.h"
 #include "export/ShareCard.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -335,9 +334,9 @@ void SaveVC::openAppSettings(const std::shared_ptr<PhotoEditorExporting>& screen
 
 void SaveVC::photoSaveFinished(bool success, std::shared_ptr<const fnd::Error> error,
                                const std::shared_ptr<PhotoEditorExporting>& screen) {
-  const auto analytics = ExportRunAnalytics::installed();
+  const auto& analytics = LAnalytics::shared();
   if (!success) {
-    if (analytics) analytics->logExportFailed(error.get());
+    analytics->logExportFailed(error.get());
     if (auto loader = exportLoader.lock()) loader->setHidden(true);
     auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
     showSaveError(error.get(), [self, screen] { self->finishExport(false, screen); });
@@ -345,10 +344,10 @@ void SaveVC::photoSaveFinished(bool success, std::shared_ptr<const fnd::Error> e
   }
   defaults()->set("exportCounter", defaults()->integer("exportCounter") + 1);
   if (const auto editor = screen->exportEditor()) {
-    LAnalytics::shared()->logEditEvent("exportToCameraRoll", *editor);
-    if (analytics) analytics->logEditorExport(*editor, "edit_mode");
+    analytics->logEditEvent("exportToCameraRoll", *editor);
+    analytics->logEditorExport(*editor, "edit_mode");
   }
-  if (analytics) analytics->logFirstExport();
+  analytics->logFirstExport();
   if (auto home = ExportHomeScreen::registered()) home->updateCounterLabel();
   finishExport(true, screen);
 }
