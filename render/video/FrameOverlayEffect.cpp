@@ -287,7 +287,7 @@ ci::Image VideoFrameOverlayEffect::apply(const ci::Image& image, std::uint64_t s
     case FrameOverlayKind::strip:
     case FrameOverlayKind::eightMM:
     case FrameOverlayKind::roundedFrame:
-    case FrameOverlayKind::superEight: return filmGate(image, *row, s, v);
+    case FrameOverlayKind::superEight: return filmGate(image, *row, s, t, v);
     case FrameOverlayKind::srctcBurnin: return image;
     default: return clipPath(image, time, v);
   }

@@ -86,8 +86,13 @@ class VideoFrameOverlayEffect final : public VideoEffect,
                       const VideoEffectValues& values) const;
   ci::Image screenComposite(const ci::Image& picture, const ci::Image& frame,
                             const VideoEffectValues& values) const;
-  ci::Image filmGate(const ci::Image& image, const FrameOverlay& row, double s,
+  ci::Image filmGate(const ci::Image& image, const FrameOverlay& row, double s, double t,
                      const VideoEffectValues& values);
+  // The "Overscan" gate at time `t` seconds: gate bars with slivers of the neighbouring frames
+  // that weave 16 times a second.
+  ci::Image superEight(const ci::Image& image, double s, double t, const VideoEffectValues& values);
+  // A mask fading from white to black over the middle of its height (top) or the reverse.
+  std::optional<ci::Image> superEightMask(std::int64_t width, std::int64_t height, bool top);
 
   const Role role_;
   mutable std::mutex mutex_;  // guards everything below
@@ -103,6 +108,7 @@ class VideoFrameOverlayEffect final : public VideoEffect,
   std::optional<std::uint64_t> jitterLastSeed_;
   std::weak_ptr<VideoFrameOverlayEffect> linkedJitter_;
   RoundedMaskCache roundedMasks_;
+  PictureCache superEightMasks_{16};
 };
 
 }  // namespace mirvok

@@ -130,7 +130,8 @@ TEST(VideoFrameOverlayEffect, FilmGateLinesAndRoundedFringe) {
     float inset;
     const char* name;
   } const cases[] = {{1, 0, "35mm dividers at strength 0"}, {1, 1, "35mm"}, {9, 1, "8mm"},
-                     {8, 1, "Rounded I fringe"}};
+                     {8, 1, "Rounded I fringe"}, {12, 0, "Overscan bar at strength 0"},
+                     {12, 1, "Overscan"}};
   const auto before = renderFloats(frame(), kRect);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

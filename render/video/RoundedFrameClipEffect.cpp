@@ -14,17 +14,26 @@ std::string RoundedMaskCache::key(std::int64_t width, std::int64_t height, std::
   return std::to_string(width) + "x" + std::to_string(height) + "r" + std::to_string(radius);
 }
 
+std::optional<ci::Image> PictureCache::get(const std::string& key,
+                                           const std::function<std::optional<ci::Image>()>& make) {
+  std::lock_guard lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    if (it->first == key) {
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front().second;
+    }
+  const auto image = make();
+  if (!image) return std::nullopt;
+  entries_.emplace_front(key, *image);
+  if (entries_.size() > capacity_) entries_.pop_back();
+  return image;
+}
+
 std::optional<ci::Image> RoundedMaskCache::mask(std::int64_t width, std::int64_t height,
                                                 std::int64_t radius) {
   const std::int64_t w = std::max<std::int64_t>(width, 1), h = std::max<std::int64_t>(height, 1);
   const std::int64_t r = radius < 0 ? 0 : std::min(radius, std::min(w, h) / 2);
-  const std::string k = key(w, h, r);
-  std::lock_guard lock(mutex_);
-  for (auto it = entries_.begin(); it != entries_.end(); ++it)
-    if (it->first == k) {
-      entries_.splice(entries_.begin(), entries_, it);
-      return entries_.front().second;
-    }
+  return pictures_.get(key(w, h, r), [&]() -> std::optional<ci::Image> {
   const cg::ImageRef picture =
       cg::ImageRenderer({double(w), double(h)}, {1, true}).image([&](cg::Context& c) {
         c.setFillColor(cg::Color::white(0));
@@ -35,10 +44,8 @@ std::optional<ci::Image> RoundedMaskCache::mask(std::int64_t width, std::int64_t
         c.fillPath(cg::FillRule::Winding);
       });
   if (!picture) return std::nullopt;
-  const ci::Image image = ci::Image::fromCGImage(picture);
-  entries_.emplace_front(k, image);
-  if (entries_.size() > 8) entries_.pop_back();
-  return image;
+  return ci::Image::fromCGImage(picture);
+  });
 }
 
 std::optional<VideoRoundedFrameClipEffect::Geometry> VideoRoundedFrameClipEffect::geometry(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,21 @@
 #include "render/video/VideoEffect.h"
 
 namespace mirvok {
+
+// Generated pictures by key; the most recently used `capacity` are kept.
+class PictureCache {
+ public:
+  explicit PictureCache(std::size_t capacity) : capacity_(capacity) {}
+  // The picture of `key`, made by `make` when it is not kept; a picture `make` fails to give
+  // is not kept.
+  std::optional<ci::Image> get(const std::string& key,
+                               const std::function<std::optional<ci::Image>()>& make);
+
+ private:
+  std::size_t capacity_;
+  std::mutex mutex_;
+  std::list<std::pair<std::string, ci::Image>> entries_;  // most recent first
+};
 
 // Rounded-rectangle masks by size and radius, the last eight kept: white inside, black outside,
 // W × H pixels from (0, 0).
@@ -22,8 +38,7 @@ class RoundedMaskCache {
   static std::string key(std::int64_t width, std::int64_t height, std::int64_t radius);
 
  private:
-  std::mutex mutex_;
-  std::list<std::pair<std::string, ci::Image>> entries_;  // most recent first
+  PictureCache pictures_{8};
 };
 
 // A rounded picture inside a border: the frame inset by round(min(w, h) × 0.05 × e), its

@@ -32,7 +32,7 @@ std::optional<ci::Image> renderOverlay(const std::string& text, const cg::Rect& 
     c.beginPath();
     c.addPath(cg::Path::roundedRect(cg::Rect(0, 0, w, h), 1));
     c.fillPath(cg::FillRule::Winding);
-    string.draw(c, cg::Rect(px, py, tw, th), options);
+    string.draw(c, cg::Point{px, py});  // one line: the box was measured for it
   });
   if (!box) return std::nullopt;
   return ci::Image::fromCGImage(box).transformed(cg::AffineTransform::translation(
