@@ -6,6 +6,7 @@
 
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/Renderer.h"
 
 namespace mirvok {
 namespace {
@@ -438,6 +439,25 @@ TEST_F(CropperScreenTest, CircularWindow) {
   // The box never starts a drag.
   d.drag(cg::Point{box.midX(), box.maxY() - 5}, cg::Point{box.midX(), box.maxY() - 60}, 20);
   expectRect(vc->currentCropBoxFrame(), box);
+}
+
+// Finite but absurd stored values are applied as they are; the screen keeps working and draws.
+TEST_F(CropperScreenTest, AbsurdStoredGeometry) {
+  CropperState s = Screen(picture(40, 30)).vc->captureState();
+  s.scrollViewZoomScale = s.scrollViewMaximumZoomScale = 1e300;
+  s.scrollViewBounds.size.width = 1e300;
+  s.cropBoxFrame.size.width = -1e300;
+  s.scrollViewTransform = {1e300, 1e300, -1e300, 1e300, 0, 0};
+  Screen t(picture(40, 30), s);
+  EXPECT_TRUE(t.vc->initialState());
+  EXPECT_TRUE(ui::Renderer::render(t.driver.window(), 1));
+  t.vc->rotateQuarterTurn(true);
+  t.driver.advance(1);
+  t.vc->applyStraighten(0.3);
+  t.vc->fitScrollViewToCropBox(false, cg::Rect::zero(), 1, false);
+  t.driver.tap("cropper.done");
+  EXPECT_EQ(t.host->confirmed.size(), 1u);
+  EXPECT_TRUE(ui::Renderer::render(t.driver.window(), 1));
 }
 
 }  // namespace
