@@ -26,6 +26,9 @@ int imageHeif(const uint8_t* data, size_t size);
 int imageTiffRaw(const uint8_t* data, size_t size);
 // A look-up picture: decoded, turned into cube data and drawn through the look-up paths.
 int lookupPicture(const uint8_t* data, size_t size);
+// A stored crop state and an aspect ratio's JSON: what is read is usable, reads back the same
+// through its JSON or text, and never asks for a picture past the crop limits.
+int cropperState(const uint8_t* data, size_t size);
 
 struct NamedTarget {
   const char* name;
@@ -36,6 +39,7 @@ inline constexpr NamedTarget kTargets[] = {
     {"color_hex", colorHex},          {"image_jpeg", imageJpeg},
     {"image_png", imagePng},          {"image_heif", imageHeif},
     {"image_tiff_raw", imageTiffRaw}, {"lookup_picture", lookupPicture},
+    {"cropper_state", cropperState},
 };
 
 // Reports the broken property and aborts, so the fuzzer keeps the input as a crash.

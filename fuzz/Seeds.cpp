@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Model/AspectRatio.h"
+#include "Model/CropperState.h"
 #include "Model/PresetParams.h"
 #include "Model/PropertyDictionaryCoding.h"
 #include "Model/ShareLinkCodec.h"
@@ -182,6 +184,25 @@ void colorSeeds(SeedFolder& out) {
   out.add(std::string("ff8000"));
 }
 
+void cropperStateSeeds(SeedFolder& out) {
+  CropperState s;
+  s.viewFrame = {0, 0, 390, 844};
+  s.angle = s.rotationAngle = 1.5707963267948966;
+  s.imageOrientationRawValue = 4;
+  s.scrollViewTransform = {0, 1, -1, 0, 0, 0};
+  s.scrollViewCenter = {195, 287.5};
+  s.scrollViewBounds = {0, 0, 262.5, 350};
+  s.scrollViewContentOffset = {12.5, 0};
+  s.scrollViewMaximumZoomScale = 20;
+  s.scrollViewZoomScale = 1.3333333333333333;
+  s.cropBoxFrame = {20, 247.75, 350, 262.5};
+  s.imageViewTransform = {1.3333333333333333, 0, 0, 1.3333333333333333, 0, 0};
+  s.imageViewBoundsSize = {350, 262.5};
+  out.add(fnd::stringFromData(s.encoded()));
+  out.add(fnd::serializeJSON(AspectRatio::ratio(9, 16).json()));
+  out.add(std::string("{\"description\": \":9::16:\"}"));
+}
+
 void pictureSeeds(const fs::path& dir, const fs::path& scratch) {
   const auto rgb8 = cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast);
   const auto rgba8 = cg::PixelFormat::rgba8(cg::AlphaInfo::Last);
@@ -236,6 +257,8 @@ void writeSeeds(const fs::path& dir) {
   pictureSeeds(dir, scratch);
   SeedFolder lookups(dir, "lookup_picture");
   lookupSeeds(lookups);
+  SeedFolder crops(dir, "cropper_state");
+  cropperStateSeeds(crops);
   fs::remove_all(scratch);
 }
 
