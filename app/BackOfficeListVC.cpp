@@ -1,6 +1,7 @@
 #include "app/BackOfficeListVC.h"
 
 #include "app/BackOfficeScreens.h"
+#include "platform/uikit/Button.h"
 
 namespace mirvok {
 namespace {
@@ -9,13 +10,13 @@ constexpr double kTopInset = 60;  // the close button's row
 
 }  // namespace
 
-void BackOfficeListVC::addContent(std::vector<std::shared_ptr<ui::View>> content,
-                                  const std::string& prefix) {
+std::shared_ptr<ui::Button> BackOfficeListVC::addContent(
+    std::vector<std::shared_ptr<ui::View>> content, const std::string& prefix) {
   for (const auto& v : content) {
     view()->addSubview(v);
     content_.push_back(v);
   }
-  addBackOfficeCloseButton(*this, prefix + ".close");
+  return addBackOfficeCloseButton(*this, prefix + ".close");
 }
 
 void BackOfficeListVC::listen() {

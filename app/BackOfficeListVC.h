@@ -7,6 +7,10 @@
 #include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/ViewController.h"
 
+namespace ui {
+class Button;
+}
+
 namespace mirvok {
 
 // A back-office detail screen: its content under a close button, fed by one database listener
@@ -17,7 +21,9 @@ class BackOfficeListVC : public ui::ViewController {
   // The listener to keep while the screen shows; nullptr without a database.
   virtual std::shared_ptr<svc::ListenerRegistration> startListening() = 0;
   // Adds the close button ("<prefix>.close"); `content` views fill the screen below it.
-  void addContent(std::vector<std::shared_ptr<ui::View>> content, const std::string& prefix);
+  // Answers the close button.
+  std::shared_ptr<ui::Button> addContent(std::vector<std::shared_ptr<ui::View>> content,
+                                         const std::string& prefix);
   void listen();
 
   void viewWillAppear(bool animated) override;

@@ -64,7 +64,8 @@ void addDashboardEntry(ui::ViewController& home) {
   home.view()->addSubview(entry);
 }
 
-void addBackOfficeCloseButton(ui::ViewController& screen, const std::string& identifier) {
+std::shared_ptr<ui::Button> addBackOfficeCloseButton(ui::ViewController& screen,
+                                                     const std::string& identifier) {
   auto close = MirvokButton::make<ZButtonLink>();
   close->setTitle(std::string("Close"));
   close->setAccessibilityIdentifier(identifier);
@@ -77,6 +78,7 @@ void addBackOfficeCloseButton(ui::ViewController& screen, const std::string& ide
     if (const auto s = weak.lock()) s->dismiss(true);
   });
   view->addSubview(close);
+  return close;
 }
 
 }  // namespace mirvok

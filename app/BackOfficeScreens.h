@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ui {
+class Button;
 class ViewController;
-}
+}  // namespace ui
 
 namespace mirvok {
 
@@ -24,6 +26,7 @@ void openDashboardIfAdmin(ui::ViewController& home, const std::vector<std::strin
 void addDashboardEntry(ui::ViewController& home);
 
 // A close button at the top right of a back-office screen: dismisses it.
-void addBackOfficeCloseButton(ui::ViewController& screen, const std::string& identifier);
+std::shared_ptr<ui::Button> addBackOfficeCloseButton(ui::ViewController& screen,
+                                                     const std::string& identifier);
 
 }  // namespace mirvok

@@ -6,6 +6,7 @@
 #include "platform/foundation/NumberText.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
@@ -67,7 +68,7 @@ void DashExportsDetailVC::viewDidLoad() {
     if (const auto screen = weak.lock()) screen->previewTap();
   }));
   previewImageView = preview;
-  addContent({table, preview}, "exports");
+  addContent({table, preview}, "exports")->setTitleColor(ui::Color::whiteColor());
 
   groupExportsByDay();
   table->reloadData();
@@ -136,6 +137,14 @@ std::shared_ptr<ui::TableViewCell> DashExportsDetailVC::cellForRow(ui::TableView
                                      std::to_string(ip.item));
   }
   return cell;
+}
+
+void DashExportsDetailVC::willDisplayHeader(ui::TableView&, ui::View& header, ui::Label& title,
+                                            int64_t) {
+  header.setBackgroundColor(ui::Color::black());
+  title.setTextAlignment(ui::TextAlignment::left);
+  title.setTextColor(ui::Color::whiteColor());
+  title.setFont(ZLLabel::make<ZLabelHeader2>()->font());
 }
 
 void DashExportsDetailVC::didSelectRow(ui::TableView&, const ui::IndexPath& ip) {

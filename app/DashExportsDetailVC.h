@@ -43,6 +43,7 @@ class DashExportsDetailVC : public BackOfficeListVC,
   std::optional<double> heightForRow(ui::TableView&, const ui::IndexPath&) override { return 70; }
   std::optional<double> heightForHeader(ui::TableView&, int64_t) override { return 40; }
   void didSelectRow(ui::TableView&, const ui::IndexPath&) override;
+  void willDisplayHeader(ui::TableView&, ui::View& header, ui::Label& title, int64_t) override;
 
  protected:
   DashExportsDetailVC() = default;

@@ -53,6 +53,15 @@ void DashNpsDetailVC::handleAnswersSnapshot(const svc::QuerySnapshot& snapshot) 
   if (auto table = npsTableView.lock()) table->reloadData();
 }
 
+void DashNpsDetailVC::willDisplayHeader(ui::TableView&, ui::View& header, ui::Label& title,
+                                        int64_t) {
+  header.setBackgroundColor(ui::Color::whiteColor());
+  title.setTextAlignment(ui::TextAlignment::left);
+  title.setTextColor(ui::Color::black());
+  title.setFont(ZLLabel::make<ZLabelHeader2>()->font());
+  title.setText("Total NPS");
+}
+
 int64_t DashNpsDetailVC::numberOfRows(ui::TableView&, int64_t) {
   return static_cast<int64_t>(monthlySummaries.size());
 }

@@ -31,6 +31,7 @@ class DashNpsDetailVC : public BackOfficeListVC,
   }
   std::optional<double> heightForRow(ui::TableView&, const ui::IndexPath&) override { return 70; }
   std::optional<double> heightForHeader(ui::TableView&, int64_t) override { return 40; }
+  void willDisplayHeader(ui::TableView&, ui::View& header, ui::Label& title, int64_t) override;
 
  protected:
   DashNpsDetailVC() = default;

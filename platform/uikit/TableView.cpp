@@ -128,14 +128,18 @@ class TableView::Bridge : public CollectionViewDataSource, public CollectionView
   std::shared_ptr<CollectionReusableView> viewForSupplementaryElement(
       CollectionView&, const std::string&, const IndexPath& ip) override {
     auto ds = table_.dataSource();
+    auto delegate = table_.delegate();
+    const double height = (delegate ? delegate->heightForHeader(table_, ip.section) : std::nullopt)
+                              .value_or(table_.sectionHeaderHeight);
     auto header = CollectionReusableView::make();
+    header->setFrame(cg::Rect(0, 0, table_.bounds().width(), height));
     if (auto title = ds ? ds->titleForHeader(table_, ip.section) : std::nullopt) {
-      auto label =
-          Label::make(cg::Rect(16, 0, table_.bounds().width() - 32, table_.sectionHeaderHeight));
+      auto label = Label::make(cg::Rect(16, 0, std::max(0.0, table_.bounds().width() - 32), height));
       label->setText(*title);
       label->setFont(Font::systemFont(13, Font::Weight::semibold));
       label->setAutoresizingMask(autoresizing::flexibleWidth | autoresizing::flexibleHeight);
       header->addSubview(label);
+      if (delegate) delegate->willDisplayHeader(table_, *header, *label, ip.section);
     }
     return header;
   }

@@ -68,6 +68,8 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual std::optional<double> heightForRow(TableView&, const IndexPath&) { return std::nullopt; }
   virtual std::optional<double> heightForHeader(TableView&, int64_t) { return std::nullopt; }
   virtual void didSelectRow(TableView&, const IndexPath&) {}
+  // A section header is about to show: its view and its title label, for styling.
+  virtual void willDisplayHeader(TableView&, View& /*header*/, Label& /*title*/, int64_t) {}
   virtual std::optional<SwipeActionsConfiguration> trailingSwipeActions(TableView&,
                                                                         const IndexPath&) {
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/Window.h"
 
 namespace ui {
@@ -46,6 +47,45 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     return c;
   }
 };
+
+// Headers as tall as the delegate asks, styled by it, with a cell that lays out its own content.
+struct StyledHeaders : TableViewDataSource, TableViewDelegate {
+  class Own : public TableViewCell {
+   public:
+    Own() : TableViewCell(Style::defaultStyle) {}
+    static std::shared_ptr<Own> make() {
+      auto cell = std::make_shared<Own>();
+      cell->init();  // without the standard views
+      return cell;
+    }
+  };
+  int64_t numberOfRows(TableView&, int64_t) override { return 1; }
+  std::shared_ptr<TableViewCell> cellForRow(TableView&, const IndexPath&) override {
+    return Own::make();
+  }
+  std::optional<std::string> titleForHeader(TableView&, int64_t) override { return "Day"; }
+  std::optional<double> heightForHeader(TableView&, int64_t) override { return 40; }
+  void willDisplayHeader(TableView&, View& header, Label& title, int64_t) override {
+    header.setBackgroundColor(Color::black());
+    title.setTextColor(Color::whiteColor());
+    titles.push_back(&title);
+  }
+  std::vector<Label*> titles;
+};
+
+TEST(TableViewTest, TheDelegateStylesEachHeader) {
+  auto window = Window::make(cg::Rect(0, 0, 320, 600));
+  auto table = TableView::make(window->bounds());
+  window->addSubview(table);
+  auto headers = std::make_shared<StyledHeaders>();
+  table->setDataSource(headers);
+  table->setDelegate(headers);
+  window->layoutIfNeeded();
+  ASSERT_EQ(headers->titles.size(), 1u);
+  EXPECT_EQ(headers->titles[0]->text(), "Day");
+  EXPECT_EQ(headers->titles[0]->frame().height(), 40);
+  EXPECT_EQ(table->cellForRow({0, 0})->frame(), cg::Rect(0, 40, 320, 44));
+}
 
 TEST(TableViewTest, SectionsRowsSwipeAndReorder) {
   auto clock = fnd::ManualClock::make();
