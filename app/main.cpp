@@ -5,6 +5,7 @@
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
 #include "export/ExportScreens.h"
+#include "editor/photo/EditVC.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   mirvok::registerShellScreens();
   mirvok::registerBackOfficeScreens();
   mirvok::registerExportScreens();
+  mirvok::registerPhotoEditorScenes();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,

@@ -290,4 +290,69 @@ void QuickPresetTVCell::layoutSubviews() {
                          std::max(0.0, b.width() - side - kCellInset), side));
 }
 
+std::shared_ptr<MenuCVCell> MenuCVCell::make() {
+  auto cell = std::make_shared<MenuCVCell>(Key{});
+  cell->init();
+  cell->menuButton = place(*cell->contentView(), MirvokButton::make<ZButtonMenuBox>());
+  return cell;
+}
+
+namespace {
+constexpr double kEditNameHeight = 20;
+}  // namespace
+
+std::shared_ptr<EditCVCell> EditCVCell::make() {
+  auto cell = std::make_shared<EditCVCell>(Key{});
+  cell->init();
+  auto wrapper = place(*cell->contentView(), ui::View::make());
+  cell->wrapperView = wrapper;
+  auto image = place(*wrapper, ui::ImageView::make(), 0);
+  image->setContentMode(ui::ContentMode::scaleAspectFill);
+  image->setClipsToBounds(true);
+  cell->editImageView = image;
+  cell->editOverlayView = place(*wrapper, ui::View::make(), 0);
+  auto name = place(*wrapper, ZLLabel::make<ZLabelSubHeaderSmallSerif>(), 0);
+  name->setTextAlignment(ui::TextAlignment::center);
+  cell->editNameLabel = name;
+  cell->loading = place(*wrapper, ui::ActivityIndicatorView::make(), 0);
+  return cell;
+}
+
+void EditCVCell::layoutSubviews() {
+  ui::CollectionViewCell::layoutSubviews();
+  auto wrapper = wrapperView.lock();
+  if (!wrapper) return;
+  const cg::Rect b = wrapper->bounds();
+  const cg::Rect picture(0, 0, b.width(), std::max(0.0, b.height() - kEditNameHeight));
+  if (auto v = editImageView.lock()) v->setFrame(picture);
+  if (auto v = editOverlayView.lock()) v->setFrame(picture);
+  if (auto v = editNameLabel.lock())
+    v->setFrame(cg::Rect(0, picture.maxY(), b.width(), b.height() - picture.height()));
+  if (auto v = loading.lock()) v->setCenter({picture.midX(), picture.midY()});
+}
+
+void EditCVCell::showResetOverlay(bool show) {
+  if (show && !resetOverlayView) {
+    auto overlayHost = editOverlayView.lock();
+    if (!overlayHost) return;
+    auto overlay = ui::View::make(overlayHost->bounds());
+    overlay->setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
+    overlay->setUserInteractionEnabled(false);
+    overlay->setAutoresizingMask(kFill);
+    auto icon = ui::ImageView::make(ui::Image::named("icon-reset-edit"));
+    icon->setContentMode(ui::ContentMode::center);
+    icon->setFrame(overlay->bounds());
+    icon->setAutoresizingMask(kFill);
+    overlay->addSubview(icon);
+    overlayHost->insertSubview(overlay, 0);
+    resetOverlayView = overlay;
+  }
+  if (resetOverlayView) resetOverlayView->setHidden(!show);
+}
+
+void EditCVCell::prepareForReuse() {
+  ui::CollectionViewCell::prepareForReuse();
+  if (resetOverlayView) resetOverlayView->setHidden(true);
+}
+
 }  // namespace mirvok

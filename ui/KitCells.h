@@ -4,6 +4,7 @@
 
 #include "platform/uikit/CollectionView.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Switch.h"
 #include "platform/uikit/TableView.h"
 #include "ui/MirvokButton.h"
 #include "ui/MirvokLabel.h"
@@ -173,6 +174,46 @@ class QuickPresetTVCell : public ui::TableViewCell {
   static std::shared_ptr<QuickPresetTVCell> make();
   std::weak_ptr<ZLabelHeader3> nameLabel;
   std::weak_ptr<ui::ImageView> presetImage;
+
+ protected:
+  void layoutSubviews() override;
+};
+
+// The editor's bottom menu item: one boxed button the menu titles and colours.
+class MenuCVCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit MenuCVCell(Key) {}
+  static std::shared_ptr<MenuCVCell> make();
+  std::weak_ptr<ZButtonMenuBox> menuButton;
+};
+
+// A saved edit's tile: its picture, an overlay view, its name and a spinner while the picture
+// renders; it can mark the tile that resets the edit with an overlay over the picture.
+class EditCVCell : public ui::CollectionViewCell {
+ protected:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit EditCVCell(Key) {}
+  static std::shared_ptr<EditCVCell> make();
+
+  std::weak_ptr<ui::View> wrapperView;
+  std::weak_ptr<ui::ImageView> editImageView;
+  std::weak_ptr<ui::View> editOverlayView;
+  std::weak_ptr<ZLabelSubHeaderSmallSerif> editNameLabel;
+  std::weak_ptr<ui::ActivityIndicatorView> loading;
+  // Made on the first request to show it, then only hidden or shown.
+  std::shared_ptr<ui::View> resetOverlayView;
+
+  void showResetOverlay(bool show);
+  void prepareForReuse() override;
 
  protected:
   void layoutSubviews() override;

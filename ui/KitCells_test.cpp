@@ -129,5 +129,34 @@ TEST_F(KitCellTest, OutletCellsHoldTheirStyledViews) {
   EXPECT_TRUE(quick->presetImage.lock());
 }
 
+TEST_F(KitCellTest, EditorMenuCellHoldsItsBoxedButton) {
+  auto cell = MenuCVCell::make();
+  auto button = cell->menuButton.lock();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->superview(), cell->contentView());
+}
+
+TEST_F(KitCellTest, TheResetOverlayIsMadeOnceAndHiddenOnReuse) {
+  auto cell = EditCVCell::make();
+  auto host = cell->editOverlayView.lock();
+  ASSERT_TRUE(host);
+  auto marker = ui::View::make();
+  host->addSubview(marker);
+  cell->showResetOverlay(false);  // hiding on a fresh cell makes nothing
+  EXPECT_FALSE(cell->resetOverlayView);
+  cell->showResetOverlay(true);
+  cell->showResetOverlay(true);
+  ASSERT_TRUE(cell->resetOverlayView);
+  EXPECT_EQ(host->subviews().size(), 2u);
+  EXPECT_EQ(host->subviews().front(), cell->resetOverlayView);  // below the overlay's others
+  EXPECT_FALSE(cell->resetOverlayView->isHidden());
+  EXPECT_FALSE(cell->resetOverlayView->isUserInteractionEnabled());
+  cell->prepareForReuse();
+  EXPECT_TRUE(cell->resetOverlayView->isHidden());
+  cell->showResetOverlay(true);
+  EXPECT_FALSE(cell->resetOverlayView->isHidden());
+  EXPECT_EQ(host->subviews().size(), 2u);
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -182,6 +182,9 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
                             std::optional<cg::TextAlignment> alignment, double maxWidth,
                             std::optional<double> lineHeightMultiple) const;
 
+  // A copy of the edit state that a render on another thread reads instead of this editor.
+  std::shared_ptr<KivEditor> renderSnapshot() const;
+
   bool isPreviewRendering = false;
   std::shared_ptr<KivImage> originalKivImage;
   ImageRef originalImage;
@@ -210,8 +213,6 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
 
  private:
   KivEditor();
-  // A copy of the edit state that a render on another thread reads instead of this editor.
-  std::shared_ptr<KivEditor> renderSnapshot() const;
   void writeEditToDocument();
   void persistRenderedImage(std::function<void(bool)> completion);
   // The attributes shared by drawing and measuring: font, colour, kerning, paragraph style.

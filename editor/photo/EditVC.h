@@ -1,0 +1,247 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/photo/EditorLayout.h"
+#include "editor/photo/EditorNeighbours.h"
+#include "editor/photo/EditorValueTypes.h"
+#include "editor/photo/PreviewRenderQueue.h"
+#include "editor/photo/StackVC.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/PropertyValue.h"
+#include "platform/uikit/CollectionView.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/ViewController.h"
+#include "render/photo/AllMirvokFilters.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/Texture.h"
+#include "ui/LSlider.h"
+#include "ui/MirvokButton.h"
+#include "ui/ZLLabel.h"
+
+namespace mirvok {
+
+class KivImage;
+class ShortcutMenuVC;
+
+// The top-bar button that opens the edit stack and shows how many edits are applied; it is
+// hidden while the count is 0 or it is disabled.
+class StackPillButton : public ui::Button {
+ public:
+  static std::shared_ptr<StackPillButton> make();
+  int64_t editCount = 0;
+  // Hides the pill unless it has edits and is enabled.
+  void setEnabled(bool enabled);
+
+ protected:
+  StackPillButton() : ui::Button(Type::custom, {}) {}
+};
+
+// The capture date of a photo from its metadata: EXIF's original date, else TIFF's date, read
+// as "yyyy:MM:dd HH:mm:ss" in the device's time zone; none without one or when it does not parse.
+std::optional<fnd::Date> captureDate(const std::optional<cg::PropertyDictionary>& metadata);
+
+// The photo editor: one screen editing one stored photo through one KivEditor. Opened from
+// the "Main" storyboard scene "EditVC"; the opener sets the document fields before the view
+// loads and presents it full screen.
+class EditVC : public ui::ViewController,
+               public ui::CollectionViewDataSource,
+               public ui::CollectionViewDelegate,
+               public ui::CollectionViewDragDelegate,
+               public ui::CollectionViewDropDelegate,
+               public StackVCHost {
+ public:
+  using ImageRef = std::shared_ptr<const ui::Image>;
+  using TextPanelMode = editor::TextPanelMode;
+
+  static std::shared_ptr<EditVC> make();
+  static void registerScene();
+  static constexpr const char* kStoryboard = "Main";
+  static constexpr const char* kIdentifier = "EditVC";
+  ~EditVC() override;
+
+  // Menu entries, by index of `selectedMenu`.
+  enum Menu : int64_t { kivs = 0, filtersMenu = 1, tools = 2, effects = 3, textures = 4, text = 5 };
+
+  // Set by the opener before the view loads.
+  std::shared_ptr<KivImage> kivImageItem;
+  ImageRef inputImage;
+  ImageRef orgEditsImage;
+  std::shared_ptr<ui::ViewController> homeVC;
+
+  // The edit and the screen's state.
+  std::shared_ptr<KivEditor> kivEditor;
+  std::shared_ptr<PhotoEditsHosting> photoEditsHost;
+  cg::Size previewSize{0, 0};
+  std::optional<fnd::Date> photoCaptureDate;
+  const std::vector<std::string> menu{"Kivs", "Filters", "Tools", "Effects", "Textures", "Text"};
+  int64_t selectedMenu() const { return selectedMenu_; }
+  void setSelectedMenu(int64_t menu);
+  std::string selectedTool;
+  ui::IndexPath selectedFilterIndex{0, 0};
+  float selectedfilterIntensity = 1.0f;
+  float tempfilterIntensity = 0.0f;
+  float intensityBeforeEdit = 1.0f;
+  std::vector<LFilterCollection> filters;
+  std::shared_ptr<LookThumbnailProviding> filterThumbnailManager;
+  std::weak_ptr<ShortcutMenuVC> shortcutMenuVC;
+  std::vector<std::string> texturesMenu{"NONE"};
+  const std::vector<Texture>& activeTextures() const { return activeTextures_; }
+  void setActiveTextures(std::vector<Texture> textures);
+  bool previewShowsBakedText = false;
+  bool didShowWhatsNew = false;
+  TextPanelMode textPanelMode = TextPanelMode::overview;
+  bool isTextLayerRemoveModeEnabled = false;
+  std::optional<fnd::UUID> selectedTextLayerId;
+  // The live text layer views over the preview, by layer id.
+  std::map<fnd::UUID, std::shared_ptr<ui::View>> textLayerViews;
+
+  // Outlets.
+  std::weak_ptr<ZLabelLogo> titleLabel;
+  std::weak_ptr<ZButtonLink> closeButton, doneButton;
+  std::weak_ptr<StackPillButton> stackButton;
+  std::weak_ptr<ui::Label> stackCountLabel;
+  std::weak_ptr<ui::CollectionView> menuCollectionView, filterCollectionView,
+      textCollectionView, textureCollectionView;
+  std::weak_ptr<ui::View> presetCollectionView, toolsView, exportView, textView, textureView,
+      shortcutContainerView;
+  std::weak_ptr<ui::ScrollView> previewScrollView;
+  std::weak_ptr<ui::ImageView> previewImageView;
+  std::weak_ptr<ui::View> intensityView;
+  std::weak_ptr<LSlider> intensitySlider;
+  std::weak_ptr<ZLabelSubHeader> intensityLabel, intensityValueLabel;
+  std::weak_ptr<ZButtonLink> filterFavoBtn, intensityCloseBtn, intensityDoneBtn;
+  std::weak_ptr<ZButtonLink> textureRotaionBtn;
+  std::weak_ptr<LSlider> textureSlider;
+  std::shared_ptr<ui::View> textOverlayContainer = ui::View::make();
+  std::shared_ptr<ui::Label> emptyTextLabel;
+  std::shared_ptr<ZLabelSubHeader> editHintLabel;
+
+  // Preview rendering: one entry; none for include-text lets the menu decide.
+  void renderPreview(std::optional<bool> includeText, bool animated);
+  void updateTextLayerViewsVisibility();
+  void layoutOverlays();
+  void centerPreviewImage(ui::ScrollView& scrollView);
+  // What renders a request: the default renders the snapshot's preview. Tests swap it.
+  using PreviewRenderer = std::function<ImageRef(KivEditor& snapshot, bool includeText)>;
+  void setPreviewRenderer(PreviewRenderer renderer) { previewRenderer_ = std::move(renderer); }
+  const std::shared_ptr<PreviewRenderQueue>& renderQueue() const { return renderQueue_; }
+  // The background renders of look thumbnails the cache did not have.
+  const std::shared_ptr<fnd::OperationQueue>& thumbnailQueue() const { return thumbnailQueue_; }
+  // The responsive constants layout reads.
+  const editor::TopBarMetrics& topBarMetrics() const { return topBar_; }
+  double textSettingsGap() const { return textSettingsGap_; }
+  double grainColorWidth() const { return grainColorWidth_; }
+
+  // Look strip and stack button.
+  void syncFilterSelection();
+  void scrollToSelectedFilter();
+  void configureStackButton();
+  void updateStackButton();
+  void stackTap();
+
+  // Menu rows.
+  void showKivsPanel();
+  void showFiltersPanel();
+  void showBasicTools();
+  void effectsTap();
+  void showTextureTools();
+  void showTextPanel();
+  void showToolStrip(const std::string& notificationName);
+  void scrollFiltersToStart(bool animated);
+  void setTextPanelMode(TextPanelMode mode);
+  void updateTextLayerRemoveMode();
+  void removeTextLayer(const fnd::UUID& id);
+  void resetTextLayerState(bool render);
+
+  // Look intensity panel.
+  void intensityDrag(float value);
+  void intensityCloseTap();
+  void intensityDoneTap();
+
+  void tapOnTitle() {}
+  void closeTap();
+  void didReceiveMemoryWarning();
+
+  // Collection views.
+  int64_t numberOfSections(ui::CollectionView&) override;
+  int64_t numberOfItems(ui::CollectionView&, int64_t section) override;
+  std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&,
+                                                      const ui::IndexPath&) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElement(
+      ui::CollectionView&, const std::string& kind, const ui::IndexPath&) override;
+  void didSelectItem(ui::CollectionView&, const ui::IndexPath&) override;
+  std::optional<cg::Size> sizeForItem(ui::CollectionView&, const ui::IndexPath&) override;
+  std::optional<ui::EdgeInsets> insetForSection(ui::CollectionView&, int64_t) override;
+  std::optional<double> minimumLineSpacing(ui::CollectionView&, int64_t) override;
+  std::optional<cg::Size> referenceSizeForHeader(ui::CollectionView&, int64_t) override;
+  void scrollViewDidScroll(ui::ScrollView&) override;
+  std::shared_ptr<ui::View> viewForZooming(ui::ScrollView&) override;
+  void scrollViewDidZoom(ui::ScrollView&) override;
+  // Text layers are dragged only in the list's overview with remove mode on.
+  bool allowsTextLayerDrag(const ui::CollectionView& collectionView) const;
+  std::vector<ui::DragItem> itemsForBeginning(ui::CollectionView&, const ui::IndexPath&) override;
+  ui::DropProposal dropSessionDidUpdate(ui::CollectionView&,
+                                        const std::optional<ui::IndexPath>&) override;
+  void performDrop(ui::CollectionView&, ui::DropCoordinator&) override;
+
+  // The edit stack sheet's host.
+  std::vector<StackEdits> stackEdits() override;
+  void removeAllEdits() override;
+  void removeEdit(int64_t index, const StackEdits& edit) override;
+  bool openTool(int64_t index, const StackEdits& edit) override;
+  bool canSaveAsPreset() const override { return false; }
+  bool canShareEdit() const override { return false; }
+  void saveEditAsPreset(ui::ViewController&) override {}
+  void shareEdit(ui::ViewController&) override {}
+
+ protected:
+  EditVC();
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+ private:
+  std::shared_ptr<EditVC> self() { return std::static_pointer_cast<EditVC>(shared_from_this()); }
+  void selectedMenuDidChange(int64_t previous);
+  void leaveRemoveMode();
+  void applyPanelVisibility(int64_t row);
+  void showRenderedPreview(const PreviewRequest& request, ImageRef image);
+  void layoutScene();
+  void configureMenuCell(ui::CollectionViewCell& cell, int64_t row);
+  void configureLookCell(ui::CollectionViewCell& cell, const ui::IndexPath& ip, bool selected);
+  void loadFilterThumbnail(const ui::IndexPath& ip);
+  void didSelectMenuItem(ui::CollectionView& menuView, const ui::IndexPath& ip);
+  void didSelectLook(ui::CollectionView& strip, const ui::IndexPath& ip);
+  void didSelectTexture(const ui::IndexPath& ip);
+  void setFavouriteButton();
+  void postHighlightedSection(ui::ScrollView& scrollView);
+  void switchMenu(int64_t menu);
+  int64_t currentTextureId() const;
+
+  int64_t selectedMenu_ = 0;
+  std::vector<Texture> activeTextures_{Texture{0, "NONE", "", "", false}};
+  std::shared_ptr<PreviewRenderQueue> renderQueue_;
+  std::shared_ptr<fnd::OperationQueue> thumbnailQueue_ = fnd::OperationQueue::make();
+  PreviewRenderer previewRenderer_;
+  editor::TopBarMetrics topBar_;
+  double textSettingsGap_ = 0;
+  double grainColorWidth_ = 150;
+  fnd::ObserverToken memoryWarningObserver_;
+};
+
+// Registers the editor's scenes of the "Main" storyboard: "EditVC" and its "StackVC".
+void registerPhotoEditorScenes();
+
+}  // namespace mirvok

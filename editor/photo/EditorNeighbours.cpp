@@ -1,0 +1,63 @@
+#include "editor/photo/EditorNeighbours.h"
+
+#include <mutex>
+
+namespace mirvok {
+namespace {
+
+// Keeps the base picture only: no thumbnail is cached, none is warmed.
+class PlainLookThumbnails final : public LookThumbnailProviding {
+ public:
+  void setSections(const std::vector<LFilterCollection>&) override {}
+  void setBaseImage(ImageRef image) override {
+    std::lock_guard lock(mutex_);
+    base_ = std::move(image);
+  }
+  ImageRef baseImage() const override {
+    std::lock_guard lock(mutex_);
+    return base_;
+  }
+  ImageRef thumbnail(int64_t, int64_t) const override { return nullptr; }
+  void startWarmUp(const std::shared_ptr<KivImage>&, const std::string&) override {}
+  void setOnScreen(bool) override {}
+  void stopWarming() override {}
+  void clearCache() override {}
+  void cancelRenders() override {}
+
+ private:
+  mutable std::mutex mutex_;
+  ImageRef base_;
+};
+
+std::mutex installMutex;
+std::shared_ptr<LookThumbnailProviding> thumbnails;
+PhotoEditsHosting::Factory hostFactory;
+
+}  // namespace
+
+void LookThumbnailProviding::install(std::shared_ptr<LookThumbnailProviding> provider) {
+  std::lock_guard lock(installMutex);
+  thumbnails = std::move(provider);
+}
+
+std::shared_ptr<LookThumbnailProviding> LookThumbnailProviding::shared() {
+  std::lock_guard lock(installMutex);
+  if (!thumbnails) thumbnails = std::make_shared<PlainLookThumbnails>();
+  return thumbnails;
+}
+
+void PhotoEditsHosting::installFactory(Factory factory) {
+  std::lock_guard lock(installMutex);
+  hostFactory = std::move(factory);
+}
+
+std::shared_ptr<PhotoEditsHosting> PhotoEditsHosting::makeForEditor() {
+  Factory factory;
+  {
+    std::lock_guard lock(installMutex);
+    factory = hostFactory;
+  }
+  return factory ? factory() : nullptr;
+}
+
+}  // namespace mirvok

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/Image.h"
+#include "render/photo/AllMirvokFilters.h"
+
+namespace mirvok {
+
+class KivImage;
+
+// The shared cache of look thumbnails the photo editor's look strip reads. The look tools
+// install the real one; until then the plain default keeps the base picture and caches nothing,
+// so each cell renders its own thumbnail.
+class LookThumbnailProviding {
+ public:
+  using ImageRef = std::shared_ptr<const ui::Image>;
+  virtual ~LookThumbnailProviding() = default;
+
+  virtual void setSections(const std::vector<LFilterCollection>& sections) = 0;
+  virtual void setBaseImage(ImageRef image) = 0;
+  virtual ImageRef baseImage() const = 0;
+  // The cached thumbnail of a look of the strip, or null.
+  virtual ImageRef thumbnail(int64_t section, int64_t item) const = 0;
+  virtual void startWarmUp(const std::shared_ptr<KivImage>& image, const std::string& look) = 0;
+  // The strip is on screen (the Filters menu); guarded by the provider's own lock.
+  virtual void setOnScreen(bool onScreen) = 0;
+  // Stops a running warm-up.
+  virtual void stopWarming() = 0;
+  virtual void clearCache() = 0;
+  virtual void cancelRenders() = 0;
+
+  static void install(std::shared_ptr<LookThumbnailProviding> provider);
+  // The installed provider, else the plain default (one per process).
+  static std::shared_ptr<LookThumbnailProviding> shared();
+};
+
+// The host of the edits tab embedded in the photo editor. The edits hosts install a factory;
+// without one the editor has no host and takes its plain paths.
+class PhotoEditsHosting {
+ public:
+  virtual ~PhotoEditsHosting() = default;
+  // The editor's bottom panel changed; the tab lays its panel out again.
+  virtual void selectedMenuDidChange(int64_t menu) = 0;
+  // The editor appeared for the first time; the tab is visible when menu 0 is selected.
+  virtual void editorDidAppear(bool editsTabVisible) = 0;
+  // The edits row was tapped again.
+  virtual void reselectTab() = 0;
+
+  using Factory = std::function<std::shared_ptr<PhotoEditsHosting>()>;
+  static void installFactory(Factory factory);
+  // A host for a new editor, or null (no factory, or the remote flag keeps the tab off).
+  static std::shared_ptr<PhotoEditsHosting> makeForEditor();
+};
+
+}  // namespace mirvok
