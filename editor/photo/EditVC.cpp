@@ -108,6 +108,7 @@ EditVC::EditVC()
 
 EditVC::~EditVC() {
   filterThumbnailManager->clearCache();
+  filterThumbnailManager->cancelRenders();
   if (renderQueue_) renderQueue_->cancelAll();
   thumbnailQueue_->cancelAllOperations();
 }

@@ -167,7 +167,6 @@ class EditVC : public ui::ViewController,
   void intensityCloseTap();
   void intensityDoneTap();
 
-  void tapOnTitle() {}
   void closeTap();
   void didReceiveMemoryWarning();
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <variant>
 
 #include "platform/foundation/UUID.h"
 
