@@ -69,6 +69,31 @@ TEST(VideoEditState, EffectValuesFollowTheLiveValues) {
   EXPECT_FLOAT_EQ(s.currentBrightness, 0);  // committed values are the panels' to copy
 }
 
+TEST(VideoEditState, GlowSaturationFollowsTheLookAndTheSaturation) {
+  struct {
+    const char* look;
+    float saturation;
+    float glow;
+  } const cases[] = {{"BW03", 1.4f, 0}, {"FLM01", 1.4f, 1}, {"FLM01", 0.6f, 0.6f},
+                     {"NO FILTER", 1, 1}};
+  for (const auto& c : cases) {
+    VideoEditState s;
+    s.selectedFilterId = c.look;
+    s.saturation = c.saturation;
+    EXPECT_FLOAT_EQ(s.effectValues().glowSaturation, c.glow) << c.look << " " << c.saturation;
+  }
+  VideoEditState s;
+  s.hslPurpleLightness = 80;
+  s.archiveID = 2;
+  s.distortionIntensity = 0.7f;
+  s.frameID = 11;
+  const auto v = s.effectValues();
+  EXPECT_FLOAT_EQ(v.hsl[6 * 3 + 2], 80);
+  EXPECT_EQ(v.archiveID, 2);
+  EXPECT_FLOAT_EQ(v.distortionIntensity, 0.7f);
+  EXPECT_EQ(v.frameID, 11);
+}
+
 
 class ManualClockTest : public ::testing::Test {
  protected:
