@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Model/TextLayerModel.h"
@@ -123,6 +125,15 @@ struct PresetParams {
   // The values held to what a link may set: a value that is not finite takes its default, any
   // other the nearest end of its range.
   PresetParams heldToLinkRanges() const;
+
+  // Every stored value by its name, in declaration order: what a field-by-field walk reads.
+  struct Field {
+    std::string_view name;
+    std::variant<std::string PresetParams::*, float PresetParams::*, int64_t PresetParams::*,
+                 std::vector<TextLayerModel> PresetParams::*>
+        member;
+  };
+  static const std::vector<Field>& fields();
 };
 
 }  // namespace mirvok

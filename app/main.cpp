@@ -4,6 +4,7 @@
 #include "app/BackOfficeScreens.h"
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
+#include "catalog/CatalogInstalls.h"
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
 #include "platform/foundation/Container.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   mirvok::registerBackOfficeScreens();
   mirvok::registerExportScreens();
   mirvok::registerPhotoEditorScenes();
+  mirvok::installCatalog();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,
