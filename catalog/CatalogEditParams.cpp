@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
+#include "Model/ShareLinkCodec.h"
 #include "platform/foundation/URLComponents.h"
 
 namespace mirvok {
 namespace {
-
-std::mutex decoderMutex;
-LinkTextLayersDecoder& decoderSlot() {
-  static LinkTextLayersDecoder decoder;
-  return decoder;
-}
 
 // The whole text is a decimal floating-point number (no leading white space).
 std::optional<double> decimalNumber(const std::string& text) {
@@ -30,13 +24,7 @@ std::optional<double> decimalNumber(const std::string& text) {
 }
 
 bool hasVisibleTextLayer(const std::string& encoded) {
-  LinkTextLayersDecoder decoder;
-  {
-    std::lock_guard lock(decoderMutex);
-    decoder = decoderSlot();
-  }
-  if (!decoder) return false;
-  const auto layers = decoder(encoded);
+  const auto layers = decodeLinkTextLayers(encoded);
   if (!layers) return false;
   return std::any_of(layers->begin(), layers->end(),
                      [](const TextLayerModel& l) { return l.hasVisibleText(); });
@@ -120,11 +108,6 @@ std::map<std::string, std::string> editParamsDictionary(std::string_view editPar
   for (const auto& item : *items)
     if (item.value) out.emplace(item.name, *item.value);
   return out;
-}
-
-void setLinkTextLayersDecoder(LinkTextLayersDecoder decoder) {
-  std::lock_guard lock(decoderMutex);
-  decoderSlot() = std::move(decoder);
 }
 
 std::set<EditEffect> toolIDs(const CatalogEdit& edit) {

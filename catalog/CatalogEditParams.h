@@ -38,12 +38,6 @@ std::map<std::string, std::string> editParamsDictionary(std::string_view editPar
 // The effects the edit uses.
 std::set<EditEffect> toolIDs(const CatalogEdit& edit);
 
-// Turns the "tl" value of a link into text layers; nothing when it does not decode. The link
-// codec installs the app's; without one no edit counts as carrying text.
-using LinkTextLayersDecoder =
-    std::function<std::optional<std::vector<TextLayerModel>>(const std::string&)>;
-void setLinkTextLayersDecoder(LinkTextLayersDecoder decoder);
-
 // Whether `preset` still equals `reference` (a catalog edit's): numbers within 0.001, or 0.1 %
 // from a magnitude of 1 up; text layers by their style ids in order; other values by text.
 bool presetParamsMatch(const PresetParams& preset, const PresetParams& reference);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Model/ShareLinkCodec.h"
+#include "platform/foundation/CharacterSet.h"
+#include "platform/foundation/PercentEncoding.h"
+
 namespace mirvok {
 namespace {
 
@@ -52,7 +56,7 @@ TEST(ToolIDs, Cases) {
       {"video resolution", EditMedia::video, "lo=1", {"Resolution"}},
       {"video chromatic by variant", EditMedia::video, "vcid=2", {"cromatic"}},
       {"hexadecimal", EditMedia::photo, "vg=0x1", {}},
-      {"text without decoder", EditMedia::photo, "tl=anything", {}},
+      {"text that does not decode", EditMedia::photo, "tl=anything", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,16 +65,16 @@ TEST(ToolIDs, Cases) {
 }
 
 TEST(ToolIDs, TextNeedsAVisibleLayer) {
-  setLinkTextLayersDecoder([](const std::string& v) -> std::optional<std::vector<TextLayerModel>> {
-    if (v == "bad") return std::nullopt;
+  auto blob = [](const char* text) {
     TextLayerModel layer;
-    layer.text = v == "blank" ? " \n " : "Hi";
-    return std::vector<TextLayerModel>{layer};
-  });
-  EXPECT_EQ(ids(toolIDs(edit(EditMedia::photo, "tl=x"))), std::set<std::string>{"Text"});
-  EXPECT_TRUE(toolIDs(edit(EditMedia::photo, "tl=blank")).empty());
-  EXPECT_TRUE(toolIDs(edit(EditMedia::video, "tl=bad")).empty());
-  setLinkTextLayersDecoder(nullptr);
+    layer.text = text;
+    return fnd::addingPercentEncoding(*encodeLinkTextLayers({layer}),
+                                      fnd::CharacterSet::urlUnreserved());
+  };
+  EXPECT_EQ(ids(toolIDs(edit(EditMedia::photo, "tl=" + blob("Hi")))),
+            std::set<std::string>{"Text"});
+  EXPECT_TRUE(toolIDs(edit(EditMedia::photo, "tl=" + blob(" \n "))).empty());
+  EXPECT_TRUE(toolIDs(edit(EditMedia::video, "tl=notbase64!")).empty());
 }
 
 TEST(EffectLists, SeventeenEachAndEightFilterIDs) {

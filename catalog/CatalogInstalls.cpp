@@ -2,6 +2,7 @@
 
 #include "app/EditsCatalogSyncing.h"
 #include "catalog/EditsCatalogStore.h"
+#include "catalog/QuickPresetVC.h"
 
 namespace mirvok {
 namespace {
@@ -17,6 +18,9 @@ class SharedCatalogSyncing final : public EditsCatalogSyncing {
 
 }  // namespace
 
-void installCatalog() { EditsCatalogSyncing::install(std::make_shared<SharedCatalogSyncing>()); }
+void installCatalog() {
+  EditsCatalogSyncing::install(std::make_shared<SharedCatalogSyncing>());
+  QuickPresetVC::registerScene();
+}
 
 }  // namespace mirvok

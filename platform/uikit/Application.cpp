@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
+#include "platform/uikit/ApplicationNotifications.h"
 
 extern char** environ;
 
@@ -45,6 +47,8 @@ void Application::becomeActive() {
   if (state_ == State::active) return;
   const bool fromBackground = state_ == State::background;
   state_ = State::active;
+  if (fromBackground)
+    fnd::NotificationCenter::defaultCenter().post(kApplicationWillEnterForegroundNotification);
   for (auto& s : scenes_) {
     if (fromBackground && s->delegate) s->delegate->sceneWillEnterForeground(*s);
     s->activationState = Scene::ActivationState::foregroundActive;
@@ -61,6 +65,7 @@ void Application::enterBackground() {
     if (s->delegate) s->delegate->sceneDidEnterBackground(*s);
   }
   state_ = State::background;
+  fnd::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification);
 }
 
 std::shared_ptr<Window> Application::keyWindow() const {

@@ -5,5 +5,11 @@ namespace ui {
 // Posted on the default notification centre when the system asks the app to free memory.
 inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
+// Posted on the default notification centre as the app goes to and comes back from the
+// background.
+inline constexpr const char* kApplicationDidEnterBackgroundNotification =
+    "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
 
 }  // namespace ui

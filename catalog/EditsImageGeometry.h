@@ -1,0 +1,28 @@
+#pragma once
+
+// Picture fitting shared by the edits hosts' renderers.
+
+#include <memory>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/uikit/Image.h"
+
+namespace mirvok {
+
+using ImageRef = std::shared_ptr<const ui::Image>;
+
+// The picture drawn aspect-filled and centred into an opaque `size` at `scale`; the fill
+// factor (each source side taken as at least 1) comes back in `fill` when asked.
+ImageRef aspectFilledImage(const ui::Image& image, cg::Size size, double scale,
+                           double* fill = nullptr);
+// The picture centre-cropped to the aspect `aspect` (width ÷ height); unchanged when nothing
+// would change by a point or more.
+ImageRef centerCropped(const ImageRef& image, double aspect);
+// The picture scaled down so that its longer side is at most `maxSide` pixels.
+ImageRef scaledDown(const ImageRef& image, double maxSide);
+// The text size metric of a picture: (w × 0.05 + h × 0.03) × 0.5.
+double textMetric(cg::Size size);
+// Pixel width: the bitmap's, else width × scale.
+double pixelWidth(const ui::Image& image);
+
+}  // namespace mirvok

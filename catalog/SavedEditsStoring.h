@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Model/LightweightPreset.h"
+#include "catalog/CatalogRecords.h"
+#include "platform/coredata/ManagedObjectID.h"
+
+namespace mirvok {
+
+// A request to save the open edit under a name, linked to a catalog edit when it is one.
+struct SaveEditRequest {
+  std::string name;
+  EditMedia media = EditMedia::photo;
+  std::optional<std::string> catalogID;
+  // The saved edit that already records this catalog edit.
+  std::optional<cd::ManagedObjectID> objectID;
+  // Stores the edit; nothing when it could not be stored.
+  std::function<std::optional<cd::ManagedObjectID>()> create;
+};
+
+// The saved-edits calls the catalog and its hosts make. The saved-edits store installs the
+// app's; until then none is saved and nothing is recorded.
+class SavedEditsStoring {
+ public:
+  virtual ~SavedEditsStoring() = default;
+
+  virtual std::optional<LightweightPreset> lightweightPreset(const std::string& uriString,
+                                                             EditMedia media) {
+    (void)uriString, (void)media;
+    return std::nullopt;
+  }
+  // One use of a catalog edit (saved or exported unchanged).
+  virtual void recordCatalogEditSave(const std::string& editID) { (void)editID; }
+  virtual std::optional<cd::ManagedObjectID> savedObjectID(const std::string& catalogID,
+                                                           EditMedia media) {
+    (void)catalogID, (void)media;
+    return std::nullopt;
+  }
+  virtual std::optional<cd::ManagedObjectID> createCatalogPreset(const PresetParams& params,
+                                                                 const std::string& name,
+                                                                 const std::string& catalogID,
+                                                                 EditMedia media) {
+    (void)params, (void)name, (void)catalogID, (void)media;
+    return std::nullopt;
+  }
+  // Every saved edit of the media, then each collection's, in the store's order.
+  virtual std::vector<LightweightPreset> allSavedPresets(EditMedia media) {
+    (void)media;
+    return {};
+  }
+  virtual std::vector<cd::ManagedObjectID> fetchFolders() { return {}; }
+  virtual std::vector<LightweightPreset> presets(const cd::ManagedObjectID& folder,
+                                                 EditMedia media) {
+    (void)folder, (void)media;
+    return {};
+  }
+
+  static void install(std::shared_ptr<SavedEditsStoring> store);
+  static std::shared_ptr<SavedEditsStoring> installed();
+};
+
+}  // namespace mirvok
