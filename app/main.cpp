@@ -14,6 +14,7 @@
 #include "platform/uikit/Host.h"
 #include "platform/uikit/StopSignals.h"
 #include "ui/UIKitHelpers.h"
+#include "video/VideoHomeServices.h"
 
 // Entry: lays out the app container, launches the application with its delegates, then runs the
 // main loop until SIGINT or SIGTERM.
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   mirvok::registerExportScreens();
   mirvok::registerPhotoEditorScenes();
   mirvok::installCatalog();
+  mirvok::installVideoHomeServices();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,

@@ -222,14 +222,16 @@ std::shared_ptr<MirvokVideo> MirvokVideoCore::duplicate(const std::shared_ptr<Mi
   return saved ? copy : nullptr;
 }
 
-void MirvokVideoCore::deleteVideo(const std::shared_ptr<MirvokVideo>& video) {
+bool MirvokVideoCore::deleteVideo(const std::shared_ptr<MirvokVideo>& video) {
   std::optional<fs::path> folderToRemove;
+  bool saved = false;
   auto context = StoreEnvironment::viewContext();
   context->performAndWait([&] {
     const auto folder = folderURL(*video);
     context->deleteObject(video);
     try {
       context->save();
+      saved = true;
       folderToRemove = folder;
     } catch (const fnd::Error& e) {
       logFailure("MirvokVideo delete failed: ", e);
@@ -238,6 +240,7 @@ void MirvokVideoCore::deleteVideo(const std::shared_ptr<MirvokVideo>& video) {
     }
   });
   if (folderToRemove) removeQuietly(*folderToRemove);
+  return saved;
 }
 
 std::vector<std::shared_ptr<MirvokVideo>> MirvokVideoCore::fetchAll() {

@@ -55,7 +55,8 @@ class MirvokVideoCore : public std::enable_shared_from_this<MirvokVideoCore> {
                                                       const std::string& fileName);
   // Callable from any thread; the record work runs inside the context's perform-and-wait.
   std::shared_ptr<MirvokVideo> duplicate(const std::shared_ptr<MirvokVideo>& video);
-  void deleteVideo(const std::shared_ptr<MirvokVideo>& video);
+  // False when the deletion could not be saved: the record and its folder stay.
+  bool deleteVideo(const std::shared_ptr<MirvokVideo>& video);
 
   std::vector<std::shared_ptr<MirvokVideo>> fetchAll();  // newest first; empty on failure
   int64_t count();                                       // 0 on failure

@@ -145,14 +145,14 @@ TEST_F(VideoDocumentStoreTest, DeletesTheFolderOnlyAfterTheDeletionWasSaved) {
   const fs::path folder = *MirvokVideoCore::folderURL(*video);
 
   poisonNextSave();
-  store().deleteVideo(video);
+  EXPECT_FALSE(store().deleteVideo(video));
   EXPECT_TRUE(fs::exists(folder));
   EXPECT_EQ(store().count(), 1);
   // The failed deletion does not go out with a later save, leaving the folder behind.
   store().saveThumbnailMetadata();
   EXPECT_EQ(store().count(), 1);
 
-  store().deleteVideo(video);
+  EXPECT_TRUE(store().deleteVideo(video));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(store().count(), 0);
 }

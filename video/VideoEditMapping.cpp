@@ -2,6 +2,8 @@
 
 #include "Model/TextLayerModel.h"
 #include "Model/MirvokVideo.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/Logger.h"
 #include "render/photo/AllMirvokFilters.h"
 #include "render/video/VideoEditState.h"
 
@@ -72,27 +74,35 @@ std::optional<int64_t> sectionIndex(const std::string& code) {
 
 namespace VideoEditMapping {
 
-std::optional<StoredCrop> load(VideoEditState& state, const MirvokVideo& video) {
+std::optional<CropperState> load(VideoEditState& state, const MirvokVideo& video) {
   if (auto code = video.selectedFilterId(); code && !code->empty()) state.selectedFilterId = *code;
   state.filterIntensity = video.filterIntensity();
   if (auto section = sectionIndex(state.selectedFilterId())) state.activeSectionIndex = *section;
   state.videoDuration = video.videoDurationSeconds();
   state.trimStart = video.trimStart();
   state.trimEnd = video.trimEnd() > 0 ? video.trimEnd() : video.videoDurationSeconds();
-  std::optional<StoredCrop> crop;
-  if (auto bytes = video.cropperState()) crop = StoredCrop::decode(*bytes);
+  std::optional<CropperState> crop;
+  if (auto bytes = video.cropperState()) crop = CropperState::decode(*bytes);
   for (const FloatRow& row : kFloatRows) state.*row.state = video.floatValue(row.key);
   for (const IntRow& row : kIntRows) state.*row.state = video.integerValue(row.key);
   return crop;
 }
 
-void save(const VideoEditState& state, const std::optional<StoredCrop>& crop, MirvokVideo& video) {
+void save(const VideoEditState& state, const std::optional<CropperState>& crop, MirvokVideo& video) {
   video.setSelectedFilterId(state.selectedFilterId());
   video.setFilterIntensity(state.filterIntensity());
   video.setVideoDurationSeconds(state.videoDuration());
   video.setTrimStart(state.trimStart());
   video.setTrimEnd(state.trimEnd());
-  video.setCropperState(crop ? std::optional<fnd::Data>(crop->json) : std::nullopt);
+  if (!crop) {
+    video.setCropperState(std::nullopt);
+  } else {
+    try {
+      video.setCropperState(crop->encoded());
+    } catch (const fnd::JSONError& e) {
+      fnd::print("MirvokVideo crop not saved, the stored one is kept: " + e.localizedDescription());
+    }
+  }
   for (const FloatRow& row : kFloatRows) video.setFloat(row.key, (state.*row.state)());
   for (const IntRow& row : kIntRows)
     video.setInteger(row.key, clampedToInt16((state.*row.state)()));

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "Model/PresetParams.h"
-#include "video/StoredCrop.h"
+#include "Model/CropperState.h"
 
 namespace mirvok {
 
@@ -16,10 +16,11 @@ class VideoEditState;
 namespace VideoEditMapping {
 
 // Record → state; the result is the record's crop, none when it has no usable crop data.
-std::optional<StoredCrop> load(VideoEditState& state, const MirvokVideo& video);
-// State → record, without saving; no crop removes stored crop data. Integer kinds are clamped
-// to the record's 16-bit range.
-void save(const VideoEditState& state, const std::optional<StoredCrop>& crop, MirvokVideo& video);
+std::optional<CropperState> load(VideoEditState& state, const MirvokVideo& video);
+// State → record, without saving; no crop removes stored crop data, and a crop that cannot be
+// encoded (a number that is not finite) keeps the stored one. Integer kinds are clamped to the
+// record's 16-bit range.
+void save(const VideoEditState& state, const std::optional<CropperState>& crop, MirvokVideo& video);
 // The video form of PresetParams: trim, duration and crop are not part of it.
 PresetParams makePresetParams(const VideoEditState& state);
 // The other way: the look and every video value of `params` into the state's published values.

@@ -5,6 +5,7 @@
 #include "Model/MirvokVideo.h"
 #include "Model/testdata/StoreFixture.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/foundation/Logger.h"
 #include "render/video/VideoEditState.h"
 
 namespace mirvok {
@@ -43,36 +44,6 @@ std::string cropJSON(const std::string& key = "", const std::string& value = "")
   std::string out = "{";
   for (const auto& [k, v] : fields) out += (out.size() > 1 ? "," : "") + ("\"" + k + "\":" + v);
   return out + "}";
-}
-
-TEST(StoredCropTest, DecodesTheSeventeenKeysAndRefusesDamagedText) {
-  const auto crop = StoredCrop::decode(fnd::dataFromString(cropJSON()));
-  ASSERT_TRUE(crop);
-  EXPECT_EQ(crop->crop.cropBoxSize, (cg::Size{300, 200}));
-  EXPECT_EQ(crop->crop.imageViewBoundsSize, (cg::Size{360, 640}));
-  EXPECT_EQ(crop->crop.a, 1.5);
-  EXPECT_EQ(crop->crop.angle, 0.25);
-  EXPECT_EQ(crop->crop.photoTranslation, (cg::Point{3, -4}));
-  EXPECT_TRUE(crop->crop.isUsable());
-
-  const struct {
-    const char* name;
-    std::string text;
-  } bad[] = {{"not JSON", "{crop"},
-             {"not an object", "[1,2]"},
-             {"key missing", cropJSON("cropBoxFrame")},
-             {"rect as pair", cropJSON("cropBoxFrame", "[300,200]")},
-             {"number as text", cropJSON("angle", "\"0.25\"")},
-             {"transform too short", cropJSON("imageViewTransform", "[1,0,0,1]")},
-             {"orientation not integer", cropJSON("imageOrientationRawValue", "1.5")}};
-  for (const auto& c : bad) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(StoredCrop::decode(fnd::dataFromString(c.text)));
-  }
-  // Keys the format does not list are ignored.
-  std::string extra = cropJSON();
-  extra.insert(1, "\"later\":true,");
-  EXPECT_TRUE(StoredCrop::decode(fnd::dataFromString(extra)));
 }
 
 class VideoEditMappingTest : public StoreFixture {
@@ -115,7 +86,7 @@ void editEverything(VideoEditState& s) {
 TEST_F(VideoEditMappingTest, StateToRecordToStateRestoresEveryValueAndTheCrop) {
   VideoEditState edited;
   editEverything(edited);
-  const auto crop = StoredCrop::decode(fnd::dataFromString(cropJSON()));
+  const auto crop = CropperState::decode(fnd::dataFromString(cropJSON()));
   auto video = record();
   VideoEditMapping::save(edited, crop, *video);
   context()->save();
@@ -129,7 +100,7 @@ TEST_F(VideoEditMappingTest, StateToRecordToStateRestoresEveryValueAndTheCrop) {
   EXPECT_EQ(loaded.trimEnd(), 9.5);
   EXPECT_EQ(loaded.activeSectionIndex(), 3);  // "Black & white"
   ASSERT_TRUE(loadedCrop);
-  EXPECT_EQ(loadedCrop->json, crop->json);
+  EXPECT_EQ(loadedCrop->encoded(), crop->encoded());
 
   // Saving without a crop removes the stored one.
   VideoEditMapping::save(loaded, std::nullopt, *video);
@@ -167,6 +138,19 @@ TEST_F(VideoEditMappingTest, LoadRulesForLookTrimAndCrop) {
     EXPECT_EQ(state.trimEnd(), c.expectedTrimEnd);
     EXPECT_EQ(crop.has_value(), c.expectCrop);
   }
+}
+
+TEST_F(VideoEditMappingTest, ACropThatCannotBeEncodedKeepsTheStoredOne) {
+  auto video = record();
+  const fnd::Data stored = fnd::dataFromString(cropJSON());
+  video->setCropperState(stored);
+  CropperState broken = *CropperState::decode(stored);
+  broken.angle = std::numeric_limits<double>::infinity();
+  VideoEditState state;
+  fnd::LogCapture log;
+  VideoEditMapping::save(state, broken, *video);
+  EXPECT_EQ(video->cropperState(), stored);
+  EXPECT_FALSE(log.lines().empty());
 }
 
 TEST_F(VideoEditMappingTest, OutOfRangeKindsClampInsteadOfWrapping) {

@@ -73,6 +73,12 @@ void MutableCompositionTrack::insertTimeRange(const TimeRange& range, const Asse
   auto pos = std::find_if(segments_.begin(), segments_.end(),
                           [&](const TrackSegment& s) { return !(s.target.start < at); });
   segments_.insert(pos, pieces.begin(), pieces.end());
+  changed();
+}
+
+void MutableCompositionTrack::changed() const {
+  if (auto owner = std::static_pointer_cast<MutableComposition>(std::const_pointer_cast<Asset>(owner_.lock())))
+    owner->update();
 }
 
 void MutableCompositionTrack::scaleTimeRange(const TimeRange& range, const Time& duration) {
@@ -89,6 +95,7 @@ void MutableCompositionTrack::scaleTimeRange(const TimeRange& range, const Time&
       s.target.start = s.target.start + shift;
     }
   }
+  changed();
 }
 
 std::shared_ptr<MutableComposition> MutableComposition::make() {
@@ -100,6 +107,7 @@ std::shared_ptr<MutableCompositionTrack> MutableComposition::addMutableTrack(Med
   p.trackID = int(tracks_.size()) + 1;
   p.mediaType = type;
   auto track = std::make_shared<MutableCompositionTrack>(std::move(p));
+  track->owner_ = shared_from_this();
   tracks_.push_back(track);
   update();
   return track;

@@ -9,6 +9,8 @@ namespace av {
 
 // AVMutableCompositionTrack: a track whose time line is pieced together from ranges of other
 // tracks, each possibly stretched.
+class MutableComposition;
+
 class MutableCompositionTrack final : public AssetTrack {
  public:
   explicit MutableCompositionTrack(Properties p) : AssetTrack(std::move(p)) {}
@@ -22,7 +24,11 @@ class MutableCompositionTrack final : public AssetTrack {
   void setPreferredTransform(const cg::AffineTransform& t) { preferredTransform_ = t; }
 
  private:
+  friend class MutableComposition;
   void splitAt(const Time& t);
+  void changed() const;
+  // The composition whose duration follows this track's edits.
+  std::weak_ptr<Asset> owner_;
 };
 
 // AVMutableComposition: an asset built from ranges of other assets. Built on one thread, then
@@ -42,6 +48,7 @@ class MutableComposition final : public Asset {
   const Contents& contents() const override;
 
  private:
+  friend class MutableCompositionTrack;
   MutableComposition() = default;
   void update();
 

@@ -99,3 +99,22 @@ TEST_F(MutableCompositionTest, BadInsertionsThrow) {
 
 }  // namespace
 }  // namespace av
+
+namespace av {
+namespace {
+
+TEST(MutableCompositionTrackEdits, TheCompositionsDurationFollowsItsTracks) {
+  test::TempDir dir;
+  ASSERT_EQ(test::writeClip(dir.file("clip.mov")), AssetWriter::Status::completed);  // 1 s
+  const auto clip = Asset::make(fnd::URL::fileURL(dir.file("clip.mov")));
+  auto composition = MutableComposition::make();
+  auto track = composition->addMutableTrack(MediaType::video);
+  track->insertTimeRange({Time::zero(), clip->duration()}, *clip->tracksWithMediaType(MediaType::video)[0],
+                         Time::zero());
+  EXPECT_EQ(composition->duration(), clip->duration());
+  track->scaleTimeRange({Time::zero(), clip->duration()}, Time(2, 1));
+  EXPECT_EQ(composition->duration(), Time(2, 1));
+}
+
+}  // namespace
+}  // namespace av

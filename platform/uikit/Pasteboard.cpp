@@ -1,6 +1,7 @@
 #include "platform/uikit/Pasteboard.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/URL.h"
 
 namespace ui {
 
@@ -9,8 +10,16 @@ Pasteboard& Pasteboard::general() {
   return p;
 }
 
+void Pasteboard::releaseFile() {
+  if (!file_) return;
+  std::error_code ec;
+  std::filesystem::remove(*file_, ec);
+  file_.reset();
+}
+
 void Pasteboard::expire() {
   if (options_.expirationDate && fnd::Clock::wallSeconds() >= *options_.expirationDate) {
+    releaseFile();
     items_.clear();
     options_ = {};
     ++changeCount_;
@@ -26,6 +35,7 @@ void Pasteboard::expire() {
                                                              ? items_.front().at(plainTextType)
                                                              : "");
       if (text != ours) {
+        releaseFile();
         items_ = {{{plainTextType, *text}}};
         options_ = {};
         ++changeCount_;
@@ -40,6 +50,7 @@ std::vector<Pasteboard::Item> Pasteboard::items() {
 }
 
 void Pasteboard::setItems(std::vector<Item> items, Options options) {
+  releaseFile();
   items_ = std::move(items);
   options_ = options;
   ++changeCount_;
@@ -51,6 +62,18 @@ void Pasteboard::setItems(std::vector<Item> items, Options options) {
         break;
       }
   }
+}
+
+void Pasteboard::setFileItem(const std::string& type, const std::filesystem::path& file,
+                             Options options) {
+  setItems({{{type, fnd::URL::fileURL(file).absoluteString()}}}, options);
+  file_ = file;
+}
+
+std::optional<std::filesystem::path> Pasteboard::fileItem(const std::string& type) {
+  for (const auto& item : items())
+    if (item.count(type) && file_) return file_;
+  return std::nullopt;
 }
 
 std::optional<std::string> Pasteboard::string() {

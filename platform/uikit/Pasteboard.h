@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -32,6 +33,12 @@ class Pasteboard {
   void setURL(const std::string& url);
   std::vector<Item> items();
   void setItems(std::vector<Item> items, Options options = {});
+  // One item whose data is a file the pasteboard takes over: no bytes are held in memory, the
+  // item's value is the file's URL, and the file is deleted once the item expires or is
+  // replaced.
+  void setFileItem(const std::string& type, const std::filesystem::path& file, Options options = {});
+  // The file of such an item of `type`; none when there is none (or it expired).
+  std::optional<std::filesystem::path> fileItem(const std::string& type);
   int64_t changeCount() const { return changeCount_; }
 
   // The desktop's clipboard for plain text, installed by the window host.
@@ -43,7 +50,9 @@ class Pasteboard {
 
  private:
   void expire();
+  void releaseFile();
   std::vector<Item> items_;
+  std::optional<std::filesystem::path> file_;  // owned by the current items
   Options options_;
   int64_t changeCount_ = 0;
   System system_;
