@@ -39,18 +39,6 @@ std::optional<fs::path> writeThumbnail(const cg::ImageRef& frame, const fs::path
   return file;
 }
 
-class ScaleScope {
- public:
-  explicit ScaleScope(float scale) : previous_(RenderContext::currentScale()) {
-    RenderContext::setCurrentScale(scale);
-  }
-  ~ScaleScope() { RenderContext::setCurrentScale(previous_); }
-  ScaleScope(const ScaleScope&) = delete;
-  ScaleScope& operator=(const ScaleScope&) = delete;
-
- private:
-  float previous_;
-};
 
 }  // namespace
 
@@ -121,7 +109,7 @@ void renderEdited(const av::AssetImageGenerator& generator, av::Time time,
 
   std::optional<LitePresetResult> result;
   {
-    ScaleScope scope(scale);
+    RenderScaleScope scope(scale);
     for (int attempt = 0; attempt < kLookAttempts; ++attempt) {
       result = applyLitePreset(params, frame);
       if (!result->lookFailed) break;

@@ -74,21 +74,21 @@ std::optional<int64_t> sectionIndex(const std::string& code) {
 
 namespace VideoEditMapping {
 
-std::optional<CropperState> load(VideoEditState& state, const MirvokVideo& video) {
+void load(VideoEditState& state, const MirvokVideo& video) {
   if (auto code = video.selectedFilterId(); code && !code->empty()) state.selectedFilterId = *code;
   state.filterIntensity = video.filterIntensity();
   if (auto section = sectionIndex(state.selectedFilterId())) state.activeSectionIndex = *section;
   state.videoDuration = video.videoDurationSeconds();
   state.trimStart = video.trimStart();
   state.trimEnd = video.trimEnd() > 0 ? video.trimEnd() : video.videoDurationSeconds();
-  std::optional<CropperState> crop;
-  if (auto bytes = video.cropperState()) crop = CropperState::decode(*bytes);
+  const auto bytes = video.cropperState();
+  state.cropperState = bytes ? CropperState::decode(*bytes) : std::nullopt;
   for (const FloatRow& row : kFloatRows) state.*row.state = video.floatValue(row.key);
   for (const IntRow& row : kIntRows) state.*row.state = video.integerValue(row.key);
-  return crop;
 }
 
-void save(const VideoEditState& state, const std::optional<CropperState>& crop, MirvokVideo& video) {
+void save(const VideoEditState& state, MirvokVideo& video) {
+  const auto& crop = state.cropperState();
   video.setSelectedFilterId(state.selectedFilterId());
   video.setFilterIntensity(state.filterIntensity());
   video.setVideoDurationSeconds(state.videoDuration());

@@ -11,16 +11,15 @@ class MirvokVideo;
 class VideoEditState;
 
 // The three forms of a video edit: the live state, the record's edit attributes and the
-// portable PresetParams. The crop travels beside the state, which does not hold one. Main
-// thread only.
+// portable PresetParams. Main thread only.
 namespace VideoEditMapping {
 
-// Record → state; the result is the record's crop, none when it has no usable crop data.
-std::optional<CropperState> load(VideoEditState& state, const MirvokVideo& video);
+// Record → state; crop data that does not decode loads as no crop.
+void load(VideoEditState& state, const MirvokVideo& video);
 // State → record, without saving; no crop removes stored crop data, and a crop that cannot be
 // encoded (a number that is not finite) keeps the stored one. Integer kinds are clamped to the
 // record's 16-bit range.
-void save(const VideoEditState& state, const std::optional<CropperState>& crop, MirvokVideo& video);
+void save(const VideoEditState& state, MirvokVideo& video);
 // The video form of PresetParams: trim, duration and crop are not part of it.
 PresetParams makePresetParams(const VideoEditState& state);
 // The other way: the look and every video value of `params` into the state's published values.

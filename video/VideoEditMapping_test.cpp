@@ -87,12 +87,14 @@ TEST_F(VideoEditMappingTest, StateToRecordToStateRestoresEveryValueAndTheCrop) {
   VideoEditState edited;
   editEverything(edited);
   const auto crop = CropperState::decode(fnd::dataFromString(cropJSON()));
+  edited.cropperState = crop;
   auto video = record();
-  VideoEditMapping::save(edited, crop, *video);
+  VideoEditMapping::save(edited, *video);
   context()->save();
 
   VideoEditState loaded;
-  const auto loadedCrop = VideoEditMapping::load(loaded, *video);
+  VideoEditMapping::load(loaded, *video);
+  const auto& loadedCrop = loaded.cropperState();
   EXPECT_EQ(query(VideoEditMapping::makePresetParams(loaded)),
             query(VideoEditMapping::makePresetParams(edited)));
   EXPECT_EQ(loaded.videoDuration(), 12.5);
@@ -103,7 +105,8 @@ TEST_F(VideoEditMappingTest, StateToRecordToStateRestoresEveryValueAndTheCrop) {
   EXPECT_EQ(loadedCrop->encoded(), crop->encoded());
 
   // Saving without a crop removes the stored one.
-  VideoEditMapping::save(loaded, std::nullopt, *video);
+  loaded.cropperState = std::nullopt;
+  VideoEditMapping::save(loaded, *video);
   EXPECT_FALSE(video->cropperState());
 }
 
@@ -132,7 +135,8 @@ TEST_F(VideoEditMappingTest, LoadRulesForLookTrimAndCrop) {
     if (c.crop) video->setCropperState(fnd::dataFromString(*c.crop));
     VideoEditState state;
     state.activeSectionIndex = 5;
-    const auto crop = VideoEditMapping::load(state, *video);
+    VideoEditMapping::load(state, *video);
+    const auto& crop = state.cropperState();
     EXPECT_EQ(state.selectedFilterId(), c.expectedLook);
     EXPECT_EQ(state.activeSectionIndex(), c.expectedSection);
     EXPECT_EQ(state.trimEnd(), c.expectedTrimEnd);
@@ -147,8 +151,9 @@ TEST_F(VideoEditMappingTest, ACropThatCannotBeEncodedKeepsTheStoredOne) {
   CropperState broken = *CropperState::decode(stored);
   broken.angle = std::numeric_limits<double>::infinity();
   VideoEditState state;
+  state.cropperState = broken;
   fnd::LogCapture log;
-  VideoEditMapping::save(state, broken, *video);
+  VideoEditMapping::save(state, *video);
   EXPECT_EQ(video->cropperState(), stored);
   EXPECT_FALSE(log.lines().empty());
 }
@@ -159,7 +164,7 @@ TEST_F(VideoEditMappingTest, OutOfRangeKindsClampInsteadOfWrapping) {
   state.grainSize = -40000;
   state.displayID = 32767;
   auto video = record();
-  VideoEditMapping::save(state, std::nullopt, *video);
+  VideoEditMapping::save(state, *video);
   EXPECT_EQ(video->frameID(), 32767);
   EXPECT_EQ(video->grainSize(), -32768);
   EXPECT_EQ(video->displayID(), 32767);

@@ -65,6 +65,12 @@ LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& im
   return out;
 }
 
+RenderScaleScope::RenderScaleScope(float scale) : previous_(RenderContext::currentScale()) {
+  RenderContext::setCurrentScale(scale);
+}
+
+RenderScaleScope::~RenderScaleScope() { RenderContext::setCurrentScale(previous_); }
+
 cg::Rect aspectFillRect(const cg::Rect& extent, cg::Size size) {
   const double a = size.width / size.height;
   const double r = extent.size.width / extent.size.height;

@@ -25,6 +25,18 @@ VideoEffectValues videoEffectValues(const PresetParams& params);
 LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& image,
                                  const std::optional<cg::Rect>& crop = std::nullopt);
 
+// Sets the calling thread's render scale for its lifetime, then puts the old one back.
+class RenderScaleScope {
+ public:
+  explicit RenderScaleScope(float scale);
+  ~RenderScaleScope();
+  RenderScaleScope(const RenderScaleScope&) = delete;
+  RenderScaleScope& operator=(const RenderScaleScope&) = delete;
+
+ private:
+  float previous_;
+};
+
 // The largest rect of `size`'s aspect ratio centred in `extent`.
 cg::Rect aspectFillRect(const cg::Rect& extent, cg::Size size);
 

@@ -13,7 +13,6 @@
 #include "render/video/VideoEditState.h"
 #include "render/video/VideoEffectChain.h"
 #include "render/video/VideoFramePipeline.h"
-#include "video/CropperVideoCrop.h"
 #include "video/MirvokVideoCore.h"
 #include "video/VideoEditMapping.h"
 
@@ -48,12 +47,13 @@ std::optional<cg::Size> VideoQuickPreview::previewRenderSize(cg::Size oriented,
 }
 
 std::shared_ptr<FilterHolder> VideoQuickPreview::makeQuickPreviewHolder(
-    const VideoEditState& state, const std::optional<CropperState>& crop, const MirvokVideo& video) {
+    const VideoEditState& state, const MirvokVideo& video) {
+  const auto& crop = state.cropperState();
   FrameSettings settings;
   settings.current = videoFilter(state.selectedFilterId());
   settings.intensity = state.filterIntensity();
   if (crop) {
-    settings.crop = videoCrop(*crop);
+    settings.crop = VideoCrop::from(*crop);
     const bool quarterTurn =
         video.preferredTransformAngleDeg() == 90 || video.preferredTransformAngleDeg() == 270;
     const double w = double(video.naturalWidthPx()), h = double(video.naturalHeightPx());
@@ -67,8 +67,8 @@ std::shared_ptr<FilterHolder> VideoQuickPreview::makeQuickPreviewHolder(
 
 void VideoQuickPreview::play(const std::shared_ptr<MirvokVideo>& video, Completion completion) {
   VideoEditState state;
-  const auto crop = VideoEditMapping::load(state, *video);
-  auto holder = makeQuickPreviewHolder(state, crop, *video);
+  VideoEditMapping::load(state, *video);
+  auto holder = makeQuickPreviewHolder(state, *video);
   const double start = std::max(0.0, video->trimStart());
   const double end = video->trimEnd();
   MirvokVideoCore::shared()->resolvePlayableURL(

@@ -32,7 +32,6 @@ class VideoQuickPreview {
 
   // The render state of a document's edit, with a fresh object for every effect.
   static std::shared_ptr<FilterHolder> makeQuickPreviewHolder(const VideoEditState& state,
-                                                              const std::optional<CropperState>& crop,
                                                               const MirvokVideo& video);
   // Twice the screen's shorter side across the video's shorter side, never below 0.4 of the
   // oriented size nor above it; none unless both sides are larger than 1.

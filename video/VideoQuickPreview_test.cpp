@@ -49,16 +49,18 @@ TEST_F(QuickPreviewTest, TheCropTakesTheRotatedSourceSize) {
   crop.cropBoxFrame = {0, 0, 100, 100};
   crop.imageViewBoundsSize = {200, 200};
   VideoEditState state;
+  state.cropperState = crop;
   for (int degrees : {0, 90, 180, 270}) {
     SCOPED_TRACE(degrees);
     video->setPreferredTransformAngleDeg(degrees);
-    const auto holder = VideoQuickPreview::makeQuickPreviewHolder(state, crop, *video);
+    const auto holder = VideoQuickPreview::makeQuickPreviewHolder(state, *video);
     const bool turned = degrees % 180 == 90;
     EXPECT_EQ(holder->snapshot()->cropSourcePixelSize,
               turned ? cg::Size(1080, 1920) : cg::Size(1920, 1080));
     EXPECT_FALSE(holder->snapshot()->effects.empty());
   }
-  EXPECT_FALSE(VideoQuickPreview::makeQuickPreviewHolder(state, std::nullopt, *video)
+  state.cropperState = std::nullopt;
+  EXPECT_FALSE(VideoQuickPreview::makeQuickPreviewHolder(state, *video)
                    ->snapshot()
                    ->cropSourcePixelSize);
   context()->deleteObject(video);

@@ -73,12 +73,18 @@ void VideoTrimThumbnailGenerator::generate(const fnd::URL& source, int64_t count
     generator->setRequestedTimeToleranceBefore(av::Time(300, 600));
     generator->setRequestedTimeToleranceAfter(av::Time(300, 600));
     auto last = std::make_shared<cg::ImageRef>();
+    std::weak_ptr<av::AssetImageGenerator> weak = generator;
     generator->generateCGImagesAsynchronously(
         slotTimes(duration, count),
-        [asset, duration, count, maximumSize, callback, cancelled, last](
+        [asset, duration, count, maximumSize, callback, cancelled, last, weak](
             av::Time requested, cg::ImageRef image, av::Time, av::AssetImageGenerator::Result result,
             av::ErrorRef error) {
-          if (cancelled->load()) return;
+          if (cancelled->load()) {
+            // A newer generation took over: the frames not yet begun are not made.
+            if (auto g = weak.lock()) g->cancelAllCGImageGeneration();
+            return;
+          }
+          if (result == av::AssetImageGenerator::Result::cancelled) return;
           const int64_t slot = slotIndex(requested.seconds(), duration, count);
           if (result != av::AssetImageGenerator::Result::succeeded || !image) {
             logger().error("Frame " + std::to_string(slot) + " failade på " +

@@ -1,0 +1,49 @@
+#include "video/VideoPresetThumbnailCache.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/TestImages.h"
+#include "render/photo/RenderContext.h"
+
+namespace mirvok {
+namespace {
+
+LightweightPreset preset(const std::string& name, const std::string& look, float brightness = 0) {
+  LightweightPreset p;
+  p.name = name;
+  p.params.selectedFilter = look;
+  p.params.brightness = brightness;
+  return p;
+}
+
+TEST(VideoPresetThumbnailCacheTest, AllAtOnceByNameTheLaterOfTwoNamesWinning) {
+  const ci::Image frame = ci::Image::fromCGImage(cg::test::gradient(80, 45));
+  const std::vector<PresetCollectionLight> collections{
+      {"Mine", {preset("A", "NO FILTER"), preset("B", "FLM01")}},
+      {"Theirs", {preset("A", "BW02", 0.5f)}}};
+  const float before = RenderContext::currentScale();
+  const auto all = VideoPresetThumbnailCache::renderAllThumbnails(collections, frame, 0.25f);
+  EXPECT_EQ(RenderContext::currentScale(), before);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all.at("A")->size(), (cg::Size{86, 110}));
+  const auto second = VideoPresetThumbnailCache::renderThumbnail(collections[1].items[0], frame, {86, 110});
+  EXPECT_EQ(all.at("A")->pixelWidth(), second->pixelWidth());
+  EXPECT_TRUE(VideoPresetThumbnailCache::renderAllThumbnails(collections, ci::Image::empty(), 1).empty());
+}
+
+TEST(VideoPresetThumbnailCacheTest, ABackgroundPassFillsTheCacheAndStopsWhenCancelled) {
+  const ci::Image frame = ci::Image::fromCGImage(cg::test::gradient(80, 45));
+  auto cache = VideoPresetThumbnailCache::make();
+  cache->render({{"Mine", {preset("A", "NO FILTER"), preset("B", "VI01")}}}, frame, 1);
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 2; }, 20));
+
+  auto stopped = VideoPresetThumbnailCache::make();
+  stopped->cancelled = true;
+  stopped->render({{"Mine", {preset("A", "NO FILTER")}}}, frame, 1);
+  fnd::RunLoop::main().runUntil([] { return false; }, 0.3);
+  EXPECT_TRUE(stopped->thumbnails().empty());
+}
+
+}  // namespace
+}  // namespace mirvok
