@@ -7,6 +7,7 @@
 #include "catalog/CatalogInstalls.h"
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
+#include "home/HomeScreens.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
   ui::Host::loadBundleResources();
   mirvok::registerShellScreens();
+  mirvok::registerHomeScreens();
   mirvok::registerBackOfficeScreens();
   mirvok::registerExportScreens();
   mirvok::registerPhotoEditorScenes();

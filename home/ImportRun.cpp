@@ -26,6 +26,14 @@ int64_t ImportRun::imported() const {
   return countQueue_->sync([this] { return imported_; });
 }
 
+void ImportRun::setReporting(std::function<void(int64_t, int64_t)> progressed,
+                             std::function<void(int64_t, int64_t)> finished,
+                             std::function<bool()> stopped) {
+  callbacks_.progressed = std::move(progressed);
+  callbacks_.finished = std::move(finished);
+  callbacks_.stopped = std::move(stopped);
+}
+
 void ImportRun::start() {
   fill();
   afterItem();

@@ -32,6 +32,10 @@ class ImportRun : public std::enable_shared_from_this<ImportRun> {
   static std::shared_ptr<ImportRun> make(std::string countQueueLabel, size_t total,
                                          Callbacks callbacks, size_t limit = kLimit);
 
+  // Replaces the reporting callbacks (before start()).
+  void setReporting(std::function<void(int64_t completed, int64_t total)> progressed,
+                    std::function<void(int64_t imported, int64_t total)> finished,
+                    std::function<bool()> stopped);
   // Fills the runner; main queue.
   void start();
   void cancel() { cancelled_->store(true); }

@@ -19,6 +19,7 @@ struct ListenerRegistration::State {
   std::weak_ptr<DocumentDatabase> db;
   Query query;
   QueryListener listener;
+  std::optional<DocumentPath> document;  // a document listener's document
   std::vector<DocumentSnapshot> last;  // main queue only
   bool delivered = false;              // main queue only
   std::atomic<bool> pending{false};
@@ -196,6 +197,19 @@ void Query::count(CountCompletion completion) const {
 
 std::shared_ptr<ListenerRegistration> Query::addSnapshotListener(QueryListener listener) const {
   return db_->listen(*this, std::move(listener));
+}
+
+std::shared_ptr<ListenerRegistration> DocumentReference::addSnapshotListener(
+    DocumentListener listener) const {
+  Query parent(db_, path_.parent(), invalid_);
+  return db_->listen(
+      parent,
+      [listener = std::move(listener)](const QuerySnapshot* snapshot,
+                                       const DocumentDatabaseError* error) {
+        if (!snapshot || snapshot->documents.empty()) return listener(nullptr, error);
+        listener(&snapshot->documents.front(), nullptr);
+      },
+      path_);
 }
 
 CollectionReference DocumentReference::collection(std::string_view collectionID) const {
@@ -471,9 +485,10 @@ std::vector<DocumentSnapshot> DocumentDatabase::run(const Query& query) {
   return docs;
 }
 
-std::shared_ptr<ListenerRegistration> DocumentDatabase::listen(const Query& query,
-                                                               QueryListener listener) {
+std::shared_ptr<ListenerRegistration> DocumentDatabase::listen(
+    const Query& query, QueryListener listener, std::optional<DocumentPath> document) {
   auto state = std::make_shared<ListenerRegistration::State>(query);
+  state->document = std::move(document);
   state->db = weak_from_this();
   state->listener = std::move(listener);
   state->pending = true;
@@ -541,7 +556,10 @@ void DocumentDatabase::refresh(const std::shared_ptr<ListenerRegistration::State
     return;
   }
   std::vector<DocumentSnapshot> docs;
-  if (auto error = attempt([&] { docs = run(state->query); })) {
+  if (auto error = attempt([&] {
+        if (state->document) docs = {DocumentSnapshot(*state->document, readChecked(*state->document))};
+        else docs = run(state->query);
+      })) {
     // A refused or failed listen ends the listener, as the server does.
     state->active = false;
     forget(state.get());

@@ -85,6 +85,8 @@ using DocumentCompletion =
 using QueryCompletion = std::function<void(const std::optional<QuerySnapshot>&, const ErrorOrNone&)>;
 using CountCompletion = std::function<void(const std::optional<std::int64_t>&, const ErrorOrNone&)>;
 using QueryListener = std::function<void(const QuerySnapshot*, const DocumentDatabaseError*)>;
+using DocumentListener =
+    std::function<void(const DocumentSnapshot*, const DocumentDatabaseError*)>;
 
 // A filtered, ordered, limited view of one collection. Completions and listener snapshots
 // run on the main queue.
@@ -143,6 +145,10 @@ class DocumentReference {
   // the stored one kept.
   void createDocument(DocumentData data, WriteCompletion completion = {}) const;
   void deleteDocument(WriteCompletion completion = {}) const;
+  // The document now and after each change of it (its existence or its fields); a refused
+  // read ends the listener with the error, as a refused query listen does.
+  [[nodiscard]] std::shared_ptr<ListenerRegistration> addSnapshotListener(
+      DocumentListener listener) const;
 
  private:
   friend class CollectionReference;
@@ -231,7 +237,9 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   bool isAdmin(const std::optional<std::string>& uid);
   void changed(const std::string& collection);
   void refresh(const std::shared_ptr<ListenerRegistration::State>& state);
-  std::shared_ptr<ListenerRegistration> listen(const Query& query, QueryListener listener);
+  // With `document`, the listener reads that one document of the query's collection.
+  std::shared_ptr<ListenerRegistration> listen(const Query& query, QueryListener listener,
+                                               std::optional<DocumentPath> document = {});
   void forget(const ListenerRegistration::State* state);
   bool allowsRealtime(AccessOperation operation, const std::vector<std::string>& segments);
 

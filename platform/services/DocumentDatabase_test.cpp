@@ -299,6 +299,29 @@ TYPED_TEST(DocumentDatabaseTest, RulesAdmitByUid) {
   EXPECT_EQ(*refused.snapshot->get("v"), FieldValue(1));
 }
 
+TYPED_TEST(DocumentDatabaseTest, ADocumentListenerHearsItsDocumentAppear) {
+  const std::string uid = this->signIn();
+  std::vector<bool> exists;
+  std::vector<int64_t> codes;
+  const auto record = [&](const DocumentSnapshot* s, const DocumentDatabaseError* e) {
+    if (s) exists.push_back(s->exists());
+    if (e) codes.push_back(e->code());
+  };
+  // Another user's entry may not be read: that listener ends with the refusal.
+  auto other = this->db_->document("admins/someone").addSnapshotListener(record);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(codes, std::vector<int64_t>{7});
+  EXPECT_TRUE(exists.empty());
+
+  auto registration = this->db_->document("admins/" + uid).addSnapshotListener(record);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(exists, std::vector<bool>{false});
+  this->makeAdmin(uid);
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return exists.size() == 2; }, 10));
+  EXPECT_TRUE(exists.back());
+  EXPECT_EQ(codes.size(), 1u);
+}
+
 TYPED_TEST(DocumentDatabaseTest, RefusedListenEndsWithPermissionDenied) {
   this->signIn();
   std::vector<int64_t> codes;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/SharedEditPresenting.h"
+#include "platform/uikit/Image.h"
+
+namespace mirvok {
+
+class HomeVC;
+class KivImage;
+
+// The screens the gallery opens, as it opens them: each screen implements its interface, and
+// the gallery reaches it through its "Main" identifier.
+
+// What the photo editor ("Main"/"EditVC") gets before its view loads.
+struct PhotoEditorInput {
+  std::shared_ptr<KivImage> kivImageItem;
+  std::shared_ptr<const ui::Image> inputImage;     // the upright source photo
+  std::shared_ptr<const ui::Image> orgEditsImage;  // its preview copy, shorter side 660
+  std::shared_ptr<HomeVC> homeVC;
+};
+
+class PhotoEditorHandoff {
+ public:
+  virtual ~PhotoEditorHandoff() = default;
+  virtual void configureFromHome(PhotoEditorInput input) = 0;
+  // Called once the view is loaded; `ready` presents the editor (at once by default, later when
+  // the editor first waits for its catalog).
+  virtual void prepareForPresentation(std::function<void()> ready) { ready(); }
+};
+
+// The sheet of an edit shared by link ("Main"/"SharedEditVC").
+class SharedEditHandoff {
+ public:
+  virtual ~SharedEditHandoff() = default;
+  virtual void configureSharedEdit(std::weak_ptr<HomeVC> parent,
+                                   const SharedEditParameters& parameters) = 0;
+};
+
+// The camera ("camera"), which hands its captures back to the gallery.
+class CameraHandoff {
+ public:
+  virtual ~CameraHandoff() = default;
+  virtual void setHomeVC(std::weak_ptr<HomeVC> home) = 0;
+};
+
+}  // namespace mirvok

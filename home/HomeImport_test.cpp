@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Model/KivImage.h"
+#include "Model/KivImageCore.h"
+#include "Model/testdata/StoreFixture.h"
+#include "home/HomeScreens.h"
+#include "home/HomeVC.h"
+#include "home/ImageImporter.h"
+#include "home/ShareInbox.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageDestination.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/TestImages.h"
+#include "platform/graphics/TestTiff.h"
+#include "platform/photos/LibraryState.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/uikit/AlertController.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/DesktopDialogs.h"
+#include "platform/uikit/Driver.h"
+#include "ui/testdata/KitEnvironment.h"
+
+namespace mirvok {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path writePicture(const fs::path& file, const char* type, size_t w, size_t h,
+                      const cg::PropertyDictionary& properties = {}) {
+  auto destination = cg::ImageDestination::createWithURL(file.string(), type, 1);
+  EXPECT_TRUE(destination);
+  destination->addImage(cg::test::gradient(w, h), properties);
+  EXPECT_TRUE(destination->finalize());
+  return file;
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+class HomeImportTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    test::loadBundleOnce();
+    ui::Application::shared().reset();
+    registerHomeScreens();
+    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
+    inbox_ = fnd::Container::tmp() / "picked";
+    fs::create_directories(inbox_);
+  }
+  void TearDown() override {
+    driver_.reset();
+    home_.reset();
+    ui::Application::shared().reset();
+    ph::PhotoLibrary::resetSharedForTesting();
+    test::StoreFixture::TearDown();
+  }
+  void show() {
+    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    driver_ = std::make_unique<ui::Driver>(home_);
+    driver_->runUntilIdle();
+  }
+  // Runs the import to its end, letting time pass so each record gets its own date.
+  void waitForImport() {
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return !home_->isImporting;
+        },
+        60));
+    driver_->runUntilIdle();
+  }
+  // Picks `files` through the add sheet and the Files dialog.
+  void pickFromFiles(const std::vector<fs::path>& files) {
+    fnd::UserDefaults::standard()->set("allowImportFromFiles", true);
+    driver_->tap("home.cta");
+    ASSERT_TRUE(driver_->chooseAlertAction("From Files"));
+    driver_->advance(0.5);
+    auto picker = std::dynamic_pointer_cast<ui::DocumentPickerViewController>(driver_->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->allowsMultipleSelection);
+    std::vector<std::string> paths;
+    for (const auto& f : files) paths.push_back(f.string());
+    picker->finish(paths);
+    driver_->advance(0.5);  // the dialog's dismissal
+  }
+  std::vector<cg::Size> gallerySizes() {
+    std::vector<cg::Size> sizes;
+    for (const auto& item : home_->gridItems) {
+      const auto& photo = **item.photo();
+      sizes.push_back(KivImageCore::storedPixelSize(*photo.originalImageURL(), *photo.folderName())
+                          .value_or(cg::Size()));
+    }
+    return sizes;
+  }
+
+  fs::path inbox_;
+  std::shared_ptr<HomeVC> home_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
+  const auto jpeg = writePicture(inbox_ / "turned.jpg", "public.jpeg", 40, 30,
+                                 {{cg::kImagePropertyOrientation, 6}});
+  const auto png = writePicture(inbox_ / "flat.png", "public.png", 20, 10);
+  std::vector<fs::path> files{jpeg, png};
+  if (cg::ImageDestination::canWrite("public.heic"))
+    files.push_back(writePicture(inbox_ / "phone.heic", "public.heic", 24, 16));
+  const auto dngBytes = cg::test::tiffFile(inbox_, 48, 32, 3, 16, true);
+  const fs::path dng = inbox_ / "camera.dng";
+  writeBytes(dng, std::string(dngBytes.begin(), dngBytes.end()));
+  files.push_back(dng);
+  const fs::path corrupt = inbox_ / "broken.jpg", empty = inbox_ / "empty.png",
+                 unsupported = inbox_ / "notes.pdf";
+  writeBytes(corrupt, "\xFF\xD8\xFF\xE0 this is not a picture");
+  writeBytes(empty, "");
+  writeBytes(unsupported, "%PDF-1.4");
+  files.insert(files.end(), {corrupt, empty, unsupported});
+  show();
+
+  pickFromFiles(files);
+  EXPECT_TRUE(home_->isImporting);
+  EXPECT_FALSE(home_->loadingScreen->isHidden());
+  waitForImport();
+
+  const size_t good = files.size() - 3;
+  ASSERT_EQ(home_->gridItems.size(), good);
+  // Newest first.
+  for (size_t i = 1; i < good; ++i)
+    EXPECT_GE(home_->gridItems[i - 1].createdAt().timeIntervalSinceReferenceDate(),
+              home_->gridItems[i].createdAt().timeIntervalSinceReferenceDate());
+  const auto sizes = gallerySizes();
+  for (const cg::Size expected : {cg::Size(30, 40), cg::Size(20, 10), cg::Size(48, 32)})
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), expected), sizes.end())
+        << expected.width << "x" << expected.height;
+  // The turned JPEG keeps its orientation in the metadata while its pixels are upright.
+  bool sawTurned = false;
+  for (const auto& item : home_->gridItems)
+    if (auto metadata = (*item.photo())->metadata())
+      if (auto it = metadata->find(cg::kImagePropertyOrientation); it != metadata->end())
+        sawTurned = sawTurned || it->second.integer() == 6;
+  EXPECT_TRUE(sawTurned);
+
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Import incomplete");
+  const std::string message = alert->message.value_or("");
+  EXPECT_EQ(message.rfind("3 of " + std::to_string(files.size()) + " items couldn't be imported.", 0), 0u)
+      << message;
+  for (const char* name : {"broken.jpg", "empty.png", "notes.pdf"})
+    EXPECT_NE(message.find(name), std::string::npos) << name;
+  for (const auto& f : files) EXPECT_TRUE(fs::exists(f)) << "the picked file stays: " << f;
+  EXPECT_TRUE(fs::is_empty(ImageImporter::stagingFolder()));
+  EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
+  EXPECT_TRUE(home_->loadingScreen->isHidden());
+  EXPECT_TRUE(home_->selectedItems.empty());
+}
+
+TEST_F(HomeImportTest, OneImportedPhotoIsSelected) {
+  show();
+  pickFromFiles({writePicture(inbox_ / "one.png", "public.png", 8, 6)});
+  waitForImport();
+  ASSERT_EQ(home_->gridItems.size(), 1u);
+  EXPECT_TRUE(home_->isSelected(0));
+  EXPECT_EQ(home_->ctaButton->title(ui::controlState::normal), "EDIT PHOTO");
+  EXPECT_FALSE(driver_->alert());
+}
+
+TEST_F(HomeImportTest, NothingImportedLeavesTheGalleryAsItWas) {
+  show();
+  pickFromFiles({inbox_ / "missing.jpg"});
+  waitForImport();
+  EXPECT_TRUE(home_->gridItems.empty());
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message.value_or("").rfind("The items couldn't be imported.", 0), 0u);
+  EXPECT_EQ(KivImageCore::imageCount(), 0);
+}
+
+TEST_F(HomeImportTest, CancellingStopsTheRunAndShowsNoReport) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(writePicture(inbox_ / ("p" + std::to_string(i) + ".png"), "public.png", 8, 6));
+  show();
+  pickFromFiles(files);
+  driver_->tap("home.loadingCancel");
+  EXPECT_FALSE(home_->isImporting);
+  EXPECT_TRUE(home_->loadingScreen->isHidden());
+  EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
+  // Items already started still finish; nothing more starts and no alert comes.
+  fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; }, 30);
+  for (int i = 0; i < 20; ++i) driver_->advance(0.05);
+  EXPECT_LE(KivImageCore::imageCount(), 4);
+  EXPECT_FALSE(driver_->alert());
+}
+
+TEST_F(HomeImportTest, PickedPhotosFromTheLibraryFolder) {
+  const fs::path pictures = fnd::Container::tmp() / "Pictures";
+  fs::create_directories(pictures);
+  setenv("MIRVOK_PHOTOS", (fnd::Container::tmp() / "Library").c_str(), 1);
+  fnd::UserDefaults::standard()->set("photosImportFolder", pictures.string());
+  writePicture(pictures / "a.jpg", "public.jpeg", 12, 8);
+  writePicture(pictures / "b.jpg", "public.jpeg", 10, 8);
+  ph::PhotoLibrary::resetSharedForTesting();
+  show();
+  driver_->tap("home.cta");
+  driver_->runUntilIdle();
+  auto picker = std::dynamic_pointer_cast<ph::PickerViewController>(driver_->topViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->configuration().selectionLimit, 100);
+  for (const auto& record : ph::PhotoLibrary::shared()->state().allAssets())
+    driver_->tap(record.localIdentifier);
+  driver_->tap("pickerAddButton");
+  driver_->advance(0.5);
+  waitForImport();
+  EXPECT_EQ(home_->gridItems.size(), 2u);
+  EXPECT_EQ(home_->counterLabel->text(), "2 ITEMS");
+  EXPECT_FALSE(driver_->alert());
+}
+
+TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
+  const fs::path group = fnd::Container::appGroup();
+  writePicture(group / "shot.PNG", "public.png", 8, 6);
+  writePicture(group / "b.jpg", "public.jpeg", 8, 6);
+  writeBytes(group / "shared_video_1", "not yet");
+  writeBytes(group / "notes.txt", "keep me");
+  show();  // appearing takes what is waiting
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        return KivImageCore::imageCount() == 2 && !fs::exists(group / "b.jpg");
+      },
+      60));
+  driver_->runUntilIdle();
+  EXPECT_FALSE(fs::exists(group / "shot.PNG"));
+  EXPECT_TRUE(fs::exists(group / "notes.txt"));
+  // No video documents yet: the shared video waits in the container.
+  EXPECT_TRUE(fs::exists(group / "shared_video_1"));
+  EXPECT_EQ(home_->gridItems.size(), 2u);
+
+  // The flag starts a further run on the next tick.
+  writePicture(group / "c.png", "public.png", 8, 6);
+  auto suite = fnd::UserDefaults::suite(ShareInbox::kSuiteName);
+  ASSERT_TRUE(suite);
+  suite->set(ShareInbox::kFlag, true);
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.1);
+        return KivImageCore::imageCount() == 3;
+      },
+      60));
+  EXPECT_FALSE(suite->boolean(ShareInbox::kFlag));
+  EXPECT_FALSE(fs::exists(group / "c.png"));
+}
+
+}  // namespace
+}  // namespace mirvok

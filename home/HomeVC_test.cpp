@@ -1,0 +1,369 @@
+#include "home/HomeVC.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Model/KivImage.h"
+#include "Model/KivImageCore.h"
+#include "Model/MirvokVideo.h"
+#include "Model/testdata/StoreFixture.h"
+#include "home/GridCVCell.h"
+#include "home/HomeHandoffs.h"
+#include "home/HomeScreens.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/TrackingAuthorization.h"
+#include "platform/uikit/AlertController.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Driver.h"
+#include "ui/KitCells.h"
+#include "ui/testdata/KitEnvironment.h"
+
+namespace mirvok {
+namespace {
+
+// The photo editor as a stand-in: records what the gallery hands it.
+class EditorStandIn : public ui::ViewController, public PhotoEditorHandoff {
+ public:
+  static inline std::optional<PhotoEditorInput> last;
+  static inline int opened = 0;
+  static std::shared_ptr<EditorStandIn> make() {
+    return std::shared_ptr<EditorStandIn>(new EditorStandIn());
+  }
+  void configureFromHome(PhotoEditorInput input) override {
+    last = std::move(input);
+    ++opened;
+  }
+};
+
+// Videos the test lists; quick previews held until the test answers them.
+class FakePreview : public HomeVideoQuickPreview {
+ public:
+  std::shared_ptr<ui::View> makeLayerView(const cg::Rect& frame, std::function<void()> onReady) override {
+    ready = std::move(onReady);
+    view = ui::View::make(frame);
+    return view;
+  }
+  void stop() override { stopped = true; }
+  bool stopped = false;
+  std::function<void()> ready;
+  std::shared_ptr<ui::View> view;
+};
+
+class FakeVideos : public HomeVideoServices {
+ public:
+  std::vector<VideoRef> list;
+  std::vector<std::function<void(std::shared_ptr<HomeVideoQuickPreview>)>> previews;
+  std::vector<VideoRef> fetchAll() override { return list; }
+  int64_t count() override { return int64_t(list.size()); }
+  std::filesystem::path videosDirectoryURL() override { return fnd::Container::documents() / "videos"; }
+  std::optional<std::filesystem::path> thumbnailURL(const MirvokVideo&) override { return {}; }
+  void saveThumbnailMetadata() override {}
+  std::optional<ImportedFileFolder> prepareImportedFileFolder() override { return {}; }
+  void applyMediaInfo(const av::AssetRef&, MirvokVideo&) override {}
+  VideoRef createFromPhotos(const std::string&, const av::AssetRef&, const cg::PropertyDictionary&) override {
+    return nullptr;
+  }
+  bool deleteVideo(const VideoRef&) override { return false; }
+  void resolvePlayableURL(const VideoRef&, URLCompletion c) override { c(std::nullopt); }
+  void renderThumbnail(std::shared_ptr<av::AssetImageGenerator>, av::Time, const std::filesystem::path&,
+                       URLCompletion c) override {
+    c(std::nullopt);
+  }
+  void extractFirstFrame(const std::filesystem::path&, std::function<void(std::optional<ci::Image>)> c) override {
+    c(std::nullopt);
+  }
+  std::optional<cg::Rect> decodedCropBox(const MirvokVideo&) override { return {}; }
+  void playQuickPreview(const VideoRef&, std::function<void(std::shared_ptr<HomeVideoQuickPreview>)> c) override {
+    previews.push_back(std::move(c));
+  }
+};
+
+class HomeVCTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    test::loadBundleOnce();
+    ui::Application::shared().reset();
+    registerHomeScreens();
+    ui::Storyboard::registerScene("Main", "EditVC", [] { return EditorStandIn::make(); });
+    EditorStandIn::last.reset();
+    EditorStandIn::opened = 0;
+    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
+    HomeVideoServices::install(videos_);
+  }
+  void TearDown() override {
+    driver_.reset();
+    home_.reset();
+    HomeVideoServices::install(nullptr);
+    ui::Application::shared().reset();
+    test::StoreFixture::TearDown();
+  }
+
+  // A stored photo of w × h, one second newer than the one before.
+  std::shared_ptr<KivImage> addPhoto(int64_t w = 16, int64_t h = 12) {
+    auto files = KivImageCore::makeImageFiles(*test::picture(w, h));
+    EXPECT_TRUE(files);
+    EXPECT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+    if (driver_) driver_->advance(1);
+    else clock_->advance(1);
+    return KivImageCore::fetchImages(0, 1).front();
+  }
+  std::shared_ptr<MirvokVideo> addVideo() {
+    auto v = MirvokVideo::make(context());
+    v->setId(fnd::UUID());
+    v->setCreated_at(fnd::Date(clock_->wallSinceReferenceDate() + 1e6));
+    v->setSourceType(0);
+    v->setVideoDurationSeconds(75.4);
+    v->setNaturalWidthPx(1920);
+    v->setNaturalHeightPx(1080);
+    context()->save();
+    videos_->list.insert(videos_->list.begin(), v);
+    return v;
+  }
+  void show() {
+    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    driver_ = std::make_unique<ui::Driver>(home_);
+    driver_->runUntilIdle();
+    // Thumbnails come from a worker.
+    fnd::RunLoop::main().runUntil([&] { return true; }, 0.2);
+    driver_->runUntilIdle();
+  }
+  // A single tap, then time enough that the next tap is not taken as its second.
+  void tapOnce(const std::string& id) {
+    driver_->tap(id);
+    driver_->advance(0.4);
+  }
+  std::string ctaTitle() { return home_->ctaButton->title(ui::controlState::normal).value_or(""); }
+  std::array<bool, 7> menuButtons() {
+    std::array<bool, 7> on{};
+    for (int i = 0; i < 7; ++i) {
+      home_->menuCollectionView->scrollToItem({0, i}, ui::CollectionView::ScrollPosition::left, false);
+      driver_->runUntilIdle();
+      auto cell = std::dynamic_pointer_cast<HomeMenuCVCell>(
+          home_->menuCollectionView->cellForItem({0, i}));
+      if (cell) on[size_t(i)] = cell->menuBtn.lock()->isEnabled();
+    }
+    return on;
+  }
+
+  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
+  fnd::ScopedClock scoped_{clock_};
+  std::shared_ptr<FakeVideos> videos_ = std::make_shared<FakeVideos>();
+  std::shared_ptr<HomeVC> home_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
+  show();
+  EXPECT_EQ(HomeVC::current(), home_);
+  EXPECT_EQ(home_->sharedEditRole(), SharedEditPresenting::Role::home);
+  EXPECT_FALSE(home_->feedbackLabel->isHidden());  // empty gallery
+  EXPECT_TRUE(home_->counterLabel->isHidden());
+  EXPECT_EQ(ctaTitle(), "ADD PHOTOS/VIDEOS");
+}
+
+TEST_F(HomeVCTest, SelectionDrivesMenuAndCallToAction) {
+  auto older = addPhoto(), newer = addPhoto(20, 10);
+  auto video = addVideo();
+  show();
+  ASSERT_EQ(home_->gridItems.size(), 3u);
+  EXPECT_TRUE(home_->gridItems[0].isVideo());
+  EXPECT_EQ(*home_->gridItems[1].photo(), newer);
+  EXPECT_EQ(home_->counterLabel->text(), "3 ITEMS");
+  EXPECT_TRUE(home_->toolBarView->isHidden());
+
+  tapOnce("gridCell.1");
+  EXPECT_EQ(home_->selectedItems.size(), 1u);
+  EXPECT_EQ(ctaTitle(), "EDIT PHOTO");
+  EXPECT_TRUE(home_->editModeReady);
+  EXPECT_FALSE(home_->toolBarView->isHidden());
+  EXPECT_EQ(menuButtons(), (std::array<bool, 7>{true, true, false, true, true, true, true}));
+
+  tapOnce("gridCell.0");  // a video as well
+  EXPECT_EQ(ctaTitle(), "DESELECT ALL (2)");
+  EXPECT_EQ(menuButtons(), (std::array<bool, 7>{false, false, false, true, false, true, false}));
+  home_->copiedEdit = older;
+  home_->updateActionMenu();
+  driver_->runUntilIdle();
+  EXPECT_EQ(menuButtons(), (std::array<bool, 7>{false, false, true, true, false, true, false}));
+  home_->isImporting = true;
+  home_->updateActionMenu();
+  driver_->runUntilIdle();
+  EXPECT_EQ(menuButtons(), (std::array<bool, 7>{}));
+  home_->isImporting = false;
+
+  tapOnce("gridCell.1");  // deselect the photo: the video stays
+  EXPECT_EQ(ctaTitle(), "EDIT VIDEO");
+  tapOnce("gridCell.2");
+  tapOnce("home.cta");  // DESELECT ALL (2)
+  EXPECT_TRUE(home_->selectedItems.empty());
+  EXPECT_EQ(ctaTitle(), "ADD PHOTOS/VIDEOS");
+  EXPECT_EQ(video->videoDurationSeconds(), 75.4);
+}
+
+TEST_F(HomeVCTest, SelectionHoldsAtMostOneHundredRecords) {
+  for (int i = 0; i < 3; ++i) addPhoto();
+  show();
+  // 99 ids of records elsewhere in the library, then two visible cells.
+  for (int i = 0; i < 99; ++i) home_->selectedItems.push_back("x-coredata://elsewhere/" + std::to_string(i));
+  tapOnce("gridCell.0");
+  EXPECT_EQ(home_->selectedItems.size(), 100u);
+  tapOnce("gridCell.1");
+  EXPECT_EQ(home_->selectedItems.size(), 100u);
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Maximum Selection");
+  EXPECT_EQ(alert->message, "You can only select up to 100 items at a time");
+  EXPECT_TRUE(driver_->chooseAlertAction("OK"));
+  driver_->runUntilIdle();
+  tapOnce("gridCell.0");  // deselect one, then the other fits
+  tapOnce("gridCell.1");
+  EXPECT_EQ(home_->selectedItems.size(), 100u);
+  EXPECT_TRUE(home_->isSelected(1));
+}
+
+TEST_F(HomeVCTest, TheSelectionFollowsRecordsWhenPagesMerge) {
+  auto first = addPhoto();
+  show();
+  tapOnce("gridCell.0");
+  addPhoto();  // lands at row 0
+  home_->reloadGallery();
+  home_->reloadGrid();
+  driver_->runUntilIdle();
+  EXPECT_FALSE(home_->isSelected(0));
+  EXPECT_TRUE(home_->isSelected(1));
+  EXPECT_EQ(home_->getSelectedImage(), first);
+}
+
+TEST_F(HomeVCTest, DoubleTapOpensTheTappedPhotoWithItsPreviewCopy) {
+  addPhoto(400, 300);
+  auto tapped = addPhoto(300, 400);
+  show();
+  tapOnce("gridCell.1");  // another photo selected first
+  driver_->doubleTap("gridCell.0");
+  driver_->runUntilIdle();
+  ASSERT_EQ(EditorStandIn::opened, 1);
+  EXPECT_EQ(EditorStandIn::last->kivImageItem, tapped);
+  EXPECT_EQ(EditorStandIn::last->inputImage->size(), cg::Size(300, 400));
+  EXPECT_EQ(EditorStandIn::last->orgEditsImage->size(), cg::Size(660, 880));
+  EXPECT_EQ(EditorStandIn::last->homeVC, home_);
+  EXPECT_TRUE(std::dynamic_pointer_cast<EditorStandIn>(driver_->topViewController()));
+  EXPECT_TRUE(home_->selectedItems.empty());
+}
+
+TEST_F(HomeVCTest, DoubleTapOutsideEveryCellEmptiesTheSelection) {
+  addPhoto();
+  show();
+  tapOnce("gridCell.0");
+  const cg::Rect grid = home_->gridCollectionView->convert(home_->gridCollectionView->bounds(), nullptr);
+  driver_->tap(cg::Point(grid.midX(), grid.maxY() - 4));
+  driver_->tap(cg::Point(grid.midX(), grid.maxY() - 4));
+  driver_->runUntilIdle();
+  EXPECT_TRUE(home_->selectedItems.empty());
+  EXPECT_EQ(ctaTitle(), "ADD PHOTOS/VIDEOS");
+  EXPECT_TRUE(home_->toolBarView->isHidden());
+  EXPECT_EQ(EditorStandIn::opened, 0);
+}
+
+TEST_F(HomeVCTest, WithoutAnEditorOpeningLogsAndChangesNothing) {
+  ui::Storyboard::registerScene("Main", "EditVC", [] -> std::shared_ptr<ui::ViewController> {
+    throw fnd::Error("Storyboard \"Main\" has no view controller with identifier \"EditVC\"");
+  });
+  addPhoto();
+  show();
+  tapOnce("gridCell.0");
+  driver_->tap("home.cta");
+  driver_->runUntilIdle();
+  EXPECT_EQ(driver_->topViewController(), home_);
+  EXPECT_EQ(ctaTitle(), "EDIT PHOTO");
+}
+
+TEST_F(HomeVCTest, OnlyTheSecondOfTwoQuickLongPressesPlays) {
+  addVideo();
+  addVideo();
+  show();
+  driver_->longPress("gridCell.0", 0.5);
+  driver_->longPress("gridCell.1", 0.5);
+  // The second press is still down in spirit: its preview answers first, then the first one.
+  ASSERT_EQ(videos_->previews.size(), 2u);
+  auto first = std::make_shared<FakePreview>(), second = std::make_shared<FakePreview>();
+  home_->quickPreviewGeneration -= 1;  // as if the second press had not ended yet
+  videos_->previews[1](second);
+  videos_->previews[0](first);
+  EXPECT_TRUE(first->stopped);
+  EXPECT_FALSE(second->stopped);
+  ASSERT_TRUE(second->view);
+  EXPECT_EQ(second->view->superview(), home_->quickPreviewImageView);
+  second->ready();
+  EXPECT_EQ(second->view->alpha(), 1);
+  EXPECT_FALSE(home_->fadedScreen->isHidden());
+  home_->hideQuickPreview();
+  EXPECT_TRUE(second->stopped);
+  EXPECT_FALSE(second->view->superview());
+  EXPECT_TRUE(home_->quickPreviewImageView->isHidden());
+}
+
+TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
+  fnd::UserDefaults::standard()->set("firstExportDone", true);
+  fnd::UserDefaults::standard()->set("notisRequested", false);
+  show();
+  EXPECT_FALSE(home_->notisBannerView->isHidden());
+  EXPECT_EQ(home_->gridTopConstraint, HomeVC::kBannerHeight + 6);
+  driver_->tap("home.notisClose");
+  EXPECT_TRUE(home_->notisBannerView->isHidden());
+  EXPECT_EQ(home_->gridTopConstraint, 0);
+  EXPECT_TRUE(fnd::UserDefaults::standard()->boolean("notisRequested"));
+
+  home_->showPopup("Saved & Exported", 2);
+  driver_->advance(2.0);
+  EXPECT_FALSE(home_->feedbackView->isHidden());
+  EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
+  driver_->advance(0.15);
+  EXPECT_TRUE(home_->feedbackView->isHidden());
+  EXPECT_EQ(home_->popupLabel->text(), "");
+  EXPECT_TRUE(home_->fadedScreen->isHidden());
+}
+
+TEST_F(HomeVCTest, WhatsNewBannerClosesForGood) {
+  fnd::UserDefaults::standard()->set("v2.51", false);
+  show();
+  EXPECT_FALSE(home_->newVersionView->isHidden());
+  driver_->tap("home.newVersionClose");
+  EXPECT_TRUE(home_->newVersionView->isHidden());
+  EXPECT_TRUE(fnd::UserDefaults::standard()->boolean("v2.51"));
+  EXPECT_EQ(home_->gridTopConstraint, 0);
+}
+
+TEST_F(HomeVCTest, TrackingSwitchesCollectionOnOnlyWhenAuthorised) {
+  svc::Analytics::setAnalyticsCollectionEnabled(false);
+  fnd::UserDefaults::standard()->set(svc::TrackingAuthorization::kAnswerSetting, "denied");
+  show();
+  driver_->advance(0.3);
+  EXPECT_FALSE(svc::Analytics::isAnalyticsCollectionEnabled());
+  home_->trackingAuthorizationAnswered(int(svc::TrackingAuthorization::Status::authorized));
+  EXPECT_TRUE(svc::Analytics::isAnalyticsCollectionEnabled());
+  svc::Analytics::setAnalyticsCollectionEnabled(false);
+}
+
+TEST_F(HomeVCTest, ImportBannerTexts) {
+  show();
+  home_->loadingBannerCancelHandler = [] {};
+  home_->updateImportProgress(0, 10);
+  EXPECT_FALSE(home_->loadingBanner->isHidden());
+  EXPECT_EQ(home_->importLabel->text(), "Importing 1/10... Don't close the app.");
+  EXPECT_FALSE(home_->loadingCancelButton->isHidden());
+  home_->updateImportProgress(10, 10);
+  EXPECT_EQ(home_->importLabel->text(), "Importing 10/10... Don't close the app.");
+  driver_->advance(1.1);
+  EXPECT_TRUE(home_->loadingBanner->isHidden());
+  home_->updateApplyEditProgress(0, 4);
+  EXPECT_EQ(home_->importLabel->text(), "Applying edit 1/4... Don't close the app.");
+  EXPECT_TRUE(home_->loadingCancelButton->isHidden());
+}
+
+}  // namespace
+}  // namespace mirvok

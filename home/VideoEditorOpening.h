@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/coreimage/Image.h"
+#include "platform/uikit/ViewController.h"
+
+namespace mirvok {
+
+class MirvokVideo;
+
+// Makes the video editor for one gallery video, its playable source and first frame. The video
+// editor installs it; until then opening a video logs that the editor is not available.
+class VideoEditorOpening {
+ public:
+  virtual ~VideoEditorOpening() = default;
+  virtual std::shared_ptr<ui::ViewController> makeVideoEditor(
+      const std::shared_ptr<MirvokVideo>& video, const std::filesystem::path& url,
+      const std::optional<ci::Image>& firstFrame) = 0;
+
+  // The installed opener, or null.
+  static std::shared_ptr<VideoEditorOpening> installed();
+  static void install(std::shared_ptr<VideoEditorOpening> opening);
+};
+
+}  // namespace mirvok
