@@ -164,7 +164,10 @@ void HomeVC::startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto) {
         s->loadingBannerCancelHandler = nullptr;
         s->loadingScreen->setHidden(true);
         s->updateImportProgress(total, total);
-        if (recordFirstPhoto) warmUpRendererInBackground();
+        if (recordFirstPhoto) {
+          LAnalytics::shared()->logFirstPicAdded();
+          warmUpRendererInBackground();
+        }
         s->finishImport(imported, total);
       },
       [weak] { return !weak.lock(); });

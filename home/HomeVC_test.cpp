@@ -11,15 +11,20 @@
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreens.h"
+#include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/AccessRules.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Auth.h"
+#include "platform/services/DocumentDatabase.h"
 #include "platform/services/TrackingAuthorization.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
 #include "ui/KitCells.h"
+#include "ui/MigrationVC.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -363,6 +368,66 @@ TEST_F(HomeVCTest, ImportBannerTexts) {
   home_->updateApplyEditProgress(0, 4);
   EXPECT_EQ(home_->importLabel->text(), "Applying edit 1/4... Don't close the app.");
   EXPECT_TRUE(home_->loadingCancelButton->isHidden());
+}
+
+TEST_F(HomeVCTest, TheDashboardEntryOpensOnceTheUsersAdminsEntryAppears) {
+  const auto rules = std::make_shared<const svc::AccessRules>(svc::AccessRules::load(
+      std::filesystem::path(MIRVOK_SOURCE_DIR) / "resources/services/access-rules.json"));
+  const std::string location = (fnd::Container::root() / "documents.sqlite").string();
+  auto auth = svc::Auth::make(fnd::Container::root() / "user.json");
+  auto db = svc::DocumentDatabase::open({location, auth, rules, false});
+  auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
+  std::string uid;
+  auth->signInAnonymously([&](const auto& user, const auto&) { uid = user->uid; });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_FALSE(uid.empty());
+  svc::Auth::setShared(auth);
+  svc::DocumentDatabase::setShared(db);
+  fnd::UserDefaults::standard()->set("uuidFirebase", uid);
+  ui::Storyboard::registerScene("Main", "DashboardVC", [] { return ui::ViewController::make(); });
+  show();
+  tapOnce("home.dashboard");
+  EXPECT_EQ(driver_->topViewController(), home_);
+  EXPECT_TRUE(home_->admins.empty());
+
+  owner->collection("admins").document(uid).setData({{"since", 1}});
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !home_->admins.empty(); }, 10));
+  tapOnce("home.dashboard");
+  driver_->advance(0.5);
+  EXPECT_NE(driver_->topViewController(), home_);
+
+  driver_.reset();
+  home_.reset();
+  svc::DocumentDatabase::setShared(nullptr);
+  svc::Auth::setShared(nullptr);
+}
+
+TEST_F(HomeVCTest, PhotosStillInTheStoreShowTheMigrationScreen) {
+  fnd::UserDefaults::standard()->set("migrateImagesToDisk", false);
+  auto legacy = KivImage::make(context());
+  legacy->setCreated_at(fnd::Date(1000));
+  const auto bytes = test::jpegBytes(16, 12);
+  legacy->setOriginalImage(fnd::Data(bytes.begin(), bytes.end()));
+  context()->save();
+  show();
+  driver_->advance(0.5);
+  auto migration = std::dynamic_pointer_cast<MigrationVC>(driver_->topViewController());
+  ASSERT_TRUE(migration);
+  EXPECT_EQ(migration->homeVC, std::static_pointer_cast<MigrationHost>(home_));
+  // The migration runs to its end before the store goes.
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        return !migration->continueBtn.lock()->isHidden();
+      },
+      30));
+}
+
+TEST_F(HomeVCTest, AFirstLaunchWithNoPhotosSkipsTheMigration) {
+  fnd::UserDefaults::standard()->set("migrateImagesToDisk", false);
+  show();
+  EXPECT_EQ(driver_->topViewController(), home_);
+  EXPECT_TRUE(fnd::UserDefaults::standard()->boolean("migrateImagesToDisk"));
 }
 
 }  // namespace
