@@ -8,6 +8,7 @@
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
 #include "home/HomeScreens.h"
+#include "home/HomeVC.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
@@ -52,5 +53,6 @@ int main(int argc, char** argv) {
   const int status = stopSignals.run(window, hostOptions);
   auto& application = ui::Application::shared();
   if (application.delegate) application.delegate->willTerminate(application);
+  mirvok::HomeVC::waitForBackgroundWork();
   return status;
 }

@@ -55,6 +55,7 @@ class HomeImportTest : public test::StoreFixture {
   void TearDown() override {
     driver_.reset();
     home_.reset();
+    HomeVC::waitForBackgroundWork();
     ui::Application::shared().reset();
     ph::PhotoLibrary::resetSharedForTesting();
     test::StoreFixture::TearDown();

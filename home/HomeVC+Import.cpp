@@ -10,6 +10,7 @@
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
@@ -51,7 +52,25 @@ std::string videoExtension(const std::filesystem::path& source) {
   return extension.size() > 1 ? extension.substr(1) : "mov";
 }
 
+// Work the gallery starts and nothing waits for on screen; the process waits for it at exit.
+const std::shared_ptr<fnd::DispatchGroup>& backgroundWork() {
+  static const auto group = fnd::DispatchGroup::make();
+  return group;
+}
+
+// The renderer's warm-up after an import, on a utility queue.
+void warmUpAfterImport() {
+  auto group = backgroundWork();
+  group->enter();
+  fnd::DispatchQueue::global(fnd::QoS::utility)->async([group] {
+    warmUpRenderer(nullptr);
+    group->leave();
+  });
+}
+
 }  // namespace
+
+void HomeVC::waitForBackgroundWork() { backgroundWork()->wait(); }
 
 // --- Pickers ---
 
@@ -166,7 +185,7 @@ void HomeVC::startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto) {
         s->updateImportProgress(total, total);
         if (recordFirstPhoto) {
           LAnalytics::shared()->logFirstPicAdded();
-          warmUpRendererInBackground();
+          warmUpAfterImport();
         }
         s->finishImport(imported, total);
       },
@@ -567,7 +586,7 @@ void HomeVC::sharedImportsFinished(int64_t total) {
     loadingScreen->setHidden(true);
   }
   updateImportProgress(total, total);
-  warmUpRendererInBackground();
+  warmUpAfterImport();
   reloadGallery();
   reloadGrid();
   updateEmptyState();

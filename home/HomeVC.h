@@ -150,6 +150,8 @@ class HomeVC : public ui::ViewController,
   void checkForNewImages();
   void loadSharedImages();
   void trackingAuthorizationAnswered(int status);
+  // Waits for the renderer warm-ups that imports started; before the process exits.
+  static void waitForBackgroundWork();
   const std::shared_ptr<ImportDownloadTracker>& importDownloads() const { return downloads_; }
   void regenerateVideoThumbnail(const std::shared_ptr<MirvokVideo>& video,
                                 const std::filesystem::path& source,

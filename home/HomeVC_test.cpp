@@ -103,6 +103,7 @@ class HomeVCTest : public test::StoreFixture {
   void TearDown() override {
     driver_.reset();
     home_.reset();
+    HomeVC::waitForBackgroundWork();
     HomeVideoServices::install(nullptr);
     ui::Application::shared().reset();
     test::StoreFixture::TearDown();

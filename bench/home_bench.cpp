@@ -1,0 +1,89 @@
+// The gallery's first screen over a 10,000-photo library: the store's first page, the merge
+// with the videos, the masonry layout and the thumbnails of the visible cells, with the
+// process's peak resident memory.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "Model/KivImage.h"
+#include "Model/KivImageCore.h"
+#include "Model/MirvokModel.h"
+#include "Model/StoreEnvironment.h"
+#include "home/GridCVCell.h"
+#include "home/HomeScreens.h"
+#include "home/HomeVC.h"
+#include "platform/coredata/PersistentContainer.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/Host.h"
+
+namespace {
+
+constexpr int kPhotos = 10000;
+
+double peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  return 0;
+}
+
+// The library: every photo a record; the newest 200 with picture files, as after an import.
+std::shared_ptr<cd::PersistentContainer> makeLibrary() {
+  auto container = cd::PersistentContainer::make("mirvok", mirvok::MirvokModel::shared());
+  container->loadPersistentStores([](const fnd::Error* error) {
+    if (error) throw fnd::Error(error->localizedDescription());
+  });
+  mirvok::StoreEnvironment::install(container);
+  auto context = container->viewContext();
+  const auto picture = ui::Image::make(1200, 900, std::vector<uint8_t>(1200 * 900 * 4, 128));
+  std::optional<mirvok::KivImageCore::PendingImageFiles> files;
+  for (int i = 0; i < kPhotos; ++i) {
+    if (i >= kPhotos - 200 || !files) files = mirvok::KivImageCore::makeImageFiles(*picture);
+    auto image = mirvok::KivImage::make(context);
+    image->setCreated_at(fnd::Date(1000.0 + i));
+    image->setFolderName(files->folderName);
+    image->setOriginalImageURL(files->originalImageURL);
+    image->setThumbnailFileName(files->thumbnailFileName);
+    image->setFilter(std::string("NO FILTER"));
+    image->setTextOverlay(std::string());
+  }
+  context->save();
+  return container;
+}
+
+void BM_FirstScreenOf10000Photos(benchmark::State& state) {
+  fnd::TemporaryContainer home;
+  ui::Host::loadBundleResources();
+  mirvok::registerHomeScreens();
+  fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
+  auto container = makeLibrary();
+  for (auto _ : state) {
+    container->viewContext()->reset();
+    auto screen = std::static_pointer_cast<mirvok::HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    ui::Driver driver(screen);
+    driver.runUntilIdle();
+    // Until every visible cell shows its thumbnail.
+    const bool shown = fnd::RunLoop::main().runUntil(
+        [&] {
+          for (const auto& cell : screen->gridCollectionView->visibleCells()) {
+            auto grid = std::dynamic_pointer_cast<mirvok::GridCVCell>(cell);
+            if (!grid || !grid->gridImageView.lock()->image()) return false;
+          }
+          return !screen->gridCollectionView->visibleCells().empty();
+        },
+        30);
+    if (!shown || screen->gridItems.size() != 200) state.SkipWithError("first screen incomplete");
+  }
+  state.counters["peakMB"] = peakResidentBytes() / (1024 * 1024);
+  mirvok::StoreEnvironment::install(nullptr);
+}
+BENCHMARK(BM_FirstScreenOf10000Photos)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
