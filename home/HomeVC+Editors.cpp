@@ -274,12 +274,15 @@ void HomeVC::handleLongPress(ui::GestureRecognizer& recognizer) {
     if (const auto file = previewFile(**item.photo())) {
       const auto bounds = view()->bounds();
       const double m = std::max(bounds.width(), bounds.height()) * view()->traitCollection().displayScale;
-      fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([weak, file = *file, m, generation] {
+      auto group = backgroundWork();
+      group->enter();
+      fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([weak, file = *file, m, generation, group] {
         auto picture = KivImageCore::downsampledImage(file.fileName, file.folder, m);
         if (!picture) picture = KivImageCore::loadImage(file.fileName, file.folder);
         fnd::DispatchQueue::main()->async([weak, picture, generation] {
           if (auto s = weak.lock()) s->showQuickPreviewImage(picture, generation);
         });
+        group->leave();
       });
     } else {
       fadedScreen->setHidden(false);

@@ -52,15 +52,9 @@ std::string videoExtension(const std::filesystem::path& source) {
   return extension.size() > 1 ? extension.substr(1) : "mov";
 }
 
-// Work the gallery starts and nothing waits for on screen; the process waits for it at exit.
-const std::shared_ptr<fnd::DispatchGroup>& backgroundWork() {
-  static const auto group = fnd::DispatchGroup::make();
-  return group;
-}
-
 // The renderer's warm-up after an import, on a utility queue.
 void warmUpAfterImport() {
-  auto group = backgroundWork();
+  auto group = HomeVC::backgroundWork();
   group->enter();
   fnd::DispatchQueue::global(fnd::QoS::utility)->async([group] {
     warmUpRenderer(nullptr);
@@ -69,6 +63,11 @@ void warmUpAfterImport() {
 }
 
 }  // namespace
+
+const std::shared_ptr<fnd::DispatchGroup>& HomeVC::backgroundWork() {
+  static const auto group = fnd::DispatchGroup::make();
+  return group;
+}
 
 void HomeVC::waitForBackgroundWork() { backgroundWork()->wait(); }
 

@@ -805,7 +805,13 @@ void HomeVC::loadGridThumbnail(const HomeGridItem& item, const std::string& key,
   } else {
     source.videoThumbnail = videoServices_->thumbnailURL(**item.videoRecord());
   }
-  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([weak, source, key, row, size, id] {
+  auto group = backgroundWork();
+  group->enter();
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([weak, source, key, row, size, id, group] {
+    struct Leave {
+      std::shared_ptr<fnd::DispatchGroup> group;
+      ~Leave() { group->leave(); }
+    } leave{group};
     std::shared_ptr<const ui::Image> picture;
     const double m = std::max(size.width, size.height);
     if (source.file && m > 0) {

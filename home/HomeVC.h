@@ -16,6 +16,7 @@
 #include "home/ImportDownloadTracker.h"
 #include "home/ImportRun.h"
 #include "platform/foundation/Cache.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/photos/PickerViewController.h"
@@ -150,7 +151,9 @@ class HomeVC : public ui::ViewController,
   void checkForNewImages();
   void loadSharedImages();
   void trackingAuthorizationAnswered(int status);
-  // Waits for the renderer warm-ups that imports started; before the process exits.
+  // Work the gallery starts off the main queue and nothing on screen waits for (warm-ups,
+  // thumbnail and preview decodes); the process waits for it before it exits.
+  static const std::shared_ptr<fnd::DispatchGroup>& backgroundWork();
   static void waitForBackgroundWork();
   const std::shared_ptr<ImportDownloadTracker>& importDownloads() const { return downloads_; }
   void regenerateVideoThumbnail(const std::shared_ptr<MirvokVideo>& video,
