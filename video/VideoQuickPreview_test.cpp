@@ -131,7 +131,8 @@ TEST_F(QuickPreviewTest, ANegativeTrimStartPlaysFromZeroToTheNaturalEnd) {
   VideoQuickPreview::play(video, [&](std::shared_ptr<VideoQuickPreview> p) { preview = p; });
   ASSERT_TRUE(preview);
   EXPECT_FALSE(preview->player()->currentItem()->forwardPlaybackEndTime().isValid());
-  EXPECT_EQ(preview->player()->currentTime(), av::Time::zero());
+  // Playing from zero: the player runs on the real clock, so it may be a few frames in.
+  EXPECT_LT(preview->player()->currentTime().seconds(), 0.5);
 }
 
 }  // namespace
