@@ -78,6 +78,10 @@ void SharedEditVC::registerScene() {
   ui::Storyboard::registerScene("Main", kIdentifier, [] { return make(); });
 }
 
+void SharedEditVC::configureSharedEdit(std::weak_ptr<HomeVC>, const SharedEditParameters& linked) {
+  parameters = linked;
+}
+
 bool SharedEditVC::isVideoEdit() const {
   const auto it = parameters.find("mt");
   return it != parameters.end() && it->second == "v";

@@ -7,6 +7,7 @@
 #include "Model/PresetParams.h"
 #include "app/SharedEditPresenting.h"
 #include "export/ExportHosts.h"
+#include "home/HomeHandoffs.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ViewController.h"
 #include "ui/MirvokButton.h"
@@ -20,7 +21,7 @@ class KivEditor;
 // tap renames it), whether the user already has it, and a button that saves it as the user's
 // own photo or video edit with the source "link". The "Main" scene "SharedEditVC"; presenters
 // set `parameters` and their own reference before it loads.
-class SharedEditVC : public ui::ViewController {
+class SharedEditVC : public ui::ViewController, public SharedEditHandoff {
  public:
   static std::shared_ptr<SharedEditVC> make();
   static void registerScene();
@@ -35,6 +36,9 @@ class SharedEditVC : public ui::ViewController {
   std::weak_ptr<ExportHomeScreen> parentVC;
   std::weak_ptr<PhotoEditorExporting> parentEditVC;
   SharedEditParameters parameters;
+  // From the gallery: the linked edit only, as the gallery holds no editor.
+  void configureSharedEdit(std::weak_ptr<HomeVC> parent,
+                           const SharedEditParameters& linked) override;
   std::string presetName = "NO NAME";
   std::shared_ptr<KivEditor> editor;
   std::optional<PresetParams> videoParams;

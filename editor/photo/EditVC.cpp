@@ -1,5 +1,7 @@
 #include "editor/photo/EditVC.h"
 
+#include "home/HomeVC.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -88,6 +90,13 @@ std::shared_ptr<EditVC> EditVC::make() {
 
 void EditVC::registerScene() {
   ui::Storyboard::registerScene(kStoryboard, kIdentifier, [] { return make(); });
+}
+
+void EditVC::configureFromHome(PhotoEditorInput input) {
+  if (input.kivImageItem) kivImageItem = std::move(input.kivImageItem);
+  inputImage = std::move(input.inputImage);
+  orgEditsImage = std::move(input.orgEditsImage);
+  homeVC = std::move(input.homeVC);
 }
 
 void registerPhotoEditorScenes() {

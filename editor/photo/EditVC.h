@@ -13,6 +13,7 @@
 #include "editor/photo/EditorValueTypes.h"
 #include "editor/photo/PreviewRenderQueue.h"
 #include "editor/photo/StackVC.h"
+#include "home/HomeHandoffs.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PropertyValue.h"
@@ -57,7 +58,8 @@ class EditVC : public ui::ViewController,
                public ui::CollectionViewDelegate,
                public ui::CollectionViewDragDelegate,
                public ui::CollectionViewDropDelegate,
-               public StackVCHost {
+               public StackVCHost,
+               public PhotoEditorHandoff {
  public:
   using ImageRef = std::shared_ptr<const ui::Image>;
   using TextPanelMode = editor::TextPanelMode;
@@ -72,6 +74,7 @@ class EditVC : public ui::ViewController,
   enum Menu : int64_t { kivs = 0, filtersMenu = 1, tools = 2, effects = 3, textures = 4, text = 5 };
 
   // Set by the opener before the view loads.
+  void configureFromHome(PhotoEditorInput input) override;
   std::shared_ptr<KivImage> kivImageItem;
   ImageRef inputImage;
   ImageRef orgEditsImage;
