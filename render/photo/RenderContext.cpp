@@ -74,7 +74,9 @@ float RenderContext::currentScale() { return tCurrentScale; }
 void RenderContext::setCurrentScale(float scale) { tCurrentScale = scale; }
 
 void clearRenderCaches() {
-  RenderContext::queue()->async([] { RenderContext::sharedContext()->clearCaches(); });
+  // The job holds the context itself: it may run while the process exits.
+  RenderContext::queue()->async(
+      [context = RenderContext::sharedContext()] { context->clearCaches(); });
 }
 
 cg::ImageRef bundlePicture(const std::string& name) {
