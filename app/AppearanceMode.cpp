@@ -5,6 +5,12 @@
 
 namespace mirvok {
 
+std::optional<AppearanceMode> appearanceModeFromRawValue(int64_t rawValue) {
+  for (AppearanceMode mode : kAllAppearanceModes)
+    if (int64_t(mode) == rawValue) return mode;
+  return std::nullopt;
+}
+
 AppearanceMode loadAppearanceMode() {
   auto defaults = fnd::UserDefaults::standard();
   if (!defaults->object("appearanceMode")) {
@@ -28,7 +34,7 @@ void applyAppearanceMode(AppearanceMode mode) {
                                            ? ui::UserInterfaceStyle::dark
                                            : ui::UserInterfaceStyle::unspecified;
   for (const auto& scene : ui::Application::shared().connectedScenes())
-    if (scene->window) scene->window->setOverrideUserInterfaceStyle(style);
+    for (const auto& window : scene->windows()) window->setOverrideUserInterfaceStyle(style);
 }
 
 }  // namespace mirvok

@@ -138,6 +138,16 @@ TEST(ApplicationTest, OpenURLBadgeAndBackgroundTasks) {
   EXPECT_EQ(scenes->log, (std::vector<std::string>{"connect 1", "active", "resign", "background",
                                                    "foreground", "active"}));
   EXPECT_TRUE(app.keyWindow());
+  // A second scene connects into the running app and becomes active at once.
+  auto second = std::make_shared<Scene>();
+  second->delegate = scenes;
+  second->window = Window::make(cg::Rect(0, 0, 10, 10));
+  second->otherWindows = {Window::make(cg::Rect(0, 0, 5, 5)), nullptr};
+  app.connect(second);
+  EXPECT_EQ(scenes->log.back(), "active");
+  EXPECT_EQ(app.connectedScenes().size(), 2u);
+  EXPECT_EQ(second->windows().size(), 2u);
+  EXPECT_EQ(second->windows()[0], second->window);
   app.reset();
 
   haptics::log().clear();

@@ -43,6 +43,24 @@ void Application::launch(std::shared_ptr<ApplicationDelegate> d,
   becomeActive();
 }
 
+std::vector<std::shared_ptr<Window>> Scene::windows() const {
+  std::vector<std::shared_ptr<Window>> all;
+  if (window) all.push_back(window);
+  for (const auto& w : otherWindows)
+    if (w) all.push_back(w);
+  return all;
+}
+
+void Application::connect(std::shared_ptr<Scene> scene, const SceneConnectionOptions& options) {
+  if (!scene) return;
+  scene->activationState = Scene::ActivationState::foregroundInactive;
+  scenes_.push_back(scene);
+  if (scene->delegate) scene->delegate->willConnect(*scene, options);
+  if (state_ != State::active) return;
+  scene->activationState = Scene::ActivationState::foregroundActive;
+  if (scene->delegate) scene->delegate->sceneDidBecomeActive(*scene);
+}
+
 void Application::becomeActive() {
   if (state_ == State::active) return;
   const bool fromBackground = state_ == State::background;

@@ -39,11 +39,14 @@ class SceneDelegate {
   virtual void continueUserActivity(Scene&, const std::string& /*url*/) {}
 };
 
-// UIWindowScene: one window and its delegate.
+// UIWindowScene: its windows and its delegate.
 class Scene {
  public:
   enum class ActivationState { unattached, foregroundActive, foregroundInactive, background };
-  std::shared_ptr<Window> window;
+  std::shared_ptr<Window> window;  // the main one
+  std::vector<std::shared_ptr<Window>> otherWindows;
+  // The main window (when there is one), then the others.
+  std::vector<std::shared_ptr<Window>> windows() const;
   std::shared_ptr<SceneDelegate> delegate;
   ActivationState activationState = ActivationState::unattached;
 };
@@ -60,6 +63,9 @@ class Application {
   void launch(std::shared_ptr<ApplicationDelegate> delegate,
               std::shared_ptr<SceneDelegate> sceneDelegate, std::shared_ptr<Window> window,
               const SceneConnectionOptions& options = {});
+  // Connects a further scene: it connects with `options` and, while the app is active,
+  // becomes active.
+  void connect(std::shared_ptr<Scene> scene, const SceneConnectionOptions& options = {});
   State applicationState() const { return state_; }
   void enterBackground();
   void becomeActive();
