@@ -5,6 +5,7 @@
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
 #include "catalog/CatalogInstalls.h"
+#include "collections/CollectionsInstalls.h"
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
 #include "home/HomeScreens.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   mirvok::registerExportScreens();
   mirvok::registerPhotoEditorScenes();
   mirvok::installCatalog();
+  mirvok::installCollections();
   mirvok::installVideoHomeServices();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),

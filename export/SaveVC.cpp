@@ -29,6 +29,7 @@ constexpr double kRowHeight = 64;
 constexpr double kTagHeight = 44;
 constexpr double kButtonHeight = 52;
 constexpr double kSwitchWidth = 51;
+constexpr double kChevronSize = 17;
 constexpr const char* kTagLine =
     "Show your work to inspire others\ntag @mirvok.app or #mirvokapp";
 // The system settings page of the app.
@@ -145,6 +146,12 @@ void SaveVC::viewDidLayoutSubviews() {
   const double presetY = y;
   row(presetLabel.lock().get(), presetNameLabel.lock().get(), presetSwitch.lock().get());
   if (auto rename = renameBtn.lock()) rename->setFrame(cg::Rect(switchX - 90, presetY + 28, 80, 22));
+  if (auto chevron = saveEditChevron.lock())
+    chevron->setFrame(cg::Rect(b.width() - kMargin - kChevronSize, presetY + (kRowHeight - kChevronSize) / 2,
+                               kChevronSize, kChevronSize));
+  // The row's touch area reaches 19 points beyond it on both sides; controls above it win.
+  if (auto rowButton = saveEditRowButton.lock())
+    rowButton->setFrame(cg::Rect(0, presetY - 19, b.width(), kRowHeight + 38));
   if (auto cta = ctaButton.lock()) cta->setFrame(cg::Rect(kMargin, y + 8, width, kButtonHeight));
   if (auto loader = exportLoader.lock())
     loader->setCenter(cg::Point(b.width() / 2, y + 8 + kButtonHeight / 2));
@@ -184,7 +191,48 @@ void SaveVC::viewDidLoad() {
     story->setHidden(!storyOn);
     if (auto l = storyLabel.lock()) l->setHidden(!storyOn);
   }
+  if (!saveEditModel) saveEditModel = SaveEditRowModel::make(parentVC);
+  if (saveEditModel) setupSaveEditRow();
   updateCTATitle();
+}
+
+void SaveVC::setupSaveEditRow() {
+  if (auto preset = presetSwitch.lock()) {
+    preset->setOn(false);
+    preset->setHidden(true);
+  }
+  auto chevron = ui::ImageView::make(ui::Image::systemNamed("chevron.right"));
+  chevron->setTintColor(ui::Color::named("ColorText"));
+  chevron->setAccessibilityIdentifier("saveEditChevron");
+  view()->addSubview(chevron);
+  auto row = ui::Button::make(ui::Button::Type::custom);
+  row->setAccessibilityIdentifier("saveEditRow");
+  view()->insertSubview(row, 0);
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  row->addAction(ui::controlEvent::touchUpInside, [weak](ui::Control&) {
+    if (auto vc = std::static_pointer_cast<SaveVC>(weak.lock())) vc->saveEditRowTap();
+  });
+  saveEditChevron = chevron;
+  saveEditRowButton = row;
+  saveEditModel->setOnChange([weak] {
+    fnd::DispatchQueue::main()->async([weak] {
+      if (auto vc = std::static_pointer_cast<SaveVC>(weak.lock())) vc->refreshSaveEditRow();
+    });
+  });
+  refreshSaveEditRow();
+}
+
+void SaveVC::refreshSaveEditRow() {
+  if (!saveEditModel) return;
+  const bool saved = saveEditModel->isSaved();
+  if (auto l = presetLabel.lock()) l->setText(saved ? "Edit saved" : "Save this Edit");
+  if (auto l = presetNameLabel.lock()) l->setText(saveEditModel->savedSummary());
+  if (auto rename = renameBtn.lock()) rename->setHidden(saved);
+  setColour(presetLabel.lock().get(), saved ? "ColorText" : "ColorMuted");
+}
+
+void SaveVC::saveEditRowTap() {
+  if (saveEditModel) saveEditModel->presentSaveSheet();
 }
 
 void SaveVC::viewWillAppear(bool) {
@@ -228,6 +276,7 @@ void SaveVC::switchChanged(ui::Switch& which) {
 }
 
 void SaveVC::renamePresetTap() {
+  if (saveEditModel) return saveEditModel->presentNameAlert();
   const std::string fallback = defaultPresetName(defaults()->integer("presetCounter") + 1);
   auto alert = ui::AlertController::make("Name your Edit", std::nullopt,
                                          ui::AlertController::Style::alert);

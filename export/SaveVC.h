@@ -7,7 +7,9 @@
 #include <string>
 
 #include "export/ExportHosts.h"
+#include "export/SaveEditRowModel.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Switch.h"
 #include "platform/uikit/ViewController.h"
 #include "ui/MirvokButton.h"
@@ -49,11 +51,19 @@ class SaveVC : public ui::ViewController {
   std::function<std::optional<int64_t>()> freeSpace;
   // The album writer; the shared one unless set.
   std::shared_ptr<CustomPhotoAlbum> album;
+  // The save-edit row's model, when the saved-edits subsystem gives one; the preset switch
+  // makes way for it.
+  std::shared_ptr<SaveEditRowModel> saveEditModel;
+  std::weak_ptr<ui::ImageView> saveEditChevron;
+  std::weak_ptr<ui::Button> saveEditRowButton;
 
   void updateCTATitle();
   void applySwitchStyle();
   void switchChanged(ui::Switch& which);
   void renamePresetTap();
+  void setupSaveEditRow();
+  void refreshSaveEditRow();
+  void saveEditRowTap();
   void ctaButtonTap();
   // "Out of storage" or "Couldn't save", whose OK runs `then`.
   void showSaveError(const fnd::Error* error, std::function<void()> then);

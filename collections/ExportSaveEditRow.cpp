@@ -1,0 +1,83 @@
+#include "collections/ExportSaveEditRow.h"
+
+#include "Model/KivPresetCore.h"
+#include "catalog/PhotoEditsHost.h"
+#include "collections/ExportSaveEditModel.h"
+#include "collections/SaveToCollectionSheet.h"
+#include "platform/combine/AnyCancellable.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/KivEditorPresets.h"
+
+namespace mirvok {
+namespace {
+
+// The export sheet's editor as the photo host sees it.
+class ExportedPhotoEditing final : public PhotoEditing {
+ public:
+  explicit ExportedPhotoEditing(std::weak_ptr<PhotoEditorExporting> editor)
+      : editor_(std::move(editor)) {}
+  std::shared_ptr<KivEditor> kivEditor() const override {
+    const auto e = editor_.lock();
+    return e ? e->exportEditor() : nullptr;
+  }
+  std::shared_ptr<KivImage> kivImage() const override {
+    const auto e = editor_.lock();
+    return e ? e->exportImageItem() : nullptr;
+  }
+  // The export sheet applies nothing.
+  void applyLightweightPreset(const LightweightPreset&, std::function<void(bool)> completion) override {
+    if (completion) completion(false);
+  }
+
+ private:
+  std::weak_ptr<PhotoEditorExporting> editor_;
+};
+
+class ExportSaveEditRow final : public SaveEditRowModel {
+ public:
+  ExportSaveEditRow(std::shared_ptr<ExportedPhotoEditing> editing,
+                    std::shared_ptr<ExportSaveEditModel> model)
+      : editing_(std::move(editing)), model_(std::move(model)) {}
+
+  bool isSaved() override { return model_->isSaved(); }
+  std::string savedSummary() override { return model_->savedSummary(); }
+  void presentNameAlert() override { model_->presentNameAlert(); }
+  void presentSaveSheet() override {
+    std::weak_ptr<ExportSaveEditModel> weak = model_;
+    presentSaveToCollection(model_->request(), model_->host(), false,
+                            [weak](const SavedEditsStore::Outcome&, const std::optional<std::string>&) {
+                              if (auto m = weak.lock()) m->refreshRequest();
+                            });
+  }
+  void setOnChange(std::function<void()> onChange) override {
+    subscription_ = model_->version.publisher().sink([onChange](const int64_t&) {
+      if (onChange) onChange();
+    });
+  }
+ private:
+  std::shared_ptr<ExportedPhotoEditing> editing_;  // the host holds it weakly
+  std::shared_ptr<ExportSaveEditModel> model_;
+  sui::AnyCancellable subscription_;
+};
+
+}  // namespace
+
+std::shared_ptr<SaveEditRowModel> makeExportSaveEditRow(std::weak_ptr<PhotoEditorExporting> editor) {
+  auto editing = std::make_shared<ExportedPhotoEditing>(editor);
+  auto host = PhotoEditsHost::make(editing);
+  std::weak_ptr<PhotoEditsHost> weakHost = host;
+  auto model = ExportSaveEditModel::make(
+      host, [editor, weakHost](const std::string& name) -> std::optional<cd::ManagedObjectID> {
+        const auto open = editor.lock();
+        const auto kiv = open ? open->exportEditor() : nullptr;
+        if (!kiv) return std::nullopt;
+        const auto id = KivPresetCore::savePreset(presetParams(*kiv), name, "own");
+        if (id)
+          if (auto h = weakHost.lock())
+            h->lastAppliedPresetKey = id->uriRepresentation().absoluteString();
+        return id;
+      });
+  return std::make_shared<ExportSaveEditRow>(std::move(editing), std::move(model));
+}
+
+}  // namespace mirvok
