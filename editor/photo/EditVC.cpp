@@ -177,6 +177,7 @@ void EditVC::loadView() {
   textureRotaionBtn = rotation;
   auto textureAmount = place(*texturePanel, LSlider::make(), "textureSlider");
   textureSlider = textureAmount;
+  editor::buildToolPanels(*root, *texturePanel, toolPanels);
   auto exportArea = place(*root, ui::View::make(), "exportView");
   exportView = exportArea;
 
@@ -321,6 +322,7 @@ void EditVC::viewDidLoad() {
     container->addSubview(bar->view());
   }
   bar->didMoveToParent(this);
+  installToolStrip();
 
   auto addTap = [weak](const std::weak_ptr<ZButtonLink>& button, void (EditVC::*action)()) {
     if (auto b = button.lock())
@@ -505,6 +507,7 @@ void EditVC::layoutScene() {
   if (auto v = intensityDoneBtn.lock())
     v->setFrame(cg::Rect(b.width() - kPanelMargin - 80, 96, 80, 40));
 
+  editor::layoutToolPanels(toolPanels, panel, b.width());
   if (editHintLabel)
     editHintLabel->setFrame(cg::Rect(16, panel.maxY() - kHintHeight - kHintGap, b.width() - 32,
                                      kHintHeight));

@@ -13,7 +13,9 @@
 #include "editor/photo/EditorValueTypes.h"
 #include "editor/photo/PreviewRenderQueue.h"
 #include "editor/photo/StackVC.h"
+#include "editor/photo/ToolPanels.h"
 #include "home/HomeHandoffs.h"
+#include "Model/CropperState.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PropertyValue.h"
@@ -32,6 +34,8 @@ namespace mirvok {
 
 class KivImage;
 class ShortcutMenuVC;
+class ToolsVC;
+class CropHandoff;
 
 // The top-bar button that opens the edit stack and shows how many edits are applied; it is
 // hidden while the count is 0 or it is disabled.
@@ -127,6 +131,22 @@ class EditVC : public ui::ViewController,
   std::shared_ptr<ui::View> textOverlayContainer = ui::View::make();
   std::shared_ptr<ui::Label> emptyTextLabel;
   std::shared_ptr<ZLabelSubHeader> editHintLabel;
+
+  // The tool strip and its panels (EditVC+Tools.cpp).
+  std::weak_ptr<ToolsVC> toolsVC;
+  editor::ToolPanelOutlets toolPanels;
+  editor::ToolStartValues startValues;
+  std::string selectedHSLColor = "red";
+  std::optional<CropperState> currentCropState;
+  // Shows the panel of `selectedTool`; "Adjust" presents the cropper.
+  void openToolPanel();
+  // Hides the open panel and gives the top bar back.
+  void closeToolPanel();
+  void hideMotionModes();
+  void configureMotionModes();
+  void updateMaskButtonTitle();
+  // Band 0 … 7, red first: its button marked, its values in the three sliders.
+  void selectHSLColor(int64_t band);
 
   // Preview rendering: one entry; none for include-text lets the menu decide.
   void renderPreview(std::optional<bool> includeText, bool animated);
@@ -231,6 +251,8 @@ class EditVC : public ui::ViewController,
   void postHighlightedSection(ui::ScrollView& scrollView);
   void switchMenu(int64_t menu);
   int64_t currentTextureId() const;
+  void installToolStrip();
+  void presentCropper();
 
   int64_t selectedMenu_ = 0;
   std::vector<Texture> activeTextures_{Texture{0, "NONE", "", "", false}};
@@ -241,6 +263,7 @@ class EditVC : public ui::ViewController,
   double textSettingsGap_ = 0;
   double grainColorWidth_ = 150;
   fnd::ObserverToken memoryWarningObserver_;
+  std::shared_ptr<CropHandoff> cropHandoff_;
 };
 
 // Registers the editor's scenes of the "Main" storyboard: "EditVC" and its "StackVC".
