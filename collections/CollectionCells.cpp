@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collections/CollectionsPresentation.h"
 #include "platform/graphics/Context.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/ImageView.h"
@@ -11,10 +12,6 @@ namespace {
 
 constexpr double kTileWidth = 30, kTileHeight = 38;
 constexpr cg::Point kTileOrigins[4] = {{10, 7}, {44, 7}, {10, 49}, {44, 49}};
-
-ui::Color colour(const char* name, ui::Color fallback = ui::Color::black()) {
-  return ui::Color::named(name).value_or(fallback);
-}
 
 class ImageTileRepresentable final : public sui::ViewRepresentable {
  public:
@@ -63,14 +60,14 @@ cg::Path collectionIconPath(const cg::Rect& rect) {
 sui::AnyView CheckBadge::body(sui::Context&) const {
   sui::StrokeStyle style;
   style.lineWidth = 0.9;
-  return sui::ZStack({sui::Circle().fill(colour("ColorNEON")),
+  return sui::ZStack({sui::Circle().fill(assetColour("ColorNEON")),
                       sui::Shape(checkShapePath).stroke(ui::Color::black(), style).frame(18, 18)})
       .frame(22, 22);
 }
 
 sui::AnyView EditCollectionCellView::body(sui::Context&) const {
-  const ui::Color text = colour("ColorText");
-  std::vector<sui::AnyView> layers = {sui::Color(colour("ColorBackground", ui::Color::whiteColor()))
+  const ui::Color text = assetColour("ColorText");
+  std::vector<sui::AnyView> layers = {sui::Color(assetColour("ColorBackground", ui::Color::whiteColor()))
                                           .frame(kCollectionCellSize.width, kCollectionCellSize.height)};
   for (size_t i = 0; i < 4; ++i) {
     const cg::Point at = kTileOrigins[i];
@@ -97,11 +94,11 @@ sui::AnyView EditCollectionCellView::body(sui::Context&) const {
                           .frame(kCollectionCellSize.width, kCollectionCellSize.height,
                                  sui::Alignment::topLeading());
   if (isSelected) card = card.overlay(sui::AnyView(CheckBadge{}));
-  return card.overlay(sui::Rectangle().strokeBorder(isSelected ? colour("ColorNEON") : text, 1));
+  return card.overlay(sui::Rectangle().strokeBorder(isSelected ? assetColour("ColorNEON") : text, 1));
 }
 
 sui::AnyView DashedCollectionCellView::body(sui::Context&) const {
-  const ui::Color gray = colour("ColorGray", ui::Color(0.5, 0.5, 0.5, 1));
+  const ui::Color gray = assetColour("ColorGray", ui::Color(0.5, 0.5, 0.5, 1));
   sui::StrokeStyle dashed;
   dashed.dash = {4, 3};
   return sui::VStack(sui::HorizontalAlignment::center, 8.0,
@@ -113,7 +110,7 @@ sui::AnyView DashedCollectionCellView::body(sui::Context&) const {
                           .lineSpacing(0)
                           .fixedSize()})
       .frame(kCollectionCellSize.width, kCollectionCellSize.height)
-      .background(sui::Color(colour("ColorBackground", ui::Color::whiteColor())))
+      .background(sui::Color(assetColour("ColorBackground", ui::Color::whiteColor())))
       .overlay(sui::Rectangle().stroke(gray, dashed).padding(0.5));
 }
 

@@ -46,8 +46,10 @@ std::shared_ptr<ui::Window> currentKeyWindow() {
     if (scene->activationState != State::foregroundActive &&
         scene->activationState != State::foregroundInactive)
       continue;
-    // A scene holds one window here.
-    return scene->window;
+    const auto windows = scene->windows();
+    for (const auto& w : windows)
+      if (w->isKeyWindow()) return w;
+    return windows.empty() ? nullptr : windows.front();
   }
   return nullptr;
 }

@@ -5,12 +5,24 @@
 #include <optional>
 #include <string>
 
+#include "platform/uikit/Color.h"
+
 namespace ui {
 class ViewController;
 class Window;
 }  // namespace ui
 
 namespace mirvok {
+
+// A presented screen, held weakly by the closures that end it.
+struct ControllerHolder {
+  std::weak_ptr<ui::ViewController> controller;
+};
+
+// A colour asset, else `fallback`.
+inline ui::Color assetColour(const char* name, ui::Color fallback = ui::Color::black()) {
+  return ui::Color::named(name).value_or(fallback);
+}
 
 // The key window of the first foreground scene (else its first window); none without one.
 std::shared_ptr<ui::Window> currentKeyWindow();

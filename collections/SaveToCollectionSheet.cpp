@@ -25,14 +25,6 @@ constexpr const char* kRemovedFromSaved = "Removed from saved";
 constexpr const char* kEditDeleted = "Edit deleted";
 constexpr const char* kSaveFailed = "Couldn't save";
 
-ui::Color colour(const char* name, ui::Color fallback = ui::Color::black()) {
-  return ui::Color::named(name).value_or(fallback);
-}
-
-struct ControllerHolder {
-  std::weak_ptr<ui::ViewController> controller;
-};
-
 }  // namespace
 
 std::pair<Outcome, std::optional<std::string>> finishSaveRequest(
@@ -157,17 +149,17 @@ sui::AnyView SaveToCollectionSheet::body(sui::Context& ctx) const {
   sui::ScrollOptions strip;
   strip.axis = sui::Axis::horizontal;
   strip.showsIndicators = false;
-  const ui::Color text = colour("ColorText");
+  const ui::Color text = assetColour("ColorText");
   sui::AnyView button =
       sui::buttonStyle(
           sui::Button(sui::Text(label)
                           .font(sui::customFont("Geist-Medium", 12))
-                          .foregroundColor(colour("ColorButtonText", ui::Color::whiteColor()))
+                          .foregroundColor(assetColour("ColorButtonText", ui::Color::whiteColor()))
                           .lineLimit(1)
                           .frame(sui::FlexibleFrame{.maxWidth = sui::infinity,
                                                     .minHeight = 48,
                                                     .maxHeight = 48})
-                          .background(sui::Color(colour("ColorButton")))
+                          .background(sui::Color(assetColour("ColorButton")))
                           .contentShape(),
                       mainAction),
           style)
@@ -196,13 +188,13 @@ sui::AnyView SaveToCollectionSheet::body(sui::Context& ctx) const {
               button,
               sui::Text("SAVED EDITS APPEAR UNDER \u201CSAVED\u201D")
                   .font(sui::customFont("Geist-Light", 12))
-                  .foregroundColor(colour("ColorMidGray", ui::Color(0.5, 0.5, 0.5, 1)))
+                  .foregroundColor(assetColour("ColorMidGray", ui::Color(0.5, 0.5, 0.5, 1)))
                   .frame(std::nullopt, 16)})
       .padding(sui::edges::top, 38)
       .frame(sui::FlexibleFrame{.maxWidth = sui::infinity,
                                 .maxHeight = sui::infinity,
                                 .alignment = sui::Alignment::top()})
-      .background(sui::Color(colour("ColorBackground", ui::Color::whiteColor())))
+      .background(sui::Color(assetColour("ColorBackground", ui::Color::whiteColor())))
       .onAppear([host = host] {
         if (host) host->savedThumbnails().queue(host->savedPresets(), host);
       })

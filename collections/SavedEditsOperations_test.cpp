@@ -68,7 +68,9 @@ TEST_F(SavedEditsOperationsTest, ApplyingARequestSavesRemovesOrLeavesTheEdit) {
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(creates_, c.creates);
     EXPECT_EQ(store_->allSavedCount(EditMedia::photo), c.photosAfter);
-    if (c.kind == Kind::saved) EXPECT_EQ(outcome.folderIDs, FolderIDs{a->objectID()});
+    if (c.kind == Kind::saved) {
+      EXPECT_EQ(outcome.folderIDs, FolderIDs{a->objectID()});
+    }
     EXPECT_EQ(store_->version(), before + (c.kind == Kind::unchanged ? 0 : 1));
   }
   EXPECT_TRUE(a->photoEdits().size() == 2u);

@@ -1,5 +1,6 @@
 #include "export/ExportScreens.h"
 
+#include "editor/photo/EditVC.h"
 #include "export/SaveVC.h"
 #include "export/ShareEditVC.h"
 #include "export/SharedEditVC.h"
@@ -7,8 +8,40 @@
 #include "render/photo/KivEditor.h"
 
 namespace mirvok {
+namespace {
+
+// The photo editor screen as the export sheet sees it.
+class EditorExporting final : public PhotoEditorExporting {
+ public:
+  explicit EditorExporting(std::weak_ptr<EditVC> editor) : editor_(std::move(editor)) {}
+  std::shared_ptr<KivEditor> exportEditor() const override {
+    const auto e = editor_.lock();
+    return e ? e->kivEditor : nullptr;
+  }
+  std::shared_ptr<KivImage> exportImageItem() const override {
+    const auto e = editor_.lock();
+    return e ? e->kivImageItem : nullptr;
+  }
+  // The export sheet saves no link edit.
+  void showSavedLinkEdit(const std::string&) override {}
+
+ private:
+  std::weak_ptr<EditVC> editor_;
+};
+
+}  // namespace
 
 void registerExportScreens() {
+  PhotoExportPresenting::install([](EditVC& editor) {
+    auto link = std::make_shared<EditorExporting>(
+        std::static_pointer_cast<EditVC>(editor.shared_from_this()));
+    auto sheet = std::dynamic_pointer_cast<SaveVC>(
+        ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
+    if (!sheet) return;
+    sheet->parentVC = link;
+    sheet->retainedParent = link;
+    editor.present(sheet, true);
+  });
   ShortLinkResolving::install(ShortLinkService::make());
   ShareEditVC::registerScene();
   SharedEditVC::registerScene();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Model/testdata/StoreFixture.h"
+#include "editor/photo/testdata/EditorFixture.h"
 #include "export/SaveVC.h"
 #include "export/ShareEditVC.h"
 #include "export/SharedEditVC.h"
@@ -51,6 +52,29 @@ TEST_F(ExportScreensTest, RegisteredScenesAndTheShortLinkLookup) {
   EXPECT_EQ(shared->presetName, "Linked");
   EXPECT_EQ(shared->parentVC.lock(), home);
   EXPECT_EQ(shared->parentEditVC.lock(), editor);
+}
+
+}  // namespace
+}  // namespace mirvok
+
+namespace mirvok {
+namespace {
+
+class EditorDoneTest : public test::EditorFixture {};
+
+TEST_F(EditorDoneTest, DoneOpensTheExportSheetOnTheEditorsEdit) {
+  registerExportScreens();
+  auto editor = open(storePhoto());
+  driver().tap("editorDoneButton");
+  driver().advance(1);
+  auto save = std::dynamic_pointer_cast<SaveVC>(editor->presentedViewController());
+  ASSERT_TRUE(save);
+  const auto parent = save->parentVC.lock();
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent->exportEditor(), editor->kivEditor);
+  EXPECT_EQ(parent->exportImageItem(), editor->kivImageItem);
+  save->dismiss(false);
+  driver().runUntilIdle();
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ class SaveVC : public ui::ViewController {
   std::weak_ptr<ZButtonCTA> ctaButton;
   std::weak_ptr<ui::ActivityIndicatorView> exportLoader;
   std::weak_ptr<PhotoEditorExporting> parentVC;
+  // An opener's stand-in for itself, kept while the sheet lives.
+  std::shared_ptr<PhotoEditorExporting> retainedParent;
   bool storyOn = true;
   std::string presetName;
   // Free bytes on the device; the volume of the app's home unless set.

@@ -331,6 +331,7 @@ void EditVC::viewDidLoad() {
       });
   };
   addTap(closeButton, &EditVC::closeTap);
+  addTap(doneButton, &EditVC::presentSaveScreen);
   addTap(intensityCloseBtn, &EditVC::intensityCloseTap);
   addTap(intensityDoneBtn, &EditVC::intensityDoneTap);
   if (auto pill = stackButton.lock())

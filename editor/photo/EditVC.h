@@ -189,6 +189,8 @@ class EditVC : public ui::ViewController,
   void intensityDrag(float value);
   void intensityCloseTap();
   void intensityDoneTap();
+  // Done: the export sheet.
+  void presentSaveScreen();
 
   void closeTap();
   void didReceiveMemoryWarning();

@@ -46,6 +46,19 @@ std::shared_ptr<LookThumbnailProviding> LookThumbnailProviding::shared() {
   return thumbnails;
 }
 
+namespace {
+PhotoExportPresenting::Present& exportPresenter() {
+  static PhotoExportPresenting::Present present;
+  return present;
+}
+}  // namespace
+
+void PhotoExportPresenting::install(Present present) { exportPresenter() = std::move(present); }
+
+void PhotoExportPresenting::present(EditVC& editor) {
+  if (const auto& present = exportPresenter()) present(editor);
+}
+
 void PhotoEditsHosting::installFactory(Factory factory) {
   std::lock_guard lock(installMutex);
   hostFactory = std::move(factory);

@@ -39,6 +39,17 @@ class LookThumbnailProviding {
   static std::shared_ptr<LookThumbnailProviding> shared();
 };
 
+class EditVC;
+
+// What the editor's Done button opens: the export sheet, which the export subsystem installs;
+// without it the button does nothing.
+class PhotoExportPresenting {
+ public:
+  using Present = std::function<void(EditVC& editor)>;
+  static void install(Present present);
+  static void present(EditVC& editor);
+};
+
 // The host of the edits tab embedded in the photo editor. The edits hosts install a factory;
 // without one the editor has no host and takes its plain paths.
 class PhotoEditsHosting {

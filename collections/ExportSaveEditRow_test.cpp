@@ -1,0 +1,55 @@
+#include "collections/ExportSaveEditRow.h"
+
+#include <gtest/gtest.h>
+
+#include "collections/testdata/ScreenFixture.h"
+#include "export/SaveVC.h"
+#include "export/testdata/ExportScreens.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Switch.h"
+#include "render/photo/LAdjustments.h"
+
+namespace mirvok {
+namespace {
+
+class ExportSaveEditRowTest : public test::ScreenFixture {};
+
+// The photo export sheet with the saved-edits row: saved from the editor's values, into ALL
+// SAVED, through the save-to-collection sheet.
+TEST_F(ExportSaveEditRowTest, TheExportSheetSavesTheEditThroughTheSaveSheet) {
+  auto& d = start();
+  auto editor = test::EditorDouble::make();
+  editor->editor->adjustments->brightness = 0.25f;
+  root_->present(editor, false);
+  d.runUntilIdle();
+  auto sheet = SaveVC::make();
+  sheet->parentVC = editor;
+  editor->present(sheet, false);
+  d.runUntilIdle();
+
+  ASSERT_TRUE(sheet->saveEditModel);
+  EXPECT_TRUE(sheet->presetSwitch.lock()->isHidden());
+  EXPECT_EQ(sheet->presetLabel.lock()->text(), "Save this Edit");
+  EXPECT_EQ(sheet->presetNameLabel.lock()->text(), "MIRVOK#1");
+  EXPECT_FALSE(sheet->renameBtn.lock()->isHidden());
+
+  d.tap("saveEditRow");
+  d.advance(1);
+  ASSERT_TRUE(d.find("saveSheet.button"));
+  EXPECT_TRUE(d.findByLabel("SAVE \u201CMIRVOK#1\u201D TO:"));
+  d.tap("saveSheet.button");
+  d.advance(1);
+  EXPECT_FALSE(d.find("saveSheet.button"));
+  EXPECT_EQ(sheet->presetLabel.lock()->text(), "Edit saved");
+  EXPECT_EQ(sheet->presetNameLabel.lock()->text(), "MIRVOK#1 \u00B7 All saved");
+  EXPECT_TRUE(sheet->renameBtn.lock()->isHidden());
+  const auto saved = store_->allSavedPresets(EditMedia::photo);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].name, "MIRVOK#1");
+  EXPECT_FLOAT_EQ(saved[0].params.brightness, 0.25f);
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("presetCounter"), 1);
+  EXPECT_FALSE(d.find("toast"));  // the row shows the result itself
+}
+
+}  // namespace
+}  // namespace mirvok
