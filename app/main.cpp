@@ -8,6 +8,7 @@
 #include "collections/CollectionsInstalls.h"
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
+#include "editor/photo/FilterThumbnailManager.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "platform/foundation/Container.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   mirvok::registerBackOfficeScreens();
   mirvok::registerExportScreens();
   mirvok::registerPhotoEditorScenes();
+  mirvok::installFilterThumbnails();
   mirvok::installCatalog();
   mirvok::installCollections();
   mirvok::installVideoHomeServices();
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   const int status = stopSignals.run(window, hostOptions);
   auto& application = ui::Application::shared();
   if (application.delegate) application.delegate->willTerminate(application);
+  mirvok::FilterThumbnailManager::shared()->stopWarming();
   mirvok::HomeVC::waitForBackgroundWork();
   return status;
 }

@@ -6,6 +6,7 @@
 #include "Model/UserDefaultsFlags.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/EditorCells.h"
+#include "editor/photo/FilterThumbnailManager.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,7 +18,6 @@ namespace mirvok {
 namespace {
 
 constexpr double kThumbnailFade = 0.3;
-const cg::Size kThumbnailPreviewSize{204, 252};
 
 std::optional<ui::Color> colour(const char* name) { return ui::Color::named(name); }
 
@@ -219,11 +219,7 @@ void EditVC::loadFilterThumbnail(const ui::IndexPath& ip) {
   std::weak_ptr<EditVC> weak = self();
   thumbnailQueue_->addOperation([weak, base, ip, id = *look->id] {
     if (weak.expired()) return;
-    auto editor = KivEditor::make(base, kThumbnailPreviewSize);
-    editor->selectedFilter = id;
-    editor->adjustments = LAdjustments::make();
-    editor->textLayers.clear();
-    ImageRef thumbnail = editor->renderPreviewImage(true);
+    ImageRef thumbnail = FilterThumbnailManager::renderThumbnail(id, base, true);
     fnd::DispatchQueue::main()->async([weak, ip, thumbnail] {
       auto self = weak.lock();
       if (!self) return;

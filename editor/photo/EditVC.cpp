@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Model/KivImage.h"
+#include "editor/photo/DrawingView.h"
 #include "editor/photo/EditorCells.h"
 #include "editor/photo/ShortcutMenuVC.h"
 #include "editor/photo/EditorViews.h"
@@ -226,6 +227,7 @@ void EditVC::viewDidLoad() {
   previewSize = {imageFrame.width() * 3, imageFrame.height() * 3};
   kivEditor = KivEditor::make(kivImageItem, false, false, previewSize);
   photoCaptureDate = captureDate(kivImageItem->metadata());
+  setupDrawingView(*kivEditor, *image);
 
   looks->registerSupplementaryView(ui::CollectionView::elementKindSectionHeader, "header",
                                    [] { return FilterSectionHeaderView::make(); });

@@ -47,7 +47,7 @@ class FilterSectionHeaderView : public ui::CollectionReusableView {
 };
 
 // A row of the text panel's layer list: the layer's text, its style and a remove button; in
-// the list's remove mode the cells jiggle. The text-layer tools give it its final look.
+// the list's remove mode the cells jiggle.
 class TextLayerOverviewCell : public ui::CollectionViewCell {
  protected:
   struct Key {
@@ -58,23 +58,47 @@ class TextLayerOverviewCell : public ui::CollectionViewCell {
   explicit TextLayerOverviewCell(Key) {}
   static std::shared_ptr<TextLayerOverviewCell> make();
   static constexpr const char* kReuseIdentifier = "textLayerOverviewCell";
+  static constexpr const char* kJiggleRotationKey = "textLayerOverviewCell.jiggle.rotation";
 
-  std::shared_ptr<ZLabelSubHeader> titleLabel;
-  std::shared_ptr<ZLabelSubHeaderSmall> subtitleLabel;
-  std::shared_ptr<ZButtonLink> removeButton;
+  std::shared_ptr<ui::Label> titleLabel;
+  std::shared_ptr<ui::Label> subtitleLabel;
+  std::shared_ptr<ui::Button> removeButton;
   bool isMoveModeEnabled = false;
   std::function<void()> onRemoveTap;
 
-  void startJiggle() { jiggling_ = true; }
+  // A small rotation back and forth on the content view, until stopped; once however often
+  // started.
+  void startJiggle();
   void stopJiggle();
-  bool isJiggling() const { return jiggling_; }
+  bool isJiggling() const;
   void applySelectionStyle(bool selected);
+  void prepareForReuse() override;
 
  protected:
   void layoutSubviews() override;
 
  private:
-  bool jiggling_ = false;
+  void swing(double angle, double duration, double delay = 0);
+};
+
+// What a dragged layer cell shows: its snapshot with a clear 8-point margin all round.
+struct TextLayerDragPreview {
+  std::shared_ptr<ui::View> view;
+  cg::Rect visiblePath;
+};
+TextLayerDragPreview makeTextLayerDragPreview(TextLayerOverviewCell& cell);
+
+// A style of the text style picker: its thumbnail on a tile; the owner sets both.
+class TextStyleCVCell : public ui::CollectionViewCell {
+ public:
+  static constexpr const char* kReuseIdentifier = "textStyleCell";
+  static std::shared_ptr<TextStyleCVCell> make();
+  std::weak_ptr<ui::View> bgView;
+  std::weak_ptr<ui::ImageView> imageView;
+
+ protected:
+  TextStyleCVCell() = default;
+  void layoutSubviews() override;
 };
 
 }  // namespace mirvok

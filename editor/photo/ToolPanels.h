@@ -16,8 +16,6 @@
 
 namespace mirvok::editor {
 
-// The mask overlay over the preview picture.
-constexpr int64_t kMaskOverlayTag = 1333;
 
 // The editor's tool panels over the bottom of the screen, one shown at a time. The tool strip
 // fills them from the edit; the panels' buttons close them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/photo/DrawingView.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/ToolPanelSetup.h"
 #include "editor/photo/ToolsVC.h"
@@ -115,7 +116,7 @@ void ToolsVC::configureToolPanel(const LTool& tool) {
             edit.drawingView ? edit.drawingView->visibleMaskImage() : nullptr;
         if (edit.drawingView) {
           if (auto image = editor.previewImageView.lock())
-            if (auto overlay = image->viewWithTag(editor::kMaskOverlayTag))
+            if (auto overlay = image->viewWithTag(DrawingView::kTag))
               overlay->setNeedsDisplay();
           editor.updateMaskButtonTitle();
         }

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "editor/photo/DrawingView.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/EditorViews.h"
 #include "editor/photo/ToolPanelSetup.h"
@@ -193,7 +194,7 @@ void ToolsVC::hideToolPanels() {
   const auto& p = editor->toolPanels;
   if (auto v = p.maskToolbarView.lock()) v->setHidden(true);
   if (auto image = editor->previewImageView.lock())
-    if (auto overlay = image->viewWithTag(editor::kMaskOverlayTag)) {
+    if (auto overlay = image->viewWithTag(DrawingView::kTag)) {
       overlay->setHidden(true);
       overlay->setUserInteractionEnabled(false);
     }

@@ -355,7 +355,9 @@ TEST_F(ToolsVCTest, TexturePanelsPerKind) {
     EXPECT_EQ(p.textureCropBtn.lock()->isHidden(), !c.crop);
     EXPECT_DOUBLE_EQ(p.textureControlWidth,
                      (editor->view()->frame().width() - 40) * 0.25 * double(c.segments));
-    if (std::string(c.id) == "Paper") EXPECT_EQ(editor->startValues.textureAmountStartValue, before);
+    if (std::string(c.id) == "Paper") {
+      EXPECT_EQ(editor->startValues.textureAmountStartValue, before);
+    }
     editor->closeToolPanel();
   }
 }

@@ -74,4 +74,36 @@ std::string uppercased(std::string_view text) {
   return out;
 }
 
+std::string lowercased(std::string_view text) {
+  icu::UnicodeString u =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+  u.toLower();
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+bool containsLetter(std::string_view text) {
+  bool found = false;
+  forEachCodePoint(text, [&](size_t, size_t, char32_t c) { found = found || u_isalpha(UChar32(c)); });
+  return found;
+}
+
+std::string sentenceCased(std::string_view text) {
+  const std::string lower = lowercased(text);
+  std::string out;
+  bool capitalise = true;
+  forEachCodePoint(lower, [&](size_t start, size_t end, char32_t c) {
+    const std::string_view piece(lower.data() + start, end - start);
+    if (u_isalpha(UChar32(c))) {
+      out += capitalise ? uppercased(piece) : std::string(piece);
+      capitalise = false;
+      return;
+    }
+    out += piece;
+    if (c == U'.' || c == U'!' || c == U'?' || c == U'\n') capitalise = true;
+  });
+  return out;
+}
+
 }  // namespace mirvok

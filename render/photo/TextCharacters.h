@@ -20,5 +20,12 @@ std::vector<std::string> splitAtWhitespaceAndNewlines(std::string_view text);
 
 // Unicode upper case.
 std::string uppercased(std::string_view text);
+// Unicode lower case.
+std::string lowercased(std::string_view text);
+// Whether any character is a Unicode letter.
+bool containsLetter(std::string_view text);
+// Lower case with the first letter of the text and of each sentence (after ".", "!", "?" or a
+// line feed) upper-cased.
+std::string sentenceCased(std::string_view text);
 
 }  // namespace mirvok
