@@ -12,6 +12,8 @@
 
 namespace mirvok {
 
+class EditsHost;
+
 // A request to save the open edit under a name, linked to a catalog edit when it is one.
 struct SaveEditRequest {
   std::string name;
@@ -21,6 +23,15 @@ struct SaveEditRequest {
   std::optional<cd::ManagedObjectID> objectID;
   // Stores the edit; nothing when it could not be stored.
   std::function<std::optional<cd::ManagedObjectID>()> create;
+};
+
+// How the save-to-collection sheet ended: saved into `folderIDs` (none: ALL SAVED only),
+// removed, left as it was, or not written; with the message it showed, if any.
+struct SaveSheetResult {
+  enum class Kind { saved, removed, unchanged, failed };
+  Kind kind = Kind::unchanged;
+  std::vector<cd::ManagedObjectID> folderIDs;
+  std::optional<std::string> message;
 };
 
 // The saved-edits calls the catalog and its hosts make. The saved-edits store installs the
@@ -59,6 +70,20 @@ class SavedEditsStoring {
     (void)folder, (void)media;
     return {};
   }
+
+  virtual bool isCatalogEditSaved(const std::string& catalogID, EditMedia media) {
+    (void)catalogID, (void)media;
+    return false;
+  }
+  // The save-to-collection sheet over the top-most screen; `onFinish` runs once it is down
+  // (not when it is swiped away). With `showsToast` the message is also shown full-window.
+  virtual void presentSaveToCollection(const SaveEditRequest& request,
+                                       std::shared_ptr<EditsHost> host, bool showsToast,
+                                       std::function<void(const SaveSheetResult&)> onFinish) {
+    (void)request, (void)host, (void)showsToast, (void)onFinish;
+  }
+  // The manage-collections screen for the host's media, full screen.
+  virtual void presentManageCollections(std::shared_ptr<EditsHost> host) { (void)host; }
 
   static void install(std::shared_ptr<SavedEditsStoring> store);
   static std::shared_ptr<SavedEditsStoring> installed();

@@ -2,6 +2,8 @@
 
 #include "catalog/SavedEditsStoring.h"
 #include "collections/ExportSaveEditRow.h"
+#include "collections/ManageCollectionsView.h"
+#include "collections/SaveToCollectionSheet.h"
 #include "collections/SavedEditsStore.h"
 
 namespace mirvok {
@@ -35,6 +37,31 @@ class SharedSavedEdits final : public SavedEditsStoring {
     for (const auto& f : SavedEditsStore::shared()->fetchFolders()) out.push_back(f->objectID());
     return out;
   }
+  bool isCatalogEditSaved(const std::string& catalogID, EditMedia media) override {
+    return SavedEditsStore::shared()->isCatalogEditSaved(catalogID, media);
+  }
+  void presentSaveToCollection(const SaveEditRequest& request, std::shared_ptr<EditsHost> host,
+                               bool showsToast,
+                               std::function<void(const SaveSheetResult&)> onFinish) override {
+    mirvok::presentSaveToCollection(
+        request, std::move(host), showsToast,
+        [onFinish = std::move(onFinish)](const SavedEditsStore::Outcome& outcome,
+                                         const std::optional<std::string>& message) {
+          if (!onFinish) return;
+          using Kind = SavedEditsStore::Outcome::Kind;
+          SaveSheetResult result;
+          result.kind = outcome.kind == Kind::saved     ? SaveSheetResult::Kind::saved
+                        : outcome.kind == Kind::removed ? SaveSheetResult::Kind::removed
+                        : outcome.kind == Kind::failed  ? SaveSheetResult::Kind::failed
+                                                        : SaveSheetResult::Kind::unchanged;
+          result.folderIDs.assign(outcome.folderIDs.begin(), outcome.folderIDs.end());
+          result.message = message;
+          onFinish(result);
+        });
+  }
+  void presentManageCollections(std::shared_ptr<EditsHost> host) override {
+    mirvok::presentManageCollections(std::move(host));
+  }
   std::vector<LightweightPreset> presets(const cd::ManagedObjectID& folder,
                                          EditMedia media) override {
     const auto store = SavedEditsStore::shared();
@@ -48,6 +75,7 @@ class SharedSavedEdits final : public SavedEditsStoring {
 void installCollections() {
   SavedEditsStoring::install(std::make_shared<SharedSavedEdits>());
   SaveEditRowModel::installFactory(makeExportSaveEditRow);
+  SaveEditRowModel::installVideoFactory(makeVideoSaveEditRow);
 }
 
 }  // namespace mirvok

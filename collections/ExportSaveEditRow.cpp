@@ -1,6 +1,7 @@
 #include "collections/ExportSaveEditRow.h"
 
 #include "Model/KivPresetCore.h"
+#include "catalog/CatalogEditParams.h"
 #include "catalog/PhotoEditsHost.h"
 #include "collections/ExportSaveEditModel.h"
 #include "collections/SaveToCollectionSheet.h"
@@ -33,9 +34,38 @@ class ExportedPhotoEditing final : public PhotoEditing {
   std::weak_ptr<PhotoEditorExporting> editor_;
 };
 
+// The video save sheet's edit as an edits host: its media, its current values and the key of
+// what it applied last; catalog edits read as video link parameters.
+class VideoSourceHost final : public EditsHost {
+ public:
+  static std::shared_ptr<VideoSourceHost> make(SaveEditRowModel::VideoSource source) {
+    auto host = std::shared_ptr<VideoSourceHost>(new VideoSourceHost(std::move(source)));
+    host->start();
+    host->syncAppliedKey();
+    return host;
+  }
+  EditMedia media() const override { return EditMedia::video; }
+  std::optional<PresetParams> currentPreset() override {
+    return source_.currentParams ? source_.currentParams() : std::nullopt;
+  }
+  LightweightPreset preset(const CatalogEdit& edit) override {
+    return cachedCatalogPreset(edit, [&] {
+      return PresetParams::fromLinkParameters(editParamsDictionary(edit.editParams));
+    });
+  }
+  void syncAppliedKey() {
+    if (source_.lastAppliedPresetKey) lastAppliedPresetKey = source_.lastAppliedPresetKey();
+  }
+  const SaveEditRowModel::VideoSource& source() const { return source_; }
+
+ private:
+  explicit VideoSourceHost(SaveEditRowModel::VideoSource source) : source_(std::move(source)) {}
+  SaveEditRowModel::VideoSource source_;
+};
+
 class ExportSaveEditRow final : public SaveEditRowModel {
  public:
-  ExportSaveEditRow(std::shared_ptr<ExportedPhotoEditing> editing,
+  ExportSaveEditRow(std::shared_ptr<PhotoEditing> editing,
                     std::shared_ptr<ExportSaveEditModel> model)
       : editing_(std::move(editing)), model_(std::move(model)) {}
 
@@ -46,7 +76,11 @@ class ExportSaveEditRow final : public SaveEditRowModel {
     std::weak_ptr<ExportSaveEditModel> weak = model_;
     presentSaveToCollection(model_->request(), model_->host(), false,
                             [weak](const SavedEditsStore::Outcome&, const std::optional<std::string>&) {
-                              if (auto m = weak.lock()) m->refreshRequest();
+                              const auto m = weak.lock();
+                              if (!m) return;
+                              if (auto video = std::dynamic_pointer_cast<VideoSourceHost>(m->host()))
+                                video->syncAppliedKey();
+                              m->refreshRequest();
                             });
   }
   void setOnChange(std::function<void()> onChange) override {
@@ -55,7 +89,7 @@ class ExportSaveEditRow final : public SaveEditRowModel {
     });
   }
  private:
-  std::shared_ptr<ExportedPhotoEditing> editing_;  // the host holds it weakly
+  std::shared_ptr<PhotoEditing> editing_;  // the photo host holds it weakly; none for video
   std::shared_ptr<ExportSaveEditModel> model_;
   sui::AnyCancellable subscription_;
 };
@@ -78,6 +112,20 @@ std::shared_ptr<SaveEditRowModel> makeExportSaveEditRow(std::weak_ptr<PhotoEdito
         return id;
       });
   return std::make_shared<ExportSaveEditRow>(std::move(editing), std::move(model));
+}
+
+std::shared_ptr<SaveEditRowModel> makeVideoSaveEditRow(SaveEditRowModel::VideoSource source) {
+  auto host = VideoSourceHost::make(std::move(source));
+  std::weak_ptr<VideoSourceHost> weakHost = host;
+  auto model = ExportSaveEditModel::make(
+      host, [weakHost](const std::string& name) -> std::optional<cd::ManagedObjectID> {
+        const auto h = weakHost.lock();
+        if (!h || !h->source().makeEdit) return std::nullopt;
+        const auto id = h->source().makeEdit(name);
+        if (id) h->lastAppliedPresetKey = id->uriRepresentation().absoluteString();
+        return id;
+      });
+  return std::make_shared<ExportSaveEditRow>(nullptr, std::move(model));
 }
 
 }  // namespace mirvok

@@ -51,5 +51,44 @@ TEST_F(ExportSaveEditRowTest, TheExportSheetSavesTheEditThroughTheSaveSheet) {
   EXPECT_FALSE(d.find("toast"));  // the row shows the result itself
 }
 
+// The video save sheet's row through the same sheet: a video edit under the default name.
+TEST_F(ExportSaveEditRowTest, TheVideoSheetsRowSavesAVideoEdit) {
+  auto& d = start();
+  PresetParams look;
+  look.grainAmount = 0.4f;
+  std::optional<std::string> applied;
+  int made = 0;
+  const SaveEditRowModel::VideoSource source{
+      [&] { return std::optional<PresetParams>(look); }, [&] { return applied; },
+      [&](const std::string& name) {
+        ++made;
+        return MirvokVideoPresetCore::savePreset(look, name, "own");
+      }};
+  auto row = SaveEditRowModel::makeForVideo(source);
+  ASSERT_TRUE(row);
+  int changes = 0;
+  row->setOnChange([&] { ++changes; });
+  EXPECT_FALSE(row->isSaved());
+  EXPECT_EQ(row->savedSummary(), "MIRVOK#1");
+  row->presentSaveSheet();
+  d.advance(1);
+  d.tap("saveSheet.button");
+  d.advance(1);
+  EXPECT_TRUE(row->isSaved());
+  EXPECT_EQ(row->savedSummary(), "MIRVOK#1 \u00B7 All saved");
+  EXPECT_EQ(store_->allSavedCount(EditMedia::video), 1);
+  EXPECT_EQ(store_->allSavedCount(EditMedia::photo), 0);
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(changes, 1);
+
+  // A later sheet over the same saved edit, applied and unchanged: saved already.
+  applied = store_->allSavedPresets(EditMedia::video).front().stableKey();
+  auto again = SaveEditRowModel::makeForVideo(source);
+  EXPECT_TRUE(again->isSaved());
+  look.grainAmount = 0.9f;
+  auto changed = SaveEditRowModel::makeForVideo(source);
+  EXPECT_FALSE(changed->isSaved());
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -124,7 +124,7 @@ std::shared_ptr<cd::ManagedObject> SavedEditsStore::lookUp(const cd::ManagedObje
   }
 }
 
-std::vector<SavedEntry> SavedEditsStore::loadAll(EditMedia media) {
+std::optional<std::vector<SavedEntry>> SavedEditsStore::loadAll(EditMedia media) {
   cd::FetchRequest request(entityName(media));
   request.sortDescriptors = {cd::SortDescriptor("created_at", false)};
   std::vector<SavedEntry> out;
@@ -132,28 +132,32 @@ std::vector<SavedEntry> SavedEditsStore::loadAll(EditMedia media) {
     for (const auto& object : context()->fetch(request))
       if (auto e = savedEntry(*object, media)) out.push_back(std::move(*e));
   } catch (const fnd::Error&) {
-    return {};
+    return std::nullopt;
   }
   return out;
 }
 
-std::vector<SavedEntry> SavedEditsStore::load(const EditFolder& folder, EditMedia media) {
+std::optional<std::vector<SavedEntry>> SavedEditsStore::load(const EditFolder& folder,
+                                                             EditMedia media) {
   std::vector<SavedEntry> out;
   try {
     for (const auto& object : folder.objects(relationshipKey(media)))
       if (auto e = savedEntry(*object, media)) out.push_back(std::move(*e));
   } catch (const fnd::Error&) {
-    return {};
+    return std::nullopt;
   }
   return out;
 }
 
+// A failed load is answered as empty but not kept, so the next query tries again.
 const std::vector<LightweightPreset>& SavedEditsStore::cached(const CacheKey& key,
                                                               const EditFolder* folder) {
+  static const std::vector<LightweightPreset> none;
   auto it = presetCache_.find(key);
   if (it != presetCache_.end()) return it->second;
-  auto list = presetsOf(folder ? load(*folder, key.media) : loadAll(key.media));
-  return presetCache_.emplace(key, std::move(list)).first->second;
+  const auto loaded = folder ? load(*folder, key.media) : loadAll(key.media);
+  if (!loaded) return none;
+  return presetCache_.emplace(key, presetsOf(*loaded)).first->second;
 }
 
 int64_t SavedEditsStore::allSavedCount(EditMedia media) {
@@ -171,11 +175,11 @@ std::vector<LightweightPreset> SavedEditsStore::presets(const EditFolder& folder
 }
 
 std::vector<SavedEntry> SavedEditsStore::allSavedEntries(EditMedia media) {
-  return loadAll(media);
+  return loadAll(media).value_or(std::vector<SavedEntry>{});
 }
 
 std::vector<SavedEntry> SavedEditsStore::entries(const EditFolder& folder, EditMedia media) {
-  return load(folder, media);
+  return load(folder, media).value_or(std::vector<SavedEntry>{});
 }
 
 bool SavedEditsStore::isCatalogEditSaved(const std::string& catalogID, EditMedia media) {

@@ -165,8 +165,9 @@ class SavedEditsStore final : public sui::ObservableObject,
                           const std::vector<std::shared_ptr<cd::ManagedObject>>& edits,
                           int64_t sortIndex, fnd::Date date);
   const std::vector<LightweightPreset>& cached(const CacheKey& key, const EditFolder* folder);
-  std::vector<SavedEntry> loadAll(EditMedia media);
-  std::vector<SavedEntry> load(const EditFolder& folder, EditMedia media);
+  // None when the fetch failed.
+  std::optional<std::vector<SavedEntry>> loadAll(EditMedia media);
+  std::optional<std::vector<SavedEntry>> load(const EditFolder& folder, EditMedia media);
   std::shared_ptr<cd::ManagedObject> lookUp(const cd::ManagedObjectID& id);
 
   Services services_;

@@ -8,7 +8,21 @@ SaveEditRowModel::Factory& factorySlot() {
   return factory;
 }
 
+SaveEditRowModel::VideoFactory& videoFactorySlot() {
+  static SaveEditRowModel::VideoFactory factory;
+  return factory;
+}
+
 }  // namespace
+
+void SaveEditRowModel::installVideoFactory(VideoFactory factory) {
+  videoFactorySlot() = std::move(factory);
+}
+
+std::shared_ptr<SaveEditRowModel> SaveEditRowModel::makeForVideo(VideoSource source) {
+  const auto& factory = videoFactorySlot();
+  return factory ? factory(std::move(source)) : nullptr;
+}
 
 void SaveEditRowModel::installFactory(Factory factory) { factorySlot() = std::move(factory); }
 

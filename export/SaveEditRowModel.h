@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Model/PresetParams.h"
 #include "export/ExportHosts.h"
+#include "platform/coredata/ManagedObjectID.h"
 
 namespace mirvok {
 
@@ -27,6 +30,21 @@ class SaveEditRowModel {
   static void installFactory(Factory factory);
   // A model for the editor's sheet, or null without a factory or an editor.
   static std::shared_ptr<SaveEditRowModel> make(std::weak_ptr<PhotoEditorExporting> editor);
+
+  // Where the video save sheet's row takes its edit from.
+  struct VideoSource {
+    // The edit on screen; none without one.
+    std::function<std::optional<PresetParams>()> currentParams;
+    // The stable key of the preset last applied ("catalog:" and an id, a saved edit's object
+    // URI, "builtin:" and a name), none when nothing was.
+    std::function<std::optional<std::string>()> lastAppliedPresetKey;
+    // Stores the edit on screen under the name as an own video edit: its id, none on failure.
+    std::function<std::optional<cd::ManagedObjectID>(const std::string& name)> makeEdit;
+  };
+  using VideoFactory = std::function<std::shared_ptr<SaveEditRowModel>(VideoSource)>;
+  static void installVideoFactory(VideoFactory factory);
+  // The video save sheet's row, or null without a factory.
+  static std::shared_ptr<SaveEditRowModel> makeForVideo(VideoSource source);
 };
 
 }  // namespace mirvok
