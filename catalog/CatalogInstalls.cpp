@@ -2,6 +2,7 @@
 
 #include "app/EditsCatalogSyncing.h"
 #include "catalog/EditsCatalogStore.h"
+#include "catalog/GalleryQuickEdits.h"
 #include "catalog/QuickPresetVC.h"
 
 namespace mirvok {
@@ -21,6 +22,7 @@ class SharedCatalogSyncing final : public EditsCatalogSyncing {
 void installCatalog() {
   EditsCatalogSyncing::install(std::make_shared<SharedCatalogSyncing>());
   QuickPresetVC::registerScene();
+  installGalleryQuickEdits();
 }
 
 }  // namespace mirvok

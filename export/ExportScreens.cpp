@@ -1,10 +1,13 @@
 #include "export/ExportScreens.h"
 
 #include "editor/photo/EditVC.h"
+#include "export/CustomPhotoAlbum.h"
 #include "export/SaveVC.h"
 #include "export/ShareEditVC.h"
 #include "export/SharedEditVC.h"
 #include "export/ShortLinkService.h"
+#include "home/HomeBatchServices.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "render/photo/KivEditor.h"
 
 namespace mirvok {
@@ -29,6 +32,21 @@ class EditorExporting final : public PhotoEditorExporting {
   std::weak_ptr<EditVC> editor_;
 };
 
+// The album writer as the gallery's export uses it; the writer finds or makes the album as it
+// saves, one save at a time.
+class GalleryPhotoAlbum final : public HomePhotoAlbum {
+ public:
+  void prepareAlbum(std::function<void()> ready) override {
+    fnd::DispatchQueue::main()->async(std::move(ready));
+  }
+  void save(std::shared_ptr<const ui::Image> image, std::optional<cg::PropertyDictionary> metadata,
+            const std::string& description,
+            std::function<void(bool, ErrorRef)> completion) override {
+    CustomPhotoAlbum::shared()->save(std::move(image), std::move(metadata), description,
+                                     std::move(completion));
+  }
+};
+
 }  // namespace
 
 void registerExportScreens() {
@@ -46,6 +64,7 @@ void registerExportScreens() {
   ShareEditVC::registerScene();
   SharedEditVC::registerScene();
   SaveVC::registerScene();
+  HomePhotoAlbum::install(std::make_shared<GalleryPhotoAlbum>());
 }
 
 void presentExportSheet(ui::ViewController& presenter, std::weak_ptr<PhotoEditorExporting> editor) {

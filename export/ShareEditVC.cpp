@@ -155,6 +155,11 @@ void ShareEditVC::presentRenameAlert() {
   present(alert, true);
 }
 
+void ShareEditVC::shareVideoEdit(const PresetParams& params, const std::string& name) {
+  videoParams = params;
+  presetName = upperCased(name);
+}
+
 void ShareEditVC::rename(const std::optional<std::string>& typed) {
   presetName = upperCased(typed.value_or("NO NAME"));
   if (auto label = cardNameLabel.lock()) label->setText(presetName);

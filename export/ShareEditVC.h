@@ -7,6 +7,7 @@
 
 #include "Model/PresetParams.h"
 #include "export/ExportHosts.h"
+#include "home/HomeHandoffs.h"
 #include "platform/foundation/Error.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ViewController.h"
@@ -25,7 +26,7 @@ class ShortLinkService;
 // copies it and opens the share sheet. The "Main" scene "ShareEditVC". Presenters set one
 // source before it loads: `videoParams`, `sourceKivImage`, `presetParams`, or `parentVC` with
 // `edits`; and `presetName` when they know one.
-class ShareEditVC : public ui::ViewController {
+class ShareEditVC : public ui::ViewController, public ShareLinkHandoff {
  public:
   static std::shared_ptr<ShareEditVC> make();
   static void registerScene();
@@ -46,6 +47,10 @@ class ShareEditVC : public ui::ViewController {
   std::optional<PresetParams> videoParams;
   // Where short links are made; the shared document database's service unless set.
   std::shared_ptr<ShortLinkService> shortLinks;
+
+  // The gallery's sources.
+  void shareStoredPhoto(std::shared_ptr<KivImage> photo) override { sourceKivImage = std::move(photo); }
+  void shareVideoEdit(const PresetParams& params, const std::string& name) override;
 
   void presentRenameAlert();
   // Applies a name from the rename alert: upper-cased, possibly empty.

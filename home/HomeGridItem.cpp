@@ -9,14 +9,12 @@
 #include "platform/foundation/UUID.h"
 
 namespace mirvok {
-namespace {
-
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
 }
 
-}  // namespace
+bool isDocumentFolderName(const std::string& name) { return fnd::UUID::fromString(name).has_value(); }
 
 fnd::Date HomeGridItem::createdAt() const {
   std::optional<fnd::Date> date;
@@ -47,7 +45,7 @@ std::vector<HomeGridItem> HomeGridItem::merged(
 std::optional<PreviewFile> previewFile(const KivImage& image) {
   const auto folder = image.folderName();
   const auto file = image.previewFileName();
-  if (!folder || !file || !fnd::UUID::fromString(*folder) || !isPlainFileName(*file))
+  if (!folder || !file || !isDocumentFolderName(*folder) || !isPlainFileName(*file))
     return std::nullopt;
   return PreviewFile{*folder, *file};
 }

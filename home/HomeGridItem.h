@@ -49,6 +49,11 @@ class HomeGridItem {
   std::variant<std::shared_ptr<KivImage>, std::shared_ptr<MirvokVideo>> payload_;
 };
 
+// The names the gallery reads, writes or removes: a document folder is named by a UUID, a
+// file inside it by a single plain name.
+bool isDocumentFolderName(const std::string& name);
+bool isPlainFileName(const std::string& name);
+
 // Where the grid reads a photo's preview: its folder (a UUID-form name) and its preview file (a
 // single plain name). Any other stored names count as no file.
 struct PreviewFile {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Model/PresetParams.h"
 #include "app/SharedEditPresenting.h"
 #include "platform/uikit/Image.h"
 
@@ -43,6 +44,22 @@ class SharedEditHandoff {
 class CameraHandoff {
  public:
   virtual ~CameraHandoff() = default;
+  virtual void setHomeVC(std::weak_ptr<HomeVC> home) = 0;
+};
+
+// The share-link sheet ("Main"/"ShareEditVC") for one gallery item: a photo's stored edit, or
+// a video's edit under a name.
+class ShareLinkHandoff {
+ public:
+  virtual ~ShareLinkHandoff() = default;
+  virtual void shareStoredPhoto(std::shared_ptr<KivImage> photo) = 0;
+  virtual void shareVideoEdit(const PresetParams& params, const std::string& name) = 0;
+};
+
+// The rate-us sheet ("Main"/"RateusVC").
+class RateUsHandoff {
+ public:
+  virtual ~RateUsHandoff() = default;
   virtual void setHomeVC(std::weak_ptr<HomeVC> home) = 0;
 };
 

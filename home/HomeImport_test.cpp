@@ -9,6 +9,10 @@
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"
 #include "home/ShareInbox.h"
+#include "home/testdata/FakeVideoServices.h"
+#include "Model/MirvokVideo.h"
+#include "Model/StoreEnvironment.h"
+#include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -40,6 +44,31 @@ fs::path writePicture(const fs::path& file, const char* type, size_t w, size_t h
 }
 
 void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A PNG whose header claims w × h pixels; its pixel data is that of a 2 × 2 picture.
+fs::path writeOversizedPNG(const fs::path& file, uint32_t w, uint32_t h) {
+  writePicture(file, "public.png", 2, 2);
+  auto bytes = fnd::readData(file);
+  // The IHDR chunk follows the 8-byte signature: length, type, width, height, …, CRC.
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+  };
+  put(16, w);
+  put(20, h);
+  put(29, crc32(&bytes[12], 17));
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              std::streamsize(bytes.size()));
+  return file;
+}
 
 class HomeImportTest : public test::StoreFixture {
  protected:
@@ -115,6 +144,7 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   const fs::path dng = inbox_ / "camera.dng";
   writeBytes(dng, std::string(dngBytes.begin(), dngBytes.end()));
   files.push_back(dng);
+  files.push_back(writeOversizedPNG(inbox_ / "huge.png", 20000, 20000));
   const fs::path corrupt = inbox_ / "broken.jpg", empty = inbox_ / "empty.png",
                  unsupported = inbox_ / "notes.pdf";
   writeBytes(corrupt, "\xFF\xD8\xFF\xE0 this is not a picture");
@@ -128,7 +158,7 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   EXPECT_FALSE(home_->loadingScreen->isHidden());
   waitForImport();
 
-  const size_t good = files.size() - 3;
+  const size_t good = files.size() - 4;
   ASSERT_EQ(home_->gridItems.size(), good);
   // Newest first.
   for (size_t i = 1; i < good; ++i)
@@ -150,15 +180,39 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->alertTitle, "Import incomplete");
   const std::string message = alert->message.value_or("");
-  EXPECT_EQ(message.rfind("3 of " + std::to_string(files.size()) + " items couldn't be imported.", 0), 0u)
+  EXPECT_EQ(message.rfind("4 of " + std::to_string(files.size()) + " items couldn't be imported.", 0), 0u)
       << message;
-  for (const char* name : {"broken.jpg", "empty.png", "notes.pdf"})
+  for (const char* name : {"broken.jpg", "empty.png", "notes.pdf", "huge.png: the picture is too large"})
     EXPECT_NE(message.find(name), std::string::npos) << name;
   for (const auto& f : files) EXPECT_TRUE(fs::exists(f)) << "the picked file stays: " << f;
   EXPECT_TRUE(fs::is_empty(ImageImporter::stagingFolder()));
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
   EXPECT_TRUE(home_->loadingScreen->isHidden());
   EXPECT_TRUE(home_->selectedItems.empty());
+}
+
+TEST_F(HomeImportTest, APickedVideoFileBecomesAVideoDocument) {
+  auto videos = std::make_shared<test::FakeVideos>();
+  videos->importsFiles = true;
+  HomeVideoServices::install(videos);
+  writeBytes(inbox_ / "clip.mov", "movie bytes");
+  show();
+  pickFromFiles({inbox_ / "clip.mov"});
+  waitForImport();
+  HomeVideoServices::install(nullptr);
+  cd::FetchRequest request("MirvokVideo");
+  const auto stored = StoreEnvironment::viewContext()->fetch<MirvokVideo>(request);
+  ASSERT_EQ(stored.size(), 1u);
+  const auto& video = *stored.front();
+  EXPECT_EQ(video.sourceType(), 1);
+  EXPECT_EQ(video.originalFileName(), "original.mov");
+  EXPECT_EQ(video.videoDurationSeconds(), 3);
+  ASSERT_TRUE(video.folderName());
+  const fs::path copy = videos->videosDirectoryURL() / *video.folderName() / "original.mov";
+  EXPECT_EQ(fnd::readData(copy), fnd::readData(inbox_ / "clip.mov"));
+  EXPECT_TRUE(fs::exists(inbox_ / "clip.mov"));  // the picked file stays
+  EXPECT_NE(std::find(videos->calls.begin(), videos->calls.end(), "media info"), videos->calls.end());
+  EXPECT_FALSE(driver_->alert());
 }
 
 TEST_F(HomeImportTest, OneImportedPhotoIsSelected) {

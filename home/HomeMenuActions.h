@@ -20,7 +20,7 @@ class HomeMenuActions {
   virtual void confirmDeleteSelected(HomeVC& home) = 0;
   virtual void shareEditLink(HomeVC& home) = 0;
 
-  // The installed actions; the logging default when none was installed.
+  // The installed actions; the gallery's own when none was installed.
   static std::shared_ptr<HomeMenuActions> installed();
   static void install(std::shared_ptr<HomeMenuActions> actions);
 };

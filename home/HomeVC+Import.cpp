@@ -5,6 +5,7 @@
 #include "home/HomeScreenRules.h"
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"
+#include "home/KivImageThumbnailMigration.h"
 #include "home/ShareInbox.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetImageGenerator.h"
@@ -69,7 +70,10 @@ const std::shared_ptr<fnd::DispatchGroup>& HomeVC::backgroundWork() {
   return group;
 }
 
-void HomeVC::waitForBackgroundWork() { backgroundWork()->wait(); }
+void HomeVC::waitForBackgroundWork() {
+  KivImageThumbnailMigration::stopAndWait();
+  backgroundWork()->wait();
+}
 
 // --- Pickers ---
 

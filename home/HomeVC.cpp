@@ -10,6 +10,7 @@
 #include "home/GridCVCell.h"
 #include "home/HomeMenuActions.h"
 #include "home/HomeScreenRules.h"
+#include "home/KivImageThumbnailMigration.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
@@ -467,6 +468,7 @@ void HomeVC::viewDidAppear(bool) {
     performSegueIfAvailable("migrateSegue");
   }
   loadSharedImages();
+  KivImageThumbnailMigration::start();
   if (const auto app = AppDelegate::current(); app && app->pendingSharedEditParameters) {
     const auto parameters = std::move(*app->pendingSharedEditParameters);
     app->pendingSharedEditParameters.reset();

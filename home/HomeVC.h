@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/SharedEditPresenting.h"
+#include "home/HomeBatchServices.h"
 #include "home/HomeGridItem.h"
 #include "home/HomeVideoServices.h"
 #include "home/ImportDownloadTracker.h"
@@ -18,6 +19,7 @@
 #include "platform/foundation/Cache.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Timer.h"
 #include "platform/photos/PickerViewController.h"
 #include "platform/uikit/CollectionView.h"
@@ -41,6 +43,7 @@ namespace mirvok {
 
 class GridCVCell;
 class KivImage;
+class LightweightPreset;
 class MirvokVideo;
 
 // The application's first screen ("Main"/"HomeVC"): the masonry grid of photos and videos,
@@ -133,6 +136,28 @@ class HomeVC : public ui::ViewController,
   // Performs a segue to a screen of "Main"; logs and changes nothing when that screen is not
   // registered yet.
   bool performSegueIfAvailable(const std::string& identifier);
+
+  // Actions of the menu on the selection (HomeVC+Batch.cpp, HomeVC+Export.cpp).
+  void openQuickEditsForSelection();
+  void applyEditToSelectedPhotos(const LightweightPreset& preset, const std::string& source);
+  void applyEditToVideo(const LightweightPreset& preset, const std::string& source,
+                        const HomeQuickEdits::SelectedVideos& videos);
+  void copyEditOfSelection();
+  void pasteEditOntoSelection();
+  void duplicateSelection();
+  void confirmDeleteSelection();
+  void deleteSelection();
+  void presentShareLink();
+  void presentRateUs();
+  void exportButtonTap();
+  void cancelExport();
+  bool isOpeningQuickEdits = false;
+  bool exportCancelled = false;
+  // The photo's edit rendered at full resolution with its text, else its stored processed
+  // picture; none without either. Not on the main queue: it reads the record there.
+  static std::shared_ptr<const ui::Image> renderExportImage(const std::shared_ptr<KivImage>& photo);
+  // Runs the photo renders of an export, one at a time.
+  std::shared_ptr<fnd::OperationQueue> exportQueue;
 
   // Quick preview.
   void handleLongPress(ui::GestureRecognizer& recognizer);
@@ -265,6 +290,45 @@ class HomeVC : public ui::ViewController,
                                const std::string& name, const std::string& unreadable,
                                std::function<void(bool)> done);
   void sharedImportsFinished(int64_t total);
+
+  // Batch internals.
+  struct ExportBatch;
+  struct PasteRun;
+  void prepareAlbumAndExport();
+  void exportSelectedItems();
+  void exportItem(const std::shared_ptr<ExportBatch>& batch, size_t index);
+  void exportPhoto(const std::shared_ptr<ExportBatch>& batch, size_t index);
+  void exportVideo(const std::shared_ptr<ExportBatch>& batch, size_t index);
+  void photoExportEnded(const std::shared_ptr<ExportBatch>& batch, size_t index, bool success,
+                        const std::shared_ptr<const fnd::Error>& error);
+  void exportItemFinished(const std::shared_ptr<ExportBatch>& batch, size_t index);
+  void finishExport(bool cancelled);
+  void updateExportProgress(int64_t current, int64_t total, double fraction);
+  void showNoPhotoAccessAlert();
+  void showOutOfStorageAlert();
+  void showExportFailuresAlert(int64_t count);
+  void incrementExportCounter();
+  void applyEditToPhoto(std::vector<std::shared_ptr<KivImage>> photos, size_t index,
+                        std::shared_ptr<LightweightPreset> preset, std::string source,
+                        std::shared_ptr<int64_t> done, int64_t total);
+  void applyEditToVideoAt(std::shared_ptr<const LightweightPreset> preset, std::string source,
+                          HomeQuickEdits::SelectedVideos videos, size_t index,
+                          std::shared_ptr<int64_t> saved);
+  void finishApplyEdit(bool videos, bool anySaved);
+  void pasteEditOntoPhoto(const std::shared_ptr<PasteRun>& run, size_t index);
+  void pasteStep(const std::shared_ptr<PasteRun>& run);
+  void finishPaste();
+  void duplicatePhoto(const std::filesystem::path& file,
+                      std::optional<cg::PropertyDictionary> metadata);
+  void duplicateVideo(const std::shared_ptr<MirvokVideo>& video);
+  void selectFirstItemAndScrollToTop();
+  void deleteRecords(std::vector<std::shared_ptr<KivImage>> photos,
+                     std::vector<std::shared_ptr<MirvokVideo>> videos);
+  void finishDelete();
+  void dropCopiedEditIfGone();
+  std::function<void(bool cancelled)> exportFinishHandler_;
+  std::shared_ptr<HomeVideoServices::ExportTask> currentVideoExportTask_;
+  std::shared_ptr<ExportBatch> exportBatch_;
 
   std::shared_ptr<HomeVideoServices> videoServices_;
   std::shared_ptr<ImportDownloadTracker> downloads_;

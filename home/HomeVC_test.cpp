@@ -11,6 +11,7 @@
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreens.h"
+#include "home/testdata/FakeVideoServices.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -44,48 +45,8 @@ class EditorStandIn : public ui::ViewController, public PhotoEditorHandoff {
   }
 };
 
-// Videos the test lists; quick previews held until the test answers them.
-class FakePreview : public HomeVideoQuickPreview {
- public:
-  std::shared_ptr<ui::View> makeLayerView(const cg::Rect& frame, std::function<void()> onReady) override {
-    ready = std::move(onReady);
-    view = ui::View::make(frame);
-    return view;
-  }
-  void stop() override { stopped = true; }
-  bool stopped = false;
-  std::function<void()> ready;
-  std::shared_ptr<ui::View> view;
-};
-
-class FakeVideos : public HomeVideoServices {
- public:
-  std::vector<VideoRef> list;
-  std::vector<std::function<void(std::shared_ptr<HomeVideoQuickPreview>)>> previews;
-  std::vector<VideoRef> fetchAll() override { return list; }
-  int64_t count() override { return int64_t(list.size()); }
-  std::filesystem::path videosDirectoryURL() override { return fnd::Container::documents() / "videos"; }
-  std::optional<std::filesystem::path> thumbnailURL(const MirvokVideo&) override { return {}; }
-  void saveThumbnailMetadata() override {}
-  std::optional<ImportedFileFolder> prepareImportedFileFolder() override { return {}; }
-  void applyMediaInfo(const av::AssetRef&, MirvokVideo&) override {}
-  VideoRef createFromPhotos(const std::string&, const av::AssetRef&, const cg::PropertyDictionary&) override {
-    return nullptr;
-  }
-  bool deleteVideo(const VideoRef&) override { return false; }
-  void resolvePlayableURL(const VideoRef&, URLCompletion c) override { c(std::nullopt); }
-  void renderThumbnail(std::shared_ptr<av::AssetImageGenerator>, av::Time, const std::filesystem::path&,
-                       URLCompletion c) override {
-    c(std::nullopt);
-  }
-  void extractFirstFrame(const std::filesystem::path&, std::function<void(std::optional<ci::Image>)> c) override {
-    c(std::nullopt);
-  }
-  std::optional<cg::Rect> decodedCropBox(const MirvokVideo&) override { return {}; }
-  void playQuickPreview(const VideoRef&, std::function<void(std::shared_ptr<HomeVideoQuickPreview>)> c) override {
-    previews.push_back(std::move(c));
-  }
-};
+using test::FakePreview;
+using test::FakeVideos;
 
 class HomeVCTest : public test::StoreFixture {
  protected:
@@ -300,17 +261,19 @@ TEST_F(HomeVCTest, OnlyTheSecondOfTwoQuickLongPressesPlays) {
   home_->quickPreviewGeneration -= 1;  // as if the second press had not ended yet
   videos_->previews[1](second);
   videos_->previews[0](first);
-  EXPECT_TRUE(first->stopped);
-  EXPECT_FALSE(second->stopped);
+  EXPECT_EQ(first->stops, 1);
+  EXPECT_EQ(second->stops, 0);
   ASSERT_TRUE(second->view);
   EXPECT_EQ(second->view->superview(), home_->quickPreviewImageView);
   second->ready();
   EXPECT_EQ(second->view->alpha(), 1);
   EXPECT_FALSE(home_->fadedScreen->isHidden());
   home_->hideQuickPreview();
-  EXPECT_TRUE(second->stopped);
+  EXPECT_EQ(second->stops, 1);
   EXPECT_FALSE(second->view->superview());
   EXPECT_TRUE(home_->quickPreviewImageView->isHidden());
+  home_->stopQuickPreviewVideo();  // a second stop finds nothing to stop
+  EXPECT_EQ(second->stops, 1);
 }
 
 TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {

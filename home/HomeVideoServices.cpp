@@ -69,3 +69,41 @@ std::shared_ptr<HomeVideoServices> HomeVideoServices::installed() {
 }
 
 }  // namespace mirvok
+
+namespace mirvok {
+
+std::shared_ptr<HomeVideoServices::ExportTask> HomeVideoServices::exportVideo(
+    const VideoRef&, const std::filesystem::path&, std::function<void(float)>,
+    ExportCompletion completion) {
+  fnd::DispatchQueue::main()->async(
+      [completion] { completion(ExportOutcome::failed, "videos cannot be exported yet"); });
+  return nullptr;
+}
+
+std::optional<PresetParams> HomeVideoServices::pasteVideoEdit(const VideoRef&, const MirvokVideo&) {
+  return std::nullopt;
+}
+
+std::optional<PresetParams> HomeVideoServices::pastePhotoEdit(const VideoRef&, const KivImage&) {
+  return std::nullopt;
+}
+
+std::optional<PresetParams> HomeVideoServices::applyPreset(const VideoRef&, const LightweightPreset&) {
+  return std::nullopt;
+}
+
+void HomeVideoServices::pasteVideoEditIntoPhoto(const std::shared_ptr<KivEditor>&, const MirvokVideo&,
+                                                std::function<void(bool)> completion) {
+  fnd::DispatchQueue::main()->async([completion] { completion(false); });
+}
+
+void HomeVideoServices::renderEditedThumbnail(const VideoRef&, const std::filesystem::path&,
+                                              const PresetParams&, std::function<void(bool)> completion) {
+  fnd::DispatchQueue::main()->async([completion] { completion(false); });
+}
+
+HomeVideoServices::VideoRef HomeVideoServices::duplicate(const VideoRef&) { return nullptr; }
+
+PresetParams HomeVideoServices::sharedEditParams(const MirvokVideo&) { return PresetParams{}; }
+
+}  // namespace mirvok

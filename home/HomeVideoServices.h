@@ -11,6 +11,7 @@
 #include "platform/av/Asset.h"
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/av/Time.h"
+#include "Model/PresetParams.h"
 #include "platform/coreimage/Image.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/PropertyValue.h"
@@ -18,6 +19,9 @@
 
 namespace mirvok {
 
+class KivEditor;
+class KivImage;
+class LightweightPreset;
 class MirvokVideo;
 
 // A looping, muted preview of one video while a finger rests on its grid cell.
@@ -87,6 +91,42 @@ class HomeVideoServices {
   virtual void playQuickPreview(
       const VideoRef& video,
       std::function<void(std::shared_ptr<HomeVideoQuickPreview>)> completion) = 0;
+
+  // The gallery's batch actions. The defaults do nothing and report a failure.
+
+  // One running export of a video into the photo library; cancel is safe from any thread.
+  class ExportTask {
+   public:
+    virtual ~ExportTask() = default;
+    virtual void cancel() = 0;
+  };
+  enum class ExportOutcome { saved, diskFull, failed, cancelled };
+  using ExportCompletion = std::function<void(ExportOutcome outcome, const std::string& error)>;
+  // Renders the video's stored edit from `source` over its trim into a movie and adds it to the
+  // photo library. `progress` gets fractions 0…1 and the completion runs once, on the main
+  // queue; on success the export is recorded with its edit.
+  virtual std::shared_ptr<ExportTask> exportVideo(const VideoRef& video,
+                                                  const std::filesystem::path& source,
+                                                  std::function<void(float)> progress,
+                                                  ExportCompletion completion);
+  // Pastes into `target` and saves it; the pasted edit's parameters, for its thumbnail. The
+  // target keeps its trim, duration and crop (a video's edit) or everything a photo does not
+  // carry (a photo's edit). None when nothing was written.
+  virtual std::optional<PresetParams> pasteVideoEdit(const VideoRef& target, const MirvokVideo& from);
+  virtual std::optional<PresetParams> pastePhotoEdit(const VideoRef& target, const KivImage& from);
+  // A saved edit's values into `target`, saved.
+  virtual std::optional<PresetParams> applyPreset(const VideoRef& target, const LightweightPreset& preset);
+  // A video's edit into a photo editor, which then saves its photo; `completion(saved)` after.
+  virtual void pasteVideoEditIntoPhoto(const std::shared_ptr<KivEditor>& editor,
+                                       const MirvokVideo& from, std::function<void(bool)> completion);
+  // Writes "thumb.jpg" of the frame at the trim start rendered with `params` and the video's
+  // crop, then stamps and saves the record; `completion(written)` on the main queue.
+  virtual void renderEditedThumbnail(const VideoRef& video, const std::filesystem::path& source,
+                                     const PresetParams& params, std::function<void(bool)> completion);
+  // A new unedited document of the same source, saved; none on failure. Any thread.
+  virtual VideoRef duplicate(const VideoRef& video);
+  // The stored edit as shareable parameters.
+  virtual PresetParams sharedEditParams(const MirvokVideo& video);
 };
 
 }  // namespace mirvok

@@ -72,6 +72,7 @@ void Application::becomeActive() {
     s->activationState = Scene::ActivationState::foregroundActive;
     if (s->delegate) s->delegate->sceneDidBecomeActive(*s);
   }
+  fnd::NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
 }
 
 void Application::enterBackground() {

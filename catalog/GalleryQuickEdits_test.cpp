@@ -1,0 +1,113 @@
+#include "catalog/GalleryQuickEdits.h"
+
+#include <gtest/gtest.h>
+
+#include "Model/KivImageCore.h"
+#include "Model/LightweightPreset.h"
+#include "Model/MirvokVideo.h"
+#include "Model/testdata/StoreFixture.h"
+#include "catalog/QuickPresetVC.h"
+#include "home/HomeScreens.h"
+#include "home/HomeVC.h"
+#include "home/testdata/FakeVideoServices.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/PresentationController.h"
+#include "ui/testdata/KitEnvironment.h"
+
+namespace mirvok {
+namespace {
+
+class GalleryQuickEditsTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    test::loadBundleOnce();
+    ui::Application::shared().reset();
+    registerHomeScreens();
+    QuickPresetVC::registerScene();
+    installGalleryQuickEdits();
+    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
+    HomeVideoServices::install(videos_);
+  }
+  void TearDown() override {
+    driver_.reset();
+    home_.reset();
+    HomeVC::waitForBackgroundWork();
+    HomeQuickEdits::install(nullptr);
+    HomeVideoServices::install(nullptr);
+    ui::Application::shared().reset();
+    test::StoreFixture::TearDown();
+  }
+  void show() {
+    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    driver_ = std::make_unique<ui::Driver>(home_);
+    driver_->runUntilIdle();
+  }
+
+  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
+  fnd::ScopedClock scoped_{clock_};
+  std::shared_ptr<test::FakeVideos> videos_ = std::make_shared<test::FakeVideos>();
+  std::shared_ptr<HomeVC> home_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+TEST_F(GalleryQuickEditsTest, VideosOpenThePresetStripWhoseChoiceAppliesToThem) {
+  auto video = MirvokVideo::make(context());
+  video->setId(fnd::UUID());
+  video->setCreated_at(fnd::Date(clock_->wallSinceReferenceDate()));
+  video->setNaturalWidthPx(1920);
+  video->setNaturalHeightPx(1080);
+  context()->save();
+  videos_->list = {video};
+  videos_->sources[video->id()->uuidString()] = "/nonexistent/clip.mov";
+  show();
+  home_->selectedItems = {HomeVC::itemID(home_->gridItems[0])};
+  home_->openQuickEditsForSelection();
+  driver_->runUntilIdle();
+  auto strip = std::dynamic_pointer_cast<QuickPresetVC>(home_->presentedViewController());
+  ASSERT_TRUE(strip);
+  EXPECT_FALSE(home_->isOpeningQuickEdits);
+  EXPECT_EQ(strip->mode, QuickPresetVC::PresetMode::video);
+  ASSERT_EQ(strip->selectedVideos.size(), 1u);
+  EXPECT_EQ(strip->selectedVideos[0].second, video);
+  ASSERT_EQ(strip->sheetPresentationController()->detents.size(), 1u);
+  EXPECT_EQ(strip->sheetPresentationController()->detents[0].resolvedValue({}), 180);
+
+  // The strip's choice comes back to the gallery, which applies it to the listed videos.
+  auto home = strip->homeVC.lock();
+  ASSERT_TRUE(home);
+  LightweightPreset preset;
+  preset.name = "WARM";
+  home->applyEditToVideo(preset, "Saved", strip->selectedVideos);
+  driver_->runUntilIdle();
+  EXPECT_EQ(videos_->calls, (std::vector<std::string>{"preset", "thumbnail"}));
+}
+
+TEST_F(GalleryQuickEditsTest, APhotoOpensTheQuickEditsSheet) {
+  auto files = KivImageCore::makeImageFiles(*test::picture(16, 12));
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+  show();
+  home_->selectedItems = {HomeVC::itemID(home_->gridItems[0])};
+  home_->openQuickEditsForSelection();
+  EXPECT_TRUE(home_->isOpeningQuickEdits);
+  home_->openQuickEditsForSelection();  // while one opens: nothing more
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.1);
+        return !home_->isOpeningQuickEdits;
+      },
+      60));
+  driver_->runUntilIdle();
+  auto sheet = home_->presentedViewController();
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(std::dynamic_pointer_cast<QuickPresetVC>(sheet));
+}
+
+}  // namespace
+}  // namespace mirvok
