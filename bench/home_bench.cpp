@@ -78,6 +78,10 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
         },
         30);
     if (!shown || screen->gridItems.size() != 200) state.SkipWithError("first screen incomplete");
+    // The background work the screen started (the thumbnail migration among it) ends untimed.
+    state.PauseTiming();
+    mirvok::HomeVC::waitForBackgroundWork();
+    state.ResumeTiming();
   }
   state.counters["peakMB"] = peakResidentBytes() / (1024 * 1024);
   mirvok::StoreEnvironment::install(nullptr);

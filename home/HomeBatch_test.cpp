@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
@@ -13,9 +16,11 @@
 #include "home/HomeVC.h"
 #include "home/testdata/FakeVideoServices.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/TestTiff.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
@@ -428,12 +433,65 @@ TEST_F(HomeBatchTest, DuplicatingAPhotoAddsAnUneditedCopySelectedAtTheTop) {
 TEST_F(HomeBatchTest, DuplicatingAPhotoWithoutItsOriginalAddsNothing) {
   auto photo = addPhoto();
   fs::remove(KivImageSource::make(*photo)->fileURL());
+  fnd::LogCapture capture;
   show();
   select({0});
   tapMenu(4);
   driver_->runUntilIdle();
+  EXPECT_TRUE(capture.contains("⚠️ Duplicate: originalet gick inte att läsa"));
   EXPECT_TRUE(home_->loadingScreen->isHidden());
   EXPECT_EQ(KivImageCore::imageCount(), 1);
+}
+
+TEST_F(HomeBatchTest, DuplicatingADNGDevelopsItAtFullSize) {
+  auto photo = addPhoto();
+  const auto bytes = cg::test::tiffFile(fnd::Container::tmp(), 48, 32, 3, 16, true);
+  std::ofstream(KivImageCore::documentsDirectory() / *photo->folderName() / "camera.dng", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  photo->setOriginalImageURL(std::string("camera.dng"));
+  context()->save();
+  fnd::LogCapture capture;
+  show();
+  select({0});
+  tapMenu(4);
+  waitFor([&] { return KivImageCore::imageCount() == 2 && home_->loadingScreen->isHidden(); });
+  EXPECT_TRUE(capture.contains(
+      "RAW format detected in duplicate (camera.dng), using CIRAWFilter for full resolution."));
+  const auto copy = *home_->gridItems[0].photo();
+  EXPECT_EQ(KivImageCore::storedPixelSize(*copy->originalImageURL(), *copy->folderName()), cg::Size(48, 32));
+}
+
+TEST_F(HomeBatchTest, ExportPicturesFallBackToTheStoredProcessedPicture) {
+  auto photo = addPhoto(20, 10);
+  const auto processed = KivImageCore::writeImageFile(*test::picture(6, 4), *photo->folderName());
+  ASSERT_TRUE(processed);
+  photo->setProcessedImageURL(*processed);
+  context()->save();
+  // Rendered off the main thread, which it reads the record on.
+  auto render = [&] {
+    std::shared_ptr<const ui::Image> out;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      out = HomeVC::renderExportImage(photo);
+      done = true;
+    });
+    fnd::RunLoop::main().runUntil([&] { return done.load(); }, 60);
+    worker.join();
+    return out;
+  };
+  auto picture = render();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixelWidth(), 20);  // the edit over the original
+  fs::remove(KivImageSource::make(*photo)->fileURL());
+  picture = render();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixelWidth(), 6);  // the processed picture
+  photo->setProcessedImageURL(std::string());
+  EXPECT_FALSE(render());
+  photo->setProcessedImageURL(*processed);
+  photo->setFolderName(std::nullopt);
+  EXPECT_FALSE(render());
+  context()->rollback();
 }
 
 TEST_F(HomeBatchTest, DeleteAsksFirstAndRemovesPhotosBeforeVideos) {

@@ -153,7 +153,7 @@ class VideoDocumentServices final : public HomeVideoServices {
     VideoEditMapping::load(state, from);
     state.trimStart = trimStart;
     state.trimEnd = trimEnd;
-    state.videoDurationSeconds = duration;
+    state.videoDuration = duration;
     state.cropperState = crop;
     return saveState(state, *target);
   }
