@@ -29,7 +29,7 @@ size_t clampedIndex(int64_t index, size_t count) {
 
 bool SavedEditsStore::save() {
   savedCatalogIDs_.clear();
-  presetCache_.clear();
+  clearPresetCache();
   const auto ctx = context();
   if (ctx->hasChanges()) {
     try {

@@ -98,7 +98,7 @@ void SavedEditsStore::start() {
       fnd::OperationQueue::main(), [weak](const fnd::Notification&) {
         if (auto self = weak.lock()) {
           self->savedCatalogIDs_.clear();
-          self->presetCache_.clear();
+          self->clearPresetCache();
         }
       });
 }
@@ -155,6 +155,26 @@ const std::vector<LightweightPreset>& SavedEditsStore::cached(const CacheKey& ke
   static const std::vector<LightweightPreset> none;
   auto it = presetCache_.find(key);
   if (it != presetCache_.end()) return it->second;
+  const auto all = presetCache_.find({SavedCollection::all(), key.media});
+  if (folder && all != presetCache_.end()) {
+    auto& index = allSavedIndex_[int(key.media)];
+    if (index.empty())
+      for (size_t i = 0; i < all->second.size(); ++i)
+        if (all->second[i].objectID) index.emplace(*all->second[i].objectID, i);
+    std::vector<LightweightPreset> list;
+    try {
+      for (const auto& object : folder->objects(relationshipKey(key.media))) {
+        const auto found = index.find(object->objectID());
+        if (found != index.end())
+          list.push_back(all->second[found->second]);
+        else if (auto e = savedEntry(*object, key.media))
+          list.push_back(std::move(e->preset));
+      }
+    } catch (const fnd::Error&) {
+      return none;
+    }
+    return presetCache_.emplace(key, std::move(list)).first->second;
+  }
   const auto loaded = folder ? load(*folder, key.media) : loadAll(key.media);
   if (!loaded) return none;
   return presetCache_.emplace(key, presetsOf(*loaded)).first->second;
@@ -302,9 +322,14 @@ std::optional<cd::ManagedObjectID> SavedEditsStore::createCatalogPreset(
   return id;
 }
 
+void SavedEditsStore::clearPresetCache() {
+  presetCache_.clear();
+  allSavedIndex_.clear();
+}
+
 void SavedEditsStore::invalidate() {
   savedCatalogIDs_.clear();
-  presetCache_.clear();
+  clearPresetCache();
   version = version() + 1;
 }
 

@@ -160,6 +160,7 @@ class SavedEditsStore final : public sui::ObservableObject,
   };
 
   void start();
+  void clearPresetCache();
   void migrateFoldersIfNeeded();
   void makeMigratedFolder(cd::ManagedObjectContext& context, const std::string& name,
                           const std::vector<std::shared_ptr<cd::ManagedObject>>& edits,
@@ -173,6 +174,9 @@ class SavedEditsStore final : public sui::ObservableObject,
   Services services_;
   std::shared_ptr<fnd::UserDefaults> defaults_;
   std::unordered_map<CacheKey, std::vector<LightweightPreset>, CacheKeyHash> presetCache_;
+  // Per media: where each edit sits in the cached ALL SAVED list, so that collections reuse
+  // its conversions.
+  std::unordered_map<int, std::unordered_map<cd::ManagedObjectID, size_t>> allSavedIndex_;
   std::unordered_map<int, std::set<std::string>> savedCatalogIDs_;  // by media
   fnd::ObserverToken contextObserver_;
 };
