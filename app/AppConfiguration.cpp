@@ -39,6 +39,16 @@ AppConfiguration AppConfiguration::load(const fnd::Bundle& bundle) {
     out.appEventsApplicationID = json["appEventsApplicationID"];
   if (json.contains("appGroupIdentifier") && json["appGroupIdentifier"].is_string())
     out.appGroupIdentifier = json["appGroupIdentifier"];
+  const auto text = [&json](const char* key, std::string& value) {
+    if (json.contains(key) && json[key].is_string()) value = json[key];
+  };
+  text("webHost", out.webHost);
+  text("webDomain", out.webDomain);
+  text("appStoreHost", out.appStoreHost);
+  text("appStoreID", out.appStoreID);
+  text("instagramHandle", out.instagramHandle);
+  text("instagramWebHost", out.instagramWebHost);
+  text("supportEmail", out.supportEmail);
   return out;
 }
 

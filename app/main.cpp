@@ -17,6 +17,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/StopSignals.h"
+#include "settings/SettingsScreens.h"
 #include "ui/UIKitHelpers.h"
 #include "video/VideoHomeServices.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   mirvok::registerExportScreens();
   mirvok::registerPhotoEditorScenes();
   mirvok::installFilterThumbnails();
+  mirvok::registerSettingsScreens();
   mirvok::installCatalog();
   mirvok::installCollections();
   mirvok::installVideoHomeServices();

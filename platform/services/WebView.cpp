@@ -15,6 +15,11 @@ void WebView::activateLink(const fnd::URL& url) {
   navigate({url, NavigationAction::Type::linkActivated});
 }
 
+void WebView::requestNewWindow(const fnd::URL& url) {
+  if (auto delegate = uiDelegate.lock())
+    delegate->createWebView(*this, {url, NavigationAction::Type::linkActivated});
+}
+
 std::optional<fnd::URL> WebView::url() const {
   if (history_.empty()) return std::nullopt;
   return history_.back();

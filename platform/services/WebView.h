@@ -30,6 +30,15 @@ class WebViewNavigationDelegate {
   virtual void didFinishNavigation(WebView&) {}
 };
 
+class WebViewUIDelegate {
+ public:
+  virtual ~WebViewUIDelegate() = default;
+  // A page asks for a new window; the web view shown in it, or none.
+  virtual std::shared_ptr<WebView> createWebView(WebView&, const NavigationAction&) {
+    return nullptr;
+  }
+};
+
 // The web view stand-in: pages are not drawn in the app. A navigation the delegate allows is
 // recorded and its page handed to the desktop's browser through ui::Application; the navigation
 // then finishes (on the main queue), as a loaded page would.
@@ -38,11 +47,14 @@ class WebView : public ui::View {
   static std::shared_ptr<WebView> make(const cg::Rect& frame = {});
 
   std::weak_ptr<WebViewNavigationDelegate> navigationDelegate;
+  std::weak_ptr<WebViewUIDelegate> uiDelegate;
 
   // Loads a page (navigation type other), as the app's own request.
   void load(const fnd::URL& url);
   // A link tapped inside a page.
   void activateLink(const fnd::URL& url);
+  // A page opens a link in a new window: the UI delegate decides; without one nothing opens.
+  void requestNewWindow(const fnd::URL& url);
 
   // The pages navigated to, oldest first.
   const std::vector<fnd::URL>& history() const { return history_; }

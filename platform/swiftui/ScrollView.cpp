@@ -149,6 +149,7 @@ class ScrollElement final : public Element {
     sv.alwaysBounceVertical = o_.axis == Axis::vertical && !o_.bounceBasedOnSize;
     sv.alwaysBounceHorizontal = o_.axis == Axis::horizontal && !o_.bounceBasedOnSize;
     sv.isPagingEnabled = o_.paging;
+    sv.setScrollEnabled(!o_.scrollDisabled);
     sv.phases->onChange = o_.onPhaseChange;
     if (!o_.position) return;
     // A new value of the binding scrolls there; scrolling reports the first child in view.

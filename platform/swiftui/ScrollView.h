@@ -21,6 +21,8 @@ struct ScrollOptions {
   // Bounces only when the content is larger than the view (scrollBounceBehavior(.basedOnSize)).
   bool bounceBasedOnSize = false;
   bool paging = false;
+  // scrollDisabled: the content stays put, its controls and gestures still work.
+  bool scrollDisabled = false;
   // scrollPosition(id:): the id of the first child of the lazy stack in view, and where to go.
   std::optional<Binding<std::optional<std::string>>> position;
   std::function<void(ScrollPhase)> onPhaseChange;

@@ -68,6 +68,8 @@ class SheetPresentationController : public PresentationController {
   std::optional<double> preferredCornerRadius;
   // Height of the sheet for a context: the selected detent, else the smallest (UIKit's start).
   double resolvedHeight(const DetentResolutionContext& c) const;
+  // Runs `changes` (new detents, say), then animates a shown sheet to its new height.
+  void animateChanges(const std::function<void()>& changes);
 };
 
 }  // namespace ui

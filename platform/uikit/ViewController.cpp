@@ -176,6 +176,16 @@ cg::Rect ViewController::presentedFrame(ViewController& vc) {
   return cg::Rect(0, b.height() - h, b.width(), h);
 }
 
+void SheetPresentationController::animateChanges(const std::function<void()>& changes) {
+  if (changes) changes();
+  ViewController& vc = presentedViewController();
+  ViewController* host = vc.presentingViewController();
+  if (!host || !host->hostWindow() || !vc.isViewLoaded() || !isSheet(vc.modalPresentationStyle))
+    return;
+  const cg::Rect frame = host->presentedFrame(vc);
+  View::animate(kTransitionDuration, [&vc, frame] { vc.view()->setFrame(frame); });
+}
+
 void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
                              std::function<void()> completion) {
   if (!vc) return;

@@ -123,6 +123,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
  private:
   friend class Window;
   friend class NavigationController;
+  friend class SheetPresentationController;
   void presentNow(std::shared_ptr<ViewController> vc, bool animated,
                   std::function<void()> completion);
   void forwardAppearance(bool begin, bool appearing, bool animated);

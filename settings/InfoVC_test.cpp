@@ -1,0 +1,206 @@
+#include "settings/InfoVC.h"
+
+#include <gtest/gtest.h>
+
+#include "app/AppConfiguration.h"
+#include "app/testdata/BackOfficeFixture.h"
+#include "platform/foundation/Logger.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/swiftui/HostingController.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationNotifications.h"
+#include "platform/uikit/DesktopDialogs.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/PresentationController.h"
+#include "settings/HelpCenterVC.h"
+#include "settings/SettingsScreens.h"
+#include "settings/WebPages.h"
+#include "settings/WhatsnewVC.h"
+#include "ui/MirvokButton.h"
+#include "ui/ZLLabel.h"
+
+namespace mirvok {
+namespace {
+
+using ph::AuthorizationStatus;
+
+class InfoVCTest : public test::BackOfficeFixture {
+ protected:
+  void SetUp() override {
+    BackOfficeFixture::SetUp();
+    registerSettingsScreens();
+    ui::Application::shared().reset();
+  }
+  void TearDown() override {
+    ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                       AuthorizationStatus::notDetermined);
+    BackOfficeFixture::TearDown();
+  }
+  static std::shared_ptr<InfoVC> make() {
+    return std::static_pointer_cast<InfoVC>(ui::Storyboard::instantiate("Main", "InfoVC"));
+  }
+  static std::vector<std::shared_ptr<ui::View>> dots(InfoVC& info) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    for (const auto& v : info.settingsLabel.lock()->superview()->subviews())
+      if (v->tag() == kLimitedAccessDotTag) out.push_back(v);
+    return out;
+  }
+};
+
+TEST(InfoTexts, VersionLineAndSheetHeight) {
+  EXPECT_EQ(infoVersionLine("3.2"), "MIRVOK VERSION 3.2");
+  EXPECT_EQ(infoVersionLine(std::nullopt), "MIRVOK VERSION 1.0");
+  EXPECT_EQ(settingsSheetHeight(400, 34), 478);
+  EXPECT_EQ(settingsSheetHeight(400, 0), 444);
+}
+
+TEST_F(InfoVCTest, SetsUpItsHeader) {
+  auto info = make();
+  ui::Driver d(info);
+  EXPECT_EQ(info->versionLabel.lock()->text(), infoVersionLine(bundleShortVersion()));
+  EXPECT_EQ(info->titleLabel.lock()->text(), "MADE BY YOU. NOT GENERATED.");
+  EXPECT_EQ(info->promoHeigh, 460);
+  EXPECT_EQ(info->infoBgImageView.lock()->frame().height(), 460);
+  const auto desc = info->descLabel.lock();
+  ASSERT_TRUE(desc->attributedText());
+  EXPECT_EQ(desc->text().substr(0, 41), "This is where your images get their feel.");
+  const auto& paragraph = desc->attributedText()->runs().front().attributes.paragraphStyle;
+  ASSERT_TRUE(paragraph);
+  EXPECT_EQ(paragraph->lineHeightMultiple, 0.85);
+}
+
+TEST_F(InfoVCTest, TheLimitedAccessDotFollowsThePhotoAccess) {
+  const struct {
+    AuthorizationStatus status;
+    bool shown;
+  } cases[] = {{AuthorizationStatus::limited, true},
+               {AuthorizationStatus::authorized, false},
+               {AuthorizationStatus::denied, false},
+               {AuthorizationStatus::notDetermined, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite, c.status);
+    auto info = make();
+    ui::Driver d(info);
+    auto found = dots(*info);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->isHidden(), !c.shown);
+    const auto label = info->settingsLabel.lock();
+    EXPECT_EQ(found[0]->frame(),
+              cg::Rect(label->frame().maxX() + 6, label->frame().midY() - 4, 8, 8));
+    EXPECT_EQ(found[0]->layer().cornerRadius(), 4);
+    // Coming back to the foreground never adds a second dot.
+    ui::Application::shared().enterBackground();
+    ui::Application::shared().becomeActive();
+    d.runUntilIdle();
+    EXPECT_EQ(dots(*info).size(), 1u);
+  }
+  // The access changes while the menu shows: the next activation follows it.
+  ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                     AuthorizationStatus::authorized);
+  auto info = make();
+  ui::Driver d(info);
+  ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                     AuthorizationStatus::limited);
+  ui::Application::shared().enterBackground();
+  ui::Application::shared().becomeActive();
+  EXPECT_FALSE(dots(*info)[0]->isHidden());
+}
+
+TEST(LimitedAccessDot, OnTheControlItself) {
+  auto control = ui::View::make(cg::Rect(0, 0, 40, 30));
+  control->setClipsToBounds(true);
+  const auto dot = addLimitedAccessDot(control, false);
+  EXPECT_EQ(dot->superview(), control);
+  EXPECT_FALSE(control->clipsToBounds());
+  EXPECT_EQ(dot->frame(), cg::Rect(30, 0, 10, 10));
+  EXPECT_EQ(dot->layer().cornerRadius(), 5);
+  EXPECT_FALSE(dot->isUserInteractionEnabled());
+  EXPECT_EQ(dot->tag(), kLimitedAccessDotTag);
+}
+
+TEST_F(InfoVCTest, SettingsSheetOpensAtItsStartHeightThenFitsItsRows) {
+  auto info = make();
+  ui::Driver d(info);
+  d.tap("info.settings");
+  d.advance(1);
+  const auto sheet = info->presentedViewController();
+  ASSERT_TRUE(std::dynamic_pointer_cast<sui::HostingController>(sheet));
+  EXPECT_EQ(sheet->modalPresentationStyle, ui::ModalPresentationStyle::pageSheet);
+  auto* controller = sheet->sheetPresentationController();
+  EXPECT_EQ(controller->preferredCornerRadius, 20);
+  ASSERT_EQ(controller->detents.size(), 1u);
+  EXPECT_EQ(controller->detents[0].identifier, InfoVC::kSettingsDetent);
+  const double fitted = *controller->detents[0].resolvedValue({1000, {}});
+  // The rows reported their height: the sheet left its start height for it.
+  EXPECT_NE(fitted, InfoVC::kSettingsStartHeight);
+  EXPECT_GT(fitted, 44 + d.window().safeAreaInsets().bottom);
+
+  // A later report resizes the shown sheet.
+  info->settingsContentHeightChanged(400);
+  d.advance(1);
+  const double inset = d.window().safeAreaInsets().bottom;
+  EXPECT_EQ(*controller->detents[0].resolvedValue({1000, {}}), 444 + inset);
+  EXPECT_EQ(sheet->view()->frame().height(), 444 + inset + d.window().screenSafeAreaInsets().bottom);
+}
+
+TEST_F(InfoVCTest, OutsideLinksAndEvents) {
+  auto info = make();
+  ui::Driver d(info);
+  const auto& config = AppConfiguration::shared();
+  auto& app = ui::Application::shared();
+  d.tap("info.rateUs");
+  d.tap("info.instagram");
+  d.tap("info.website");
+  const std::vector<std::string> opened = {appStoreReviewLink(config)->absoluteString(),
+                                           instagramAppLink(config),
+                                           webPageURL(config, "/")->absoluteString()};
+  EXPECT_EQ(app.openedURLs(), opened);
+
+  d.tap("info.share");
+  d.runUntilIdle();
+  auto share = std::dynamic_pointer_cast<ui::ActivityViewController>(info->presentedViewController());
+  ASSERT_TRUE(share);
+  EXPECT_EQ(share->activityItems(),
+            (std::vector<std::string>{"I think you will like this app.",
+                                      appStoreLink(config)->absoluteString()}));
+  fnd::LogCapture log;
+  share->finish(std::nullopt, false);
+  d.advance(1);
+  EXPECT_TRUE(log.contains("Användaren avbröt (Cancel) eller backade ur utan att välja något"));
+}
+
+TEST_F(InfoVCTest, HelpCentreAndNewsOpenOverTheMenu) {
+  auto info = make();
+  ui::Driver d(info);
+  d.tap("info.support");
+  d.advance(1);
+  auto help = std::dynamic_pointer_cast<HelpCenterVC>(info->presentedViewController());
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->modalPresentationStyle, ui::ModalPresentationStyle::pageSheet);
+  EXPECT_EQ(help->closeButton->frame(), cg::Rect(20, 20, 80, 30));
+  EXPECT_EQ(help->webView->frame().minY(), 58);
+  EXPECT_EQ(help->webView->alpha(), 1);  // faded in once the page loaded
+  d.tap("helpCenter.close");
+  d.advance(1);
+  EXPECT_FALSE(info->presentedViewController());
+
+  fnd::LogCapture log;
+  d.tap("info.whatsNew");
+  d.advance(1);
+  auto news = std::dynamic_pointer_cast<WhatsnewVC>(info->presentedViewController());
+  ASSERT_TRUE(news);
+  EXPECT_TRUE(log.contains("Noting to prep"));
+  EXPECT_TRUE(log.contains("Laddning klar!"));
+  ASSERT_TRUE(news->webView.lock()->url());
+  EXPECT_TRUE(news->webView.lock()->url()->absoluteString().ends_with("/news/"));
+  d.tap("whatsNew.suggest");
+  d.runUntilIdle();
+  ASSERT_TRUE(d.alert());
+  EXPECT_EQ(d.alert()->alertTitle, "What feature would you like to see in Mirvok?");
+}
+
+}  // namespace
+}  // namespace mirvok
