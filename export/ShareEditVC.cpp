@@ -27,6 +27,11 @@ constexpr const char* kCreateTitle = "CREATE MIRVOK LINK";
 
 }  // namespace
 
+void ShareEditVC::configurePresetShare(const std::string& name, const PresetParams& params) {
+  if (!name.empty()) presetName = name;
+  presetParams = params;
+}
+
 std::shared_ptr<ShareEditVC> ShareEditVC::make() {
   auto vc = std::shared_ptr<ShareEditVC>(new ShareEditVC());
   vc->storyboardIdentifier = kIdentifier;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Model/PresetParams.h"
+#include "editor/photo/presets/PresetVC.h"
 #include "export/ExportHosts.h"
 #include "home/HomeHandoffs.h"
 #include "platform/foundation/Error.h"
@@ -26,7 +27,9 @@ class ShortLinkService;
 // copies it and opens the share sheet. The "Main" scene "ShareEditVC". Presenters set one
 // source before it loads: `videoParams`, `sourceKivImage`, `presetParams`, or `parentVC` with
 // `edits`; and `presetName` when they know one.
-class ShareEditVC : public ui::ViewController, public ShareLinkHandoff {
+class ShareEditVC : public ui::ViewController,
+                    public ShareLinkHandoff,
+                    public PresetShareHandoff {
  public:
   static std::shared_ptr<ShareEditVC> make();
   static void registerScene();
@@ -51,6 +54,8 @@ class ShareEditVC : public ui::ViewController, public ShareLinkHandoff {
   // The gallery's sources.
   void shareStoredPhoto(std::shared_ptr<KivImage> photo) override { sourceKivImage = std::move(photo); }
   void shareVideoEdit(const PresetParams& params, const std::string& name) override;
+  // A saved or the open edit handed over by the photo editor; an empty name keeps "NO NAME".
+  void configurePresetShare(const std::string& name, const PresetParams& params) override;
 
   void presentRenameAlert();
   // Applies a name from the rename alert: upper-cased, possibly empty.

@@ -326,6 +326,7 @@ void EditVC::didSelectMenuItem(ui::CollectionView& menuView, const ui::IndexPath
   switch (ip.item) {
     case kivs:
       showKivsPanel();
+      if (auto panel = presetVC.lock()) panel->scrollToStart(true);
       break;
     case filtersMenu:
       showFiltersPanel();

@@ -151,6 +151,7 @@ void EditVC::removeAllEdits() {
   fresh->scale = old->scale;
   fresh->inputImage = old->inputImage;
   fresh->inputImageSize = old->inputImageSize;
+  clearMaskOverlay();
   kivEditor->adjustments = fresh;
   kivEditor->filterIntensity = 1.0f;
   kivEditor->selectedFilter = "NO FILTER";
@@ -160,6 +161,7 @@ void EditVC::removeAllEdits() {
   updateStackButton();
   if (auto looks = filterCollectionView.lock()) looks->reloadData();
   fnd::NotificationCenter::defaultCenter().post("loadToolCV");
+  clearAppliedPresetMarks();
 }
 
 void EditVC::removeEdit(int64_t, const StackEdits& edit) {
@@ -171,6 +173,7 @@ void EditVC::removeEdit(int64_t, const StackEdits& edit) {
     selectedFilterIndex = {0, 0};
   }
   resetRow(*kivEditor->adjustments, label);
+  if (label == GetLTool().motion->shortName) clearMaskOverlay();
   const std::string l = lower(label);
   if (l.find("text layers") != std::string::npos || l.find("text overlay") != std::string::npos)
     resetTextLayerState(false);
@@ -178,6 +181,7 @@ void EditVC::removeEdit(int64_t, const StackEdits& edit) {
   updateStackButton();
   if (auto looks = filterCollectionView.lock()) looks->reloadData();
   fnd::NotificationCenter::defaultCenter().post("loadToolCV");
+  if (kivEditor->appliedEdits().empty()) clearAppliedPresetMarks();
 }
 
 void EditVC::switchMenu(int64_t menuIndex) {

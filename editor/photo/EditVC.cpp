@@ -103,6 +103,7 @@ void EditVC::configureFromHome(PhotoEditorInput input) {
 void registerPhotoEditorScenes() {
   EditVC::registerScene();
   StackVC::registerScene();
+  PresetVC::registerScene();
 }
 
 EditVC::EditVC()
@@ -325,6 +326,7 @@ void EditVC::viewDidLoad() {
   }
   bar->didMoveToParent(this);
   installToolStrip();
+  embedPresetsPanel();
 
   auto addTap = [weak](const std::weak_ptr<ZButtonLink>& button, void (EditVC::*action)()) {
     if (auto b = button.lock())
@@ -457,6 +459,7 @@ void EditVC::viewDidLayoutSubviews() {
   if (!(bar == topBar_)) topBar_ = bar;
   layoutScene();
   layoutOverlays();
+  layoutFeedbackPopup();
   if (auto list = textCollectionView.lock(); list && emptyTextLabel)
     emptyTextLabel->setFrame(cg::Rect(16, (list->bounds().height() - 20) / 2,
                                       list->bounds().width() - 32, 20));

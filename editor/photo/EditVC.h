@@ -14,6 +14,8 @@
 #include "editor/photo/PreviewRenderQueue.h"
 #include "editor/photo/StackVC.h"
 #include "editor/photo/ToolPanels.h"
+#include "editor/photo/presets/PresetNaming.h"
+#include "editor/photo/presets/PresetVC.h"
 #include "home/HomeHandoffs.h"
 #include "Model/CropperState.h"
 #include "platform/foundation/Date.h"
@@ -63,6 +65,7 @@ class EditVC : public ui::ViewController,
                public ui::CollectionViewDragDelegate,
                public ui::CollectionViewDropDelegate,
                public StackVCHost,
+               public PresetPanelHost,
                public PhotoEditorHandoff {
  public:
   using ImageRef = std::shared_ptr<const ui::Image>;
@@ -222,10 +225,23 @@ class EditVC : public ui::ViewController,
   void removeAllEdits() override;
   void removeEdit(int64_t index, const StackEdits& edit) override;
   bool openTool(int64_t index, const StackEdits& edit) override;
-  bool canSaveAsPreset() const override { return false; }
-  bool canShareEdit() const override { return false; }
-  void saveEditAsPreset(ui::ViewController&) override {}
-  void shareEdit(ui::ViewController&) override {}
+  bool canSaveAsPreset() const override { return true; }
+  bool canShareEdit() const override { return true; }
+  void saveEditAsPreset(ui::ViewController& from) override;
+  void shareEdit(ui::ViewController& from) override;
+
+  // The saved-edits panel and what it asks of the editor.
+  std::weak_ptr<PresetVC> presetVC;
+  std::weak_ptr<ui::View> feedbackPopupView;
+  std::weak_ptr<ZLabelSubHeader> feedbackPopupTitle;
+  std::shared_ptr<KivEditor> panelEditor() const override { return kivEditor; }
+  std::shared_ptr<KivImage> panelImageItem() const override;
+  void applyLightweightPreset(const LightweightPreset& preset,
+                              std::function<void(bool)> completion) override;
+  void showFeedbackPopup(const std::string& text) override;
+  ui::ViewController& panelPresenter() override;
+  void presentSavePresetAlert(ui::ViewController& presenter);
+  void presentShareEdit();
 
  protected:
   EditVC();
@@ -255,6 +271,11 @@ class EditVC : public ui::ViewController,
   int64_t currentTextureId() const;
   void installToolStrip();
   void presentCropper();
+  void embedPresetsPanel();
+  void layoutFeedbackPopup();
+  void clearAppliedPresetMarks();
+  void clearMaskOverlay();
+  void savePresetFromStack(ui::ViewController& presenter, const PresetName& name, int64_t counter);
 
   int64_t selectedMenu_ = 0;
   std::vector<Texture> activeTextures_{Texture{0, "NONE", "", "", false}};

@@ -78,8 +78,7 @@ AnyView EdgesTextureCellView::body(Context& ctx) const {
   if (isLast)
     sides.push_back(
         line(colours.border, 1, std::nullopt).accessibilityIdentifier("edges.cell.trailingLine"));
-  return ZStack({sui::Color(colours.background),
-                 label,
+  return ZStack({sui::Color(colours.background), label,
                  VStack(HorizontalAlignment::center, 0.0,
                         {line(colours.border, std::nullopt, 1)
                              .accessibilityIdentifier("edges.cell.topLine"),
@@ -101,8 +100,8 @@ AnyView EdgesOverlayView::body(Context&) const {
     for (size_t i = 0; i < overlays.size(); ++i) {
       const FrameOverlay& overlay = overlays[i];
       const int64_t id = overlay.id;
-      AnyView cell = AnyView(EdgesTextureCellView{overlay.displayName, i + 1 == overlays.size(),
-                                                  id == selected});
+      AnyView cell = AnyView(
+          EdgesTextureCellView{overlay.displayName, i + 1 == overlays.size(), id == selected});
       cells.push_back(buttonStyle(Button(cell,
                                          [selection, proxy, id] {
                                            selection.set(id);
@@ -134,7 +133,8 @@ AnyView EdgesOverlayView::body(Context&) const {
       HStack(VerticalAlignment::center, 4.0,
              {AnyView(ZLabelSubHeaderView{edgesSliderLabel(category, selected), std::nullopt})
                   .accessibilityIdentifier("edges.sliderLabel"),
-              AnyView(ZLabelSubHeaderView{edgesPercentText(intensity()), *ui::Color::named("systemGray")})
+              AnyView(ZLabelSubHeaderView{edgesPercentText(intensity()),
+                                          *ui::Color::named("systemGray")})
                   .accessibilityIdentifier("edges.percent")})
           .fixedSize()
           .opacity(opacity)
@@ -148,20 +148,20 @@ AnyView EdgesOverlayView::body(Context&) const {
                        .opacity(opacity)
                        .disabled(!chosen)
                        .accessibilityIdentifier("edges.slider");
-  AnyView buttons =
-      HStack(VerticalAlignment::center, 0.0,
-             {AnyView(LButtonLinkIconView{"icon-crock", onClose})
-                  .frame(kIconSize, kIconSize)
-                  .accessibilityIdentifier("edges.close"),
-              Spacer(),
-              AnyView(LButtonLinkIconView{"icon-check", onDone})
-                  .frame(kIconSize, kIconSize)
-                  .accessibilityIdentifier("edges.done")})
-          .padding(edges::horizontal, kSideInset);
-  AnyView bar = ZStack({AnyView(ZLabelHeader2View{title, false}).accessibilityIdentifier("edges.title"),
-                        buttons})
-                    .frame(FlexibleFrame{.maxWidth = infinity})
-                    .frame(std::nullopt, kBarHeight);
+  AnyView buttons = HStack(VerticalAlignment::center, 0.0,
+                           {AnyView(LButtonLinkIconView{"icon-crock", onClose})
+                                .frame(kIconSize, kIconSize)
+                                .accessibilityIdentifier("edges.close"),
+                            Spacer(),
+                            AnyView(LButtonLinkIconView{"icon-check", onDone})
+                                .frame(kIconSize, kIconSize)
+                                .accessibilityIdentifier("edges.done")})
+                        .padding(edges::horizontal, kSideInset);
+  AnyView bar =
+      ZStack({AnyView(ZLabelHeader2View{title, false}).accessibilityIdentifier("edges.title"),
+              buttons})
+          .frame(FlexibleFrame{.maxWidth = infinity})
+          .frame(std::nullopt, kBarHeight);
 
   return VStack(HorizontalAlignment::center, 0.0,
                 {strip.frame(std::nullopt, kStripHeight), Spacer(), sliderRow, Spacer(4), slider,

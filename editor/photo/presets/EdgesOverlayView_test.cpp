@@ -142,9 +142,10 @@ TEST_F(EdgesPicker, EachFamilyBindsItsOwnValuesAndDefault) {
     const char* title;
     float defaultIntensity;
   };
-  for (const Case& c : {Case{C::frames, "Edge Texture", 1.0f}, Case{C::archive, "Archive Texture", 0.5f},
-                        Case{C::distortion, "Distortion Texture", 0.5f},
-                        Case{C::display, "Display Texture", 0.5f}}) {
+  for (const Case& c :
+       {Case{C::frames, "Edge Texture", 1.0f}, Case{C::archive, "Archive Texture", 0.5f},
+        Case{C::distortion, "Distortion Texture", 0.5f},
+        Case{C::display, "Display Texture", 0.5f}}) {
     SCOPED_TRACE(c.title);
     auto state = std::make_shared<VideoEditState>();
     const auto view = makeEdgesOverlayView(c.category, state, {}, {});

@@ -90,14 +90,18 @@ std::string percentText(float amount) { return decimal(truncated(amount * 100)) 
 
 // The 24 HSL values in comparison order: the hues, the saturations, the lightnesses.
 std::vector<float> hslValues(const VideoEditState& s) {
-  return {s.hslRedHue(),         s.hslOrangeHue(),         s.hslYellowHue(),
-          s.hslGreenHue(),       s.hslAquaHue(),           s.hslBlueHue(),
-          s.hslPurpleHue(),      s.hslMagentaHue(),        s.hslRedSaturation(),
-          s.hslOrangeSaturation(), s.hslYellowSaturation(), s.hslGreenSaturation(),
-          s.hslAquaSaturation(), s.hslBlueSaturation(),    s.hslPurpleSaturation(),
-          s.hslMagentaSaturation(), s.hslRedLightness(),   s.hslOrangeLightness(),
-          s.hslYellowLightness(), s.hslGreenLightness(),   s.hslAquaLightness(),
-          s.hslBlueLightness(),  s.hslPurpleLightness(),   s.hslMagentaLightness()};
+  return {s.hslRedHue(),           s.hslOrangeHue(),
+          s.hslYellowHue(),        s.hslGreenHue(),
+          s.hslAquaHue(),          s.hslBlueHue(),
+          s.hslPurpleHue(),        s.hslMagentaHue(),
+          s.hslRedSaturation(),    s.hslOrangeSaturation(),
+          s.hslYellowSaturation(), s.hslGreenSaturation(),
+          s.hslAquaSaturation(),   s.hslBlueSaturation(),
+          s.hslPurpleSaturation(), s.hslMagentaSaturation(),
+          s.hslRedLightness(),     s.hslOrangeLightness(),
+          s.hslYellowLightness(),  s.hslGreenLightness(),
+          s.hslAquaLightness(),    s.hslBlueLightness(),
+          s.hslPurpleLightness(),  s.hslMagentaLightness()};
 }
 
 bool hslDiffers(const VideoEditState& s, const VideoEditState& d) {
@@ -113,32 +117,50 @@ const char* grainColorName(int64_t colour) {
 const char* grainSizeName(int64_t size) { return size == 0 ? "XS" : size == 2 ? "XL" : "M"; }
 const char* colorToneName(int64_t id) {
   switch (id) {
-    case 1: return "Yellow";
-    case 2: return "Blue";
-    case 3: return "Brown";
-    case 4: return "Green";
-    default: return "";
+    case 1:
+      return "Yellow";
+    case 2:
+      return "Blue";
+    case 3:
+      return "Brown";
+    case 4:
+      return "Green";
+    default:
+      return "";
   }
 }
 const char* frameRateName(int64_t step) {
   switch (step) {
-    case 1: return "24 fps";
-    case 2: return "18 fps";
-    case 3: return "16 fps";
-    case 4: return "12 fps";
-    case 5: return "8 fps";
-    default: return "OFF";
+    case 1:
+      return "24 fps";
+    case 2:
+      return "18 fps";
+    case 3:
+      return "16 fps";
+    case 4:
+      return "12 fps";
+    case 5:
+      return "8 fps";
+    default:
+      return "OFF";
   }
 }
 const char* resolutionName(int64_t step) {
   switch (step) {
-    case 1: return "1080p";
-    case 2: return "720p";
-    case 3: return "576p";
-    case 4: return "480p";
-    case 5: return "360p";
-    case 6: return "240p";
-    default: return "OFF";
+    case 1:
+      return "1080p";
+    case 2:
+      return "720p";
+    case 3:
+      return "576p";
+    case 4:
+      return "480p";
+    case 5:
+      return "360p";
+    case 6:
+      return "240p";
+    default:
+      return "OFF";
   }
 }
 const char* chromaticKind(int64_t id) { return id == 2 ? "G/M" : id == 3 ? "R/B" : "PRISM"; }
@@ -157,15 +179,16 @@ std::vector<StackEdits> makeVideoStackEdits(const VideoEditState& s,
                     nullptr});
   if (s.brightness() != d.brightness()) {
     const float v = std::round(s.brightness() * 10) / 10;
-    rows.push_back(toolRow(tools.brightness, (v > 0 ? "Amount: +" : "Amount: ") + shortestFloat(v)));
+    rows.push_back(
+        toolRow(tools.brightness, (v > 0 ? "Amount: +" : "Amount: ") + shortestFloat(v)));
   }
   if (s.contrast() != d.contrast())
-    rows.push_back(toolRow(tools.contrast,
-                           "Amount: " + signedDecimal(truncated(s.contrast() * 1000) - 1000)));
+    rows.push_back(
+        toolRow(tools.contrast, "Amount: " + signedDecimal(truncated(s.contrast() * 1000) - 1000)));
   if (s.whiteBalance() != d.whiteBalance() || s.tint() != d.tint())
-    rows.push_back(toolRow(tools.temperature,
-                           "Kelvin: " + decimal(truncated(s.whiteBalance() / 100) * 100) +
-                               ", Tint: " + signedDecimal(truncated(s.tint()))));
+    rows.push_back(
+        toolRow(tools.temperature, "Kelvin: " + decimal(truncated(s.whiteBalance() / 100) * 100) +
+                                       ", Tint: " + signedDecimal(truncated(s.tint()))));
   if (s.skinTone() != d.skinTone())
     rows.push_back(toolRow(tools.skintone, s.skinTone() < 0 ? "More red" : "More yellow"));
   if (s.shadow() != d.shadow())
@@ -181,7 +204,8 @@ std::vector<StackEdits> makeVideoStackEdits(const VideoEditState& s,
         toolRow(tools.vibrance, "Amount: " + signedDecimal(truncated(s.vibrance() * 100))));
   if (hslDiffers(s, d)) rows.push_back(toolRow(tools.hsl, "Adjusted colors"));
   if (s.sharpen() != d.sharpen())
-    rows.push_back(toolRow(tools.sharpen, "Amount: " + signedDecimal(truncated(s.sharpen() * 100))));
+    rows.push_back(
+        toolRow(tools.sharpen, "Amount: " + signedDecimal(truncated(s.sharpen() * 100))));
   if (s.grainAmount() != d.grainAmount())
     rows.push_back(toolRow(tools.grain, "Visibility: " + percentText(s.grainAmount()) + ", " +
                                             grainColorName(s.grainColor()) + ", " +
@@ -203,9 +227,9 @@ std::vector<StackEdits> makeVideoStackEdits(const VideoEditState& s,
     rows.push_back(
         toolRow(tools.vignette, "Visibility: " + decimal(rounded(s.vignette() * 100)) + "%"));
   if (s.smearIntensity() != d.smearIntensity())
-    rows.push_back(toolRow(tools.smear, "Amount: " +
-                                            signedDecimal(truncated(s.smearIntensity() * 100)) +
-                                            ", Area: " + decimal(truncated(s.smearRadius()))));
+    rows.push_back(
+        toolRow(tools.smear, "Amount: " + signedDecimal(truncated(s.smearIntensity() * 100)) +
+                                 ", Area: " + decimal(truncated(s.smearRadius()))));
   if (s.halationAmount() != d.halationAmount())
     rows.push_back({"Halation",
                     "Amount: " + signedDecimal(truncated(s.halationAmount() * 100)) +
@@ -218,8 +242,8 @@ std::vector<StackEdits> makeVideoStackEdits(const VideoEditState& s,
     rows.push_back({"Shoulder", "Amount: " + signedDecimal(truncated(s.shoulder() * 100)),
                     icon("icon-SHOULDER"), nullptr});
   if (s.frameRateStep() != d.frameRateStep() && truncated(s.frameRateStep()) != 0)
-    rows.push_back({"Frame Rate", frameRateName(truncated(s.frameRateStep())), icon("icon-FPS"),
-                    nullptr});
+    rows.push_back(
+        {"Frame Rate", frameRateName(truncated(s.frameRateStep())), icon("icon-FPS"), nullptr});
   if (s.loRes() != d.loRes() && rounded(s.loRes()) != 0) {
     const auto& tool = resolutionTool();
     rows.push_back({*tool->longName, resolutionName(rounded(s.loRes())),
