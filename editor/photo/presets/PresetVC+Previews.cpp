@@ -7,6 +7,7 @@
 #include "Model/KivImage.h"
 #include "Model/UserDefaultsFlags.h"
 #include "editor/photo/presets/PresetVC.h"
+#include "home/HomeVC.h"
 #include "platform/foundation/Logger.h"
 #include "platform/graphics/Context.h"
 #include "render/photo/ImageUtilities.h"
@@ -96,10 +97,21 @@ ImageRef presetAspectFitImage(const ImageRef& image, double width, double height
 }
 
 void PresetVC::runInBackground(fnd::DispatchQueue::Work work) {
-  if (executor_)
+  if (executor_) {
     executor_(std::move(work));
-  else
-    fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async(std::move(work));
+    return;
+  }
+  // The gallery's background work, which the process waits for before it exits: the render
+  // statics outlive the preview.
+  auto group = HomeVC::backgroundWork();
+  group->enter();
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([work = std::move(work), group] {
+    struct Leave {
+      std::shared_ptr<fnd::DispatchGroup> group;
+      ~Leave() { group->leave(); }
+    } leave{group};
+    work();
+  });
 }
 
 void PresetVC::makeBaseImageIfNeeded(bool log) {
