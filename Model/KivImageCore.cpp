@@ -98,8 +98,9 @@ void setNewRecordDefaults(KivImage& image, const std::string& filter) {
 }
 
 // Inserts a photo record naming `files`, saves, and on failure rolls back and removes the folder.
-bool insertPhoto(const KivImageCore::PendingImageFiles& files,
-                 const std::optional<cg::PropertyDictionary>& metadata, const std::string& filter) {
+std::shared_ptr<KivImage> insertPhoto(const KivImageCore::PendingImageFiles& files,
+                                      const std::optional<cg::PropertyDictionary>& metadata,
+                                      const std::string& filter) {
   auto context = StoreEnvironment::viewContext();
   auto image = KivImage::make(context);
   image->setFolderName(files.folderName);
@@ -119,10 +120,10 @@ bool insertPhoto(const KivImageCore::PendingImageFiles& files,
     fnd::print(storeErrorLine("Could not save. ", e));
     context->rollback();
     KivImageCore::discardImageFolder(files.folderName);
-    return false;
+    return nullptr;
   }
   if (auto analytics = StoreEnvironment::analytics()) analytics->logEvent("picAddedToMirvok");
-  return true;
+  return image;
 }
 
 }  // namespace
@@ -157,14 +158,15 @@ std::vector<std::shared_ptr<KivImage>> KivImageCore::fetchImageBatch(
 
 bool KivImageCore::saveImportedImage(const PendingImageFiles& files,
                                      const std::optional<cg::PropertyDictionary>& metadata) {
-  return insertPhoto(files, metadata, "NO FILTER");
+  return insertPhoto(files, metadata, "NO FILTER") != nullptr;
 }
 
-bool KivImageCore::saveCapturedImage(const ui::Image& picture, const std::string& filter) {
+std::shared_ptr<KivImage> KivImageCore::saveCapturedImage(const ui::Image& picture,
+                                                         const std::string& filter) {
   auto files = makeImageFiles(picture);
   if (!files) {
     fnd::print("Could not save. The picture files of the captured photo could not be written.");
-    return false;
+    return nullptr;
   }
   return insertPhoto(*files, std::nullopt, filter);
 }

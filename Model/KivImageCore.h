@@ -67,8 +67,9 @@ class KivImageCore {
   [[nodiscard]] static bool saveImportedImage(
       const PendingImageFiles& files, const std::optional<cg::PropertyDictionary>& metadata);
   // A photo taken with the camera: writes its files, then inserts the record with the look code
-  // `filter`, and saves. False (nothing left behind) on failure.
-  [[nodiscard]] static bool saveCapturedImage(const ui::Image& picture, const std::string& filter);
+  // `filter`, and saves. The saved record; null (nothing left behind) on failure.
+  [[nodiscard]] static std::shared_ptr<KivImage> saveCapturedImage(const ui::Image& picture,
+                                                                   const std::string& filter);
   // Hues 0, lightness and saturation 100 in every band.
   static void applyDefaultHSL(HSL& hsl);
 

@@ -138,8 +138,10 @@ TEST_F(KivImageCoreTest, ListsAreNewestFirstAndPaged) {
 }
 
 TEST_F(KivImageCoreTest, CameraPhotoIsStoredWithItsPictureFiles) {
-  ASSERT_TRUE(KivImageCore::saveCapturedImage(*test::picture(20, 10), "CFLM03"));
+  const auto saved = KivImageCore::saveCapturedImage(*test::picture(20, 10), "CFLM03");
+  ASSERT_TRUE(saved);
   auto image = KivImageCore::fetchAllImages().at(0);
+  EXPECT_EQ(image, saved);
   EXPECT_EQ(image->filter(), "CFLM03");
   const std::string folder = *image->folderName();
   EXPECT_TRUE(fileIn(folder, image->originalImageURL()));

@@ -4,6 +4,7 @@
 #include "app/BackOfficeScreens.h"
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
+#include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
 #include "collections/CollectionsInstalls.h"
 #include "export/ExportScreens.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   mirvok::registerPhotoEditorScenes();
   mirvok::installFilterThumbnails();
   mirvok::registerSettingsScreens();
+  mirvok::MIRVOKCamVC::registerScene();
   mirvok::installCatalog();
   mirvok::installCollections();
   mirvok::installVideoHomeServices();

@@ -161,9 +161,9 @@ void SaveVC::viewDidLoad() {
   if (auto cta = ctaButton.lock()) {
     cta->setBackgroundColor(ui::Color::named("ColorNEON"));
     cta->setTitleColor(ui::Color::black());
-    // Nothing can be exported without the editor behind the sheet.
+    // Nothing can be exported without the editor behind the sheet or the camera's photos.
     const auto screen = parentVC.lock();
-    cta->setEnabled(screen && screen->exportEditor());
+    cta->setEnabled((screen && screen->exportEditor()) || !cameraPhotos.empty());
   }
   if (auto tag = tagLabel.lock()) {
     if (auto font = ui::Font::named("Geist-Medium", 12)) tag->setFont(*font);
@@ -176,6 +176,12 @@ void SaveVC::viewDidLoad() {
     }
   }
   if (auto rename = renameBtn.lock()) rename->setHidden(true);
+  if (!cameraPhotos.empty()) {
+    // Photos from the camera have no edit to keep as a preset.
+    for (ui::View* v : std::initializer_list<ui::View*>{
+             presetLabel.lock().get(), presetNameLabel.lock().get(), presetSwitch.lock().get()})
+      if (v) v->setHidden(true);
+  }
   if (auto l = cameraRollLabel.lock()) l->setText("Export to your iPhone");
   if (auto l = cameraRollSubLabel.lock()) l->setText("Saves to Photos › Recently saved");
   if (auto l = storyLabel.lock()) l->setText("Share on Instagram Stories");
@@ -306,7 +312,8 @@ void SaveVC::renamePresetTap() {
 
 void SaveVC::ctaButtonTap() {
   const auto screen = parentVC.lock();
-  if (!screen || !screen->exportEditor()) return;
+  const bool fromCamera = !cameraPhotos.empty();
+  if (!fromCamera && (!screen || !screen->exportEditor())) return;
   if (auto loader = exportLoader.lock()) {
     loader->setHidden(false);
     loader->startAnimating();
@@ -316,6 +323,10 @@ void SaveVC::ctaButtonTap() {
     cta->setTitle(std::string());
   }
   auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
+  if (fromCamera) {
+    fnd::DispatchQueue::main()->async([self] { self->runCameraExport(); });
+    return;
+  }
   fnd::DispatchQueue::main()->async([self, screen] {
     const auto editor = screen->exportEditor();
     if (!editor) return self->finishExport(false, screen);
@@ -345,6 +356,34 @@ void SaveVC::runExport(const std::shared_ptr<PhotoEditorExporting>& screen) {
         fnd::DispatchQueue::main()->async(
             [self, screen, image, granted] { self->exportToPhotos(granted, screen, image); });
       });
+}
+
+void SaveVC::runCameraExport() {
+  const auto roll = cameraRollSwitch.lock();
+  if (!roll || !roll->isOn()) return finishExport(true, nullptr);
+  auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
+  ph::PhotoLibrary::requestAuthorization(ph::AccessLevel::readWrite, [self](ph::AuthorizationStatus status) {
+    const bool granted = status == ph::AuthorizationStatus::authorized ||
+                         status == ph::AuthorizationStatus::limited;
+    fnd::DispatchQueue::main()->async([self, granted] {
+      if (granted)
+        self->saveCameraPhoto(0);
+      else
+        self->exportToPhotos(false, nullptr, nullptr);
+    });
+  });
+}
+
+// One photo after the other; the first failure ends the run with its error.
+void SaveVC::saveCameraPhoto(size_t index) {
+  if (index >= cameraPhotos.size()) return photoSaveFinished(true, nullptr, nullptr);
+  if (!album) album = CustomPhotoAlbum::shared();
+  auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
+  album->save(cameraPhotos[index], std::nullopt, std::string(kExportDescription),
+              [self, index](bool success, CustomPhotoAlbum::ErrorRef error) {
+                if (!success) return self->photoSaveFinished(false, std::move(error), nullptr);
+                self->saveCameraPhoto(index + 1);
+              });
 }
 
 void SaveVC::exportToPhotos(bool granted, const std::shared_ptr<PhotoEditorExporting>& screen,
@@ -396,7 +435,7 @@ void SaveVC::photoSaveFinished(bool success, std::shared_ptr<const fnd::Error> e
     return;
   }
   defaults()->set("exportCounter", defaults()->integer("exportCounter") + 1);
-  if (const auto editor = screen->exportEditor()) {
+  if (const auto editor = screen ? screen->exportEditor() : nullptr) {
     analytics->logEditEvent("exportToCameraRoll", *editor);
     analytics->logEditorExport(*editor, "edit_mode");
   }
@@ -425,7 +464,10 @@ void SaveVC::finishExport(bool success, const std::shared_ptr<PhotoEditorExporti
   const bool exported = roll && roll->isOn() && success;
   bool offerRateUs = false;
   if (story && story->isOn()) {
-    if (const auto editor = screen->exportEditor()) editor->shareToInstagramStories();
+    if (!cameraPhotos.empty())
+      KivEditor::sharePictureToInstagramStories(*cameraPhotos.front());
+    else if (const auto editor = screen ? screen->exportEditor() : nullptr)
+      editor->shareToInstagramStories();
   } else if (exported) {
     if (!defaults()->boolean("rateus") && defaults()->boolean("firstExportDone")) {
       offerRateUs = home != nullptr;

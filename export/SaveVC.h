@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/ExportHosts.h"
 #include "export/SaveEditRowModel.h"
@@ -21,7 +22,7 @@ class CustomPhotoAlbum;
 
 // The export sheet of the photo editor: export to the photo library, share to Instagram
 // Stories, save the edit as a preset, and one call to action that runs the export. The "Main"
-// scene "SaveVC"; the editor sets `parentVC` before presenting it.
+// scene "SaveVC"; the editor sets `parentVC` before presenting it, the camera `cameraPhotos`.
 class SaveVC : public ui::ViewController {
  public:
   static std::shared_ptr<SaveVC> make();
@@ -48,6 +49,9 @@ class SaveVC : public ui::ViewController {
   // An opener's stand-in for itself, kept while the sheet lives.
   std::shared_ptr<PhotoEditorExporting> retainedParent;
   bool storyOn = true;
+  // The camera's photos, in order: when set, the sheet exports these (the first to Stories)
+  // and offers no preset.
+  std::vector<std::shared_ptr<const ui::Image>> cameraPhotos;
   std::string presetName;
   // Free bytes on the device; the volume of the app's home unless set.
   std::function<std::optional<int64_t>()> freeSpace;
@@ -79,6 +83,8 @@ class SaveVC : public ui::ViewController {
 
  private:
   void runExport(const std::shared_ptr<PhotoEditorExporting>& screen);
+  void runCameraExport();
+  void saveCameraPhoto(size_t index);
   void exportToPhotos(bool granted, const std::shared_ptr<PhotoEditorExporting>& screen,
                       std::shared_ptr<const ui::Image> image);
   void photoSaveFinished(bool success, std::shared_ptr<const fnd::Error> error,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Model/KivPresetCore.h"
@@ -11,9 +12,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageSource.h"
 #include "platform/photos/Asset.h"
 #include "platform/photos/AssetCollection.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Pasteboard.h"
+#include "render/photo/KivEditor.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -236,6 +241,52 @@ TEST_F(SaveVCTest, RefusedAccessAsksForSettings) {
   EXPECT_FALSE(home_->presentedViewController());
   EXPECT_EQ(exportedPhotos(), 0u);
   EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("firstExportDone"));
+}
+
+TEST_F(SaveVCTest, TheCamerasPhotosAreExportedInOrder) {
+  const std::vector<int64_t> widths{12, 20, 16};
+  const auto openCamera = [&](bool storyOn) {
+    auto sheet = std::static_pointer_cast<SaveVC>(
+        ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
+    for (int64_t w : widths) sheet->cameraPhotos.push_back(test::picture(w, 30));
+    sheet->storyOn = storyOn;
+    sheet->freeSpace = [] { return int64_t{50'000'000'000}; };
+    sheet->album = CustomPhotoAlbum::make();
+    editorScreen_->present(sheet, false);
+    driver_->runUntilIdle();
+    return sheet;
+  };
+  openCamera(false);
+  // No editor behind the sheet, and no edit to keep as a preset.
+  EXPECT_TRUE(std::static_pointer_cast<ui::Button>(driver_->require("saveCTA"))->isEnabled());
+  EXPECT_FALSE(driver_->find("savePresetSwitch"));
+  EXPECT_FALSE(driver_->find("savePresetTitle"));
+  runExport();
+  const auto album = CustomPhotoAlbum::fetchAlbum();
+  ASSERT_TRUE(album);
+  std::vector<int64_t> saved;
+  for (const auto& asset : ph::Asset::fetchAssets(*album)) saved.push_back(asset->pixelWidth());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<int64_t>{12, 16, 20}));
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
+  EXPECT_FALSE(home_->presentedViewController());
+
+  // One photo with the Stories option: the first photo goes to Stories.
+  home_->present(editorScreen_, false);
+  driver_->runUntilIdle();
+  openCamera(true);
+  setSwitch("saveStorySwitch", true);
+  const size_t opened = ui::Application::shared().openedURLs().size();
+  runExport();
+  ASSERT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
+  EXPECT_EQ(ui::Application::shared().openedURLs().back().rfind("instagram-stories://share", 0), 0u);
+  const auto items = ui::Pasteboard::general().items();
+  ASSERT_EQ(items.size(), 1u);
+  const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
+  ASSERT_TRUE(png);
+  auto decoded = cg::ImageSource::createWithData(*png);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->createImage(0)->width(), 12u);
 }
 
 }  // namespace

@@ -268,13 +268,22 @@ void CaptureSession::startRunning() {
 
 void CaptureSession::stopRunning() {
   std::vector<std::shared_ptr<CaptureVideoDataOutput>> outputs;
+  std::vector<SessionEngine::PhotoRequest> unserved;
   {
     std::lock_guard lock(engine_->mutex);
     if (!engine_->running) return;
     engine_->running = false;
     ++engine_->generation;
     outputs = engine_->videoOutputs;
+    unserved.swap(engine_->photos);
   }
+  // A photo asked for and not taken before the stop fails rather than never coming.
+  for (auto& request : unserved)
+    fnd::DispatchQueue::main()->async([delegate = std::move(request.delegate)] {
+      if (auto d = delegate.lock())
+        d->didFinishProcessingPhoto(nullptr, std::make_shared<AVError>(
+            AVErrorCode::unknown, "photo: the capture session stopped before the photo was taken"));
+    });
   // Wait for a frame in flight; queued deliveries see the stop and call nothing.
   if (!engine_->queue->isCurrent()) engine_->queue->sync([] {});
   for (const auto& out : outputs) {

@@ -127,7 +127,8 @@ class CaptureSession {
 
   // Blocking. Starting opens the camera (V4L2 or synthetic); without an input it does nothing.
   void startRunning();
-  // Blocking; once it returns no output callback comes.
+  // Blocking; once it returns no output callback comes. Photos asked for and not yet taken
+  // fail through their delegates.
   void stopRunning();
   bool isRunning() const;
   // Why the last start failed, null when it did not.

@@ -1,5 +1,7 @@
 #include "platform/av/CaptureSession.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,74 @@ TEST_F(CaptureTest, PhotoIsAJpegTaggedWithTheSensorOrientation) {
   ASSERT_TRUE(props->count(cg::kImagePropertyOrientation));
   EXPECT_EQ(props->at(cg::kImagePropertyOrientation).integer(), 6);
   session->stopRunning();
+}
+
+TEST_F(CaptureTest, APhotoNotTakenBeforeTheStopFails) {
+  auto clock = fnd::ManualClock::make();
+  fnd::ScopedClock scoped(clock);
+  auto session = CaptureSession::make();
+  session->addInput(CaptureDeviceInput::make(CaptureDevice::defaultDevice(CaptureDevicePosition::back)));
+  auto photos = CapturePhotoOutput::make();
+  session->addOutput(photos);
+  auto frames = CaptureVideoDataOutput::make();
+  auto sizes = std::make_shared<SizeDelegate>();
+  frames->setSampleBufferDelegate(sizes, fnd::DispatchQueue::make("videoQueue"));
+  session->addOutput(frames);
+  session->startRunning();
+  // After the first frame the request waits for the next one, which the stopped clock holds.
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
+    std::lock_guard lock(sizes->mutex);
+    return !sizes->widths.empty();
+  }));
+  auto delegate = std::make_shared<PhotoDelegate>();
+  photos->capturePhoto({}, delegate);
+  session->stopRunning();
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; }));
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"will", "error"}));
+  ASSERT_NE(delegate->error, nullptr);
+  EXPECT_NE(delegate->error->localizedDescription().find("stopped"), std::string::npos);
+}
+
+// Set MIRVOK_CAMERA=v4l2:/dev/videoN to pick the camera; the first /dev/video* otherwise.
+TEST_F(CaptureTest, ARealCameraDeliversFrames) {
+  std::string path;
+  if (const char* setting = std::getenv("MIRVOK_CAMERA"); setting && std::string(setting).rfind("v4l2:", 0) == 0)
+    path = std::string(setting).substr(5);
+  for (int i = 0; i < 8 && path.empty(); ++i) {
+    const std::string candidate = "/dev/video" + std::to_string(i);
+    std::error_code ec;
+    if (std::filesystem::exists(candidate, ec)) path = candidate;
+  }
+  if (path.empty()) GTEST_SKIP() << "no V4L2 camera on this machine";
+  const char* before = std::getenv("MIRVOK_CAMERA");
+  const std::string saved = before ? before : "";
+  setenv("MIRVOK_CAMERA", ("v4l2:" + path).c_str(), 1);
+  CaptureDevice::setSyntheticCamera({});  // forgets the devices handed out so far
+  auto device = CaptureDevice::defaultDevice(CaptureDevicePosition::back);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->uniqueID(), "v4l2:" + path);
+  auto session = CaptureSession::make();
+  session->addInput(CaptureDeviceInput::make(device));
+  auto output = CaptureVideoDataOutput::make();
+  auto delegate = std::make_shared<SizeDelegate>();
+  output->setSampleBufferDelegate(delegate, fnd::DispatchQueue::make("videoQueue"));
+  session->addOutput(output);
+  session->startRunning();
+  if (auto error = session->runtimeError()) {
+    if (before) setenv("MIRVOK_CAMERA", saved.c_str(), 1); else unsetenv("MIRVOK_CAMERA");
+    GTEST_SKIP() << "the camera does not open here: " << error->localizedDescription();
+  }
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] {
+    std::lock_guard lock(delegate->mutex);
+    return delegate->widths.size() >= 3;
+  }, 20));
+  session->stopRunning();
+  {
+    std::lock_guard lock(delegate->mutex);
+    for (size_t w : delegate->widths) EXPECT_GT(w, 0u);
+  }
+  if (before) setenv("MIRVOK_CAMERA", saved.c_str(), 1); else unsetenv("MIRVOK_CAMERA");
+  CaptureDevice::setSyntheticCamera({});
 }
 
 }  // namespace

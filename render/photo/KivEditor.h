@@ -122,6 +122,9 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // Renders at full resolution and hands the PNG to Instagram Stories through the pasteboard.
   // Nothing happens when the URL cannot be opened or no PNG can be made. Main thread.
   void shareToInstagramStories();
+  // Hands the PNG of `picture` to Instagram Stories the same way (the camera's photos); false
+  // when the URL cannot be opened or no PNG can be made. Main thread.
+  static bool sharePictureToInstagramStories(const ui::Image& picture);
 
   // The application identifier passed as "source_application" (the app-events setting).
   static void setApplicationIdentifier(std::string identifier);

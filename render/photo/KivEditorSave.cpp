@@ -69,6 +69,37 @@ class FixedMask final : public DrawingViewMask {
   bool inverted_;
 };
 
+// The Stories address with the app's identifier, when the application can open it.
+std::optional<std::string> storiesURL() {
+  const std::string url =
+      "instagram-stories://share?source_application=" +
+      fnd::addingPercentEncoding(KivEditor::applicationIdentifier(),
+                                 fnd::CharacterSet::urlUnreserved());
+  if (!fnd::URL::fromString(url) || !ui::Application::shared().canOpenURL(url)) return std::nullopt;
+  return url;
+}
+
+// The picture as PNG in Base64; empty when it cannot be encoded.
+std::string storiesPNG(const ui::Image& picture) {
+  auto bitmap = cgImage(picture);
+  auto destination = cg::ImageDestination::createWithData("public.png", 1);
+  if (!bitmap || !destination) return {};
+  destination->addImage(bitmap);
+  if (!destination->finalize() || destination->data().empty()) return {};
+  return fnd::base64Encode(destination->data());
+}
+
+// Puts the PNG on the pasteboard for a while and opens Stories.
+void handToStories(const std::string& png) {
+  const auto url = storiesURL();
+  if (!url) return;
+  ui::Pasteboard::Options options;
+  options.expirationDate =
+      fnd::Date::now().timeIntervalSinceReferenceDate() + KivEditor::kStoriesPasteboardLifetime;
+  ui::Pasteboard::general().setItems({{{KivEditor::kStoriesBackgroundImageType, png}}}, options);
+  ui::Application::shared().open(*url);
+}
+
 }  // namespace
 
 void KivEditor::setApplicationIdentifier(std::string identifier) {
@@ -221,31 +252,21 @@ void KivEditor::copyEdit(const KivEditor& e, std::function<void(bool saved)> com
 }
 
 void KivEditor::shareToInstagramStories() {
-  const std::string url =
-      "instagram-stories://share?source_application=" +
-      fnd::addingPercentEncoding(applicationIdentifier(), fnd::CharacterSet::urlUnreserved());
-  auto& application = ui::Application::shared();
-  if (!fnd::URL::fromString(url) || !application.canOpenURL(url)) return;
-
-  fnd::Data png;
-  {
-    auto picture = renderFullResolutionImage(true);
-    auto bitmap = picture ? cgImage(*picture) : nullptr;
-    auto destination = cg::ImageDestination::createWithData("public.png", 1);
-    if (!bitmap || !destination) return;
-    destination->addImage(bitmap);
-    if (!destination->finalize()) return;
-    png = destination->data();
-  }
+  if (!storiesURL()) return;
+  auto picture = renderFullResolutionImage(true);
+  if (!picture) return;
+  std::string png = storiesPNG(*picture);
   if (png.empty()) return;
   recordEditEvent("exportToStory", *this);
+  handToStories(png);
+}
 
-  ui::Pasteboard::Options options;
-  options.expirationDate =
-      fnd::Date::now().timeIntervalSinceReferenceDate() + kStoriesPasteboardLifetime;
-  ui::Pasteboard::general().setItems({{{kStoriesBackgroundImageType, fnd::base64Encode(png)}}},
-                                     options);
-  application.open(url);
+bool KivEditor::sharePictureToInstagramStories(const ui::Image& picture) {
+  if (!storiesURL()) return false;
+  std::string png = storiesPNG(picture);
+  if (png.empty()) return false;
+  handToStories(png);
+  return true;
 }
 
 }  // namespace mirvok
