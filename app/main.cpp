@@ -12,6 +12,7 @@
 #include "editor/photo/FilterThumbnailManager.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
+#include "platform/av/CaptureDevice.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
   mirvok::installFilterThumbnails();
   mirvok::registerSettingsScreens();
   mirvok::MIRVOKCamVC::registerScene();
+  // Without a camera (MIRVOK_CAMERA unset) the camera shows a moving pattern at 720p.
+  av::SyntheticCamera syntheticCamera;
+  syntheticCamera.width = 1280;
+  syntheticCamera.height = 720;
+  av::CaptureDevice::setSyntheticCamera(syntheticCamera);
   mirvok::installCatalog();
   mirvok::installCollections();
   mirvok::installVideoHomeServices();

@@ -11,7 +11,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/PresentationController.h"
-#include "ui/UIKitHelpers.h"
 
 namespace mirvok {
 namespace {

@@ -698,5 +698,31 @@ TEST_F(CameraTest, SwitchingCamerasAndLooksWhileFramesAndPhotosAreInFlight) {
   EXPECT_EQ(camera_->previewFrameLook, "VI02");
 }
 
+TEST_F(CameraTest, OnlyTheNewestSessionStartsAndTheScreenLeavesNoneRunning) {
+  openCamera();
+  ASSERT_TRUE(waitFor([&] { return running(); }));
+  const std::weak_ptr<av::CaptureSession> first = camera_->captureSession;
+  // Two set-ups in a row: the older one is stopped before it is replaced, and the start queued
+  // for it finds it outdated.
+  camera_->setupCaptureSession(Position::back);
+  const std::weak_ptr<av::CaptureSession> second = camera_->captureSession;
+  camera_->setupCaptureSession(Position::front);
+  ASSERT_TRUE(waitFor([&] { return running(); }));
+  EXPECT_TRUE(waitFor([&] { return first.expired(); }));
+  auto skipped = second.lock();
+  EXPECT_TRUE(!skipped || !skipped->isRunning());
+  skipped.reset();
+
+  // Closed while a photo is on its way: the photo's work finds no screen, and nothing runs on.
+  camera_->capturePhoto();
+  const std::weak_ptr<av::CaptureSession> last = camera_->captureSession;
+  std::weak_ptr<MIRVOKCamVC> screen = camera_;
+  camera_->dismiss(false);
+  camera_.reset();
+  driver_->advance(0.5);
+  HomeVC::waitForBackgroundWork();
+  EXPECT_TRUE(waitFor([&] { return last.expired() && screen.expired(); }));
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -197,7 +197,7 @@ void SaveVC::viewDidLoad() {
     story->setHidden(!storyOn);
     if (auto l = storyLabel.lock()) l->setHidden(!storyOn);
   }
-  if (!saveEditModel) saveEditModel = SaveEditRowModel::make(parentVC);
+  if (!saveEditModel && cameraPhotos.empty()) saveEditModel = SaveEditRowModel::make(parentVC);
   if (saveEditModel) setupSaveEditRow();
   updateCTATitle();
 }
