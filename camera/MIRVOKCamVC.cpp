@@ -44,12 +44,12 @@ std::shared_ptr<ui::CollectionView> makeStrip(int64_t tag, const std::string& id
   return strip;
 }
 
-}  // namespace
-
 // Opens the system settings page of the app.
 void openAppSettings() {
   if (fnd::URL::fromString(kOpenSettingsURL)) ui::Application::shared().open(kOpenSettingsURL);
 }
+
+}  // namespace
 
 MIRVOKCamVC::MIRVOKCamVC()
     : operationQueue(fnd::OperationQueue::make()),
