@@ -5,11 +5,13 @@
 
 #include "editor/cropper/CropperViewController.h"
 #include "editor/photo/EditVC.h"
+#include "editor/photo/MotionPathView.h"
 #include "editor/photo/ToolPanelSetup.h"
 #include "editor/photo/ToolsVC.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "render/photo/MotionBlurKernels.h"
 
 namespace mirvok {
 
@@ -160,6 +162,37 @@ void EditVC::hideMotionModes() {
     s->setAlpha(1);
   }
   if (auto v = toolPanels.directionImageView.lock()) v->setAlpha(1);
+  if (motionPathView) {
+    motionPathView->setHidden(true);
+    motionPathView->setUserInteractionEnabled(false);
+  }
+}
+
+void EditVC::showMotionPath(bool shown) {
+  if (!shown) {
+    if (motionPathView) motionPathView->setHidden(true);
+    return;
+  }
+  auto image = previewImageView.lock();
+  if (!image || !kivEditor) return;
+  auto& edit = *kivEditor->adjustments;
+  if (edit.motionPath.empty()) edit.motionPath = defaultMotionPath();
+  if (!motionPathView) {
+    motionPathView = MotionPathView::make(cg::Rect());
+    std::weak_ptr<EditVC> weak = self();
+    motionPathView->onPathDrawn = [weak](const std::vector<cg::Point>& path) {
+      auto s = weak.lock();
+      if (!s || !s->kivEditor) return;
+      s->kivEditor->adjustments->motionPath = path;
+      s->renderPreview(std::nullopt, false);
+    };
+    image->addSubview(motionPathView);
+  }
+  motionPathView->normalizedPath = edit.motionPath;
+  motionPathView->setHidden(false);
+  motionPathView->setUserInteractionEnabled(true);
+  layoutOverlays();
+  motionPathView->updatePathLayers();
 }
 
 void EditVC::configureMotionModes() {
@@ -178,6 +211,7 @@ void EditVC::configureMotionModes() {
     v->setUserInteractionEnabled(directed);
     v->setAlpha(directed ? 1 : kDisabledAlpha);
   }
+  showMotionPath(mode == 3);
 }
 
 void EditVC::updateMaskButtonTitle() {

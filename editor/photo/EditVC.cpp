@@ -9,6 +9,7 @@
 #include "Model/KivImage.h"
 #include "editor/photo/DrawingView.h"
 #include "editor/photo/EditorCells.h"
+#include "editor/photo/MotionPathView.h"
 #include "editor/photo/ShortcutMenuVC.h"
 #include "editor/photo/EditorViews.h"
 #include "platform/foundation/DateFormatter.h"
@@ -539,6 +540,7 @@ void EditVC::layoutOverlays() {
                       std::isfinite(rect.width()) && std::isfinite(rect.height());
   if (!finite || rect.width() <= 0 || rect.height() <= 0) return;
   textOverlayContainer->setFrame(rect);
+  if (motionPathView) motionPathView->setFrame(rect);
 }
 
 std::shared_ptr<ui::View> EditVC::viewForZooming(ui::ScrollView& scrollView) {

@@ -38,6 +38,7 @@ class KivImage;
 class ShortcutMenuVC;
 class ToolsVC;
 class CropHandoff;
+class MotionPathView;
 
 // The top-bar button that opens the edit stack and shows how many edits are applied; it is
 // hidden while the count is 0 or it is disabled.
@@ -141,6 +142,8 @@ class EditVC : public ui::ViewController,
   editor::ToolStartValues startValues;
   std::string selectedHSLColor = "red";
   std::optional<CropperState> currentCropState;
+  // The path drawing of the motion tool's path mode over the preview; made when first needed.
+  std::shared_ptr<MotionPathView> motionPathView;
   // Shows the panel of `selectedTool`; "Adjust" presents the cropper.
   void openToolPanel();
   // Hides the open panel and gives the top bar back.
@@ -276,6 +279,8 @@ class EditVC : public ui::ViewController,
   void clearAppliedPresetMarks();
   void clearMaskOverlay();
   void savePresetFromStack(ui::ViewController& presenter, const PresetName& name, int64_t counter);
+  // Shows the path drawing (a default path when the edit has none) or hides it.
+  void showMotionPath(bool shown);
 
   int64_t selectedMenu_ = 0;
   std::vector<Texture> activeTextures_{Texture{0, "NONE", "", "", false}};

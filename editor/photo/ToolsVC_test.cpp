@@ -13,6 +13,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "render/photo/GetLTool.h"
 #include "render/photo/LAdjustments.h"
+#include "render/photo/TextureManager.h"
+#include "render/photo/MotionBlurKernels.h"
+#include "editor/photo/MotionPathView.h"
 
 namespace mirvok {
 namespace {
@@ -22,6 +25,7 @@ using test::EditorFixture;
 class ToolsVCTest : public EditorFixture {
  protected:
   void TearDown() override {
+    TextureManager::shared().waitForPreloads();  // texture panels preload in the background
     ToolBadgeRegistry::install(ToolBadgeRegistry({}, {}, fnd::UserDefaults::standard()));
     EditorFixture::TearDown();
   }
@@ -394,6 +398,29 @@ TEST_F(ToolsVCTest, PreptoolOpensThePostedToolAndIgnoresOtherValues) {
   EXPECT_TRUE(shown(editor->toolPanels.grainView));
   EXPECT_EQ(text(editor->toolPanels.grainSliderValueLabel), "0%");
   EXPECT_EQ(editor->toolPanels.grainToolLabel.lock()->text(), "Grain");
+}
+
+TEST_F(ToolsVCTest, PathModeShowsThePathDrawingWithTheFlagOn) {
+  fnd::UserDefaults::standard()->set("motionFlowModes", true);
+  auto editor = openEditor([](LAdjustments& a) { a.motionMode = 3; });
+  tapTool("Motion");
+  const auto& p = editor->toolPanels;
+  ASSERT_TRUE(editor->motionPathView);
+  EXPECT_FALSE(editor->motionPathView->isHidden());
+  EXPECT_EQ(editor->kivEditor->adjustments->motionPath, defaultMotionPath());
+  EXPECT_EQ(editor->motionPathView->normalizedPath, defaultMotionPath());
+  EXPECT_EQ(p.motionModeBtn.lock()->title(ui::controlState::normal), "TYPE: PATH");
+  EXPECT_FALSE(p.twoSlider1.lock()->isEnabled());
+  // A drawn path goes into the edit.
+  editor->motionPathView->onPathDrawn({{0.1, 0.1}, {0.9, 0.9}});
+  EXPECT_EQ(editor->kivEditor->adjustments->motionPath, (std::vector<cg::Point>{{0.1, 0.1}, {0.9, 0.9}}));
+  editor->closeToolPanel();
+  // Another two-slider tool hides it again.
+  prepTool("Smear");
+  EXPECT_TRUE(editor->motionPathView->isHidden());
+  EXPECT_TRUE(p.motionModeBtn.lock()->isHidden());
+  EXPECT_TRUE(p.twoSlider1.lock()->isEnabled());
+  fnd::UserDefaults::standard()->removeObject("motionFlowModes");
 }
 
 }  // namespace

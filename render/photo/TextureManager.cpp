@@ -168,12 +168,14 @@ TextureManager::ImageRef TextureManager::thumbnail(const std::string& named, int
   return source;
 }
 
+void TextureManager::waitForPreloads() { preloads_->wait(); }
+
 void TextureManager::preload(const std::vector<std::string>& names) {
   std::vector<std::string> kept;
   for (const auto& name : names)
     if (!name.empty()) kept.push_back(name);
   const int64_t generation = preloadLock_.withLock([&] { return ++preloadGeneration_; });
-  preloadQueue_->async([weak = weak_from_this(), kept = std::move(kept), generation] {
+  preloadQueue_->async(preloads_, [weak = weak_from_this(), kept = std::move(kept), generation] {
     for (const auto& name : kept) {
       auto self = weak.lock();
       if (!self) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Cache.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/Lock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Image.h"
@@ -48,6 +49,8 @@ class TextureManager : public std::enable_shared_from_this<TextureManager> {
   // Loads the preview textures of the non-empty names on the preload queue and returns at once;
   // each request supersedes the earlier ones.
   void preload(const std::vector<std::string>& names);
+  // Blocks until the preloads queued so far have finished (before the process exits).
+  void waitForPreloads();
   // Empties the three caches.
   void handleMemoryWarning();
 
@@ -72,6 +75,7 @@ class TextureManager : public std::enable_shared_from_this<TextureManager> {
   fnd::ObserverToken memoryWarning_;
   int64_t preloadGeneration_ = 0;
   fnd::Lock preloadLock_;  // guards preloadGeneration_
+  std::shared_ptr<fnd::DispatchGroup> preloads_ = fnd::DispatchGroup::make();
   std::once_flag indexOnce_;
   std::map<std::string, std::filesystem::path> index_;  // NFC name → picture file
 };
