@@ -10,6 +10,7 @@
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/FilterThumbnailManager.h"
+#include "editor/video/VideoEditorInstalls.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "platform/av/CaptureDevice.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   mirvok::installCatalog();
   mirvok::installCollections();
   mirvok::installVideoHomeServices();
+  mirvok::installVideoEditor();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
@@ -226,8 +227,15 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   double lastBusy = fnd::Clock::now();
   int result = 0;
   cg::Point pointer;
+  std::optional<bool> screenSaverAllowed;  // as last applied to SDL
   while (!gStop) {
     const bool events = sdl && handleEvents(*window, pointer);
+    // The idle timer: while it is disabled the desktop's screen saver stays off.
+    if (const bool allow = !Application::shared().isIdleTimerDisabled;
+        sdl && screenSaverAllowed != allow) {
+      screenSaverAllowed = allow;
+      allow ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
+    }
     const bool ran = fnd::RunLoop::main().runOnce(sdl ? 0.008 : 0.05);
     const bool layout = window->needsLayout();
     window->layoutIfNeeded();

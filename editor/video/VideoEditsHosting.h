@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mirvok {
+
+class VideoEditState;
+
+// What the video editor asks of its EDITS tab host: the first rows before it opens, the
+// preview work it lets go of while a video exports, and the catalog edit on screen. The plain
+// host has no tab: it prewarms nothing and names no edit. Main thread.
+class VideoEditsHosting {
+ public:
+  using Factory = std::function<std::shared_ptr<VideoEditsHosting>(std::shared_ptr<VideoEditState>)>;
+
+  virtual ~VideoEditsHosting() = default;
+
+  // The installed factory (the plain host's when none is).
+  static std::shared_ptr<VideoEditsHosting> make(std::shared_ptr<VideoEditState> state);
+  static void install(Factory factory);
+
+  // Renders the tab's first thumbnails and completes no earlier than `minWait` and no later
+  // than `maxWait` seconds; the plain host completes at once.
+  virtual void prewarm(double minWait, double maxWait, std::function<void()> completion) {
+    (void)minWait, (void)maxWait;
+    completion();
+  }
+  // The name of the catalog edit the editor still shows unchanged.
+  virtual std::optional<std::string> appliedCatalogEditName() { return std::nullopt; }
+
+  // Once per export period: lets the tab's preview work go.
+  void releaseForExport() {
+    if (isReleasedForExport_) return;
+    isReleasedForExport_ = true;
+    releasePreviewWork();
+  }
+  // After a sheet closed without leaving the editor: the released work comes back.
+  void restoreAfterExport() {
+    if (!isReleasedForExport_) return;
+    isReleasedForExport_ = false;
+    requestTabThumbnails();
+    ++exportRestoreToken_;
+  }
+  bool isReleasedForExport() const { return isReleasedForExport_; }
+  int64_t exportRestoreToken() const { return exportRestoreToken_; }
+
+ protected:
+  virtual void releasePreviewWork() {}
+  virtual void requestTabThumbnails() {}
+
+ private:
+  bool isReleasedForExport_ = false;
+  int64_t exportRestoreToken_ = 0;
+};
+
+}  // namespace mirvok
