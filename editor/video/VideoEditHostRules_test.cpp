@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "platform/foundation/Container.h"
 #include "platform/foundation/UserDefaults.h"
 #include "render/video/VideoEditState.h"
 
@@ -294,11 +295,10 @@ TEST(VideoEditHostRules, RemovingAllEditsEqualsAFreshStateButKeepsTrimCropAndChr
 }
 
 TEST(VideoEditHostRules, TheNextPresetNameCountsOnFromTheStoredCounter) {
-  fnd::UserDefaults::resetForTesting();
+  fnd::TemporaryContainer container;
   EXPECT_EQ(R::nextPresetName(), "MIRVOK#1");
   fnd::UserDefaults::standard()->set("presetCounter", int64_t(41));
   EXPECT_EQ(R::nextPresetName(), "MIRVOK#42");
-  fnd::UserDefaults::resetForTesting();
 }
 
 }  // namespace

@@ -17,21 +17,30 @@ namespace {
 constexpr double kSliderThrottle = 0.016;
 constexpr av::Time kPeriodicInterval(1, 30);
 
+// The colour left in the glow, rainbow and archive clip: none for black-and-white looks, never
+// more than the source's.
+float glowSaturation(const std::string& look, float saturation) {
+  return look.starts_with("BW") ? 0.0f : std::min(saturation, 1.0f);
+}
+
 }  // namespace
 
 void VideoEditHostVC::bindEditStateToEffects() {
+  using S = VideoEditState;
+  using V = VideoEffectValues;
   auto weak = weakSelf();
   auto& s = *state_;
   const auto main = fnd::DispatchQueue::main();
-  // Each change of an edit value republishes the effect values and refreshes a paused frame.
-  auto effect = [&](auto& value, bool throttled) {
+  // Each delivered value goes into the frame settings' effect values, then a paused frame
+  // renders again.
+  auto bind = [&](auto& value, bool throttled, auto write) {
     auto publisher = value.publisher().removeDuplicates();
     if (throttled) publisher = publisher.throttle(kSliderThrottle, main, true);
-    observers_.push_back(publisher.sink([weak](const auto&) {
-      if (auto h = weak.lock()) {
-        h->publishEffectValues();
-        h->refreshPausedFrame();
-      }
+    observers_.push_back(publisher.sink([weak, write](const auto& v) {
+      auto h = weak.lock();
+      if (!h) return;
+      h->updateEffectValues([&](V& values) { write(values, v); });
+      h->refreshPausedFrame();
     }));
   };
   observers_.push_back(s.selectedFilterId.publisher().removeDuplicates().sink(
@@ -39,7 +48,9 @@ void VideoEditHostVC::bindEditStateToEffects() {
         auto h = weak.lock();
         if (!h) return;
         h->configurePlayer(code);
-        h->publishEffectValues();  // the glow saturation follows the look
+        h->updateEffectValues([&](V& values) {
+          values.glowSaturation = glowSaturation(code, h->state().saturation());
+        });
         h->refreshPausedFrame();
       }));
   observers_.push_back(s.filterIntensity.publisher().removeDuplicates().sink([weak](float v) {
@@ -48,23 +59,48 @@ void VideoEditHostVC::bindEditStateToEffects() {
     if (h->filterHolder_) h->filterHolder_->update([v](FrameSettings& f) { f.intensity = v; });
     h->refreshPausedFrame();
   }));
-  for (auto* v : {&s.grainAmount, &s.brightness, &s.contrast, &s.saturation, &s.vibrance,
-                  &s.highlight, &s.shadow, &s.sharpen, &s.skinTone, &s.filmBlur, &s.focus,
-                  &s.whiteBalance, &s.tint, &s.smearRadius, &s.smearIntensity, &s.halationSpread,
-                  &s.halationAmount, &s.shoulder, &s.exposurePulseIntensity, &s.loRes,
-                  &s.chromatic, &s.vignette, &s.colorToneIntensity, &s.hslRedHue,
-                  &s.hslRedSaturation, &s.hslRedLightness, &s.hslOrangeHue, &s.hslOrangeSaturation,
-                  &s.hslOrangeLightness, &s.hslYellowHue, &s.hslYellowSaturation,
-                  &s.hslYellowLightness, &s.hslGreenHue, &s.hslGreenSaturation,
-                  &s.hslGreenLightness, &s.hslAquaHue, &s.hslAquaSaturation, &s.hslAquaLightness,
-                  &s.hslBlueHue, &s.hslBlueSaturation, &s.hslBlueLightness, &s.hslPurpleHue,
-                  &s.hslPurpleSaturation, &s.hslPurpleLightness, &s.hslMagentaHue,
-                  &s.hslMagentaSaturation, &s.hslMagentaLightness, &s.edgeInset,
-                  &s.displayIntensity, &s.archiveIntensity, &s.distortionIntensity})
-    effect(*v, true);
-  for (auto* v : {&s.grainSize, &s.grainColor, &s.chromaticID, &s.colorToneID, &s.frameID,
-                  &s.displayID, &s.archiveID, &s.distortionID})
-    effect(*v, false);
+  const std::pair<sui::Published<float> S::*, float V::*> floats[] = {
+      {&S::grainAmount, &V::grainAmount},       {&S::brightness, &V::brightness},
+      {&S::contrast, &V::contrast},             {&S::vibrance, &V::vibrance},
+      {&S::highlight, &V::highlight},           {&S::shadow, &V::shadow},
+      {&S::sharpen, &V::sharpen},               {&S::skinTone, &V::skinTone},
+      {&S::filmBlur, &V::filmBlur},             {&S::focus, &V::focus},
+      {&S::whiteBalance, &V::whiteBalance},     {&S::tint, &V::tint},
+      {&S::smearRadius, &V::smearRadius},       {&S::smearIntensity, &V::smearIntensity},
+      {&S::halationSpread, &V::halationSpread}, {&S::halationAmount, &V::halationAmount},
+      {&S::shoulder, &V::shoulder},             {&S::exposurePulseIntensity, &V::exposurePulse},
+      {&S::loRes, &V::loRes},                   {&S::chromatic, &V::chromatic},
+      {&S::vignette, &V::vignette},             {&S::colorToneIntensity, &V::colorToneIntensity},
+      {&S::edgeInset, &V::edgeInset},           {&S::displayIntensity, &V::displayIntensity},
+      {&S::archiveIntensity, &V::archiveIntensity},
+      {&S::distortionIntensity, &V::distortionIntensity},
+  };
+  for (const auto& [live, field] : floats)
+    bind(s.*live, true, [field](V& values, float v) { values.*field = v; });
+  bind(s.saturation, true, [weak](V& values, float v) {
+    values.saturation = v;
+    if (auto h = weak.lock()) values.glowSaturation = glowSaturation(h->state().selectedFilterId(), v);
+  });
+  sui::Published<float> S::* const hsl[] = {
+      &S::hslRedHue,      &S::hslRedSaturation,      &S::hslRedLightness,
+      &S::hslOrangeHue,   &S::hslOrangeSaturation,   &S::hslOrangeLightness,
+      &S::hslYellowHue,   &S::hslYellowSaturation,   &S::hslYellowLightness,
+      &S::hslGreenHue,    &S::hslGreenSaturation,    &S::hslGreenLightness,
+      &S::hslAquaHue,     &S::hslAquaSaturation,     &S::hslAquaLightness,
+      &S::hslBlueHue,     &S::hslBlueSaturation,     &S::hslBlueLightness,
+      &S::hslPurpleHue,   &S::hslPurpleSaturation,   &S::hslPurpleLightness,
+      &S::hslMagentaHue,  &S::hslMagentaSaturation,  &S::hslMagentaLightness,
+  };
+  for (size_t i = 0; i < std::size(hsl); ++i)
+    bind(s.*hsl[i], true, [i](V& values, float v) { values.hsl[i] = v; });
+  const std::pair<sui::Published<int64_t> S::*, int V::*> ints[] = {
+      {&S::grainSize, &V::grainSize},     {&S::grainColor, &V::grainColor},
+      {&S::chromaticID, &V::chromaticID}, {&S::colorToneID, &V::colorToneID},
+      {&S::frameID, &V::frameID},         {&S::displayID, &V::displayID},
+      {&S::archiveID, &V::archiveID},     {&S::distortionID, &V::distortionID},
+  };
+  for (const auto& [live, field] : ints)
+    bind(s.*live, false, [field](V& values, int64_t v) { values.*field = int(v); });
   observers_.push_back(s.frameRateStep.publisher().removeDuplicates().sink([weak](float step) {
     auto h = weak.lock();
     if (!h || !h->filterHolder_) return;
@@ -105,15 +141,9 @@ void VideoEditHostVC::bindEditStateToEffects() {
       }));
 }
 
-void VideoEditHostVC::publishEffectValues() {
-  if (!filterHolder_) return;
-  const VideoEffectValues values = state_->effectValues();
-  filterHolder_->update([&](FrameSettings& f) {
-    auto next = values;
-    next.overlayLook = f.values.overlayLook;
-    next.overlayLookIntensity = f.values.overlayLookIntensity;
-    f.values = std::move(next);
-  });
+void VideoEditHostVC::updateEffectValues(const std::function<void(VideoEffectValues&)>& change) {
+  // Before the first holder the values wait in the state; the holder starts from all of them.
+  if (filterHolder_) filterHolder_->update([&](FrameSettings& f) { change(f.values); });
 }
 
 void VideoEditHostVC::refreshPausedFrame() {

@@ -15,8 +15,6 @@
 #include "video/MirvokVideoCore.h"
 #include "video/MirvokVideoThumbnailRenderer.h"
 #include "video/VideoEditMapping.h"
-#include "video/VideoFilterThumbnailCache.h"
-#include "render/photo/AllMirvokFilters.h"
 
 namespace mirvok {
 namespace {
@@ -128,11 +126,6 @@ void VideoEditHostVC::firstFrameArrived(const std::optional<ci::Image>& image) {
   screen_->firstFrame = image;
   screen_->presetThumbnailRenderScale = VideoEditHostRules::presetThumbnailRenderScale(
       image->extent().size, currentSourceNaturalSize_);
-  auto weak = weakSelf();
-  thumbnailCache_->generate(AllMirvokFilters().filterSections({}), *image, [weak] {
-    auto s = weak.lock();
-    return s ? s->state().selectedFilterId() : std::string("NO FILTER");
-  });
 }
 
 void VideoEditHostVC::presentCropperTokenChanged() {

@@ -19,7 +19,6 @@
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
-#include "render/photo/AllMirvokFilters.h"
 #include "render/video/FilterHolder.h"
 #include "render/video/VideoEditState.h"
 #include "render/video/VideoEffectChain.h"
@@ -217,8 +216,15 @@ void VideoEditHostVC::prepareEditsCatalog(std::function<void()> then) {
 }
 
 void VideoEditHostVC::handleResolvedSourceURL(const std::optional<fnd::URL>& url) {
-  if (!url) return showSourceUnavailableAlert();
-  openSource(*url, std::nullopt);
+  if (url) return openSource(*url, std::nullopt);
+  // The store may answer before the editor is on screen; the alert waits for it.
+  sourceUnavailable_ = true;
+  if (appearance() == Appearance::appeared) showSourceUnavailableAlert();
+}
+
+void VideoEditHostVC::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  if (sourceUnavailable_ && !presentedViewController()) showSourceUnavailableAlert();
 }
 
 void VideoEditHostVC::openSource(const fnd::URL& url, const std::optional<ci::Image>& firstFrame) {
@@ -229,6 +235,7 @@ void VideoEditHostVC::openSource(const fnd::URL& url, const std::optional<ci::Im
 }
 
 void VideoEditHostVC::showSourceUnavailableAlert() {
+  sourceUnavailable_ = false;
   const auto status = ph::PhotoLibrary::authorizationStatus(ph::AccessLevel::readWrite);
   auto weak = weakSelf();
   auto close = [weak](auto&) {
@@ -325,14 +332,10 @@ void VideoEditHostVC::loadAsset(const fnd::URL& url, const std::optional<ci::Ima
   screen.firstFrame = firstFrame;
   screen.presetThumbnailRenderScale = VideoEditHostRules::presetThumbnailRenderScale(
       firstFrame->extent().size, currentSourceNaturalSize_);
+  // The look strip is rendered by the editor screen that shows it; prepared tiles are kept.
   if (prewarmedFilterThumbnails_) {
     thumbnailCache_->cancelled = false;
     thumbnailCache_->thumbnails = *prewarmedFilterThumbnails_;
-  } else {
-    thumbnailCache_->generate(AllMirvokFilters().filterSections({}), *firstFrame, [weak] {
-      auto s = weak.lock();
-      return s ? s->state().selectedFilterId() : std::string("NO FILTER");
-    });
   }
   if (prewarmedPresetThumbnails_) {
     presetThumbnailCache_->cancelled = false;

@@ -21,6 +21,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/ViewController.h"
+#include "render/video/VideoEffect.h"
 
 namespace mirvok {
 
@@ -132,6 +133,7 @@ class VideoEditHostVC : public ui::ViewController,
                   std::optional<ThumbnailMap> prewarmedFilterThumbnails,
                   std::optional<ThumbnailMap> prewarmedPresetThumbnails);
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
  private:
   std::shared_ptr<VideoEditHostVC> self();
@@ -155,7 +157,7 @@ class VideoEditHostVC : public ui::ViewController,
 
   // Effects: the state's values into the holder's snapshot.
   void bindEditStateToEffects();
-  void publishEffectValues();
+  void updateEffectValues(const std::function<void(VideoEffectValues&)>& change);
   void trimEdgeChanged(double seconds, bool isEnd);
   void trimOverlayVisibilityChanged(bool visible);
   void trimHandleDraggingChanged(bool dragging);
@@ -201,6 +203,7 @@ class VideoEditHostVC : public ui::ViewController,
   fnd::ObserverToken thermalStateObserver_;
   av::PlayerObserver playbackTimeObserverToken_;
   std::shared_ptr<fnd::DispatchWorkItem> hideControlsWorkItem_;
+  bool sourceUnavailable_ = false;  // the alert waits until the editor shows
   bool isLoopingFromTrimEnd_ = false;
   bool trimDragWasPlaying_ = false;
   bool pausedFrameSeekInFlight_ = false;

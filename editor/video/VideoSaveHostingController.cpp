@@ -58,9 +58,14 @@ void VideoSaveHostingController::applyDetent() {
   }
 }
 
+void VideoSaveHostingController::viewWillDisappear(bool animated) {
+  sui::HostingController::viewWillDisappear(animated);
+  disappearingForGood_ = isBeingDismissed();
+}
+
 void VideoSaveHostingController::viewDidDisappear(bool animated) {
   sui::HostingController::viewDidDisappear(animated);
-  if (isBeingDismissed()) runAfterDismiss();
+  if (disappearingForGood_ || isBeingDismissed()) runAfterDismiss();
 }
 
 void VideoSaveHostingController::runAfterDismiss() {

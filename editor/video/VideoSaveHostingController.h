@@ -28,6 +28,7 @@ class VideoSaveHostingController final : public sui::HostingController {
   VideoSaveHostingController(std::shared_ptr<VideoSaveCoordinator> coordinator,
                              std::function<void()> afterDismiss);
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
  private:
@@ -39,6 +40,7 @@ class VideoSaveHostingController final : public sui::HostingController {
   std::function<void()> afterDismiss_;
   sui::AnyCancellable exportStateCancellable_;
   bool didRunAfterDismiss_ = false;
+  bool disappearingForGood_ = false;  // being dismissed when the disappearance began
 };
 
 }  // namespace mirvok

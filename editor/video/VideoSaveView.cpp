@@ -56,8 +56,9 @@ AnyView switchRow(const std::string& id, const std::string& title,
     column.push_back(
         Text(*subtitle).font(customFont("Geist-Regular", 12)).foregroundColor(mutedColor()));
   return HStack(VerticalAlignment::center, 12,
-                {VStack(HorizontalAlignment::leading, 0, std::move(column)), Spacer(),
-                 Toggle(EmptyView(), isOn).accessibilityIdentifier(id + "Switch")})
+                {VStack(HorizontalAlignment::leading, 0, std::move(column))
+                     .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()}),
+                 Toggle(EmptyView(), isOn).fixedSize().accessibilityIdentifier(id + "Switch")})
       .padding(edges::horizontal, kRowInset)
       .padding(edges::vertical, kRowVertical)
       .accessibilityIdentifier(id);
@@ -117,9 +118,10 @@ AnyView VideoSaveView::body(Context& ctx) const {
                      {Text("Save in Edits")
                           .font(customFont("InstrumentSerif-Regular", 20))
                           .foregroundColor(c->presetOn() ? textColor() : mutedColor()),
-                      HStack(VerticalAlignment::center, 8, std::move(presetLine))}),
-              Spacer(),
+                      HStack(VerticalAlignment::center, 8, std::move(presetLine))})
+                  .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()}),
               Toggle(EmptyView(), bind(c, &VideoSaveCoordinator::presetOn))
+                  .fixedSize()
                   .accessibilityIdentifier("videoSave.presetSwitch")})
           .padding(edges::horizontal, kRowInset)
           .padding(edges::vertical, kRowVertical)
