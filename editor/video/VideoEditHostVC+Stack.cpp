@@ -3,6 +3,7 @@
 #include "Model/MirvokVideo.h"
 #include "Model/UserDefaultsFlags.h"
 #include "editor/video/VideoEditHostRules.h"
+#include "editor/photo/presets/VideoStackEdits.h"
 #include "editor/video/VideoEditHostVC.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetImageGenerator.h"
@@ -34,9 +35,13 @@ std::shared_ptr<const ui::Image> copyStill(const av::AssetRef& asset, av::Time t
   return ui::Image::make(*generator->copyCGImage(time));
 }
 
+std::vector<StackEdits> rowsOf(const VideoEditState& state) {
+  return makeVideoStackEdits(state, AllMirvokFilters().filterSections({}));
+}
+
 }  // namespace
 
-std::vector<StackEdits> VideoEditHostVC::stackEdits() { return makeVideoStackEdits(*state_); }
+std::vector<StackEdits> VideoEditHostVC::stackEdits() { return rowsOf(*state_); }
 
 void VideoEditHostVC::removeAllEdits() { VideoEditHostRules::removeAllEdits(*state_); }
 
@@ -44,7 +49,7 @@ void VideoEditHostVC::removeEdit(int64_t, const StackEdits& edit) { removeStackE
 
 void VideoEditHostVC::removeStackEdit(const StackEdits& edit) {
   VideoEditHostRules::removeStackRow(*state_, edit);
-  if (makeVideoStackEdits(*state_).empty()) {
+  if (rowsOf(*state_).empty()) {
     state_->lastAppliedPresetName = std::nullopt;
     state_->lastAppliedPresetKey = std::nullopt;
   }
@@ -71,7 +76,7 @@ void VideoEditHostVC::presentStackSheet() {
   auto sheet = std::dynamic_pointer_cast<StackVC>(vc);
   if (!sheet) return;
   sheet->host = std::static_pointer_cast<StackVCHost>(self());
-  sheet->edits = makeVideoStackEdits(*state_);
+  sheet->edits = rowsOf(*state_);
   StackVC::present(sheet, *this);
 }
 

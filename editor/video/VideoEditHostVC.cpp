@@ -13,7 +13,6 @@
 #include "platform/av/Asset.h"
 #include "platform/av/PlayerItem.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/Logger.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"
@@ -33,31 +32,9 @@
 namespace mirvok {
 namespace {
 
-const fnd::Logger& logger() {
-  static fnd::Logger l("com.mirvok.video", "editor");
-  return l;
-}
-
-VideoStackRows& stackRowsSource() {
-  static VideoStackRows rows;
-  return rows;
-}
-
 constexpr cg::Size kTrimThumbnailSize{120, 80};
 
 }  // namespace
-
-void installVideoStackRows(VideoStackRows rows) { stackRowsSource() = std::move(rows); }
-
-std::vector<StackEdits> makeVideoStackEdits(const VideoEditState& state) {
-  if (const auto& rows = stackRowsSource()) return rows(state);
-  std::vector<StackEdits> plain;
-  if (state.selectedFilterId() != "NO FILTER")
-    plain.push_back({"Filter " + state.selectedFilterId(),
-                     std::to_string(int(std::lround(state.filterIntensity() * 100))), nullptr,
-                     nullptr});
-  return plain;
-}
 
 std::shared_ptr<VideoEditHostVC> VideoEditHostVC::make(
     std::shared_ptr<MirvokVideo> video, std::optional<fnd::URL> prewarmedURL,

@@ -34,12 +34,6 @@ class VideoPresetThumbnailCache;
 class VideoSaveCoordinator;
 class VideoTrimThumbnailGenerator;
 
-// The rows of the applied-edits sheet for a video edit. The plain rows name only the look;
-// the presets panel installs the full list.
-using VideoStackRows = std::function<std::vector<StackEdits>(const VideoEditState&)>;
-void installVideoStackRows(VideoStackRows rows);
-std::vector<StackEdits> makeVideoStackEdits(const VideoEditState& state);
-
 // The video editor: one video document played with its edit through a live composition, the
 // edit's values carried into that composition as they change, and the close, save, stack,
 // crop and export actions. Presented full screen by the gallery. Main thread.

@@ -278,9 +278,17 @@ TEST_F(VideoEditHostTest, RemovingAllEditsAndTheLastStackRow) {
   EXPECT_FLOAT_EQ(frame()->values.brightness, 0);
   EXPECT_FALSE(frame()->current);
 
+  s.brightness = 0.3f;
+  auto rows = host->stackEdits();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].edits, "Exposure");
+  host->removeEdit(0, rows[0]);
+  EXPECT_FLOAT_EQ(s.brightness(), 0);
+  EXPECT_FLOAT_EQ(s.currentBrightness, 0);
+
   s.selectedFilterId = std::string("FLM01");
   s.lastAppliedPresetName = std::string("GOLD");
-  const auto rows = host->stackEdits();
+  rows = host->stackEdits();
   ASSERT_EQ(rows.size(), 1u);
   host->removeEdit(0, rows[0]);
   EXPECT_EQ(s.selectedFilterId(), "NO FILTER");
