@@ -30,11 +30,7 @@ int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
 
   try {
-    fnd::Container::documents();
-    fnd::Container::applicationSupport();
-    fnd::Container::caches();
-    fnd::Container::preferences();
-    fnd::Container::tmp();
+    fnd::Container::layOut();
   } catch (const fnd::Error& e) {
     fnd::print("mirvok: cannot create the app container: " + e.localizedDescription());
     return 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/ImageSource.h"
+#include "bench/SamplePhoto.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
 
@@ -16,20 +16,10 @@ namespace {
 
 using namespace mirvok;
 
-// The sample photo scaled to w × h.
-std::shared_ptr<const ui::Image> photo(size_t w, size_t h) {
-  const auto src = cg::ImageSource::createWithURL(std::string(MIRVOK_SOURCE_DIR) +
-                                                  "/render/photo/testdata/chelsea.png");
-  const auto scaled = cg::resampledImage(*src->createImage(0), w, h);
-  const auto rgba = scaled->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
-  std::vector<uint8_t> px;
-  px.reserve(w * h * 4);
-  for (size_t y = 0; y < h; ++y) px.insert(px.end(), rgba->row(y), rgba->row(y) + w * 4);
-  return ui::Image::make(int64_t(w), int64_t(h), std::move(px));
-}
+using bench::samplePhoto;
 
 std::shared_ptr<KivEditor> typicalEditor() {
-  auto editor = KivEditor::make(photo(880, 660), {880, 660});
+  auto editor = KivEditor::make(samplePhoto(880, 660), {880, 660});
   editor->selectedFilter = "FLM05";
   editor->filterIntensity = 0.8f;
   LAdjustments& a = *editor->adjustments;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SamplePhoto.h"
 #include "platform/coreimage/Context.h"
 #include "platform/gpu/ColorLookupFilter.h"
 #include "platform/gpu/Context.h"
@@ -33,17 +34,7 @@ using namespace mirvok;
 
 const char* const kLook = "FLM05";
 
-// The sample photo scaled to w × h, as a picture.
-std::shared_ptr<const ui::Image> photo(size_t w, size_t h) {
-  const auto src = cg::ImageSource::createWithURL(std::string(MIRVOK_SOURCE_DIR) +
-                                                  "/render/photo/testdata/chelsea.png");
-  const auto scaled = cg::resampledImage(*src->createImage(0), w, h);
-  const auto rgba = scaled->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
-  std::vector<uint8_t> px;
-  px.reserve(w * h * 4);
-  for (size_t y = 0; y < h; ++y) px.insert(px.end(), rgba->row(y), rgba->row(y) + w * 4);
-  return ui::Image::make(int64_t(w), int64_t(h), std::move(px));
-}
+using bench::samplePhoto;
 
 std::shared_ptr<LAdjustments> typicalEdit(double scale, double width) {
   auto a = LAdjustments::make();
@@ -78,7 +69,7 @@ double peakResidentBytes() {
 }
 
 void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
-  const auto picture = photo(w, h);
+  const auto picture = samplePhoto(w, h);
   const cg::Rect extent{{0, 0}, {double(w), double(h)}};
   std::vector<uint8_t> out(w * h * 4);
   const auto context = contextOn(state);
@@ -102,7 +93,7 @@ void BM_FullTypicalEdit(benchmark::State& state) { renderEdit(state, 4000, 3000,
 constexpr size_t kW = 4000, kH = 3000;
 
 void lookupStep(benchmark::State& state, const ci::Context& context) {
-  const auto picture = photo(kW, kH);
+  const auto picture = samplePhoto(kW, kH);
   const ci::Image src = *ciImageOf(*picture);
   const cg::ImageRef table = bundlePicture(*lookupTablePictureName(kLook));
   const cg::Rect extent{{0, 0}, {double(kW), double(kH)}};
@@ -164,7 +155,7 @@ void BM_FfmpegLut3d(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string raw = (dir / "frame.rgb").string(), cube = (dir / "look.cube").string();
   {
-    const auto picture = photo(kW, kH);
+    const auto picture = samplePhoto(kW, kH);
     std::ofstream f(raw, std::ios::binary);
     for (size_t i = 0; i < kW * kH; ++i)
       f.write(reinterpret_cast<const char*>(&picture->pixels()[i * 4]), 3);
@@ -238,7 +229,7 @@ void BM_ExportWholeProcess(benchmark::State& state) {
   const std::string theirs = (dir / (jpeg ? "ffmpeg.jpg" : "ffmpeg.png")).string();
   {
     // The sample photo at 12 MP with a little sensor-like noise, as a camera JPEG.
-    const auto picture = photo(kW, kH);
+    const auto picture = samplePhoto(kW, kH);
     std::vector<uint8_t> px = picture->pixels();
     uint32_t seed = 2463534242u;
     for (size_t i = 0; i < px.size(); ++i) {

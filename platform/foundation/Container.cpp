@@ -58,6 +58,14 @@ std::filesystem::path Container::preferences() {
 }
 std::filesystem::path Container::logs() { return ensure(configuredRoot() / "Library" / "Logs"); }
 std::filesystem::path Container::tmp() { return ensure(configuredRoot() / "tmp"); }
+
+void Container::layOut() {
+  documents();
+  applicationSupport();
+  caches();
+  preferences();
+  tmp();
+}
 std::filesystem::path Container::appGroup() { return ensure(configuredRoot() / "AppGroup"); }
 
 void Container::setRootForTesting(const std::filesystem::path& root) {

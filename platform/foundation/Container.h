@@ -18,6 +18,9 @@ class Container {
   static std::filesystem::path tmp();
   static std::filesystem::path appGroup();  // shared with the share extension
 
+  // Creates the standard folders (Documents, Library's folders, tmp); throws FileError.
+  static void layOut();
+
   // Points the container at `root` (an empty path goes back to $MIRVOK_HOME).
   static void setRootForTesting(const std::filesystem::path& root);
 };
