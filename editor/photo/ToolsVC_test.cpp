@@ -13,7 +13,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "render/photo/GetLTool.h"
 #include "render/photo/LAdjustments.h"
-#include "render/photo/TextureManager.h"
 #include "render/photo/MotionBlurKernels.h"
 #include "editor/photo/MotionPathView.h"
 
@@ -25,7 +24,6 @@ using test::EditorFixture;
 class ToolsVCTest : public EditorFixture {
  protected:
   void TearDown() override {
-    TextureManager::shared().waitForPreloads();  // texture panels preload in the background
     ToolBadgeRegistry::install(ToolBadgeRegistry({}, {}, fnd::UserDefaults::standard()));
     EditorFixture::TearDown();
   }

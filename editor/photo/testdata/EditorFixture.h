@@ -14,6 +14,7 @@
 #include "editor/photo/EditVC.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "render/photo/TextureManager.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok::test {
@@ -33,6 +34,7 @@ class EditorFixture : public StoreFixture {
       editor_->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
       editor_->thumbnailQueue()->waitUntilAllOperationsAreFinished();
     }
+    TextureManager::shared().waitForPreloads();  // texture rows preload in the background
     editor_.reset();
     driver_.reset();
     home_.reset();
