@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include "catalog/EditorActivity.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "catalog/testdata/CatalogFixture.h"
+#include "catalog/testdata/RenderGate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,30 +18,7 @@ namespace {
 using testing::catalogEdit;
 using testing::tabCuration;
 
-// Holds renders until opened.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = true;
-
- public:
-  void close() {
-    std::lock_guard lock(mutex_);
-    open_ = false;
-  }
-};
+using Gate = testing::RenderGate;
 
 class TestHost final : public EditsHost {
  public:

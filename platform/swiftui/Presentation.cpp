@@ -166,16 +166,41 @@ const PrincipalElement* principalIn(const Node& n) {
   return nullptr;
 }
 
+class HiddenBarElement final : public ModifierElement {
+ public:
+  using ModifierElement::ModifierElement;
+  bool isTransparent() const override { return true; }
+};
+
+// Looked for down the page's chain of single children (its modifiers), not in its content.
+bool barHiddenIn(const Node& n) {
+  for (const Node* at = &n; at; at = at->children().size() == 1 ? at->children()[0].get() : nullptr)
+    if (dynamic_cast<const HiddenBarElement*>(&at->element())) return true;
+  return false;
+}
+
+// Whether a sibling of the bar (the page's content) hides it.
+bool isBarHidden(const Node& bar) {
+  if (!bar.parent()) return false;
+  for (const auto& sibling : bar.parent()->children())
+    if (sibling.get() != &bar && barHiddenIn(*sibling)) return true;
+  return false;
+}
+
 // The bar over a page: the back button on pushed pages, the page's principal item centred.
 class BarElement final : public Element {
  public:
   bool buildsChildrenInLayout() const override { return true; }
-  cg::Size sizeThatFits(Node&, const ProposedViewSize& p) const override {
-    return {p.width.value_or(0), kBarHeight};
+  cg::Size sizeThatFits(Node& n, const ProposedViewSize& p) const override {
+    return {p.width.value_or(0), isBarHidden(n) ? 0 : kBarHeight};
   }
   void placeChildren(Node& n, cg::Size size) const override {
     const auto nav = n.environment().get<NavigationKey>();
     std::vector<Child> kids;
+    if (isBarHidden(n)) {
+      n.setChildren({});
+      return;
+    }
     if (nav.back)
       kids.push_back({HStack({Button(Text("Back"), nav.back).accessibilityIdentifier("navigationBackButton"),
                               Spacer()})
@@ -352,6 +377,10 @@ AnyView NavigationLink(std::string value, AnyView label) {
 
 AnyView toolbarPrincipal(const AnyView& page, AnyView item) {
   return AnyView(std::make_shared<PrincipalElement>(page.element(), std::move(item)));
+}
+
+AnyView navigationBarHidden(const AnyView& page) {
+  return AnyView(std::make_shared<HiddenBarElement>(page.element()));
 }
 
 }  // namespace sui

@@ -41,5 +41,7 @@ AnyView NavigationStack(Binding<std::vector<std::string>> path, AnyView root,
 AnyView NavigationLink(std::string value, AnyView label);
 // The item shown in the middle of the page's bar.
 AnyView toolbarPrincipal(const AnyView& page, AnyView item);
+// toolbar(.hidden, for: .navigationBar): the page is laid out without its bar.
+AnyView navigationBarHidden(const AnyView& page);
 
 }  // namespace sui

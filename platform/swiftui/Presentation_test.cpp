@@ -32,6 +32,28 @@ struct Navigation {
   }
 };
 
+struct HiddenBars {
+  AnyView body(Context& ctx) const {
+    auto path = ctx.state(std::vector<std::string>{"page"});
+    return NavigationStack(path.binding(),
+                           navigationBarHidden(Text("Root").accessibilityIdentifier("root")),
+                           [](const std::string&) {
+                             return navigationBarHidden(Text("Page").accessibilityIdentifier("page"));
+                           });
+  }
+};
+
+TEST(Presentation, AHiddenBarLeavesThePageItsWholeHeight) {
+  auto host = HostingController::make(HiddenBars{});
+  ui::Driver d(host);
+  d.advance(0.5);
+  auto page = d.require("page");
+  EXPECT_FALSE(d.find("navigationBackButton"));
+  // At the top of the safe area, with no 44-point bar above it.
+  const double top = d.centerOf(*page).y - page->bounds().size.height / 2;
+  EXPECT_NEAR(top, d.window().safeAreaInsets().top, 0.5);
+}
+
 TEST(Presentation, NavigationPathPushedAndPoppedByTheDriver) {
   auto host = HostingController::make(Navigation{});
   ui::Driver d(host);

@@ -230,12 +230,16 @@ struct RowLengths {
   }
 };
 
-// The part of `n`'s length along y that the enclosing scroll view shows, widened by the
-// lazy margin; all of it when no scroll view encloses it.
-std::pair<double, double> window(const Node& n) {
+// The part of `n`'s length along the axis that the enclosing scroll view shows, widened by
+// the lazy margin; all of it when no scroll view encloses it.
+std::pair<double, double> window(const Node& n, Axis axis = Axis::vertical) {
   for (const Node* p = n.parent(); p; p = p->parent()) {
     if (auto v = p->element().visibleRect(*p)) {
       const cg::Rect r = n.frameIn(*p);
+      if (axis == Axis::horizontal) {
+        const double margin = v->size.width * kLazyMargin;
+        return {v->minX() - r.minX() - margin, v->maxX() - r.minX() + margin};
+      }
       const double margin = v->size.height * kLazyMargin;
       return {v->minY() - r.minY() - margin, v->maxY() - r.minY() + margin};
     }
@@ -368,6 +372,76 @@ class LazyVGridElement final : public LazyElement {
   std::vector<GridItem> items_;
 };
 
+// A row that builds only the children near the visible part of its horizontal scroll view;
+// the widths of the others are estimated from those measured. Children are centred vertically.
+class LazyHStackElement final : public Element {
+ public:
+  LazyHStackElement(std::vector<AnyView> children, std::optional<double> spacing)
+      : children_(std::move(children)), spacing_(spacing.value_or(kDefaultSpacing)) {}
+  bool buildsChildrenInLayout() const override { return true; }
+  std::optional<Axis> stackAxis() const override { return Axis::horizontal; }
+
+  cg::Size sizeThatFits(Node& n, const ProposedViewSize& p) const override {
+    Rows rows(children_);
+    double height = 0;
+    if (p.height && std::isfinite(*p.height)) {
+      height = *p.height;
+    } else {
+      for (Node* c : n.layoutChildren()) height = std::max(height, c->measure({}).height);
+    }
+    return {totalLength(n, rows), height};
+  }
+  void placeChildren(Node& n, cg::Size size) const override {
+    Rows rows(children_);
+    auto& widths = n.scratch<RowLengths>();
+    const auto [from, to] = window(n, Axis::horizontal);
+    std::vector<std::pair<size_t, double>> shown;  // index, x
+    double x = 0;
+    for (size_t i = 0; i < rows.count(); ++i) {
+      const double w = widths.at(i);
+      if (x + w >= from && x <= to) shown.push_back({i, x});
+      if (x > to) break;
+      x += w + spacing_;
+    }
+    std::vector<Child> kids;
+    for (const auto& [i, _] : shown) kids.push_back(rows.make(i));
+    n.setChildren(std::move(kids));
+    const auto& built = n.children();
+    bool changed = false;
+    for (size_t k = 0; k < shown.size() && k < built.size(); ++k) {
+      const auto [i, left] = shown[k];
+      const cg::Size s = built[k]->measure({std::nullopt, size.height});
+      built[k]->place({{left, (size.height - s.height) / 2}, s});
+      if (widths.at(i) != s.width || !widths.measured.count(i)) {
+        changed = changed || widths.at(i) != s.width;
+        widths.set(i, s.width);
+      }
+    }
+    if (changed) n.graph().setNeedsLayout();
+  }
+  std::optional<cg::Rect> frameOfChild(Node& n, const std::string& id) const override {
+    Rows rows(children_);
+    auto index = rows.indexOf(id);
+    if (!index) return std::nullopt;
+    const auto& widths = n.scratch<RowLengths>();
+    double x = 0;
+    for (size_t i = 0; i < *index; ++i) x += widths.at(i) + spacing_;
+    return cg::Rect{{x, 0}, {widths.at(*index), n.frame().size.height}};
+  }
+
+ private:
+  double totalLength(Node& n, const Rows& rows) const {
+    const auto& widths = n.scratch<RowLengths>();
+    const size_t count = rows.count();
+    if (count == 0) return 0;
+    const size_t unmeasured = count > widths.measured.size() ? count - widths.measured.size() : 0;
+    return spacing_ * double(count - 1) + widths.estimate() * double(unmeasured) + widths.total;
+  }
+
+  std::vector<AnyView> children_;
+  double spacing_;
+};
+
 class ScrollReaderElement final : public Element {
  public:
   explicit ScrollReaderElement(std::function<AnyView(const ScrollViewProxy&)> c)
@@ -409,6 +483,10 @@ AnyView ScrollView(AnyView content, ScrollOptions options) {
 
 AnyView LazyVStack(std::vector<AnyView> children, std::optional<double> spacing) {
   return AnyView(std::make_shared<LazyVStackElement>(std::move(children), spacing));
+}
+
+AnyView LazyHStack(std::vector<AnyView> children, std::optional<double> spacing) {
+  return AnyView(std::make_shared<LazyHStackElement>(std::move(children), spacing));
 }
 
 AnyView LazyVGrid(std::vector<GridItem> columns, std::vector<AnyView> children,

@@ -36,6 +36,9 @@ AnyView ScrollView(AnyView content, ScrollOptions options = {});
 // are estimated from those measured.
 AnyView LazyVStack(std::vector<AnyView> children, std::optional<double> spacing = std::nullopt);
 
+// The same along a horizontal scroll view: children near its visible part, centred vertically.
+AnyView LazyHStack(std::vector<AnyView> children, std::optional<double> spacing = std::nullopt);
+
 struct GridItem {
   enum class Size { fixed, flexible } size = Size::flexible;
   double value = 0;        // fixed: the width; flexible: the minimum

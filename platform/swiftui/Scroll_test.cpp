@@ -212,5 +212,33 @@ TEST(Scroll, GeometryInANamedSpaceAndCustomReduce) {
   EXPECT_EQ(reported, (std::vector<double>{70}));
 }
 
+TEST(Scroll, LazyHStackBuildsTheCellsNearTheVisiblePart) {
+  auto host = HostingController::make(ScrollView(
+      LazyHStack({ForEach(5000, [](int64_t i) {
+                   return Color(ui::Color(0, 0, 1)).frame(100, 40).accessibilityIdentifier(
+                       "row" + std::to_string(i));
+                 })},
+                 10),
+      ScrollOptions{.axis = Axis::horizontal})
+      .frame(std::nullopt, 60).accessibilityIdentifier("strip"));
+  ui::Driver d(host);
+  d.runUntilIdle();
+  auto& g = host->graph();
+  auto sv = scrollIn(d, "strip");
+  ASSERT_TRUE(sv);
+  EXPECT_NEAR(sv->contentSize().width, 5000 * 110 - 10, 1);
+  const size_t visible = size_t(sv->bounds().size.width / 110) + 1;
+  EXPECT_LE(builtRows(g), visible * 2 + 2);  // half a view either side
+  ASSERT_TRUE(g.entry("row1"));
+  EXPECT_EQ(g.entry("row1")->frame.minX() - g.entry("row0")->frame.minX(), 110);
+  EXPECT_EQ(g.entry("row0")->frame.size.height, 40);
+  EXPECT_FALSE(g.entry("row100"));
+  sv->setContentOffset({110 * 2000, 0});
+  d.runUntilIdle();
+  EXPECT_TRUE(g.entry("row2000"));
+  EXPECT_FALSE(g.entry("row0"));
+  EXPECT_LE(builtRows(g), visible * 2 + 2);
+}
+
 }  // namespace
 }  // namespace sui
