@@ -7,6 +7,7 @@
 #include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
 #include "collections/CollectionsInstalls.h"
+#include "explore/PhotoEditsTabFrame.h"
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/FilterThumbnailManager.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   av::CaptureDevice::setSyntheticCamera(syntheticCamera);
   mirvok::installCatalog();
   mirvok::installCollections();
+  mirvok::installExplore();
   mirvok::installVideoHomeServices();
   mirvok::installVideoEditor();
   const auto window = ui::Host::makeWindow();

@@ -290,7 +290,7 @@ void EditVC::viewDidLoad() {
   editHintLabel->setAccessibilityIdentifier("editHintLabel");
   view()->addSubview(editHintLabel);
 
-  photoEditsHost = PhotoEditsHosting::makeForEditor();
+  photoEditsHost = PhotoEditsHosting::makeForEditor(*this);
 
   auto presets = presetCollectionView.lock();
   if (kivEditor->appliedEdits().empty() || photoEditsHost) {

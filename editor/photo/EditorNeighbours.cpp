@@ -64,13 +64,13 @@ void PhotoEditsHosting::installFactory(Factory factory) {
   hostFactory = std::move(factory);
 }
 
-std::shared_ptr<PhotoEditsHosting> PhotoEditsHosting::makeForEditor() {
+std::shared_ptr<PhotoEditsHosting> PhotoEditsHosting::makeForEditor(EditVC& editor) {
   Factory factory;
   {
     std::lock_guard lock(installMutex);
     factory = hostFactory;
   }
-  return factory ? factory() : nullptr;
+  return factory ? factory(editor) : nullptr;
 }
 
 }  // namespace mirvok

@@ -11,6 +11,7 @@
 
 namespace mirvok {
 
+class EditVC;
 class KivImage;
 
 // The shared cache of look thumbnails the photo editor's look strip reads. The look tools
@@ -62,10 +63,11 @@ class PhotoEditsHosting {
   // The edits row was tapped again.
   virtual void reselectTab() = 0;
 
-  using Factory = std::function<std::shared_ptr<PhotoEditsHosting>()>;
+  // Called while the editor sets up its panels, with its views loaded.
+  using Factory = std::function<std::shared_ptr<PhotoEditsHosting>(EditVC& editor)>;
   static void installFactory(Factory factory);
   // A host for a new editor, or null (no factory, or the remote flag keeps the tab off).
-  static std::shared_ptr<PhotoEditsHosting> makeForEditor();
+  static std::shared_ptr<PhotoEditsHosting> makeForEditor(EditVC& editor);
 };
 
 }  // namespace mirvok

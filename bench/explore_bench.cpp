@@ -1,0 +1,181 @@
+// The explore feed over a synthetic catalog of 10,000 active edits in curated rows, with a
+// renderer that hands back a stock thumbnail at once: the first screen (present, lay out,
+// ask for the visible thumbnails), then the whole feed and the search strip scrolled end to
+// end, counting the edit cells alive against the visible area and one screen either side.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "catalog/EditsCatalogStore.h"
+#include "catalog/EditsHost.h"
+#include "catalog/EditsThumbnailCache.h"
+#include "catalog/RecentEditsStore.h"
+#include "explore/EditsFilterModel.h"
+#include "explore/ExploreSession.h"
+#include "explore/VideoEditsExploreView.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/swiftui/SwiftUI.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/Host.h"
+#include "platform/uikit/ScrollView.h"
+
+namespace {
+
+using namespace mirvok;
+
+constexpr int kEdits = 10000;
+constexpr int kRows = 40;  // 250 edits each
+
+double residentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  return 0;
+}
+
+class StockHost final : public EditsHost {
+ public:
+  static std::shared_ptr<StockHost> make(Stores stores) {
+    auto host = std::shared_ptr<StockHost>(new StockHost(std::move(stores)));
+    host->start();
+    return host;
+  }
+  EditMedia media() const override { return EditMedia::photo; }
+  LightweightPreset preset(const CatalogEdit& edit) override {
+    return cachedCatalogPreset(edit, [] { return PresetParams{}; });
+  }
+  ThumbnailRenderer thumbnailRenderer() override {
+    auto stock = stock_;
+    return [stock](const LightweightPreset&, cg::Size) { return stock; };
+  }
+
+ private:
+  using EditsHost::EditsHost;
+  ImageRef stock_ = ui::Image::make(110, 141, std::vector<uint8_t>(110 * 141 * 4, 140));
+};
+
+std::shared_ptr<EditsCatalogStore> makeCatalog(const fnd::TemporaryContainer& home) {
+  CatalogSnapshot s;
+  for (int i = 0; i < kEdits; ++i) {
+    CatalogEdit e;
+    e.id = "e" + std::to_string(i);
+    e.name = "Edit " + std::to_string(i);
+    e.editParams = "gra=0.5";
+    e.style = {i % 2 ? "film" : "print"};
+    e.updatedAt = fnd::Date(100);
+    s.edits.push_back(std::move(e));
+  }
+  for (int r = 0; r < kRows; ++r) {
+    CatalogCuration c;
+    c.id = "row" + std::to_string(r);
+    c.title = "Row " + std::to_string(r);
+    c.type = "row";
+    c.sortOrder = r;
+    for (int i = r * (kEdits / kRows); i < (r + 1) * (kEdits / kRows); ++i)
+      c.editIds.push_back("e" + std::to_string(i));
+    s.curations.push_back(std::move(c));
+  }
+  const auto file = home.root() / "catalog.json";
+  fnd::writeAtomically(file, s.encode());
+  return EditsCatalogStore::make(file, nullptr);
+}
+
+struct Feed {
+  fnd::TemporaryContainer home;
+  std::shared_ptr<EditsCatalogStore> catalog = makeCatalog(home);
+  std::shared_ptr<fnd::UserDefaults> defaults =
+      std::make_shared<fnd::UserDefaults>(home.root() / "defaults.json");
+  RecentEditsStore recents{defaults};
+  std::shared_ptr<StockHost> host = StockHost::make({catalog, &recents});
+
+  std::shared_ptr<sui::HostingController> screen() {
+    ExploreStores stores;
+    stores.prefetchClip = [](const fnd::URL&) {};
+    return sui::HostingController::make(VideoEditsExploreView{
+        host, host->tabThumbnailsRef(), EditsFilterModel::make(), ExploreSessionState::make(),
+        stores});
+  }
+  size_t cellsAlive() const {
+    size_t n = 0;
+    const auto& cache = host->tabThumbnails();
+    for (int i = 0; i < kEdits; ++i) n += cache.isOnScreen("catalog:e" + std::to_string(i));
+    return n;
+  }
+};
+
+// The scroll views under `v`, outermost first.
+void scrollViews(ui::View& v, std::vector<std::shared_ptr<ui::ScrollView>>& out) {
+  if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v.shared_from_this())) out.push_back(sv);
+  for (const auto& s : v.subviews()) scrollViews(*s, out);
+}
+
+void BM_ExploreFirstScreen(benchmark::State& state) {
+  ui::Host::loadBundleResources();
+  Feed feed;
+  double growth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    feed.host->tabThumbnails().reset(false);
+    const double before = residentBytes();
+    state.ResumeTiming();
+    ui::Driver driver(feed.screen());
+    driver.runUntilIdle();
+    state.PauseTiming();
+    growth = std::max(growth, residentBytes() - before);
+    if (feed.cellsAlive() == 0) state.SkipWithError("no cell asked for its thumbnail");
+    state.ResumeTiming();
+  }
+  state.counters["growthMB"] = growth / (1024 * 1024);
+  if (growth > 64.0 * 1024 * 1024) state.SkipWithError("the first screen grew by more than 64 MB");
+}
+BENCHMARK(BM_ExploreFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ExploreScrollEndToEnd(benchmark::State& state) {
+  ui::Host::loadBundleResources();
+  Feed feed;
+  size_t most = 0, bound = 0;
+  for (auto _ : state) {
+    ui::Driver driver(feed.screen());
+    driver.runUntilIdle();
+    std::vector<std::shared_ptr<ui::ScrollView>> views;
+    scrollViews(driver.window(), views);
+    if (views.empty()) {
+      state.SkipWithError("no scroll view");
+      break;
+    }
+    auto root = views.front();
+    const cg::Size screen = root->bounds().size;
+    // Rows in view plus one screen either side, each with its visible cells and one screen of
+    // cells either side.
+    const size_t rowsInWindow = size_t(3 * screen.height / (44 + 10 + 141 + 40)) + 2;
+    const size_t cellsPerRow = size_t(3 * screen.width / (104 + 6)) + 2;
+    bound = rowsInWindow * cellsPerRow;
+    for (double y = 0; y <= root->contentSize().height; y += screen.height / 2) {
+      root->setContentOffset({0, y});
+      driver.runUntilIdle();
+      std::vector<std::shared_ptr<ui::ScrollView>> strips;
+      scrollViews(*root, strips);
+      for (size_t i = 1; i < strips.size(); ++i) {
+        const auto& strip = strips[i];
+        for (double x = 0; x <= strip->contentSize().width; x += strip->bounds().width()) {
+          strip->setContentOffset({x, 0});
+          driver.runUntilIdle();
+          most = std::max(most, feed.cellsAlive());
+        }
+      }
+      most = std::max(most, feed.cellsAlive());
+    }
+  }
+  state.counters["mostCellsAlive"] = double(most);
+  state.counters["bound"] = double(bound);
+  if (most > bound) state.SkipWithError("more cells alive than the visible area and a screen each side");
+}
+BENCHMARK(BM_ExploreScrollEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

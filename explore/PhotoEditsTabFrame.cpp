@@ -1,0 +1,96 @@
+#include "explore/PhotoEditsTabFrame.h"
+
+#include "catalog/EditsTabStandIn.h"
+#include "editor/photo/EditVC.h"
+#include "explore/EditsFilterModel.h"
+#include "explore/ExploreEntry.h"
+#include "explore/ExploreSession.h"
+#include "platform/swiftui/SwiftUI.h"
+#include "render/photo/KivEditor.h"
+
+namespace mirvok {
+
+std::shared_ptr<PhotoEditsTabFrame> PhotoEditsTabFrame::make(EditVC& editor) {
+  auto frame = std::shared_ptr<PhotoEditsTabFrame>(new PhotoEditsTabFrame(editor));
+  frame->host_ = PhotoEditsHost::make(std::weak_ptr<PhotoEditing>(frame));
+  frame->embed(editor);
+  return frame;
+}
+
+PhotoEditsTabFrame::PhotoEditsTabFrame(EditVC& editor)
+    : editor_(std::static_pointer_cast<EditVC>(editor.shared_from_this())),
+      filterModel_(EditsFilterModel::make()),
+      session_(ExploreSessionState::make()) {}
+
+void PhotoEditsTabFrame::embed(EditVC& editor) {
+  auto panel = editor.presetCollectionView.lock();
+  if (!panel) return;
+  for (const auto& v : panel->subviews()) v->setHidden(true);
+  tab_ = sui::HostingController::make(sui::VStack(
+      sui::HorizontalAlignment::leading, 4.0,
+      {sui::AnyView(ExploreEntry{host_, host_->tabThumbnailsRef(), filterModel_, session_})
+           .padding(sui::EdgeInsets{4, 10, 0, 10}),
+       EditsTabStandInView(host_, false)}));
+  tab_->setSafeAreaRegions(0);
+  editor.addChild(tab_);
+  tab_->view()->setBackgroundColor(ui::Color::named("ColorBackground"));
+  tab_->view()->setFrame(panel->bounds());
+  tab_->view()->setAutoresizingMask(ui::autoresizing::flexibleWidth |
+                                    ui::autoresizing::flexibleHeight);
+  panel->addSubview(tab_->view());
+  tab_->didMoveToParent(&editor);
+}
+
+void PhotoEditsTabFrame::selectedMenuDidChange(int64_t menu) {
+  if (host_->editorHasAppeared && host_->isEditsTabVisible() != (menu == EditVC::kivs))
+    host_->isEditsTabVisible = menu == EditVC::kivs;
+}
+
+void PhotoEditsTabFrame::editorDidAppear(bool editsTabVisible) {
+  host_->editorHasAppeared = true;
+  host_->isEditsTabVisible = editsTabVisible;
+  host_->captureBasePreview();
+  host_->requestTabThumbnails(std::nullopt, true, false);
+}
+
+void PhotoEditsTabFrame::reselectTab() { host_->tabReselectToken = host_->tabReselectToken() + 1; }
+
+std::shared_ptr<KivEditor> PhotoEditsTabFrame::kivEditor() const {
+  auto e = editor_.lock();
+  return e ? e->kivEditor : nullptr;
+}
+
+std::shared_ptr<KivImage> PhotoEditsTabFrame::kivImage() const {
+  auto e = editor_.lock();
+  return e ? e->kivImageItem : nullptr;
+}
+
+void PhotoEditsTabFrame::applyLightweightPreset(const LightweightPreset& preset,
+                                                std::function<void(bool)> completion) {
+  auto e = editor_.lock();
+  if (!e || !e->kivEditor) {
+    completion(false);
+    return;
+  }
+  e->kivEditor->apply(preset.params);
+  e->renderPreview(std::nullopt, false);
+  e->updateStackButton();
+  completion(true);
+}
+
+void PhotoEditsTabFrame::showEditsPanel() {
+  if (auto e = editor_.lock()) e->showKivsPanel();
+}
+
+void PhotoEditsTabFrame::removeAllEdits() {
+  if (auto e = editor_.lock()) e->removeAllEdits();
+}
+
+void installExplore() {
+  PhotoEditsHosting::installFactory(
+      [](EditVC& editor) -> std::shared_ptr<PhotoEditsHosting> {
+        return PhotoEditsTabFrame::make(editor);
+      });
+}
+
+}  // namespace mirvok

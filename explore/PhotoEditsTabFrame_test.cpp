@@ -1,0 +1,63 @@
+#include "explore/PhotoEditsTabFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "catalog/EditsHost.h"
+#include "editor/photo/testdata/EditorFixture.h"
+#include "explore/ExploreSession.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/KivEditorPresets.h"
+
+namespace mirvok {
+namespace {
+
+class PhotoEditsTabFrameTest : public test::EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    installExplore();
+  }
+  void TearDown() override {
+    EditorFixture::TearDown();
+    PhotoEditsHosting::installFactory(nullptr);
+  }
+};
+
+TEST_F(PhotoEditsTabFrameTest, TheEditorsTabOpensExploreOverThePhotoAndAppliesToIt) {
+  auto editor = open(storePhoto());
+  auto frame = std::dynamic_pointer_cast<PhotoEditsTabFrame>(editor->photoEditsHost);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(frame->host()->editorHasAppeared);
+  EXPECT_TRUE(frame->host()->isEditsTabVisible());
+  EXPECT_TRUE(frame->host()->basePreview());  // thumbnails start from the editor's preview
+  EXPECT_EQ(frame->kivEditor(), editor->kivEditor);
+  EXPECT_TRUE(editor->editHintLabel->isHidden());
+
+  driver().tap("explore.entry");
+  driver().advance(0.5);
+  ASSERT_TRUE(driver().find("explore"));
+  EXPECT_TRUE(frame->host()->isExploreOpen);
+  driver().tap("explore.close");
+  driver().advance(0.5);
+  EXPECT_FALSE(driver().find("explore"));
+  EXPECT_FALSE(frame->host()->isExploreOpen);
+
+  // Applying through the host changes the editor's values and reports the key.
+  LightweightPreset preset;
+  preset.name = "Grainy";
+  preset.catalogID = "grainy";
+  preset.params.grainAmount = 0.7f;
+  bool done = false;
+  frame->host()->apply(preset, [&] { done = true; });
+  settle();
+  EXPECT_TRUE(done);
+  EXPECT_FLOAT_EQ(presetParams(*editor->kivEditor).grainAmount, 0.7f);
+  EXPECT_EQ(frame->host()->lastAppliedPresetKey(), std::optional<std::string>("catalog:grainy"));
+
+  // Other bottom panels hide the tab.
+  editor->setSelectedMenu(EditVC::filtersMenu);
+  EXPECT_FALSE(frame->host()->isEditsTabVisible());
+}
+
+}  // namespace
+}  // namespace mirvok
