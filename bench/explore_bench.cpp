@@ -12,6 +12,7 @@
 #include "catalog/EditsThumbnailCache.h"
 #include "catalog/RecentEditsStore.h"
 #include "explore/EditsFilterModel.h"
+#include "explore/ExploreEditCell.h"
 #include "explore/ExploreSession.h"
 #include "explore/VideoEditsExploreView.h"
 #include "platform/foundation/Container.h"
@@ -153,7 +154,7 @@ void BM_ExploreScrollEndToEnd(benchmark::State& state) {
     // cells either side.
     const size_t rowsInWindow = size_t(3 * screen.height / (44 + 10 + 141 + 40)) + 2;
     const size_t cellsPerRow = size_t(3 * screen.width / (104 + 6)) + 2;
-    bound = rowsInWindow * cellsPerRow;
+    bound = rowsInWindow * cellsPerRow + cellsPerRow;  // and the search strip's
     for (double y = 0; y <= root->contentSize().height; y += screen.height / 2) {
       root->setContentOffset({0, y});
       driver.runUntilIdle();
@@ -169,10 +170,32 @@ void BM_ExploreScrollEndToEnd(benchmark::State& state) {
       }
       most = std::max(most, feed.cellsAlive());
     }
+    // The search strip: every edit's name holds "edit".
+    driver.tap("explore.searchTrigger");
+    driver.runUntilIdle();
+    driver.type("edit");
+    driver.runUntilIdle();
+    std::vector<std::shared_ptr<ui::ScrollView>> found;
+    if (auto results = driver.find("explore.search.edits")) scrollViews(*results, found);
+    if (found.empty()) {
+      state.SkipWithError("no search strip");
+      break;
+    }
+    const auto strip = found.front();
+    for (double x = 0; x <= strip->contentSize().width; x += strip->bounds().width()) {
+      strip->setContentOffset({x, 0});
+      driver.runUntilIdle();
+      most = std::max(most, feed.cellsAlive());
+    }
   }
+  const auto& cache = feed.host->tabThumbnails();
+  const size_t kept = cache.thumbnails().size();
   state.counters["mostCellsAlive"] = double(most);
   state.counters["bound"] = double(bound);
+  state.counters["thumbnailsKept"] = double(kept);
   if (most > bound) state.SkipWithError("more cells alive than the visible area and a screen each side");
+  if (kept > ExploreEditCell::thumbnailBudget(cache) + most)
+    state.SkipWithError("off-screen thumbnails kept past the budget");
 }
 BENCHMARK(BM_ExploreScrollEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -39,6 +39,10 @@ class PopCoordinator final : public ui::GestureRecognizerDelegate {
     auto nav = navigationController.lock();
     return nav && nav->viewControllers().size() > 1;
   }
+  // The page's own scroll views go on hearing the touches.
+  bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
+    return true;
+  }
 };
 
 class ProbeView final : public ui::View {

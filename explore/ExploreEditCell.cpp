@@ -5,8 +5,15 @@
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreStyle.h"
 #include "platform/swiftui/SwiftUI.h"
+#include "platform/uikit/Screen.h"
 
 namespace mirvok {
+
+size_t ExploreEditCell::thumbnailBudget(const EditsThumbnailCache& cache) {
+  const double scale = ui::Screen::main().scale;
+  const double bytes = cache.outputSize().width * scale * cache.outputSize().height * scale * 4;
+  return size_t(std::max(1.0, kThumbnailBudgetBytes / std::max(1.0, bytes)));
+}
 
 cg::Size ExploreEditCell::size(EditCellStyle style) {
   return style == EditCellStyle::medium ? cg::Size{104, 141} : cg::Size{110, 141};
@@ -40,6 +47,8 @@ sui::AnyView ExploreEditCell::body(sui::Context& ctx) const {
       .onDisappear([cache, preset, key] {
         cache->setOnScreen(key, false);
         cache->deprioritize(preset);
+        // Off-screen thumbnails past the budget go; a cell that comes back renders again.
+        if (cache->thumbnails().size() > thumbnailBudget(*cache)) cache->trim();
       })
       .task(key, [weakHost, preset](sui::Task task) {
         task.sleep(kComparisonDwell, [weakHost, preset, task] {

@@ -26,6 +26,9 @@ struct ExploreEditCell {
   std::function<void()> onTap;
 
   static constexpr double kComparisonDwell = 0.4;
+  // The pictures the cache may keep before leaving cells trim it to what is on screen.
+  static constexpr double kThumbnailBudgetBytes = 64.0 * 1024 * 1024;
+  static size_t thumbnailBudget(const EditsThumbnailCache& cache);
   static cg::Size size(EditCellStyle style);
 
   sui::AnyView body(sui::Context& ctx) const;

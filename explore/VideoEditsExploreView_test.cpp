@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+
 #include "catalog/CatalogImageStore.h"
 #include "catalog/EditsCatalogStore.h"
 #include "catalog/EditsHost.h"
@@ -20,6 +23,7 @@
 #include "platform/services/testdata/LoopbackServer.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/ScrollView.h"
 
 namespace mirvok {
 namespace {
@@ -41,11 +45,19 @@ class TestHost final : public EditsHost {
     auto gate = gate_;
     EditComparisonRendering r;
     r.original = [] { return ui::Image::make(1, 1, std::vector<uint8_t>(4, 0)); };
-    r.edited = [gate](const LightweightPreset&) -> ImageRef {
+    auto requests = requests_;
+    r.edited = [gate, requests](const LightweightPreset& preset) -> ImageRef {
       gate->pass();
+      std::lock_guard lock(requests->mutex);
+      ++requests->byKey[preset.stableKey()];
       return ui::Image::make(1, 1, std::vector<uint8_t>(4, 9));
     };
     return r;
+  }
+  // How often each edit's comparison picture was rendered.
+  std::map<std::string, int> comparisonRequests() const {
+    std::lock_guard lock(requests_->mutex);
+    return requests_->byKey;
   }
   void apply(const LightweightPreset& preset, std::function<void()> completion) override {
     applied.push_back(preset.stableKey());
@@ -59,6 +71,11 @@ class TestHost final : public EditsHost {
   }
 
   std::shared_ptr<testing::RenderGate> gate_ = std::make_shared<testing::RenderGate>();
+  struct Requests {
+    mutable std::mutex mutex;
+    std::map<std::string, int> byKey;
+  };
+  std::shared_ptr<Requests> requests_ = std::make_shared<Requests>();
   std::vector<std::string> applied;
   bool completesApply = false;
   int basePreviewRequests = 0;
@@ -98,6 +115,19 @@ std::string textOf(ui::Driver& d, const std::string& id) {
   };
   auto v = d.find(id);
   return v ? walk(*v) : std::string();
+}
+
+// The first scroll view at or under the view with the identifier.
+std::shared_ptr<ui::ScrollView> scrollViewIn(ui::Driver& d, const std::string& id) {
+  std::function<std::shared_ptr<ui::ScrollView>(const std::shared_ptr<ui::View>&)> walk =
+      [&](const std::shared_ptr<ui::View>& v) -> std::shared_ptr<ui::ScrollView> {
+    if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v)) return sv;
+    for (const auto& s : v->subviews())
+      if (auto sv = walk(s)) return sv;
+    return nullptr;
+  };
+  auto v = d.find(id);
+  return v ? walk(v) : nullptr;
 }
 
 class ExploreScreenTest : public ::testing::Test {
@@ -531,6 +561,61 @@ TEST_F(ExploreScreenTest, ACollectionWithoutItsCoverShowsTheBasePreviewAndItsCap
   host->invalidateSource();
   d->runUntilIdle();
   EXPECT_EQ(host->basePreviewRequests, 2);
+}
+
+TEST_F(ExploreScreenTest, CellsMarkThemselvesOnScreenAndPrepareComparisonsAfterADwell) {
+  loadStandard();
+  auto d = open();
+  const auto& cache = host->tabThumbnails();
+  EXPECT_TRUE(cache.isOnScreen("catalog:a"));
+  EXPECT_TRUE(cache.isOnScreen("catalog:c"));
+  d->advance(0.3);
+  EXPECT_TRUE(host->comparisonRequests().empty());
+  d->advance(0.2);
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); }, 20));
+  const auto once = host->comparisonRequests();
+  EXPECT_EQ(once.count("catalog:a"), 1u);
+  EXPECT_EQ(once.count("catalog:c"), 1u);
+  d->advance(2);
+  EXPECT_EQ(host->comparisonRequests(), once);  // one request per cell while it stays
+}
+
+TEST_F(ExploreScreenTest, AnEdgeSwipePopsAPushedPage) {
+  loadStandard();
+  auto d = open();
+  d->tap("explore.row.picks");
+  settle(*d);
+  ASSERT_EQ(session->path.size(), 1u);
+  const double y = d->window().bounds().height() / 2;
+  d->drag(cg::Point{4, y}, cg::Point{300, y});
+  settle(*d);
+  EXPECT_TRUE(session->path.empty());
+  EXPECT_TRUE(d->find("explore.close"));
+  d->drag(cg::Point{4, y}, cg::Point{300, y});  // the root never pops
+  settle(*d);
+  EXPECT_TRUE(d->find("explore.close"));
+}
+
+TEST_F(ExploreScreenTest, TheRootPageReopensWhereItWasScrolled) {
+  loadStandard();
+  host->completesApply = true;
+  auto d = open();
+  d->scroll("explore.row.picks", {0, 250});
+  d->runUntilIdle();
+  ASSERT_TRUE(session->scrollOffsets.count("root/root"));
+  const double offset = session->scrollOffsets.at("root/root").y;
+  EXPECT_GT(offset, 100);
+  d->tap("explore.edit.a");
+  d->advance(1.0);
+  d->tap("explore.page.use");
+  settle(*d);
+  ASSERT_FALSE(isOpen(*d));
+  session->path.clear();  // back to the root page on reopening
+  d->tap("explore.entry");
+  settle(*d);
+  auto root = scrollViewIn(*d, "explore.root");
+  ASSERT_TRUE(root);
+  EXPECT_NEAR(root->contentOffset().y, offset, 0.5);
 }
 
 }  // namespace
