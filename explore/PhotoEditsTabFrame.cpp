@@ -23,9 +23,8 @@ PhotoEditsTabFrame::PhotoEditsTabFrame(EditVC& editor)
       session_(ExploreSessionState::make()) {}
 
 void PhotoEditsTabFrame::embed(EditVC& editor) {
-  auto panel = editor.presetCollectionView.lock();
+  auto panel = editor.editsTabView.lock();
   if (!panel) return;
-  for (const auto& v : panel->subviews()) v->setHidden(true);
   tab_ = sui::HostingController::make(sui::VStack(
       sui::HorizontalAlignment::leading, 4.0,
       {sui::AnyView(ExploreEntry{host_, host_->tabThumbnailsRef(), filterModel_, session_})
@@ -67,15 +66,10 @@ std::shared_ptr<KivImage> PhotoEditsTabFrame::kivImage() const {
 
 void PhotoEditsTabFrame::applyLightweightPreset(const LightweightPreset& preset,
                                                 std::function<void(bool)> completion) {
-  auto e = editor_.lock();
-  if (!e || !e->kivEditor) {
+  if (auto e = editor_.lock())
+    e->applyLightweightPreset(preset, std::move(completion));
+  else
     completion(false);
-    return;
-  }
-  e->kivEditor->apply(preset.params);
-  e->renderPreview(std::nullopt, false);
-  e->updateStackButton();
-  completion(true);
 }
 
 void PhotoEditsTabFrame::showEditsPanel() {

@@ -16,7 +16,7 @@ class EditsFilterModel;
 class ExploreSessionState;
 
 // The EDITS tab's frame in the photo editor: the editor's photo host, and in the editor's
-// preset panel the stand-in strip of the host's edits over the explore entry. The filter and
+// EDITS tab place the stand-in strip of the host's edits over the explore entry. The filter and
 // the explore session live as long as the frame, so explore reopens where it was left.
 class PhotoEditsTabFrame final : public PhotoEditsHosting,
                                  public PhotoEditing,

@@ -5,6 +5,7 @@
 #include "catalog/EditsHost.h"
 #include "editor/photo/testdata/EditorFixture.h"
 #include "explore/ExploreSession.h"
+#include "platform/foundation/UserDefaults.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
 
@@ -57,6 +58,17 @@ TEST_F(PhotoEditsTabFrameTest, TheEditorsTabOpensExploreOverThePhotoAndAppliesTo
   // Other bottom panels hide the tab.
   editor->setSelectedMenu(EditVC::filtersMenu);
   EXPECT_FALSE(frame->host()->isEditsTabVisible());
+}
+
+TEST_F(PhotoEditsTabFrameTest, WithTheTabSwitchedOffTheEditorKeepsItsPresetsPanel) {
+  fnd::UserDefaults::standard()->set("newPhotoEditsTab", false);
+  auto editor = open(storePhoto());
+  fnd::UserDefaults::standard()->removeObject("newPhotoEditsTab");
+  EXPECT_FALSE(editor->photoEditsHost);
+  EXPECT_FALSE(driver().find("explore.entry"));
+  EXPECT_TRUE(editor->editsTabView.lock()->isHidden());
+  EXPECT_FALSE(editor->presetCollectionView.lock()->isHidden());
+  EXPECT_FALSE(editor->editHintLabel->isHidden());
 }
 
 }  // namespace

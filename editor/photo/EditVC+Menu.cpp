@@ -27,6 +27,7 @@ void EditVC::applyPanelVisibility(int64_t row) {
   if (auto v = textView.lock()) v->setHidden(row != text);
   if (auto v = exportView.lock()) v->setHidden(true);
   if (auto v = presetCollectionView.lock()) v->setHidden(row != kivs);
+  if (auto v = editsTabView.lock()) v->setHidden(row != kivs || photoEditsHost == nullptr);
   if (editHintLabel) editHintLabel->setHidden(row != kivs || photoEditsHost != nullptr);
   // The look strip and its bar belong to the Filters row.
   if (auto v = filterCollectionView.lock()) v->setHidden(row != filtersMenu);

@@ -159,6 +159,7 @@ void EditVC::loadView() {
 
   auto presets = place(*root, ui::View::make(), "presetCollectionView");
   presetCollectionView = presets;
+  editsTabView = place(*root, ui::View::make(), "editsTabView");
   auto shortcut = place(*root, ui::View::make(), "shortcutContainer");
   shortcutContainerView = shortcut;
   auto looks = place(*root, makeStrip(editor::kLookStripTag, "filterCollectionView"));
@@ -493,6 +494,7 @@ void EditVC::layoutScene() {
   for (const auto& v : {presetCollectionView.lock(), toolsView.lock(), textView.lock(),
                         exportView.lock(), textureView.lock(), intensityView.lock()})
     if (v) v->setFrame(panel);
+  if (auto v = editsTabView.lock()) v->setFrame(panel);
   if (auto v = shortcutContainerView.lock())
     v->setFrame(cg::Rect(0, panelY + 8, b.width(), kShortcutHeight));
   if (auto v = filterCollectionView.lock())

@@ -124,6 +124,8 @@ class EditVC : public ui::ViewController,
       textCollectionView, textureCollectionView;
   std::weak_ptr<ui::View> presetCollectionView, toolsView, exportView, textView, textureView,
       shortcutContainerView;
+  // The EDITS tab's place, over the presets panel's.
+  std::weak_ptr<ui::View> editsTabView;
   std::weak_ptr<ui::ScrollView> previewScrollView;
   std::weak_ptr<ui::ImageView> previewImageView;
   std::weak_ptr<ui::View> intensityView;

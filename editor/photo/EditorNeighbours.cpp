@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Model/UserDefaultsFlags.h"
+
 namespace mirvok {
 namespace {
 
@@ -70,7 +72,7 @@ std::shared_ptr<PhotoEditsHosting> PhotoEditsHosting::makeForEditor(EditVC& edit
     std::lock_guard lock(installMutex);
     factory = hostFactory;
   }
-  return factory ? factory(editor) : nullptr;
+  return factory && userDefaultsBool("newPhotoEditsTab", true) ? factory(editor) : nullptr;
 }
 
 }  // namespace mirvok
