@@ -170,7 +170,9 @@ void BM_ExploreScrollEndToEnd(benchmark::State& state) {
       }
       most = std::max(most, feed.cellsAlive());
     }
-    // The search strip: every edit's name holds "edit".
+    // The search strip: every edit's name holds "edit". The field sits at the top of the feed.
+    root->setContentOffset({0, 0});
+    driver.runUntilIdle();
     driver.tap("explore.searchTrigger");
     driver.runUntilIdle();
     driver.type("edit");
