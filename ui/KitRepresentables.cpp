@@ -266,6 +266,23 @@ void LSliderView::updateUIView(GradientReadyLSlider& slider, SliderCoordinator& 
   c.onDoubleTap = onDoubleTap;
 }
 
+std::shared_ptr<ui::ImageView> KitPictureView::makeUIView() const {
+  auto view = ui::ImageView::make(image);
+  view->setContentMode(mode);
+  view->setClipsToBounds(true);
+  return view;
+}
+
+void KitPictureView::updateUIView(ui::ImageView& view) const {
+  if (view.image() != image) view.setImage(image);
+  view.setContentMode(mode);
+}
+
+cg::Size KitPictureView::sizeThatFits(const sui::ProposedViewSize& proposal,
+                                      const ui::ImageView&) const {
+  return {proposal.width.value_or(kOpenSide), proposal.height.value_or(kOpenSide)};
+}
+
 namespace {
 
 // A record of the kit's wrappers as a representable of the declarative tree: its coordinator
@@ -330,6 +347,7 @@ sui::AnyView ZLabelSubHeaderSmallView::body(sui::Context&) const { return repres
 sui::AnyView TightLineTitle::body(sui::Context&) const { return representable(*this); }
 sui::AnyView LSegmentedControlView::body(sui::Context&) const { return representable(*this); }
 sui::AnyView LSliderView::body(sui::Context&) const { return representable(*this); }
+sui::AnyView KitPictureView::body(sui::Context&) const { return representable(*this); }
 
 sui::AnyView ToolTitleView::body(sui::Context&) const {
   if (detailsSlug && onOpenDetails) {

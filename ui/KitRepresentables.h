@@ -16,6 +16,7 @@
 #include "platform/swiftui/Binding.h"
 #include "platform/swiftui/ProposedViewSize.h"
 #include "platform/swiftui/SwiftUI.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/LSegmentedControl.h"
 #include "ui/LSlider.h"
@@ -162,6 +163,19 @@ struct LSliderView {
   // colours every time; then the coordinator takes the current step, closures and binding.
   void updateUIView(GradientReadyLSlider& slider, SliderCoordinator& c) const;
   static constexpr float kValueTolerance = 0.0001f;
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
+// A picture in the declarative tree: an image view filling its frame in `mode`, clipped to it.
+// It takes the frame it is offered (10 × 10 in an open dimension).
+struct KitPictureView {
+  std::shared_ptr<const ui::Image> image;
+  ui::ContentMode mode = ui::ContentMode::scaleAspectFit;
+
+  std::shared_ptr<ui::ImageView> makeUIView() const;
+  void updateUIView(ui::ImageView& view) const;
+  cg::Size sizeThatFits(const sui::ProposedViewSize& proposal, const ui::ImageView& view) const;
+  static constexpr double kOpenSide = 10;
   sui::AnyView body(sui::Context& ctx) const;
 };
 

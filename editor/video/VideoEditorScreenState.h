@@ -33,6 +33,12 @@ class VideoEditorScreenState final : public sui::ObservableObject {
   // Raised by the crop tool and by the EDITS tab's reset.
   sui::Published<int64_t> presentCropperToken{this, 0};
   sui::Published<int64_t> removeAllEditsToken{this, 0};
+  // A second tap on the shown tab; a request to bring a tool or category into view; a redraw
+  // after a tool badge was marked seen.
+  sui::Published<int64_t> tabReselectToken{this, 0};
+  sui::Published<std::optional<std::string>> focusToolId{this, std::nullopt};
+  sui::Published<int64_t> focusToolToken{this, 0};
+  sui::Published<int64_t> newToolBadgeToken{this, 0};
   sui::Published<std::optional<std::string>> editsScrollSection{this, std::nullopt};
   sui::Published<int64_t> editsScrollToken{this, 0};
   bool isScrubbing = false;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "editor/video/VideoPanelRules.h"
+#include "platform/swiftui/Binding.h"
+#include "platform/swiftui/SwiftUI.h"
+
+namespace mirvok {
+
+// The pieces the video editor's bottom panels share: the background, the header (title with
+// its help link, cross and check) and a captioned slider.
+namespace toolPanel {
+constexpr double kSideInset = 20;
+constexpr double kButtonSide = 34;
+constexpr double kHeaderHeight = 34;
+constexpr double kBottomInset = 10;
+
+// "ColorBackground" (white without the asset) reaching under every safe-area edge.
+sui::AnyView background();
+// Identified "toolPanel.title", "toolPanel.close" and "toolPanel.done".
+sui::AnyView header(const std::string& title, const std::optional<std::string>& detailsSlug,
+                    const std::function<void(const std::string&)>& onOpenDetails,
+                    const std::function<void()>& onClose, const std::function<void()>& onDone);
+// The caption and the value's text in system gray, 4 apart; `suffix` names their identifiers
+// ("toolPanel.label<suffix>", "toolPanel.value<suffix>").
+sui::AnyView valueRow(const std::string& label, const std::string& value,
+                      const std::string& suffix = "");
+// The slider of a configuration with its landing haptic and its reset on a double tap.
+sui::AnyView slider(const sui::Binding<float>& value, const ToolSliderConfig& config,
+                    const std::string& identifier);
+// A slider without haptics whose double tap sets `resetValue`.
+sui::AnyView plainSlider(const sui::Binding<float>& value, float minimum, float maximum,
+                         float step, float resetValue, const std::string& identifier);
+}  // namespace toolPanel
+
+// The panel of a tool that edits one number: the value row, the slider and the header, 180
+// high. It only edits its binding; Close and Done are the caller's.
+struct ToolSliderOverlayView {
+  sui::Binding<float> value;
+  std::string title;
+  ToolSliderConfig config;
+  std::function<void()> onClose;
+  std::function<void()> onDone;
+  std::optional<std::string> detailsSlug;
+  std::function<void(const std::string&)> onOpenDetails;
+
+  static constexpr double kHeight = 180;
+  static constexpr double kIndicatorSide = 10;
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
+// The panel of a tool that edits two numbers, each with its own slider; it takes the height it
+// is offered and keeps its content at the bottom. The configurations' value pictures are not
+// shown here.
+struct ToolTwoSliderOverlayView {
+  sui::Binding<float> value1;
+  sui::Binding<float> value2;
+  std::string title;
+  ToolSliderConfig config1;
+  ToolSliderConfig config2;
+  std::function<void()> onClose;
+  std::function<void()> onDone;
+  std::optional<std::string> detailsSlug;
+  std::function<void(const std::string&)> onOpenDetails;
+
+  static constexpr double kSliderGap = 15.5;
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
+}  // namespace mirvok
