@@ -25,8 +25,9 @@ class EditorExporting final : public PhotoEditorExporting {
     const auto e = editor_.lock();
     return e ? e->kivImageItem : nullptr;
   }
-  // The export sheet saves no link edit.
-  void showSavedLinkEdit(const std::string&) override {}
+  void showSavedLinkEdit(const std::string& feedback) override {
+    if (auto e = editor_.lock()) e->showFeedbackPopup(feedback);
+  }
 
  private:
   std::weak_ptr<EditVC> editor_;
@@ -50,15 +51,43 @@ class GalleryPhotoAlbum final : public HomePhotoAlbum {
 }  // namespace
 
 void registerExportScreens() {
-  PhotoExportPresenting::install([](EditVC& editor) {
-    auto link = std::make_shared<EditorExporting>(
+  auto linkOf = [](EditVC& editor) {
+    return std::make_shared<EditorExporting>(
         std::static_pointer_cast<EditVC>(editor.shared_from_this()));
-    auto sheet = std::dynamic_pointer_cast<SaveVC>(
-        ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
-    if (!sheet) return;
-    sheet->parentVC = link;
-    sheet->retainedParent = link;
-    editor.present(sheet, true);
+  };
+  PhotoExportPresenting::install({
+      .save = [linkOf](EditVC& editor) -> PhotoExportPresenting::Sheet {
+        auto sheet = std::dynamic_pointer_cast<SaveVC>(
+            ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
+        if (!sheet) return nullptr;
+        auto link = linkOf(editor);
+        sheet->parentVC = link;
+        sheet->retainedParent = link;
+        return sheet;
+      },
+      .share = [linkOf](EditVC& editor,
+                        const std::string& presetName) -> PhotoExportPresenting::Sheet {
+        auto sheet = std::dynamic_pointer_cast<ShareEditVC>(
+            ui::Storyboard::instantiate("Main", ShareEditVC::kIdentifier));
+        if (!sheet || !editor.kivEditor) return nullptr;
+        auto link = linkOf(editor);
+        sheet->parentVC = link;
+        sheet->retainedParent = link;
+        sheet->edits = editor.kivEditor->appliedEdits();
+        if (!presetName.empty()) sheet->presetName = presetName;
+        return sheet;
+      },
+      .sharedEdit = [linkOf](EditVC& editor, const SharedEditParameters& parameters)
+          -> PhotoExportPresenting::Sheet {
+        auto sheet = std::dynamic_pointer_cast<SharedEditVC>(
+            ui::Storyboard::instantiate("Main", SharedEditVC::kIdentifier));
+        if (!sheet) return nullptr;
+        auto link = linkOf(editor);
+        sheet->parentEditVC = link;
+        sheet->retainedParent = link;
+        sheet->parameters = parameters;
+        return sheet;
+      },
   });
   ShortLinkResolving::install(ShortLinkService::make());
   ShareEditVC::registerScene();

@@ -9,6 +9,7 @@
 #include "export/SharedEditVC.h"
 #include "export/ShortLinkService.h"
 #include "export/testdata/ExportScreens.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/testdata/KitEnvironment.h"
 
@@ -65,6 +66,8 @@ class EditorDoneTest : public test::EditorFixture {};
 TEST_F(EditorDoneTest, DoneOpensTheExportSheetOnTheEditorsEdit) {
   registerExportScreens();
   auto editor = open(storePhoto());
+  ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                     ph::AuthorizationStatus::authorized);
   driver().tap("editorDoneButton");
   driver().advance(1);
   auto save = std::dynamic_pointer_cast<SaveVC>(editor->presentedViewController());

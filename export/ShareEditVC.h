@@ -42,6 +42,8 @@ class ShareEditVC : public ui::ViewController,
   std::weak_ptr<ZLabelSubHeader> descLabel;
   std::weak_ptr<ZButtonCTA> createLinkButton;
   std::weak_ptr<PhotoEditorExporting> parentVC;
+  // An opener's stand-in for itself, kept while the sheet lives.
+  std::shared_ptr<PhotoEditorExporting> retainedParent;
   std::vector<StackEdits> edits;
   std::string presetName = "NO NAME";
   std::shared_ptr<KivEditor> editor;

@@ -35,6 +35,8 @@ class SharedEditVC : public ui::ViewController, public SharedEditHandoff {
   std::weak_ptr<ZLabelSubHeader> theEditLabel;
   std::weak_ptr<ExportHomeScreen> parentVC;
   std::weak_ptr<PhotoEditorExporting> parentEditVC;
+  // An opener's stand-in for itself, kept while the sheet lives.
+  std::shared_ptr<PhotoEditorExporting> retainedParent;
   SharedEditParameters parameters;
   // From the gallery: the linked edit only, as the gallery holds no editor.
   void configureSharedEdit(std::weak_ptr<HomeVC> parent,

@@ -7,6 +7,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/WebView.h"
 #include "platform/uikit/ViewController.h"
+#include "ui/ToolDetailsHandoff.h"
 
 namespace mirvok {
 
@@ -14,7 +15,9 @@ class ZButtonCTA;
 class ZButtonLink;
 
 // The page explaining one editor tool, with the improvement alert behind its button.
-class ToolDetailsVC : public ui::ViewController, public svc::WebViewNavigationDelegate {
+class ToolDetailsVC : public ui::ViewController,
+                      public svc::WebViewNavigationDelegate,
+                      public ToolDetailsHandoff {
  public:
   static constexpr const char* kIdentifier = "ToolDetailsVC";
   static std::shared_ptr<ToolDetailsVC> make();
@@ -22,6 +25,7 @@ class ToolDetailsVC : public ui::ViewController, public svc::WebViewNavigationDe
   std::weak_ptr<svc::WebView> webView;
   std::weak_ptr<ZButtonCTA> suggestButton;
   std::string tool;  // set by the opener before the view loads
+  void setTool(const std::string& id) override { tool = id; }
   std::string toolName = "this feature";
   std::optional<fnd::URL> url;
 

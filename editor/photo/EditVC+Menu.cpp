@@ -125,31 +125,6 @@ void EditVC::setFavouriteButton() {
   button->setTag(favourite ? 1 : 0);
 }
 
-void EditVC::intensityDrag(float value) {
-  if (!kivEditor) return;
-  kivEditor->filterIntensity = value;
-  if (auto label = intensityValueLabel.lock())
-    if (auto text = editor::percentText(value)) label->setText(*text);
-  renderPreview(std::nullopt, false);
-}
-
-void EditVC::intensityCloseTap() {
-  if (kivEditor && kivEditor->filterIntensity != intensityBeforeEdit) {
-    kivEditor->filterIntensity = intensityBeforeEdit;
-    renderPreview(std::nullopt, false);
-  }
-  intensityDoneTap();
-  syncFilterSelection();
-}
-
-void EditVC::intensityDoneTap() {
-  if (auto v = intensityView.lock()) v->setHidden(true);
-  if (auto v = closeButton.lock()) v->setHidden(false);
-  if (auto v = doneButton.lock()) v->setHidden(false);
-  if (auto pill = stackButton.lock()) pill->setEnabled(true);
-  updateStackButton();
-}
-
 // The text list (the text-layer tools own its editing).
 
 void EditVC::setTextPanelMode(TextPanelMode mode) {

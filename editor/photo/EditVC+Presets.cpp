@@ -195,13 +195,4 @@ void EditVC::shareEdit(ui::ViewController& from) {
   });
 }
 
-void EditVC::presentShareEdit() {
-  if (!kivEditor) return;
-  auto sheet = ui::Storyboard::instantiate(kStoryboard, "ShareEditVC");
-  auto share = std::dynamic_pointer_cast<PresetShareHandoff>(sheet);
-  if (!share) return;
-  share->configurePresetShare("", presetParams(*kivEditor));
-  present(sheet, true);
-}
-
 }  // namespace mirvok

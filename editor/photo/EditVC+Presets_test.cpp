@@ -7,6 +7,7 @@
 #include "editor/photo/testdata/EditorFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/PresentationController.h"
 #include "render/photo/GetLTool.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/KitCells.h"
@@ -14,12 +15,17 @@
 namespace mirvok {
 namespace {
 
-class FakeShareSheet final : public ui::ViewController, public PresetShareHandoff {
+// An edits host that applied a catalogue edit.
+class CatalogueHost final : public PhotoEditsHosting {
  public:
-  void configurePresetShare(const std::string& name, const PresetParams& params) override {
-    shared.push_back({name, params});
-  }
-  static inline std::vector<std::pair<std::string, PresetParams>> shared;
+  explicit CatalogueHost(std::string name) : name_(std::move(name)) {}
+  void selectedMenuDidChange(int64_t) override {}
+  void editorDidAppear(bool) override {}
+  void reselectTab() override {}
+  std::optional<std::string> appliedCatalogEditName() const override { return name_; }
+
+ private:
+  std::string name_;
 };
 
 // A brush mask as the adjustments reference it.
@@ -42,9 +48,6 @@ class EditorPresets : public test::EditorFixture {
       panel->setRenderExecutor([](fnd::DispatchQueue::Work) {});
       return panel;
     });
-    ui::Storyboard::registerScene("Main", "ShareEditVC",
-                                  [] { return std::make_shared<FakeShareSheet>(); });
-    FakeShareSheet::shared.clear();
   }
   void TearDown() override {
     fnd::UserDefaults::standard()->removeObject("newPhotoEditsTab");
@@ -301,16 +304,41 @@ TEST_F(EditorPresets, AFailedSaveSaysSoAndChangesNothing) {
   EXPECT_NE(editor_->feedbackPopupTitle.lock()->text(), "Edit saved");
 }
 
-TEST_F(EditorPresets, ShareFromTheStackHandsTheEditToTheLinkSheet) {
+TEST_F(EditorPresets, ShareFromTheStackOpensTheLinkSheetOnTheEdit) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> catalogueEdit;
+    std::string presetName;
+  } cases[] = {{"no host", std::nullopt, ""},
+               {"an applied catalogue edit, in capitals", "Golden hour", "GOLDEN HOUR"}};
+  std::vector<std::pair<std::shared_ptr<KivEditor>, std::string>> asked;
+  PhotoExportPresenting::install({.share = [&](EditVC& editor, const std::string& name) {
+    asked.emplace_back(editor.kivEditor, name);
+    return ui::ViewController::make();
+  }});
   open(storePhoto());
   editor_->kivEditor->adjustments->contrast = 1.25f;
-  auto sheet = openStack();
-  ASSERT_TRUE(sheet);
-  driver().tap("stackShareButton");
-  driver().advance(1);
-  ASSERT_EQ(FakeShareSheet::shared.size(), 1u);
-  EXPECT_FLOAT_EQ(FakeShareSheet::shared[0].second.contrast, 1.25f);
-  EXPECT_TRUE(std::dynamic_pointer_cast<FakeShareSheet>(editor_->presentedViewController()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked.clear();
+    if (c.catalogueEdit) editor_->photoEditsHost = std::make_shared<CatalogueHost>(*c.catalogueEdit);
+    auto sheet = openStack();
+    ASSERT_TRUE(sheet);
+    driver().tap("stackShareButton");
+    driver().advance(1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, editor_->kivEditor);
+    EXPECT_EQ(asked[0].second, c.presetName);
+    auto shown = editor_->presentedViewController();
+    ASSERT_TRUE(shown);
+    auto* controller = shown->sheetPresentationController();
+    ASSERT_TRUE(controller);
+    ASSERT_EQ(controller->detents.size(), 1u);
+    EXPECT_EQ(controller->detents[0].resolvedValue({.maximumDetentValue = 2000}), 508);
+    shown->dismiss(false);
+    driver().runUntilIdle();
+  }
+  PhotoExportPresenting::install({});
 }
 
 }  // namespace

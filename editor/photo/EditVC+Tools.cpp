@@ -1,58 +1,49 @@
-// The tool strip inside the editor, the opening and closing of its panels and the crop
-// hand-off.
+// The tool strip inside the editor and the opening of its panels.
 
+#include <optional>
 #include <string>
 
-#include "editor/cropper/CropperViewController.h"
 #include "editor/photo/EditVC.h"
-#include "editor/photo/MotionPathView.h"
 #include "editor/photo/ToolPanelSetup.h"
 #include "editor/photo/ToolsVC.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
-#include "render/photo/MotionBlurKernels.h"
 
 namespace mirvok {
 
-// Receives the cropper's answer for the editor: the confirmed geometry becomes the editor's
-// current crop state, and the cropper is dismissed.
-class CropHandoff final : public CropperViewControllerDelegate {
- public:
-  explicit CropHandoff(std::weak_ptr<EditVC> editor) : editor_(std::move(editor)) {}
-  void cropperViewControllerDidConfirm(CropperViewController& cropper,
-                                       const std::optional<CropperState>& state) override {
-    if (auto editor = editor_.lock()) editor->currentCropState = state;
-    cropper.dismiss(true);
-  }
-  void cropperViewControllerDidCancel(CropperViewController& cropper) override {
-    cropper.dismiss(true);
-  }
-
- private:
-  std::weak_ptr<EditVC> editor_;
-};
-
 namespace {
 
-constexpr const char* kMotionFlowModesKey = "motionFlowModes";
-constexpr double kDisabledAlpha = 0.3;
+// The panel each tool id opens, exact bytes.
+enum class Panel { basic, twoSlider, grain, colorTone, hsl, texture, crop };
+struct Opening {
+  const char* id;
+  Panel panel;
+  std::optional<double> constant;  // the panel area animates to it
+  bool render = false;
+};
+constexpr double kRow = editor::kPanelConstant;
+const Opening kOpenings[] = {
+    {"Brightness", Panel::basic},      {"Contrast", Panel::basic},
+    {"Highlights", Panel::basic},      {"Shadows", Panel::basic},
+    {"Saturation", Panel::basic},      {"vibrance", Panel::basic},
+    {"Sharpen", Panel::basic},         {"filmBlur", Panel::basic},
+    {"vignette", Panel::basic},        {"OOF", Panel::basic},
+    {"Shoulder", Panel::basic},        {"Lo-res", Panel::basic},
+    {"Straighten", Panel::basic},      {"Skin tone", Panel::basic},
+    {"Temperature", Panel::twoSlider, kRow}, {"Smear", Panel::twoSlider, kRow},
+    {"Halation", Panel::twoSlider, kRow},    {"Motion", Panel::twoSlider, kRow},
+    {"Grain", Panel::grain, kRow},           {"cromatic", Panel::colorTone, kRow},
+    {"colortone", Panel::colorTone, kRow, true},
+    {"hsl", Panel::hsl, editor::kHSLPanelConstant},
+    {"Paper", Panel::texture, kRow, true},   {"Light", Panel::texture, kRow, true},
+    {"Digital", Panel::texture, kRow, true}, {"Dust", Panel::texture, kRow, true},
+    {"Edge", Panel::texture, kRow, true},    {"Adjust", Panel::crop},
+};
 
-bool isOneSliderTool(const std::string& id) {
-  return editor::oneSliderTool(id) != nullptr || id == "Straighten";
-}
-
-std::string motionModeName(int64_t mode) {
-  switch (mode) {
-    case 1:
-      return "WAVE";
-    case 2:
-      return "SPIN";
-    case 3:
-      return "PATH";
-    default:
-      return "LINEAR";
-  }
+const Opening* opening(const std::string& id) {
+  for (const auto& row : kOpenings)
+    if (id == row.id) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -71,19 +62,12 @@ void EditVC::installToolStrip() {
   strip->didMoveToParent(this);
 
   std::weak_ptr<EditVC> weak = self();
-  auto onTap = [weak](const std::weak_ptr<ZButtonLink>& button) {
-    if (auto b = button.lock())
-      b->addAction(ui::controlEvent::touchUpInside, [weak](ui::Control&) {
-        if (auto s = weak.lock()) s->closeToolPanel();
-      });
-  };
-  for (const auto& b : toolPanels.closeButtons) onTap(b);
-  for (const auto& b : toolPanels.doneButtons) onTap(b);
   for (const auto& weakButton : toolPanels.hslBandButtons)
     if (auto b = weakButton.lock())
       b->addAction(ui::controlEvent::touchUpInside, [weak](ui::Control& c) {
         if (auto s = weak.lock()) s->selectHSLColor(c.tag());
       });
+  installPanelActions();
 }
 
 void EditVC::openToolPanel() {
@@ -97,35 +81,44 @@ void EditVC::openToolPanel() {
   if (auto v = p.directionImageView.lock()) v->setHidden(true);
   if (auto v = p.basicSliderImageIndicator.lock()) v->setHidden(true);
 
-  const std::string& tool = selectedTool;
   auto show = [](const auto& weak) {
     if (auto v = weak.lock()) v->setHidden(false);
   };
-  if (isOneSliderTool(tool)) {
-    show(p.basicToolView);
-    if (tool == "Skin tone") show(p.basicSliderImageIndicator);
-  } else if (tool == "Temperature" || tool == "Smear" || tool == "Halation" || tool == "Motion") {
-    show(p.twoSliderToolView);
-    const bool motion = tool == "Motion";
-    if (auto v = p.directionImageView.lock()) v->setHidden(!motion);
-    if (auto v = p.twoSlider1ValueLabel.lock()) v->setHidden(motion);
-  } else if (tool == "Grain") {
-    show(p.grainView);
-  } else if (tool == "cromatic" || tool == "colortone") {
-    show(p.colorToneView);
-    if (tool == "colortone") renderPreview(std::nullopt, false);
-  } else if (tool == "hsl") {
-    show(p.hslView);
-  } else if (editor::textureKind(tool)) {
-    show(textureView);
-    renderPreview(std::nullopt, false);
-  } else if (tool == "Adjust") {
-    setTopBar(true);
-    presentCropper();
-  } else {
-    setTopBar(true);
-    fnd::print("Nothing to open");
+  const Opening* row = opening(selectedTool);
+  switch (row ? row->panel : Panel::crop) {
+    case Panel::basic:
+      show(p.basicToolView);
+      if (selectedTool == "Skin tone") show(p.basicSliderImageIndicator);
+      break;
+    case Panel::twoSlider: {
+      show(p.twoSliderToolView);
+      const bool motion = selectedTool == "Motion";
+      if (auto v = p.directionImageView.lock()) v->setHidden(!motion);
+      if (auto v = p.twoSlider1ValueLabel.lock()) v->setHidden(motion);
+      break;
+    }
+    case Panel::grain:
+      show(p.grainView);
+      break;
+    case Panel::colorTone:
+      show(p.colorToneView);
+      break;
+    case Panel::hsl:
+      show(p.hslView);
+      break;
+    case Panel::texture:
+      show(textureView);
+      break;
+    case Panel::crop:
+      setTopBar(true);
+      if (row)
+        presentCropper();
+      else
+        fnd::print("Nothing to open");
+      break;
   }
+  if (row && row->constant) animatePanelConstraint(row->constant);
+  if (row && row->render) renderPreview(std::nullopt, false);
   layoutOverlays();
 }
 
@@ -139,85 +132,7 @@ void EditVC::closeToolPanel() {
   selectedTool.clear();
   updateStackButton();
   fnd::NotificationCenter::defaultCenter().post("loadToolCV");
-  layoutOverlays();
-}
-
-void EditVC::presentCropper() {
-  if (!kivEditor) return;
-  auto original = kivEditor->loadOriginalImageIfNeeded();
-  if (!original) return;
-  fnd::print("inputImage size: " + std::to_string(original->size().width) + " x " +
-             std::to_string(original->size().height));
-  auto cropper = CropperViewController::make(original, currentCropState, false);
-  if (!cropHandoff_) cropHandoff_ = std::make_shared<CropHandoff>(self());
-  cropper->delegate = cropHandoff_;
-  present(cropper, true);
-}
-
-void EditVC::hideMotionModes() {
-  if (!fnd::UserDefaults::standard()->boolean(kMotionFlowModesKey)) return;
-  if (auto v = toolPanels.motionModeBtn.lock()) v->setHidden(true);
-  if (auto s = toolPanels.twoSlider1.lock()) {
-    s->setEnabled(true);
-    s->setAlpha(1);
-  }
-  if (auto v = toolPanels.directionImageView.lock()) v->setAlpha(1);
-  if (motionPathView) {
-    motionPathView->setHidden(true);
-    motionPathView->setUserInteractionEnabled(false);
-  }
-}
-
-void EditVC::showMotionPath(bool shown) {
-  if (!shown) {
-    if (motionPathView) motionPathView->setHidden(true);
-    return;
-  }
-  auto image = previewImageView.lock();
-  if (!image || !kivEditor) return;
-  auto& edit = *kivEditor->adjustments;
-  if (edit.motionPath.empty()) edit.motionPath = defaultMotionPath();
-  if (!motionPathView) {
-    motionPathView = MotionPathView::make(cg::Rect());
-    std::weak_ptr<EditVC> weak = self();
-    motionPathView->onPathDrawn = [weak](const std::vector<cg::Point>& path) {
-      auto s = weak.lock();
-      if (!s || !s->kivEditor) return;
-      s->kivEditor->adjustments->motionPath = path;
-      s->renderPreview(std::nullopt, false);
-    };
-    image->addSubview(motionPathView);
-  }
-  motionPathView->normalizedPath = edit.motionPath;
-  motionPathView->setHidden(false);
-  motionPathView->setUserInteractionEnabled(true);
-  layoutOverlays();
-  motionPathView->updatePathLayers();
-}
-
-void EditVC::configureMotionModes() {
-  if (!fnd::UserDefaults::standard()->boolean(kMotionFlowModesKey) || !kivEditor) return;
-  const int64_t mode = kivEditor->adjustments->motionMode;
-  if (auto v = toolPanels.motionModeBtn.lock()) {
-    v->setHidden(false);
-    v->setTitle("TYPE: " + motionModeName(mode));
-  }
-  const bool directed = mode != 2 && mode != 3;
-  if (auto s = toolPanels.twoSlider1.lock()) {
-    s->setEnabled(directed);
-    s->setAlpha(directed ? 1 : kDisabledAlpha);
-  }
-  if (auto v = toolPanels.directionImageView.lock()) {
-    v->setUserInteractionEnabled(directed);
-    v->setAlpha(directed ? 1 : kDisabledAlpha);
-  }
-  showMotionPath(mode == 3);
-}
-
-void EditVC::updateMaskButtonTitle() {
-  const auto& mask = kivEditor ? kivEditor->adjustments->drawingView : nullptr;
-  if (auto b = toolPanels.maskBtn.lock())
-    b->setTitle(std::string(mask && mask->maskImage() ? "MASK: ON" : "MASK: OFF"));
+  collapseToolPanelArea();
 }
 
 void EditVC::selectHSLColor(int64_t band) {

@@ -336,8 +336,8 @@ void EditVC::viewDidLoad() {
         if (auto s = weak.lock()) ((*s).*action)();
       });
   };
-  addTap(closeButton, &EditVC::closeTap);
-  addTap(doneButton, &EditVC::presentSaveScreen);
+  addTap(closeButton, &EditVC::closeButtonTap);
+  addTap(doneButton, &EditVC::doneButtonTap);
   addTap(intensityCloseBtn, &EditVC::intensityCloseTap);
   addTap(intensityDoneBtn, &EditVC::intensityDoneTap);
   if (auto pill = stackButton.lock())
@@ -402,8 +402,6 @@ void EditVC::didReceiveMemoryWarning() {
   fnd::print("⚠️ Memory warning - filter thumbnails cleared");
   if (auto looks = filterCollectionView.lock()) looks->reloadData();
 }
-
-void EditVC::closeTap() { dismiss(true); }
 
 // Preview rendering.
 
@@ -516,13 +514,16 @@ void EditVC::layoutScene() {
   if (auto v = intensityDoneBtn.lock())
     v->setFrame(cg::Rect(b.width() - kPanelMargin - 80, 96, 80, 40));
 
-  editor::layoutToolPanels(toolPanels, panel, b.width());
+  // An open tool panel takes more room above the menu as its constant grows.
+  const double extra = std::max(0.0, panelConstraint - editor::kCollapsedPanelConstant);
+  editor::layoutToolPanels(toolPanels,
+                           cg::Rect(0, panelY - extra, b.width(), kPanelHeight + extra), b.width());
   if (editHintLabel)
     editHintLabel->setFrame(cg::Rect(16, panel.maxY() - kHintHeight - kHintGap, b.width() - 32,
                                      kHintHeight));
 
   const double previewTop = top + topBar_.height;
-  const cg::Rect preview(0, previewTop, b.width(), std::max(0.0, panelY - previewTop));
+  const cg::Rect preview(0, previewTop, b.width(), std::max(0.0, panelY - extra - previewTop));
   if (auto scroll = previewScrollView.lock()) {
     if (!(scroll->frame() == preview)) {
       scroll->setFrame(preview);

@@ -16,12 +16,14 @@
 #include "editor/photo/ToolPanels.h"
 #include "editor/photo/presets/PresetNaming.h"
 #include "editor/photo/presets/PresetVC.h"
+#include "app/SharedEditPresenting.h"
 #include "home/HomeHandoffs.h"
 #include "Model/CropperState.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/CollectionView.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/ViewController.h"
@@ -38,6 +40,7 @@ class KivImage;
 class ShortcutMenuVC;
 class ToolsVC;
 class CropHandoff;
+class DrawingView;
 class MotionPathView;
 
 // The top-bar button that opens the edit stack and shows how many edits are applied; it is
@@ -67,7 +70,8 @@ class EditVC : public ui::ViewController,
                public ui::CollectionViewDropDelegate,
                public StackVCHost,
                public PresetPanelHost,
-               public PhotoEditorHandoff {
+               public PhotoEditorHandoff,
+               public SharedEditPresenting {
  public:
   using ImageRef = std::shared_ptr<const ui::Image>;
   using TextPanelMode = editor::TextPanelMode;
@@ -150,11 +154,87 @@ class EditVC : public ui::ViewController,
   void openToolPanel();
   // Hides the open panel and gives the top bar back.
   void closeToolPanel();
-  void hideMotionModes();
-  void configureMotionModes();
-  void updateMaskButtonTitle();
   // Band 0 … 7, red first: its button marked, its values in the three sliders.
   void selectHSLColor(int64_t band);
+
+  // The open panels' actions (EditVC+Panels.cpp); each reads its panel's control.
+  // The height constant of the panel area: collapsed, one row of controls, or HSL.
+  double panelConstraint = editor::kCollapsedPanelConstant;
+  void collapseToolPanelArea();
+  void basicSliderDrag();
+  void basicSliderDoubleTap();
+  void basicToolClose();
+  void basicToolDone();
+  void basicToolDetails();
+  static bool toolHasDetails(const std::string& tool);
+  void twoToolSlider1();
+  void twoToolSlide2();
+  void twoToolSlider1DoubleTap();
+  void twoToolSlider2DoubleTap();
+  void twoToolClose();
+  void twoToolDone();
+  void grainSliderDrag();
+  void grainDoubleTap();
+  void grainSizeChanged();
+  void grainColorChanged();
+  void grainCloseTap();
+  void grainDoneTap();
+  void textureChanged();
+  void textureSliderDrag();
+  void textureSliderDoubleTap();
+  void rotateTexture();
+  void cropFromTextures();
+  void textureCloseTap();
+  void textureDoneTap();
+  void colorToneChanged();
+  void colorToneSliderDrag();
+  void colorToneSliderDoubleTap();
+  void colorToneCloseTap();
+  void colorToneDoneTap();
+  void hslHueDrag();
+  void hslSaturationDrag();
+  void hslLightnessDrag();
+  void hslHueDoubleTap();
+  void hslSaturationDoubleTap();
+  void hslLightnessDoubleTap();
+  void closeHSLTap();
+  void doneHSLTap();
+  void intensityDoubleTap();
+  void favoriteTap();
+  // The motion tool's mask and modes (EditVC+Mask.cpp).
+  void twoSliderMaskBtnTap();
+  void maskBrushBtn();
+  void maskBrushSizeBtn();
+  void maskInvertBtn();
+  void maskDone();
+  void maskDelete();
+  void updateMaskButtonTitle();
+  void configureMotionModes();
+  void hideMotionModes();
+  void applyMotionMode();
+  void motionModeTapped();
+  void showMotionPathView();
+  void motionPathDrawn(const std::vector<cg::Point>& path);
+  void updateMotionPathInteraction();
+  void updatePreviewGestures();
+  // The overlay the mask is painted on (tag 1333 in the preview), if shown.
+  std::shared_ptr<DrawingView> maskOverlay() const;
+  // Compare, crop and segues (EditVC+Compare.cpp).
+  std::shared_ptr<ui::GestureRecognizer> longpress;
+  ImageRef rendedTemp;
+  void longpressPreviewImageView(ui::GestureRecognizer::State state);
+  void cropperConfirmed(ui::ViewController& cropper, const std::optional<CropperState>& state);
+  // Closes the cropper; the crop stays as it was.
+  void cropperCancelled(ui::ViewController& cropper);
+  void prepareForSegue(const Segue& segue) override;
+  // Close and done (EditVC+Save.cpp).
+  static constexpr double kSaveSheetHeight = 360, kShareSheetHeight = 508,
+                          kSharedEditSheetHeight = 478;
+  void closeButtonTap();
+  void doneButtonTap();
+  void presentPhotoAccessAlert();
+  Role sharedEditRole() const override { return Role::photoEditor; }
+  void presentSharedEdit(const SharedEditParameters& parameters) override;
 
   // Preview rendering: one entry; none for include-text lets the menu decide.
   void renderPreview(std::optional<bool> includeText, bool animated);
@@ -200,7 +280,6 @@ class EditVC : public ui::ViewController,
   // Done: the export sheet.
   void presentSaveScreen();
 
-  void closeTap();
   void didReceiveMemoryWarning();
 
   // Collection views.
@@ -281,8 +360,28 @@ class EditVC : public ui::ViewController,
   void clearAppliedPresetMarks();
   void clearMaskOverlay();
   void savePresetFromStack(ui::ViewController& presenter, const PresetName& name, int64_t counter);
-  // Shows the path drawing (a default path when the edit has none) or hides it.
-  void showMotionPath(bool shown);
+  // Panels (EditVC+Panels.cpp, EditVC+Mask.cpp, EditVC+Compare.cpp, EditVC+Save.cpp).
+  void installPanelActions();
+  void installCompareGesture();
+  void installSegues();
+  void leaveToolPanel(const std::weak_ptr<ui::View>& panel);
+  void confirmToolPanel(const std::weak_ptr<ui::View>& panel, bool collapse);
+  void cancelToolPanel(const std::weak_ptr<ui::View>& panel, bool collapse);
+  // Animates the panel area to `constant`, or collapses it.
+  void animatePanelConstraint(std::optional<double> constant);
+  void showBasicValue(float value);
+  void twoSliderChanged(int slider);
+  void twoSliderDoubleTap(int slider);
+  void showTwoSliderValue(int slider);
+  float* selectedHSLField(int component);
+  void hslComponentDrag(int component);
+  void hslComponentReset(int component);
+  std::shared_ptr<DrawingView> makeMaskOverlay();
+  std::shared_ptr<DrawingView> editableMask();
+  void stopMaskPainting();
+  void restoreMaskOnCancel();
+  void saveAndClose();
+  void presentPendingSharedEdit();
 
   int64_t selectedMenu_ = 0;
   std::vector<Texture> activeTextures_{Texture{0, "NONE", "", "", false}};
@@ -294,6 +393,11 @@ class EditVC : public ui::ViewController,
   double grainColorWidth_ = 150;
   fnd::ObserverToken memoryWarningObserver_;
   std::shared_ptr<CropHandoff> cropHandoff_;
+  uint64_t compareGeneration_ = 0;  // one per press: a late compare step of an ended press is dropped
+  bool comparing_ = false;
+  bool compareCancelledRender_ = false;
+  std::optional<std::string> pendingSegueSender_;
+  std::optional<SharedEditParameters> pendingSharedEdit_;
 };
 
 // Registers the editor's scenes of the "Main" storyboard: "EditVC" and its "StackVC".

@@ -526,6 +526,8 @@ TEST_F(EditVCTest, ASheetOverTheEditorKeepsTheEditClosingItResetsIt) {
   EXPECT_EQ(editor->kivEditor->selectedFilter, "BW01");
 
   driver().tap("editorCloseButton");
+  driver().runUntilIdle();
+  ASSERT_TRUE(driver().chooseAlertAction("Don't save"));
   driver().advance(1);
   EXPECT_FALSE(home_->presentedViewController());
   EXPECT_FALSE(editor->kivEditor->previewImage);

@@ -49,16 +49,29 @@ std::shared_ptr<LookThumbnailProviding> LookThumbnailProviding::shared() {
 }
 
 namespace {
-PhotoExportPresenting::Present& exportPresenter() {
-  static PhotoExportPresenting::Present present;
-  return present;
+PhotoExportPresenting::Sheets& exportSheets() {
+  static PhotoExportPresenting::Sheets sheets;
+  return sheets;
 }
 }  // namespace
 
-void PhotoExportPresenting::install(Present present) { exportPresenter() = std::move(present); }
+void PhotoExportPresenting::install(Sheets sheets) { exportSheets() = std::move(sheets); }
 
-void PhotoExportPresenting::present(EditVC& editor) {
-  if (const auto& present = exportPresenter()) present(editor);
+PhotoExportPresenting::Sheet PhotoExportPresenting::makeSaveSheet(EditVC& editor) {
+  const auto& make = exportSheets().save;
+  return make ? make(editor) : nullptr;
+}
+
+PhotoExportPresenting::Sheet PhotoExportPresenting::makeShareSheet(EditVC& editor,
+                                                                   const std::string& presetName) {
+  const auto& make = exportSheets().share;
+  return make ? make(editor, presetName) : nullptr;
+}
+
+PhotoExportPresenting::Sheet PhotoExportPresenting::makeSharedEditSheet(
+    EditVC& editor, const std::map<std::string, std::string>& parameters) {
+  const auto& make = exportSheets().sharedEdit;
+  return make ? make(editor, parameters) : nullptr;
 }
 
 void PhotoEditsHosting::installFactory(Factory factory) {

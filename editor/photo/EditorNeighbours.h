@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ViewController.h"
 #include "render/photo/AllMirvokFilters.h"
 
 namespace mirvok {
@@ -42,13 +45,23 @@ class LookThumbnailProviding {
 
 class EditVC;
 
-// What the editor's Done button opens: the export sheet, which the export subsystem installs;
-// without it the button does nothing.
+// The sheets the editor opens, which the export subsystem makes: the export sheet (Done), the
+// share-link sheet (the stack's share, with a catalogue name or none for the sheet's own) and
+// a received shared edit. Without them the editor opens nothing; it sizes and presents them.
 class PhotoExportPresenting {
  public:
-  using Present = std::function<void(EditVC& editor)>;
-  static void install(Present present);
-  static void present(EditVC& editor);
+  using Sheet = std::shared_ptr<ui::ViewController>;
+  struct Sheets {
+    std::function<Sheet(EditVC& editor)> save;
+    std::function<Sheet(EditVC& editor, const std::string& presetName)> share;
+    std::function<Sheet(EditVC& editor, const std::map<std::string, std::string>& parameters)>
+        sharedEdit;
+  };
+  static void install(Sheets sheets);
+  static Sheet makeSaveSheet(EditVC& editor);
+  static Sheet makeShareSheet(EditVC& editor, const std::string& presetName);
+  static Sheet makeSharedEditSheet(EditVC& editor,
+                                   const std::map<std::string, std::string>& parameters);
 };
 
 // The host of the edits tab embedded in the photo editor. The edits hosts install a factory;
@@ -62,6 +75,8 @@ class PhotoEditsHosting {
   virtual void editorDidAppear(bool editsTabVisible) = 0;
   // The edits row was tapped again.
   virtual void reselectTab() = 0;
+  // The name of the catalogue edit last applied, if any.
+  virtual std::optional<std::string> appliedCatalogEditName() const { return std::nullopt; }
 
   // Called while the editor sets up its panels, with its views loaded.
   using Factory = std::function<std::shared_ptr<PhotoEditsHosting>(EditVC& editor)>;

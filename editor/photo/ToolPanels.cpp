@@ -1,5 +1,7 @@
 #include "editor/photo/ToolPanels.h"
 
+#include <iterator>
+
 #include "editor/photo/EditorViews.h"
 #include "platform/uikit/Color.h"
 
@@ -13,6 +15,7 @@ constexpr double kLabelWidth = 90;
 constexpr double kValueWidth = 60;
 constexpr double kButtonWidth = 64, kButtonHeight = 30;
 constexpr double kBandButtonSize = 24;
+constexpr double kModeButtonWidth = 96;
 
 std::shared_ptr<ui::View> makePanel(ui::View& root, const std::string& id) {
   auto panel = place(root, ui::View::make(), id);
@@ -58,6 +61,74 @@ void placeRow(double y, double width, const std::shared_ptr<ui::View>& name,
   if (value) value->setFrame(cg::Rect(width - kMargin - kValueWidth, y, kValueWidth, kRowHeight));
 }
 
+using O = ToolPanelOutlets;
+
+// A row of a panel: its name, slider and value text, by outlet and identifier.
+struct SliderRow {
+  std::weak_ptr<ZLabelSubHeader> O::*name;
+  const char* nameId;
+  std::weak_ptr<LSlider> O::*slider;
+  const char* sliderId;
+  std::weak_ptr<ZLabelSubHeader> O::*value;
+  const char* valueId;
+};
+
+// The slider panels: container, title, rows (top to bottom) and the prefix of their exits.
+struct SliderPanel {
+  std::weak_ptr<ui::View> O::*panel;
+  const char* panelId;
+  std::weak_ptr<ZLabelHeader2> O::*title;
+  const char* titleId;
+  std::vector<SliderRow> rows;
+  const char* exits;
+};
+
+const std::vector<SliderPanel>& sliderPanelTable() {
+  static const std::vector<SliderPanel> panels{
+      {&O::basicToolView, "basicToolView", &O::basicToolLabel, "basicToolLabel",
+       {{&O::basicSliderLabel, "basicSliderLabel", &O::basicToolSlider, "basicToolSlider",
+         &O::basicSliderValueLabel, "basicSliderValueLabel"}},
+       "basicTool"},
+      {&O::twoSliderToolView, "twoSliderToolView", &O::twoSliderToolLabel, "twoSliderToolLabel",
+       {{&O::twoSlider1Label, "twoSlider1Label", &O::twoSlider1, "twoSlider1",
+         &O::twoSlider1ValueLabel, "twoSlider1ValueLabel"},
+        {&O::twoSlider2Label, "twoSlider2Label", &O::twoSlider2, "twoSlider2",
+         &O::twoSlider2ValueLabel, "twoSlider2ValueLabel"}},
+       "twoSlider"},
+      {&O::grainView, "grainView", &O::grainToolLabel, "grainToolLabel",
+       {{&O::grainSliderLabel, "grainSliderLabel", &O::grainSlider, "grainSlider",
+         &O::grainSliderValueLabel, "grainSliderValueLabel"}},
+       "grain"},
+      {&O::colorToneView, "colorToneView", &O::colorToneLabel, "colorToneLabel",
+       {{&O::colorToneSliderLabel, "colorToneSliderLabel", &O::colorToneSlider,
+         "colorToneSlider", &O::colorToneSliderValueLabel, "colorToneSliderValueLabel"}},
+       "colorTone"},
+      {&O::hslView, "hslView", nullptr, nullptr,
+       {{nullptr, nullptr, &O::hueSlider, "hueSlider", &O::hueValueLabel, "hueValueLabel"},
+        {nullptr, nullptr, &O::saturationSlider, "saturationSlider", &O::saturationValueLabel,
+         "saturationValueLabel"},
+        {nullptr, nullptr, &O::lightnessSlider, "lightnessSlider", &O::lightnessValueLabel,
+         "lightnessValueLabel"}},
+       "hsl"},
+  };
+  return panels;
+}
+
+// The mask toolbar's buttons, left to right.
+struct MaskButton {
+  std::weak_ptr<ui::Button> O::*plain;
+  std::weak_ptr<ZButtonLink> O::*link;
+  const char* id;
+  const char* picture;  // or the title of a link
+};
+const MaskButton kMaskButtons[] = {
+    {&O::maskBrushBtn, nullptr, "maskBrushButton", "icon-mask-add"},
+    {&O::maskBrushSizeBtn, nullptr, "maskBrushSizeButton", "icon-mask-M"},
+    {&O::maskInvertBtn, nullptr, "maskInvertButton", "icon-mask-invert-off"},
+    {nullptr, &O::maskDeleteBtn, "maskDeleteButton", "DELETE"},
+    {nullptr, &O::maskDoneBtn, "maskDoneButton", "DONE"},
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<ui::View>> ToolPanelOutlets::sliderPanels() const {
@@ -68,61 +139,59 @@ std::vector<std::shared_ptr<ui::View>> ToolPanelOutlets::sliderPanels() const {
 }
 
 void buildToolPanels(ui::View& root, ui::View& texturePanel, ToolPanelOutlets& out) {
-  auto basic = makePanel(root, "basicToolView");
-  out.basicToolView = basic;
-  out.basicToolLabel = place(*basic, ZLLabel::make<ZLabelHeader2>(), "basicToolLabel");
-  out.basicSliderLabel = label(*basic, "basicSliderLabel");
-  out.basicToolSlider = place(*basic, LSlider::make(), "basicToolSlider");
-  out.basicSliderValueLabel = label(*basic, "basicSliderValueLabel");
+  for (const auto& p : sliderPanelTable()) {
+    auto panel = makePanel(root, p.panelId);
+    out.*p.panel = panel;
+    if (p.title) out.*p.title = place(*panel, ZLLabel::make<ZLabelHeader2>(), p.titleId);
+    for (const auto& row : p.rows) {
+      if (row.name) out.*row.name = label(*panel, row.nameId);
+      out.*row.slider = place(*panel, LSlider::make(), row.sliderId);
+      out.*row.value = label(*panel, row.valueId);
+    }
+    addExitButtons(*panel, p.exits, out);
+  }
+
+  auto basic = out.basicToolView.lock();
   auto indicator = place(*basic, ui::ImageView::make(), "basicSliderImageIndicator");
   indicator->setHidden(true);
   out.basicSliderImageIndicator = indicator;
-  addExitButtons(*basic, "basicTool", out);
+  auto details = place(*basic, MirvokButton::make<ZButtonLink>(), "basicToolDetailsButton");
+  details->setTitle(std::string("?"));
+  out.basicDetailsBtn = details;
 
-  auto two = makePanel(root, "twoSliderToolView");
-  out.twoSliderToolView = two;
-  out.twoSliderToolLabel = place(*two, ZLLabel::make<ZLabelHeader2>(), "twoSliderToolLabel");
-  out.twoSlider1Label = label(*two, "twoSlider1Label");
-  out.twoSlider1 = place(*two, LSlider::make(), "twoSlider1");
-  out.twoSlider1ValueLabel = label(*two, "twoSlider1ValueLabel");
+  auto two = out.twoSliderToolView.lock();
   auto direction = place(*two, ui::ImageView::make(), "directionImageView");
   direction->setHidden(true);
   out.directionImageView = direction;
-  out.twoSlider2Label = label(*two, "twoSlider2Label");
-  out.twoSlider2 = place(*two, LSlider::make(), "twoSlider2");
-  out.twoSlider2ValueLabel = label(*two, "twoSlider2ValueLabel");
   auto mask = place(*two, MirvokButton::make<ZButtonLink>(), "maskButton");
   mask->setHidden(true);
   out.maskBtn = mask;
   auto mode = place(*two, MirvokButton::make<ZButtonLink>(), "motionModeButton");
   mode->setHidden(true);
   out.motionModeBtn = mode;
-  addExitButtons(*two, "twoSlider", out);
   auto maskBar = makePanel(root, "maskToolbarView");
   out.maskToolbarView = maskBar;
+  for (const auto& b : kMaskButtons) {
+    if (b.plain) {
+      auto button = place(*maskBar, ui::Button::make(ui::Button::Type::custom), b.id);
+      button->setImage(ui::Image::named(b.picture));
+      out.*b.plain = button;
+    } else {
+      auto button = place(*maskBar, MirvokButton::make<ZButtonLink>(), b.id);
+      button->setTitle(std::string(b.picture));
+      out.*b.link = button;
+    }
+  }
 
-  auto grain = makePanel(root, "grainView");
-  out.grainView = grain;
-  out.grainToolLabel = place(*grain, ZLLabel::make<ZLabelHeader2>(), "grainToolLabel");
-  out.grainSliderLabel = label(*grain, "grainSliderLabel");
-  out.grainSlider = place(*grain, LSlider::make(), "grainSlider");
-  out.grainSliderValueLabel = label(*grain, "grainSliderValueLabel");
+  auto grain = out.grainView.lock();
   out.grainAmountControl =
       place(*grain, LSegmentedControl::make({"FINE", "MEDIUM", "COARSE"}), "grainAmountControl");
   out.grainColorControl = place(*grain, GrainColorSegmentedControl::make(), "grainColorControl");
-  addExitButtons(*grain, "grain", out);
 
-  auto tone = makePanel(root, "colorToneView");
-  out.colorToneView = tone;
-  out.colorToneLabel = place(*tone, ZLLabel::make<ZLabelHeader2>(), "colorToneLabel");
-  out.colorToneSliderLabel = label(*tone, "colorToneSliderLabel");
-  out.colorToneSlider = place(*tone, LSlider::make(), "colorToneSlider");
-  out.colorToneSliderValueLabel = label(*tone, "colorToneSliderValueLabel");
+  auto tone = out.colorToneView.lock();
   out.colorToneControl = place(*tone, ColorToneSegmentedControl::make(), "colorToneControl");
-  addExitButtons(*tone, "colorTone", out);
 
-  auto hsl = makePanel(root, "hslView");
-  out.hslView = hsl;
+  auto hsl = out.hslView.lock();
   const auto bandColours = {"systemRed", "systemOrange", "systemYellow", "systemGreen",
                             "systemTeal", "systemBlue", "systemPurple", "systemPink"};
   int band = 0;
@@ -134,14 +203,6 @@ void buildToolPanels(ui::View& root, ui::View& texturePanel, ToolPanelOutlets& o
     button->layer().setCornerRadius(kBandButtonSize / 2);
     out.hslBandButtons.push_back(button);
   }
-  for (auto [slider, value, id] :
-       {std::tuple{&out.hueSlider, &out.hueValueLabel, "hue"},
-        std::tuple{&out.saturationSlider, &out.saturationValueLabel, "saturation"},
-        std::tuple{&out.lightnessSlider, &out.lightnessValueLabel, "lightness"}}) {
-    *slider = place(*hsl, LSlider::make(), std::string(id) + "Slider");
-    *value = label(*hsl, std::string(id) + "ValueLabel");
-  }
-  addExitButtons(*hsl, "hsl", out);
 
   out.textureToolLabel = place(texturePanel, ZLLabel::make<ZLabelHeader2>(), "textureToolLabel");
   out.textureSliderLabel = label(texturePanel, "textureSliderLabel");
@@ -155,39 +216,49 @@ void buildToolPanels(ui::View& root, ui::View& texturePanel, ToolPanelOutlets& o
 }
 
 void layoutToolPanels(const ToolPanelOutlets& p, const cg::Rect& panel, double width) {
-  const double titleY = 8, row1 = titleY + kTitleHeight + 4, row2 = row1 + kRowHeight + 4;
-  for (const auto& weak : {p.basicToolView, p.twoSliderToolView, p.grainView, p.colorToneView,
-                           p.hslView, p.maskToolbarView})
-    if (auto v = weak.lock()) {
-      v->setFrame(panel);
-      placeExitButtons(*v);
-    }
+  const double titleY = 8, row1 = titleY + kTitleHeight + 4;
   const cg::Rect title(kMargin, titleY, width - 2 * kMargin, kTitleHeight);
-  for (const auto& weak : {p.basicToolLabel, p.twoSliderToolLabel, p.grainToolLabel,
-                           p.colorToneLabel})
-    if (auto v = weak.lock()) v->setFrame(title);
-  placeRow(row1, width, p.basicSliderLabel.lock(), p.basicToolSlider.lock(),
-           p.basicSliderValueLabel.lock());
+  for (const auto& table : sliderPanelTable()) {
+    auto v = (p.*table.panel).lock();
+    if (!v) continue;
+    v->setFrame(panel);
+    placeExitButtons(*v);
+    if (table.title)
+      if (auto t = (p.*table.title).lock()) t->setFrame(title);
+    // The HSL rows sit under the band buttons.
+    double y = table.title ? row1 : titleY + kBandButtonSize + 4;
+    for (const auto& row : table.rows) {
+      placeRow(y, width, row.name ? (p.*row.name).lock() : nullptr, (p.*row.slider).lock(),
+               (p.*row.value).lock());
+      y += kRowHeight + 4;
+    }
+  }
+  const double row2 = row1 + kRowHeight + 4;
   if (auto v = p.basicSliderImageIndicator.lock())
     v->setFrame(cg::Rect(kMargin + kLabelWidth, row2, width - 2 * kMargin - kLabelWidth -
                          kValueWidth, 8));
-  placeRow(row1, width, p.twoSlider1Label.lock(), p.twoSlider1.lock(),
-           p.twoSlider1ValueLabel.lock());
+  if (auto v = p.basicDetailsBtn.lock())
+    v->setFrame(cg::Rect(width - kMargin - kRowHeight, titleY, kRowHeight, kTitleHeight));
   if (auto v = p.directionImageView.lock())
     v->setFrame(cg::Rect(width - kMargin - kRowHeight, row1, kRowHeight, kRowHeight));
-  placeRow(row2, width, p.twoSlider2Label.lock(), p.twoSlider2.lock(),
-           p.twoSlider2ValueLabel.lock());
   if (auto v = p.maskBtn.lock()) v->setFrame(cg::Rect(width - kMargin - 120, titleY, 120, kTitleHeight));
   if (auto v = p.motionModeBtn.lock())
-    v->setFrame(cg::Rect(width - kMargin - 250, titleY, 120, kTitleHeight));
-  placeRow(row1, width, p.grainSliderLabel.lock(), p.grainSlider.lock(),
-           p.grainSliderValueLabel.lock());
+    v->setFrame(cg::Rect(width - kMargin - 120 - 8 - kModeButtonWidth, titleY, kModeButtonWidth,
+                         kTitleHeight));
+  if (auto bar = p.maskToolbarView.lock()) {
+    // Over the slider panel's top rows; the panel's exits stay reachable below it.
+    bar->setFrame(cg::Rect(panel.minX(), panel.minY(), panel.width(), kTitleHeight + 16));
+    const double step = (width - 2 * kMargin) / double(std::size(kMaskButtons));
+    double x = kMargin;
+    for (const auto& child : bar->subviews()) {
+      child->setFrame(cg::Rect(x, 8, step, kTitleHeight));
+      x += step;
+    }
+  }
   const double half = (width - 3 * kMargin) / 2;
   if (auto v = p.grainAmountControl.lock()) v->setFrame(cg::Rect(kMargin, row2, half, kRowHeight));
   if (auto v = p.grainColorControl.lock())
     v->setFrame(cg::Rect(2 * kMargin + half, row2, half, kRowHeight));
-  placeRow(row1, width, p.colorToneSliderLabel.lock(), p.colorToneSlider.lock(),
-           p.colorToneSliderValueLabel.lock());
   if (auto v = p.colorToneControl.lock())
     v->setFrame(cg::Rect(kMargin, row2, width - 2 * kMargin, kRowHeight));
 
@@ -196,13 +267,6 @@ void layoutToolPanels(const ToolPanelOutlets& p, const cg::Rect& panel, double w
     if (auto b = p.hslBandButtons[i].lock())
       b->setFrame(cg::Rect(kMargin + bandStep * double(i) + (bandStep - kBandButtonSize) / 2,
                            titleY, kBandButtonSize, kBandButtonSize));
-  double y = titleY + kBandButtonSize + 4;
-  for (auto [slider, value] : {std::pair{p.hueSlider, p.hueValueLabel},
-                               std::pair{p.saturationSlider, p.saturationValueLabel},
-                               std::pair{p.lightnessSlider, p.lightnessValueLabel}}) {
-    placeRow(y, width, nullptr, slider.lock(), value.lock());
-    y += kRowHeight;
-  }
 
   // The texture panel: title and amount above the editor's slider, the variants below it.
   if (auto v = p.textureToolLabel.lock()) v->setFrame(cg::Rect(kMargin, 0, width / 2, 16));

@@ -16,6 +16,8 @@
 
 namespace mirvok::editor {
 
+// The panel area's height constant: collapsed, a panel with a row of controls, the HSL panel.
+constexpr double kCollapsedPanelConstant = 60, kPanelConstant = 100, kHSLPanelConstant = 190;
 
 // The editor's tool panels over the bottom of the screen, one shown at a time. The tool strip
 // fills them from the edit; the panels' buttons close them.
@@ -26,6 +28,7 @@ struct ToolPanelOutlets {
   std::weak_ptr<ZLabelHeader2> basicToolLabel;
   std::weak_ptr<ZLabelSubHeader> basicSliderLabel, basicSliderValueLabel;
   std::weak_ptr<ui::ImageView> basicSliderImageIndicator;
+  std::weak_ptr<ZButtonLink> basicDetailsBtn;
   // Two sliders, with the mask and motion-mode buttons.
   std::weak_ptr<ui::View> twoSliderToolView;
   std::weak_ptr<LSlider> twoSlider1, twoSlider2;
@@ -34,7 +37,10 @@ struct ToolPanelOutlets {
       twoSlider2ValueLabel;
   std::weak_ptr<ui::ImageView> directionImageView;
   std::weak_ptr<ZButtonLink> maskBtn, motionModeBtn;
+  // The toolbar shown while the mask is painted.
   std::weak_ptr<ui::View> maskToolbarView;
+  std::weak_ptr<ui::Button> maskBrushBtn, maskBrushSizeBtn, maskInvertBtn;
+  std::weak_ptr<ZButtonLink> maskDoneBtn, maskDeleteBtn;
   // Grain.
   std::weak_ptr<ui::View> grainView;
   std::weak_ptr<LSlider> grainSlider;
