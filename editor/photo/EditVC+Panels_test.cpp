@@ -123,6 +123,11 @@ class PanelsTest : public test::EditorFixture {
     slider->setValue(value, false);
     slider->sendActions(ui::controlEvent::valueChanged);
   }
+  // Lets the compare step, queued behind any render, reach the preview.
+  void settleCompare() {
+    editor_->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
+    settle();
+  }
   // The save renders on a background queue: the loop runs until its answer came back.
   void waitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 1000 && !done(); ++i) {
@@ -487,7 +492,7 @@ TEST_F(PanelsTest, CompareShowsTheUneditedPictureAndReleaseRestoresWhatWasShown)
   const auto edited = image->image();
   ASSERT_TRUE(edited);
   editor.longpressPreviewImageView(State::began);
-  settle();
+  settleCompare();
   EXPECT_EQ(image->image(), editor.kivEditor->previewImage);
   EXPECT_TRUE(editor.textOverlayContainer->isHidden());
   editor.longpressPreviewImageView(State::ended);
@@ -497,7 +502,7 @@ TEST_F(PanelsTest, CompareShowsTheUneditedPictureAndReleaseRestoresWhatWasShown)
   // With nothing shown, an empty picture comes back.
   image->setImage(nullptr);
   editor.longpressPreviewImageView(State::began);
-  settle();
+  settleCompare();
   editor.longpressPreviewImageView(State::failed);
   EXPECT_NE(image->image(), editor.kivEditor->previewImage);
   EXPECT_FALSE(image->image() && image->image()->size().width > 0);
@@ -542,7 +547,7 @@ TEST_F(PanelsTest, ConfirmedCropCutsThePictureAndCompareUsesTheCroppedPreview) {
   EXPECT_DOUBLE_EQ(crop.scale, crop.previewImage->size().width / crop.originalImage->size().width);
 
   editor.longpressPreviewImageView(State::began);
-  settle();
+  settleCompare();
   EXPECT_EQ(editor.previewImageView.lock()->image(), crop.previewImage);
   editor.longpressPreviewImageView(State::ended);
 
