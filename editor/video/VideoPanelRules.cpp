@@ -44,34 +44,34 @@ VideoToolSlider on(sui::Published<float> S::*value, float S::*current, float S::
   return VideoToolSlider{value, current, start, std::move(config)};
 }
 
-VideoToolPanelSpec one(const char* title, VideoToolSlider s,
+VideoToolPanelDescription one(const char* title, VideoToolSlider s,
                        std::optional<std::string> slug = std::nullopt) {
-  return VideoToolPanelSpec{VideoToolPanelKind::oneSlider, title, {std::move(s)}, std::move(slug)};
+  return VideoToolPanelDescription{VideoToolPanelKind::oneSlider, title, {std::move(s)}, std::move(slug)};
 }
 
-VideoToolPanelSpec two(const char* title, VideoToolSlider a, VideoToolSlider b,
+VideoToolPanelDescription two(const char* title, VideoToolSlider a, VideoToolSlider b,
                        std::optional<std::string> slug = std::nullopt) {
-  return VideoToolPanelSpec{
+  return VideoToolPanelDescription{
       VideoToolPanelKind::twoSliders, title, {std::move(a), std::move(b)}, std::move(slug)};
 }
 
-void revertSliders(S& s, const VideoToolPanelSpec& spec) {
-  for (const VideoToolSlider& v : spec.sliders) s.*v.value = s.*v.start;
+void revertSliders(S& s, const VideoToolPanelDescription& panel) {
+  for (const VideoToolSlider& v : panel.sliders) s.*v.value = s.*v.start;
 }
 
-void commitSliders(S& s, const VideoToolPanelSpec& spec) {
-  for (const VideoToolSlider& v : spec.sliders) s.*v.current = (s.*v.value)();
+void commitSliders(S& s, const VideoToolPanelDescription& panel) {
+  for (const VideoToolSlider& v : panel.sliders) s.*v.current = (s.*v.value)();
 }
 
 // Close or Done of the slider slot, by the open tool's kind.
 void closeSliderSlot(S& s, bool keep) {
   const auto id = s.activeSliderToolId();
-  const auto spec = id ? videoToolPanelSpec(*id) : std::nullopt;
-  if (spec) {
-    switch (spec->kind) {
+  const auto panel = id ? videoToolPanelDescription(*id) : std::nullopt;
+  if (panel) {
+    switch (panel->kind) {
       case VideoToolPanelKind::oneSlider:
       case VideoToolPanelKind::twoSliders:
-        keep ? commitSliders(s, *spec) : revertSliders(s, *spec);
+        keep ? commitSliders(s, *panel) : revertSliders(s, *panel);
         break;
       case VideoToolPanelKind::hsl:
         for (const VideoHSLField& f : videoHSLFields()) {
@@ -245,7 +245,7 @@ void resetSlider(const sui::Binding<float>& value, float defaultValue) {
   value.set(defaultValue);
 }
 
-std::optional<VideoToolPanelSpec> videoToolPanelSpec(const std::string& toolId) {
+std::optional<VideoToolPanelDescription> videoToolPanelDescription(const std::string& toolId) {
   const std::string_view id = toolId;
   if (id == "Brightness")
     return one("Exposure", on(&S::brightness, &S::currentBrightness, &S::brightnessStartValue,
@@ -334,9 +334,9 @@ std::optional<VideoToolPanelSpec> videoToolPanelSpec(const std::string& toolId) 
                on(&S::shoulder, &S::currentShoulder, &S::shoulderStartValue,
                   slider("AMOUNT", 0, 1, 0, 0.01f, points(0))),
                "Shoulder");
-  if (id == "hsl") return VideoToolPanelSpec{VideoToolPanelKind::hsl, "HSL", {}, std::nullopt};
+  if (id == "hsl") return VideoToolPanelDescription{VideoToolPanelKind::hsl, "HSL", {}, std::nullopt};
   if (id == "colortone")
-    return VideoToolPanelSpec{VideoToolPanelKind::colorTone, "Color Tone", {}, "colortone"};
+    return VideoToolPanelDescription{VideoToolPanelKind::colorTone, "Color Tone", {}, "colortone"};
   return std::nullopt;
 }
 

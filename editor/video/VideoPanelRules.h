@@ -69,7 +69,7 @@ struct VideoToolSlider {
 enum class VideoToolPanelKind { oneSlider, twoSliders, hsl, colorTone };
 
 // What the slider slot shows for a tool id.
-struct VideoToolPanelSpec {
+struct VideoToolPanelDescription {
   VideoToolPanelKind kind = VideoToolPanelKind::oneSlider;
   std::string title;
   std::vector<VideoToolSlider> sliders;  // one or two; none for HSL and colour tone
@@ -77,7 +77,7 @@ struct VideoToolPanelSpec {
 };
 
 // The panel of an `activeSliderToolId`, matched exactly; none for any other id.
-std::optional<VideoToolPanelSpec> videoToolPanelSpec(const std::string& toolId);
+std::optional<VideoToolPanelDescription> videoToolPanelDescription(const std::string& toolId);
 
 // The 24 HSL values, band by band (Red … Magenta), each hue, saturation, lightness.
 struct VideoHSLField {

@@ -107,7 +107,7 @@ TEST(VideoPanelTexts, ValuesThePanelsNeverSeeReadAsZero) {
 }
 
 // One row of the slider slot's table.
-struct SpecCase {
+struct PanelCase {
   const char* id;
   VideoToolPanelKind kind;
   const char* title;
@@ -118,7 +118,7 @@ struct SpecCase {
 
 TEST(VideoToolPanelTable, EachToolIdChoosesItsPanel) {
   using K = VideoToolPanelKind;
-  const SpecCase cases[] = {
+  const PanelCase cases[] = {
       {"Brightness", K::oneSlider, "Exposure", "AMOUNT", -2, 2, 0, 0.1f, {}},
       {"Contrast", K::oneSlider, "Contrast", "AMOUNT", 0.9f, 1.1f, 1, 0.001f, {}},
       {"Highlights", K::oneSlider, "Highlights", "AMOUNT", 0, 1, 1, 0.01f, {}},
@@ -139,37 +139,37 @@ TEST(VideoToolPanelTable, EachToolIdChoosesItsPanel) {
       {"Shoulder", K::oneSlider, "Shoulder", "AMOUNT", 0, 1, 0, 0.01f, "Shoulder"},
   };
   const S fresh;
-  for (const SpecCase& c : cases) {
+  for (const PanelCase& c : cases) {
     SCOPED_TRACE(c.id);
-    const auto spec = videoToolPanelSpec(c.id);
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->kind, c.kind);
-    EXPECT_EQ(spec->title, c.title);
-    EXPECT_EQ(spec->detailsSlug, c.slug);
-    ASSERT_EQ(spec->sliders.size(), c.kind == K::twoSliders ? 2u : 1u);
-    const ToolSliderConfig& config = spec->sliders[0].config;
+    const auto panel = videoToolPanelDescription(c.id);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->kind, c.kind);
+    EXPECT_EQ(panel->title, c.title);
+    EXPECT_EQ(panel->detailsSlug, c.slug);
+    ASSERT_EQ(panel->sliders.size(), c.kind == K::twoSliders ? 2u : 1u);
+    const ToolSliderConfig& config = panel->sliders[0].config;
     EXPECT_EQ(config.label, c.label);
     EXPECT_FLOAT_EQ(config.minimum, c.minimum);
     EXPECT_FLOAT_EQ(config.maximum, c.maximum);
     EXPECT_FLOAT_EQ(config.defaultValue, c.defaultValue);
     EXPECT_FLOAT_EQ(config.step, c.step);
-    for (const VideoToolSlider& s : spec->sliders) {
+    for (const VideoToolSlider& s : panel->sliders) {
       // Each default is the edit value's own default.
       EXPECT_EQ(s.config.defaultValue, (fresh.*s.value)());
       EXPECT_TRUE(s.config.format);
     }
   }
-  EXPECT_EQ(videoToolPanelSpec("hsl")->kind, K::hsl);
-  EXPECT_TRUE(videoToolPanelSpec("hsl")->sliders.empty());
-  EXPECT_EQ(videoToolPanelSpec("colortone")->kind, K::colorTone);
-  EXPECT_EQ(videoToolPanelSpec("colortone")->detailsSlug, "colortone");
+  EXPECT_EQ(videoToolPanelDescription("hsl")->kind, K::hsl);
+  EXPECT_TRUE(videoToolPanelDescription("hsl")->sliders.empty());
+  EXPECT_EQ(videoToolPanelDescription("colortone")->kind, K::colorTone);
+  EXPECT_EQ(videoToolPanelDescription("colortone")->detailsSlug, "colortone");
   for (const char* other : {"brightness", "Vibrance", "Skin Tone", "Trim", "Grain", ""})
-    EXPECT_FALSE(videoToolPanelSpec(other)) << other;
+    EXPECT_FALSE(videoToolPanelDescription(other)) << other;
 }
 
 TEST(VideoToolPanelTable, SecondSlidersAndTracks) {
   test::loadBundleOnce();
-  const auto wb = videoToolPanelSpec("Temperature");
+  const auto wb = videoToolPanelDescription("Temperature");
   const ToolSliderConfig& tint = wb->sliders[1].config;
   EXPECT_EQ(tint.label, "TINT");
   EXPECT_FLOAT_EQ(tint.minimum, -50);
@@ -183,16 +183,16 @@ TEST(VideoToolPanelTable, SecondSlidersAndTracks) {
   EXPECT_EQ(wb->sliders[0].config.format(6549), "6500");
   EXPECT_EQ(tint.format(12), "+12");
 
-  const auto smear = videoToolPanelSpec("Smear");
+  const auto smear = videoToolPanelDescription("Smear");
   EXPECT_EQ(smear->sliders[1].config.label, "AMOUNT");
   EXPECT_EQ(smear->sliders[1].config.format(0.25f), "+25");
-  EXPECT_EQ(videoToolPanelSpec("Halation")->sliders[1].config.label, "AMOUNT");
+  EXPECT_EQ(videoToolPanelDescription("Halation")->sliders[1].config.label, "AMOUNT");
 
-  const auto skin = videoToolPanelSpec("Skin tone");
+  const auto skin = videoToolPanelDescription("Skin tone");
   EXPECT_TRUE(skin->sliders[0].config.valueIndicator);
   EXPECT_EQ(skin->sliders[0].config.gradientColors->mid, systemColor("systemOrange"));
-  EXPECT_FALSE(videoToolPanelSpec("Brightness")->sliders[0].config.gradientColors);
-  EXPECT_FALSE(videoToolPanelSpec("Brightness")->sliders[0].config.valueIndicator);
+  EXPECT_FALSE(videoToolPanelDescription("Brightness")->sliders[0].config.gradientColors);
+  EXPECT_FALSE(videoToolPanelDescription("Brightness")->sliders[0].config.valueIndicator);
 }
 
 TEST(VideoToolPanelTable, SnappingOfTheConfiguredSteps) {
@@ -369,21 +369,21 @@ TEST(VideoPanelActions, EverySliderToolRevertsAndCommitsItsOwnValues) {
                          "vignette", "FrameRate", "Temperature", "Smear", "Halation",
                          "ExposurePulse", "Shoulder"}) {
     SCOPED_TRACE(id);
-    const auto spec = *videoToolPanelSpec(id);
+    const auto panel = *videoToolPanelDescription(id);
     for (bool keep : {false, true}) {
       S s;
-      for (const VideoToolSlider& v : spec.sliders) s.*v.start = (s.*v.value)();
+      for (const VideoToolSlider& v : panel.sliders) s.*v.start = (s.*v.value)();
       s.activeSliderToolId = std::string(id);
       std::vector<float> starts, currents;
-      for (const VideoToolSlider& v : spec.sliders) {
+      for (const VideoToolSlider& v : panel.sliders) {
         s.*v.value = v.config.maximum;
         starts.push_back(s.*v.start);
         currents.push_back(s.*v.current);
       }
       keep ? finishVideoPanel(s, VideoPanel::slider) : closeVideoPanel(s, VideoPanel::slider);
       EXPECT_FALSE(s.activeSliderToolId());
-      for (size_t i = 0; i < spec.sliders.size(); ++i) {
-        const VideoToolSlider& v = spec.sliders[i];
+      for (size_t i = 0; i < panel.sliders.size(); ++i) {
+        const VideoToolSlider& v = panel.sliders[i];
         EXPECT_FLOAT_EQ((s.*v.value)(), keep ? v.config.maximum : starts[i]);
         EXPECT_FLOAT_EQ(s.*v.current, keep ? v.config.maximum : currents[i]);
         EXPECT_FLOAT_EQ(s.*v.start, starts[i]);  // never touched

@@ -295,7 +295,7 @@ TEST_F(VideoToolListsTest, EachSingleSliderToolStoresItsOneStartValue) {
     SCOPED_TRACE(id);
     S s;
     VideoEditorScreenState sc;
-    const VideoToolSlider v = videoToolPanelSpec(id)->sliders.at(0);
+    const VideoToolSlider v = videoToolPanelDescription(id)->sliders.at(0);
     s.*v.value = v.config.maximum;
     selectVideoTool(s, sc, tool(id));
     EXPECT_FLOAT_EQ(s.*v.start, v.config.maximum);

@@ -37,22 +37,22 @@ AnyView slot(AnyView panel, const char* name) {
 
 AnyView videoToolPanel(const std::shared_ptr<VideoEditState>& state, const std::string& toolId,
                        const OpenDetails& onOpenToolDetails) {
-  const auto spec = videoToolPanelSpec(toolId);
-  if (!spec) return EmptyView();
+  const auto panel = videoToolPanelDescription(toolId);
+  if (!panel) return EmptyView();
   const auto onClose = closing(state, VideoPanel::slider);
   const auto onDone = finishing(state, VideoPanel::slider);
-  const OpenDetails open = detailsFor(spec->detailsSlug, onOpenToolDetails);
-  switch (spec->kind) {
+  const OpenDetails open = detailsFor(panel->detailsSlug, onOpenToolDetails);
+  switch (panel->kind) {
     case VideoToolPanelKind::oneSlider: {
-      const VideoToolSlider& s = spec->sliders.at(0);
-      return ToolSliderOverlayView{bind(state, s.value), spec->title, s.config, onClose, onDone,
-                                   spec->detailsSlug, open};
+      const VideoToolSlider& s = panel->sliders.at(0);
+      return ToolSliderOverlayView{bind(state, s.value), panel->title, s.config, onClose, onDone,
+                                   panel->detailsSlug, open};
     }
     case VideoToolPanelKind::twoSliders: {
-      const VideoToolSlider& a = spec->sliders.at(0);
-      const VideoToolSlider& b = spec->sliders.at(1);
-      return ToolTwoSliderOverlayView{bind(state, a.value), bind(state, b.value), spec->title,
-                                      a.config, b.config, onClose, onDone, spec->detailsSlug,
+      const VideoToolSlider& a = panel->sliders.at(0);
+      const VideoToolSlider& b = panel->sliders.at(1);
+      return ToolTwoSliderOverlayView{bind(state, a.value), bind(state, b.value), panel->title,
+                                      a.config, b.config, onClose, onDone, panel->detailsSlug,
                                       open};
     }
     case VideoToolPanelKind::hsl:
@@ -62,7 +62,7 @@ AnyView videoToolPanel(const std::shared_ptr<VideoEditState>& state, const std::
                                   bind(state, &VideoEditState::colorToneIntensity),
                                   onClose,
                                   onDone,
-                                  spec->detailsSlug,
+                                  panel->detailsSlug,
                                   open};
   }
   return EmptyView();

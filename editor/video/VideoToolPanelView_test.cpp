@@ -528,5 +528,30 @@ TEST_F(VideoPanelsTest, TheStripsScrollBackOnATabChangeAndFollowTheSelection) {
   EXPECT_EQ(entry("videoTool.Grain")->frame.minX(), before);
 }
 
+TEST_F(VideoPanelsTest, PanelsComeAndGoWithoutAnAnimationOfTheirOwn) {
+  const auto opened = [&](const std::function<void()>& change) {
+    const size_t before = host->graph().animationRecord().size();
+    sui::withAnimation(sui::Animation::easeInOut(0.3), change);
+    driver->runUntilIdle();
+    std::vector<sui::AnimationRecord> added(host->graph().animationRecord().begin() + long(before),
+                                            host->graph().animationRecord().end());
+    for (const auto& r : added)
+      if (r.property == "insert" || r.property == "remove")
+        EXPECT_TRUE(r.animation.starts_with("identity")) << r.property << " " << r.animation;
+    return added.size();
+  };
+  EXPECT_GT(opened([&] {
+              selectVideoTool(*state, *screen, LTool{std::string("Grain"), {}, {}, nullptr});
+            }),
+            0u);
+  EXPECT_TRUE(entry("grain.panel"));
+  opened([&] { finishVideoPanel(*state, VideoPanel::grain); });
+  EXPECT_FALSE(entry("grain.panel"));
+  opened([&] { state->activeSliderToolId = std::string("vignette"); });
+  opened([&] { closeVideoPanel(*state, VideoPanel::slider); });
+  opened([&] { state->isDisplayOverlayVisible = true; });
+  opened([&] { closeVideoPanel(*state, VideoPanel::display); });
+}
+
 }  // namespace
 }  // namespace mirvok
