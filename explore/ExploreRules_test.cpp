@@ -162,7 +162,9 @@ TEST(ExploreSearch, HeaderAndCaptionTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(editMatchesHeader(c.count, "film"), c.header);
-    if (c.count) EXPECT_EQ(tagMatchesCaption(c.count, "film"), c.caption);
+    if (c.count) {
+      EXPECT_EQ(tagMatchesCaption(c.count, "film"), c.caption);
+    }
   }
   EXPECT_EQ(quotedQuery("crème"), "\u201cCR\u00c8ME\u201d");
 }

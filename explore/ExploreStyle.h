@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,13 @@ sui::AnyView mutedCaptionText(std::string text);
 // The outlined tag chip: the label upper-cased, 12-point light, a 1-point inner border.
 sui::AnyView tagChipLabel(const std::string& label);
 // The filter and search marks: template images in the text colour, 24 and 22 points square.
+// The widest width a page's measured bar reports.
+struct PageWidthKey {
+  using Value = double;
+  static Value defaultValue() { return 0; }
+  static void reduce(Value& into, const Value& next) { into = std::max(into, next); }
+};
+
 sui::AnyView FilterGlyph();
 sui::AnyView SearchGlyph();
 // A picture filling its frame (aspect fill, clipped); nothing drawn without one.
