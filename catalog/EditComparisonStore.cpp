@@ -19,6 +19,7 @@ EditComparisonStore::EditComparisonStore(std::weak_ptr<EditsHost> host)
 void EditComparisonStore::request(const LightweightPreset& preset, bool pin,
                                   std::function<void()> completion) {
   const std::string key = preset.stableKey();
+  if (pin) pinned_ = key;
   if (edited_().count(key) && original_()) {
     std::erase(recent_, key);
     recent_.push_back(key);
@@ -28,7 +29,6 @@ void EditComparisonStore::request(const LightweightPreset& preset, bool pin,
   if (completion) completions_[key].push_back(std::move(completion));
   std::erase_if(queued_, [&](const LightweightPreset& p) { return p.stableKey() == key; });
   if (pin) {
-    pinned_ = key;
     queued_.insert(queued_.begin(), preset);  // the page on screen goes first
   } else {
     queued_.push_back(preset);
@@ -137,6 +137,10 @@ void EditComparisonStore::drop(const std::string& key) {
   auto all = edited_();
   if (all.erase(key)) edited_ = std::move(all);
   std::erase(recent_, key);
+}
+
+void EditComparisonStore::unpin(const std::string& key) {
+  if (pinned_ == key) pinned_.reset();
 }
 
 }  // namespace mirvok

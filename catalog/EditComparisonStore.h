@@ -47,6 +47,8 @@ class EditComparisonStore : public sui::ObservableObject,
   void trim();
   // Drops one edit's image (its edit changed).
   void drop(const std::string& key);
+  // The page that pinned `key` is gone; another edit's pin stays.
+  void unpin(const std::string& key);
 
   ImageRef original() const { return original_(); }
   std::map<std::string, ImageRef> edited() const { return edited_(); }

@@ -10,7 +10,8 @@
 #include "explore/EditsFilterModel.h"
 #include "explore/ExploreBridges.h"
 #include "explore/ExploreHero.h"
-#include "explore/ExplorePlaceholderPage.h"
+#include "explore/EditCardPage.h"
+#include "explore/EditDetailPage.h"
 #include "explore/ExploreScreen.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreStyle.h"
@@ -302,19 +303,28 @@ sui::AnyView VideoEditsExploreView::body(sui::Context& ctx) const {
         [&](const auto& kind) -> sui::AnyView {
           using K = std::decay_t<decltype(kind)>;
           if constexpr (std::is_same_v<K, ExploreRoute::Page>) {
-            ExplorePlaceholderPage p;
+            EditCardPage p;
+            p.host = screen.host;
+            p.thumbnails = screen.thumbnails;
             p.title = kind.content.title;
             p.subtitle = kind.content.subtitle;
             p.edits = kind.content.edits;
+            p.resultCover = kind.content.resultCover;
+            p.showsSort = kind.content.showsSort;
+            p.isAlphabetical = kind.content.isAlphabetical;
             p.onSelect = [screen](const CatalogEdit& e) { screen.openEdit(e); };
+            p.covers = screen.covers;
             return p;
           } else if constexpr (std::is_same_v<K, ExploreRoute::Edit>) {
-            ExplorePlaceholderPage p;
-            p.title = kind.edit.name;
-            p.subtitle = kind.edit.description;
-            p.preset = screen.host->preset(kind.edit);
+            EditDetailPage p;
+            p.host = screen.host;
+            p.thumbnails = screen.thumbnails;
+            p.edit = kind.edit;
             p.onUse = [screen](const LightweightPreset& preset) { screen.useEdit(preset); };
-            p.isApplying = screen.s().applyingPresetKey == p.preset->stableKey();
+            p.onOpen = [screen](const CatalogEdit& e) { screen.openEdit(e); };
+            p.isApplying =
+                screen.s().applyingPresetKey == screen.host->preset(kind.edit).stableKey();
+            p.catalog = screen.catalog;
             return p;
           } else {
             return VideoEditsFilteringView{screen.host,

@@ -17,6 +17,7 @@
 #include "explore/ExploreEntry.h"
 #include "explore/ExploreSession.h"
 #include "explore/HeroPageIndicator.h"
+#include "explore/testdata/DriverText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/services/DeviceConditions.h"
@@ -27,6 +28,8 @@
 
 namespace mirvok {
 namespace {
+
+using testing::textOf;
 
 using Image = std::shared_ptr<const ui::Image>;
 
@@ -103,18 +106,6 @@ CatalogEdit edit(const std::string& id, std::vector<std::string> style = {"film"
 CatalogCuration curation(const std::string& id, const std::string& type,
                          std::vector<std::string> editIds, int64_t order) {
   return testing::tabCuration(id, std::move(editIds), EditMedia::photo, order, type);
-}
-
-// The first text under the view with the identifier, or "".
-std::string textOf(ui::Driver& d, const std::string& id) {
-  std::function<std::string(ui::View&)> walk = [&](ui::View& v) -> std::string {
-    if (!v.accessibilityLabel().empty()) return v.accessibilityLabel();
-    for (const auto& s : v.subviews())
-      if (auto t = walk(*s); !t.empty()) return t;
-    return {};
-  };
-  auto v = d.find(id);
-  return v ? walk(*v) : std::string();
 }
 
 // The first scroll view at or under the view with the identifier.
@@ -302,10 +293,10 @@ TEST_F(ExploreScreenTest, OpeningAnEditPushesOnceAfterTheComparisonOrASecond) {
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); }, 20));
   d->advance(1.0);
   EXPECT_EQ(session->path.size(), 1u);
-  EXPECT_TRUE(d->find("explore.page.use"));
+  EXPECT_TRUE(d->find("detail.use"));
 
   // With the comparison at hand the page comes without waiting.
-  d->tap("explore.page.back");
+  d->tap("detail.back");
   settle(*d);
   EXPECT_TRUE(session->path.empty());
   d->tap("explore.edit.b");
@@ -333,8 +324,8 @@ TEST_F(ExploreScreenTest, UsingAnEditAppliesRecordsAndDismisses) {
     auto d = open();
     d->tap("explore.edit.a");
     d->advance(1.0);
-    ASSERT_TRUE(d->find("explore.page.use"));
-    d->tap("explore.page.use");
+    ASSERT_TRUE(d->find("detail.use"));
+    d->tap("detail.use");
     d->runUntilIdle();
     if (c.wait > 0) {
       d->advance(c.wait - 0.1);
@@ -362,11 +353,11 @@ TEST_F(ExploreScreenTest, TheSessionSurvivesADismissalAndOnlyCloseEmptiesIt) {
     ASSERT_EQ(session->heroID, "prints");
     d->tap("explore.row.picks");
     settle(*d);
-    d->tap("explore.page.edit.c");
+    d->tap("cards.card.c");
     d->advance(1.0);
     settle(*d);
     ASSERT_EQ(session->path.size(), 2u);
-    d->tap("explore.page.use");
+    d->tap("detail.use");
     settle(*d);
     EXPECT_FALSE(isOpen(*d));
     const auto keys = std::make_pair(session->path[0].key(), session->path[1].key());
@@ -379,9 +370,9 @@ TEST_F(ExploreScreenTest, TheSessionSurvivesADismissalAndOnlyCloseEmptiesIt) {
     EXPECT_TRUE(d->find("explore.route." + keys.second));
     EXPECT_EQ(session->heroID, "prints");
     // Back to the root, then CLOSE forgets everything.
-    d->tap("explore.page.back");
+    d->tap("detail.back");
     settle(*d);
-    d->tap("explore.page.back");
+    d->tap("cards.back");
     settle(*d);
     session->sorts["x"] = EditCardSort::latest;
     d->tap("explore.close");
@@ -406,9 +397,9 @@ TEST_F(ExploreScreenTest, SeeAllEditsReplacesAResultsPageInsteadOfStacking) {
   EXPECT_TRUE(session->path[0].isFilterResults());
   EXPECT_FALSE(filter->filter().isActive());
   EXPECT_EQ(filter->sort(), EditCardSort::latest);
-  EXPECT_EQ(textOf(*d, "explore.page.title"), "All Edits");
+  EXPECT_EQ(textOf(*d, "cards.title"), "All Edits");
   const std::string first = session->path[0].key();
-  d->tap("explore.page.filter");  // the sheet over the results
+  d->tap("cards.filter");  // the sheet over the results
   d->runUntilIdle();
   d->tap("explore.filter.style.print");
   d->runUntilIdle();
@@ -418,7 +409,7 @@ TEST_F(ExploreScreenTest, SeeAllEditsReplacesAResultsPageInsteadOfStacking) {
   ASSERT_EQ(session->path.size(), 1u);
   EXPECT_NE(session->path[0].key(), first);
   EXPECT_TRUE(session->path[0].isFilterResults());
-  EXPECT_EQ(textOf(*d, "explore.page.title"), "Filtered Edits");
+  EXPECT_EQ(textOf(*d, "cards.title"), "Filtered Edits");
 }
 
 TEST_F(ExploreScreenTest, TheFilterSheetShowsAllBeyondEightChipsAndResets) {
@@ -531,7 +522,7 @@ TEST_F(ExploreScreenTest, VideoConditionsStopClipsAndTheirPrefetch) {
   d->tap("explore.row.picks");
   settle(*d);
   EXPECT_FALSE(d->find("explore.hero.clip.playing"));
-  d->tap("explore.page.back");
+  d->tap("cards.back");
   settle(*d);
   EXPECT_TRUE(d->find("explore.hero.clip.playing"));
   svc::DeviceConditions::setReduceMotion(true);
@@ -607,7 +598,7 @@ TEST_F(ExploreScreenTest, TheRootPageReopensWhereItWasScrolled) {
   EXPECT_GT(offset, 100);
   d->tap("explore.edit.a");
   d->advance(1.0);
-  d->tap("explore.page.use");
+  d->tap("detail.use");
   settle(*d);
   ASSERT_FALSE(isOpen(*d));
   session->path.clear();  // back to the root page on reopening

@@ -4,7 +4,7 @@
 #include "catalog/EditsHost.h"
 #include "explore/ChipFlowLayout.h"
 #include "explore/EditsFilterModel.h"
-#include "explore/ExplorePlaceholderPage.h"
+#include "explore/EditCardPage.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreStyle.h"
 #include "platform/swiftui/SwiftUI.h"
@@ -55,11 +55,17 @@ sui::AnyView VideoEditsFilteringView::body(sui::Context& ctx) const {
   const auto matching = filterModel->matchingEdits(*catalog, media);
 
   if (showsResults) {
-    ExplorePlaceholderPage page;
+    EditCardPage page;
+    page.host = host;
+    page.thumbnails = thumbnails;
     page.title = filter.isActive() ? "Filtered Edits" : "All Edits";
     page.edits = matching;
+    page.showsSort = true;
     page.onSelect = onSelect;
     page.onFilter = onEditFilter;
+    const auto model = filterModel;
+    page.savedSort = sui::Binding<EditCardSort>([model] { return model->sort(); },
+                                                [model](EditCardSort s) { model->sort = s; });
     return page;
   }
 
