@@ -6,6 +6,9 @@
 #include <set>
 #include <thread>
 
+#include "platform/foundation/DispatchGroup.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "render/video/VideoFramePipeline.h"
 #include "video/VideoTile.h"
 
@@ -68,7 +71,14 @@ std::vector<std::string> thumbnailPriorityOrder(const std::vector<std::string>& 
 }
 
 VideoFilterThumbnailCache::VideoFilterThumbnailCache()
-    : queue_(fnd::DispatchQueue::make("com.mirvok.video.thumbnailcache", fnd::QoS::utility)) {}
+    : queue_(fnd::DispatchQueue::make("com.mirvok.video.thumbnailcache", fnd::QoS::utility)),
+      work_(fnd::DispatchGroup::make()) {}
+
+void VideoFilterThumbnailCache::waitForWork() const {
+  // On the main thread the queued start and the tiles' hand-overs need the main loop to run.
+  while (work_->wait(0.01) != fnd::DispatchTimeoutResult::success)
+    if (fnd::Thread::isMainThread()) fnd::RunLoop::main().runUntil([] { return false; }, 0.01);
+}
 
 std::shared_ptr<VideoFilterThumbnailCache> VideoFilterThumbnailCache::make() {
   return std::shared_ptr<VideoFilterThumbnailCache>(new VideoFilterThumbnailCache());
@@ -143,35 +153,40 @@ bool VideoFilterThumbnailCache::yieldToUrgentWork() const {
 void VideoFilterThumbnailCache::generate(std::vector<LFilterCollection> collections, ci::Image frame,
                                          std::function<std::string()> selected) {
   std::weak_ptr<VideoFilterThumbnailCache> weak = shared_from_this();
-  fnd::DispatchQueue::main()->async([weak, collections = std::move(collections), frame,
+  const auto work = work_;
+  work->enter();
+  fnd::DispatchQueue::main()->async([weak, work, collections = std::move(collections), frame,
                                      selected = std::move(selected)]() mutable {
-    if (!weak.lock()) return;
+    if (!weak.lock()) return work->leave();
     const std::string current = selected ? selected() : std::string();
     const auto crop = filterThumbnailCrop(frame);
-    if (!crop) return;
+    if (!crop) return work->leave();
     const auto priority = thumbnailPriorityOrder(codesOf(collections), current);
     const std::set<std::string> done(priority.begin(), priority.end());
     std::stable_partition(collections.begin(), collections.end(),
                           [](const LFilterCollection& c) { return isPopular(c.section); });
 
-    fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([weak, priority, done, collections,
-                                                                crop = *crop] {
+    fnd::DispatchQueue::global(fnd::QoS::userInitiated)->async([weak, work, priority, done,
+                                                                collections, crop = *crop] {
       auto self = weak.lock();
-      if (!self) return;
+      if (!self) return work->leave();
       for (const auto& code : priority) {
-        if (self->cancelled.load()) return;
+        if (self->cancelled.load()) return work->leave();
         self->store(code, renderLookThumbnail(code, crop));
       }
       // The rest holds the cache only weakly, so a closed editor's cache can go.
-      self->queue_->async([weak, done, collections, crop] {
-        for (const auto& collection : collections) {
-          for (const auto& filter : collection.filters) {
-            if (!filter || !filter->id || done.count(*filter->id)) continue;
-            auto cache = weak.lock();
-            if (!cache || cache->cancelled.load() || !cache->yieldToUrgentWork()) return;
-            cache->store(*filter->id, renderLookThumbnail(*filter->id, crop));
+      self->queue_->async([weak, work, done, collections, crop] {
+        [&] {
+          for (const auto& collection : collections) {
+            for (const auto& filter : collection.filters) {
+              if (!filter || !filter->id || done.count(*filter->id)) continue;
+              auto cache = weak.lock();
+              if (!cache || cache->cancelled.load() || !cache->yieldToUrgentWork()) return;
+              cache->store(*filter->id, renderLookThumbnail(*filter->id, crop));
+            }
           }
-        }
+        }();
+        work->leave();
       });
     });
   });

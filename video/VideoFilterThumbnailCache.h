@@ -17,6 +17,10 @@
 #include "render/photo/AllMirvokFilters.h"
 #include "render/video/VideoEditState.h"
 
+namespace fnd {
+class DispatchGroup;
+}
+
 namespace mirvok {
 
 // How much urgent thumbnail work the edits panels have registered; background look tiles wait
@@ -59,6 +63,8 @@ class VideoFilterThumbnailCache final : public sui::ObservableObject,
   // Returns at once; `selected` is called on the main queue.
   void generate(std::vector<LFilterCollection> collections, ci::Image frame,
                 std::function<std::string()> selected);
+  // Blocks until the background rendering that `generate` started has ended (tests, exit).
+  void waitForWork() const;
   // Every tile at once on the calling thread.
   static Tiles renderAllThumbnails(const std::vector<LFilterCollection>& collections,
                                    const ci::Image& frame);
@@ -78,6 +84,7 @@ class VideoFilterThumbnailCache final : public sui::ObservableObject,
   mutable std::mutex onScreenLock_;
   bool onScreen_ = false;
   std::shared_ptr<fnd::DispatchQueue> queue_;
+  std::shared_ptr<fnd::DispatchGroup> work_;
 };
 
 }  // namespace mirvok

@@ -8,7 +8,6 @@
 #include "catalog/EditorActivity.h"
 #include "editor/video/VideoCatalogPreparation.h"
 #include "editor/video/VideoEditHostRules.h"
-#include "editor/video/VideoEditStandInView.h"
 #include "editor/video/VideoEditsHosting.h"
 #include "platform/av/Asset.h"
 #include "platform/av/PlayerItem.h"
@@ -94,93 +93,13 @@ void VideoEditHostVC::viewDidLoad() {
   view()->addGestureRecognizer(EditorActivityRecognizer::make());
   editsHost();
 
-  auto weak = weakSelf();
-  auto call = [weak](void (VideoEditHostVC::*action)()) {
-    return [weak, action] {
-      if (auto s = weak.lock()) ((*s).*action)();
-    };
-  };
-  auto edit = [weak](std::function<void(VideoEditState&)> change) {
-    return [weak, change] {
-      if (auto s = weak.lock()) change(s->state());
-    };
-  };
-  auto standIn = VideoEditStandInView::make({
-      {"close", "Close", call(&VideoEditHostVC::presentCloseConfirmation)},
-      {"save", "Save", call(&VideoEditHostVC::presentSaveSheet)},
-      {"stack", "Edits", call(&VideoEditHostVC::presentStackSheet)},
-      {"play", "Play/Pause",
-       [weak] {
-         auto s = weak.lock();
-         if (!s || !s->screen().player()) return;
-         if (s->state().isPlaying()) {
-           s->screen().player()->pause();
-         } else {
-           s->state().isPlaying = true;
-           s->screen().player()->play();
-         }
-       }},
-      {"look", "Look",
-       edit([](VideoEditState& s) {
-         // Cycles a few looks, then back to none.
-         static const char* const looks[] = {"NO FILTER", "FLM01", "BW01", "CH01"};
-         size_t i = 0;
-         while (i < std::size(looks) && s.selectedFilterId() != looks[i]) ++i;
-         s.selectedFilterId = std::string(looks[(i + 1) % std::size(looks)]);
-       })},
-      {"grain", "Grain",
-       edit([](VideoEditState& s) {
-         s.grainAmount = s.grainAmount() >= 0.75f ? 0.0f : s.grainAmount() + 0.25f;
-         s.currentGrainAmount = s.grainAmount();
-       })},
-      {"exposure", "Exposure",
-       edit([](VideoEditState& s) {
-         s.brightness = s.brightness() >= 0.3f ? -0.3f : s.brightness() + 0.15f;
-         s.currentBrightness = s.brightness();
-       })},
-      {"crop", "Crop",
-       [weak] {
-         if (auto s = weak.lock()) s->screen().presentCropperToken = s->screen().presentCropperToken() + 1;
-       }},
-      {"reset", "Reset",
-       [weak] {
-         if (auto s = weak.lock()) s->screen().removeAllEditsToken = s->screen().removeAllEditsToken() + 1;
-       }},
-      {"original", "Original",
-       [weak] {
-         auto s = weak.lock();
-         if (!s || !s->filterHolder_) return;
-         s->setShowOriginal(!s->filterHolder_->snapshot()->showOriginal);
-       }},
-  });
-  standIn->preview().onPreviewTap = call(&VideoEditHostVC::handlePreviewTap);
-  standIn->preview().onLongPressBegan = [weak] {
-    if (auto s = weak.lock()) s->setShowOriginal(true);
-  };
-  standIn->preview().onLongPressEnded = [weak] {
-    if (auto s = weak.lock()) s->setShowOriginal(false);
-  };
-  standIn->setFrame(view()->bounds());
-  standIn->setAutoresizingMask(ui::autoresizing::flexibleWidth | ui::autoresizing::flexibleHeight);
-  view()->addSubview(standIn);
-  std::weak_ptr<VideoEditStandInView> weakView = standIn;
-  observers_.push_back(screen_->player.publisher().sink([weakView](const auto& player) {
-    if (auto v = weakView.lock(); v && player) v->preview().attachPlayer(player);
-  }));
-  observers_.push_back(state_->playbackTime.publisher().sink([weak, weakView](double t) {
-    auto s = weak.lock();
-    auto v = weakView.lock();
-    if (!s || !v) return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f / %.2f s", t, s->state().videoDuration());
-    v->setStatus(text);
-  }));
-
+  installEditorScreen();
   bindEditStateToEffects();
   startThermalMonitoring();
   if (prewarmedURL_) {
     openSource(*prewarmedURL_, prewarmedFirstFrame_);
   } else {
+    auto weak = weakSelf();
     MirvokVideoCore::shared()->resolvePlayableURL(video_, [weak](std::optional<fnd::URL> url) {
       if (auto s = weak.lock()) s->handleResolvedSourceURL(url);
     });

@@ -23,6 +23,10 @@
 #include "platform/uikit/ViewController.h"
 #include "render/video/VideoEffect.h"
 
+namespace sui {
+class HostingController;
+}
+
 namespace mirvok {
 
 class FilterHolder;
@@ -133,6 +137,10 @@ class VideoEditHostVC : public ui::ViewController,
   std::shared_ptr<VideoEditHostVC> self();
   std::weak_ptr<VideoEditHostVC> weakSelf();
 
+  // The editor screen over the whole view, and the help page its panels open.
+  void installEditorScreen();
+  void openToolDetails(const std::string& slug);
+
   // Opening.
   void handleResolvedSourceURL(const std::optional<fnd::URL>& url);
   void openSource(const fnd::URL& url, const std::optional<ci::Image>& firstFrame);
@@ -187,6 +195,7 @@ class VideoEditHostVC : public ui::ViewController,
   std::shared_ptr<VideoEditState> state_;
   std::shared_ptr<VideoEditorScreenState> screen_;
   std::shared_ptr<VideoEditsHosting> editsHost_;
+  std::shared_ptr<sui::HostingController> screenHost_;
   std::vector<sui::AnyCancellable> observers_;
   std::optional<fnd::URL> currentPlayerURL_;
   std::shared_ptr<FilterHolder> filterHolder_;

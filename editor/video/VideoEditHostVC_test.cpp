@@ -14,6 +14,7 @@
 #include "render/video/VideoEditState.h"
 #include "video/MirvokVideoCore.h"
 #include "video/VideoEditMapping.h"
+#include "video/VideoFilterThumbnailCache.h"
 #include "video/testdata/VideoTestSupport.h"
 
 namespace mirvok {
@@ -26,6 +27,10 @@ class VideoEditHostTest : public test::VideoStoreTest {
  protected:
   void TearDown() override {
     quiesce();
+    if (host) {
+      host->thumbnailCache().cancelled = true;
+      host->thumbnailCache().waitForWork();
+    }
     host.reset();
     driver.reset();
     fnd::ProcessInfo::processInfo().setThermalState(Thermal::nominal);
@@ -57,15 +62,23 @@ class VideoEditHostTest : public test::VideoStoreTest {
     });
   }
   // Presents the editor over a plain screen, as the gallery does.
-  void open(const std::shared_ptr<MirvokVideo>& video, bool prewarmed = true) {
+  // The look tiles come prepared unless `renderLooks`, so most tests skip rendering them.
+  void open(const std::shared_ptr<MirvokVideo>& video, bool prewarmed = true,
+            bool renderLooks = false) {
     quiesce();
+    if (host) {
+      host->thumbnailCache().cancelled = true;
+      host->thumbnailCache().waitForWork();
+    }
     host.reset();
     driver.reset();  // its clock goes before the next one comes
     root = ui::ViewController::make();
     driver = std::make_unique<ui::Driver>(root);
     std::optional<fnd::URL> url;
     if (prewarmed) url = fnd::URL::fileURL(*MirvokVideoCore::originalFileURL(*video));
-    host = VideoEditHostVC::make(video, url);
+    std::optional<VideoEditHostVC::ThumbnailMap> tiles;
+    if (!renderLooks) tiles = VideoEditHostVC::ThumbnailMap{{"NO FILTER", ui::Image::make(1, 1, {0, 0, 0, 255})}};
+    host = VideoEditHostVC::make(video, url, std::nullopt, tiles);
     host->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     host->view();
     root->present(host, false);
@@ -198,6 +211,18 @@ TEST_F(VideoEditHostTest, EachValueReachesTheFrameSettings) {
     EXPECT_GT(frame()->cacheGeneration, generation);  // the paused frame renders again
     EXPECT_TRUE(waitSeeksDone());
   }
+}
+
+TEST_F(VideoEditHostTest, TheLookStripIsRenderedFromTheFirstFrame) {
+  open(document(), true, true);
+  ASSERT_TRUE(waitOnMain([&] { return host->thumbnailCache().thumbnails().count("FLM01") > 0; }));
+  EXPECT_FALSE(host->state().collections().empty());
+  // Closing stops the rest; nothing is rendered after the editor went.
+  host->closeWithoutSaving();
+  host->thumbnailCache().waitForWork();
+  const auto count = host->thumbnailCache().thumbnails().size();
+  driver->runUntilIdle();
+  EXPECT_LE(host->thumbnailCache().thumbnails().size(), count + 1);
 }
 
 TEST_F(VideoEditHostTest, SliderValuesAreThrottledToTheLatestEvery16ms) {

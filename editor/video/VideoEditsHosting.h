@@ -29,6 +29,9 @@ class VideoEditsHosting {
     (void)minWait, (void)maxWait;
     completion();
   }
+  // Whether the editor shows its EDITS tab; a tab host does its work only while it does.
+  virtual void setEditsTabVisible(bool visible) { isEditsTabVisible_ = visible; }
+  bool isEditsTabVisible() const { return isEditsTabVisible_; }
   // The name of the catalog edit the editor still shows unchanged.
   virtual std::optional<std::string> appliedCatalogEditName() { return std::nullopt; }
 
@@ -53,6 +56,7 @@ class VideoEditsHosting {
   virtual void requestTabThumbnails() {}
 
  private:
+  bool isEditsTabVisible_ = false;
   bool isReleasedForExport_ = false;
   int64_t exportRestoreToken_ = 0;
 };

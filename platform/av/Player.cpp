@@ -99,6 +99,9 @@ void Player::updateSound() {
 }
 
 void Player::setItem(PlayerItemRef item) {
+  // A seek of the item going away ends unfinished.
+  if (pendingSeek_)
+    fnd::DispatchQueue::main()->async([done = std::exchange(pendingSeek_, nullptr)] { done(false); });
   if (item_) item_->currentTime_ = currentTime();
   item_ = std::move(item);
   ++generation_;
@@ -240,21 +243,33 @@ void Player::seek(const Time& time, const Time&, const Time&, std::function<void
     return;
   }
   const Time t = clampTime(time.isNumeric() ? time : Time::zero(), Time::zero(), item_->endTime());
-  if (pendingSeek_) std::exchange(pendingSeek_, nullptr)(false);
-  pendingSeek_ = std::move(completion);
+  // The seek this one replaces ends unfinished once this one is set up, so a seek started from
+  // its completion replaces this one in turn.
+  auto replaced = std::exchange(pendingSeek_, std::move(completion));
   anchorItemTime_ = t;
   anchorHost_ = std::max(anchorHost_, fnd::Clock::now());
   endReported_ = false;
   const uint64_t id = ++seekID_;
   std::weak_ptr<Player> weak = weak_from_this();
   updateSound();
-  requestFrame(t, [weak, id] {
-    auto self = weak.lock();
-    if (!self || self->seekID_ != id) return;
-    if (self->pendingSeek_) std::exchange(self->pendingSeek_, nullptr)(true);
-    self->firePeriodic(true);
-  });
-  schedule();
+  if (item_->status() != PlayerItem::Status::readyToPlay) {
+    // No frame can be shown yet: the seek ends unfinished instead of never.
+    fnd::DispatchQueue::main()->async([weak, id] {
+      auto self = weak.lock();
+      if (!self || self->seekID_ != id) return;
+      if (self->pendingSeek_) std::exchange(self->pendingSeek_, nullptr)(false);
+    });
+    schedule();
+  } else {
+    requestFrame(t, [weak, id] {
+      auto self = weak.lock();
+      if (!self || self->seekID_ != id) return;
+      if (self->pendingSeek_) std::exchange(self->pendingSeek_, nullptr)(true);
+      self->firePeriodic(true);
+    });
+    schedule();
+  }
+  if (replaced) replaced(false);
 }
 
 void Player::preroll(float, std::function<void(bool)> completion) {

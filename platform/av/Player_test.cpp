@@ -176,6 +176,30 @@ TEST_F(PlayerTest, SoundPlaysAlongAndMutesWithoutChangingTime) {
   EXPECT_EQ(player->currentTime(), player->currentItem()->endTime());
 }
 
+TEST_F(PlayerTest, ASeekStartedFromAReplacedSeeksCompletionIsNotLost) {
+  auto player = readyPlayer();
+  std::vector<std::string> events;
+  player->seek(Time(1, 2), Time::zero(), Time::zero(), [&](bool finished) {
+    events.push_back(finished ? "first done" : "first replaced");
+    player->seek(Time(1, 4), Time::zero(), Time::zero(), [&](bool f) {
+      events.push_back(f ? "nested done" : "nested replaced");
+    });
+  });
+  player->seek(Time(1, 3), Time::zero(), Time::zero(), [&](bool f) {
+    events.push_back(f ? "second done" : "second replaced");
+  });
+  ASSERT_TRUE(runUntil([&] { return events.size() == 3; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"first replaced", "second replaced", "nested done"}));
+}
+
+TEST_F(PlayerTest, ASeekBeforeTheItemIsReadyEndsUnfinished) {
+  auto player = Player::make(item());
+  std::optional<bool> result;
+  player->seek(Time(1, 2), Time::zero(), Time::zero(), [&](bool f) { result = f; });
+  ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(result, false);
+}
+
 TEST_F(PlayerTest, AReleasedPlayerCallsNothing) {
   int calls = 0;
   {

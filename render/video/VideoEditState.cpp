@@ -16,6 +16,17 @@ void VideoEditState::selectTab(VideoEditTab tab) {
   if (thumbnails_) thumbnails_->setOnScreen(activeTab() == VideoEditTab::filters);
 }
 
+std::optional<std::pair<std::int64_t, std::int64_t>> VideoEditState::position(
+    const std::string& filterId) const {
+  const auto sections = collections();
+  for (size_t s = 0; s < sections.size(); ++s) {
+    const auto& filters = sections[s].filters;
+    for (size_t i = 0; i < filters.size(); ++i)
+      if (filters[i] && filters[i]->id == filterId) return std::pair{std::int64_t(s), std::int64_t(i)};
+  }
+  return std::nullopt;
+}
+
 VideoEffectValues VideoEditState::effectValues() const {
   VideoEffectValues v;
   v.grainAmount = grainAmount();

@@ -6,12 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Model/CropperState.h"
 #include "Model/LightweightPreset.h"
 #include "platform/combine/ObservableObject.h"
 #include "platform/combine/Published.h"
 #include "platform/foundation/DispatchWorkItem.h"
+#include "render/photo/AllMirvokFilters.h"
 #include "render/photo/StackEdits.h"
 #include "render/video/VideoEffect.h"
 
@@ -55,6 +58,8 @@ class VideoEditState final : public sui::ObservableObject {
   void showOverlay(BoolOverlayFlag flag);
   // The values the frame effects read.
   VideoEffectValues effectValues() const;
+  // The first (section, item) of the look in `collections`: sections in order, looks in order.
+  std::optional<std::pair<std::int64_t, std::int64_t>> position(const std::string& filterId) const;
 
   sui::Published<double> playbackTime{this, 0};
   sui::Published<double> videoDuration{this, 0};
@@ -66,6 +71,10 @@ class VideoEditState final : public sui::ObservableObject {
   sui::Published<float> currentFilterIntensity{this, 1.0f};
   sui::Published<bool> isIntensityViewVisible{this, false};
   sui::Published<VideoEditTab> activeTab{this, VideoEditTab::filters};
+  // Grows by one on each tap of the tab already shown.
+  sui::Published<std::int64_t> tabReselectToken{this, 0};
+  // The look strip's sections, favourites included.
+  sui::Published<std::vector<LFilterCollection>> collections{this, {}};
   sui::Published<std::optional<std::string>> selectedToolId{this, std::string("Grain")};
   sui::Published<std::optional<std::string>> selectedTextureCategoryId{this, std::nullopt};
   sui::Published<std::optional<std::string>> activeSliderToolId{this, std::nullopt};

@@ -1,0 +1,304 @@
+#include "editor/video/VideoEditView.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/video/VideoEditsHosting.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/swiftui/HostingController.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/ScrollView.h"
+#include "video/VideoFilterThumbnailCache.h"
+
+namespace mirvok {
+namespace {
+
+std::vector<LFilterCollection> testSections() {
+  auto look = [](std::string id) {
+    return std::make_shared<MirvokFilter>(id, id, "Long " + id, std::nullopt);
+  };
+  std::vector<LFilterCollection> out = {{"", {look("NO FILTER")}}};
+  const char* names[] = {"Film", "Mono", "Warm"};
+  for (int s = 0; s < 3; ++s) {
+    LFilterCollection c{names[s], {}};
+    for (int i = 0; i < 6; ++i) c.filters.push_back(look(std::string(names[s]) + std::to_string(i)));
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Records what the screen hands out.
+struct Calls {
+  int close = 0, save = 0, stack = 0, interactions = 0;
+  std::vector<double> seeks;
+};
+
+class VideoEditViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    state->collections = testSections();
+    open();
+  }
+  void TearDown() override {
+    driver.reset();
+    host.reset();
+  }
+
+  void open() {
+    driver.reset();
+    VideoEditView v;
+    v.state = state;
+    v.screen = screen;
+    v.thumbnails = thumbnails;
+    v.editsHost = editsHost;
+    v.useNewEditsTab = useNewEditsTab;
+    v.onClose = [this] { ++calls.close; };
+    v.onSave = [this] { ++calls.save; };
+    v.onStack = [this] { ++calls.stack; };
+    v.onSeek = [this](double t) { calls.seeks.push_back(t); };
+    v.onControlsInteraction = [this] { ++calls.interactions; };
+    v.favorites = favorites();
+    host = sui::HostingController::make(v);
+    host->setSafeAreaRegions(0);
+    driver = std::make_unique<ui::Driver>(host);
+    driver->runUntilIdle();
+  }
+  VideoEditScreenRules::Favorites favorites() {
+    return {[this](const std::string& id) { return favoriteIds.count(id) > 0; },
+            [this](const std::string& id) { favoriteIds.insert(id); },
+            [this](const std::string& id) { favoriteIds.erase(id); },
+            [] { return testSections(); }};
+  }
+  std::optional<sui::LayoutEntry> entry(const std::string& id) { return host->graph().entry(id); }
+  void tap(const std::string& id) {
+    driver->tap(id);
+    driver->runUntilIdle();
+  }
+
+  fnd::TemporaryContainer container_;
+  std::shared_ptr<VideoFilterThumbnailCache> thumbnails = VideoFilterThumbnailCache::make();
+  std::shared_ptr<VideoEditState> state = std::make_shared<VideoEditState>(thumbnails);
+  std::shared_ptr<VideoEditorScreenState> screen = std::make_shared<VideoEditorScreenState>();
+  std::shared_ptr<VideoEditsHosting> editsHost = VideoEditsHosting::make(state);
+  bool useNewEditsTab = true;
+  std::set<std::string> favoriteIds;
+  Calls calls;
+  std::shared_ptr<sui::HostingController> host;
+  std::unique_ptr<ui::Driver> driver;
+};
+
+TEST_F(VideoEditViewTest, AnUneditedVideoOpensOnEditsAndTheTabsSwitchPages) {
+  EXPECT_EQ(state->activeTab(), VideoEditTab::edits);
+  EXPECT_TRUE(editsHost->isEditsTabVisible());
+  ASSERT_TRUE(entry("videoEdit.page.edits"));
+  EXPECT_EQ(entry("videoEdit.page.edits")->opacity, 1);
+  EXPECT_EQ(entry("videoEdit.page.filters")->opacity, 0);
+
+  tap("videoEdit.tab.FILTERS");
+  EXPECT_EQ(state->activeTab(), VideoEditTab::filters);
+  EXPECT_TRUE(thumbnails->isOnScreen());
+  EXPECT_FALSE(editsHost->isEditsTabVisible());
+  EXPECT_EQ(entry("videoEdit.page.filters")->opacity, 1);
+  EXPECT_EQ(entry("videoEdit.page.edits")->opacity, 0);
+  EXPECT_EQ(state->tabReselectToken(), 0);
+  tap("videoEdit.tab.FILTERS");
+  EXPECT_EQ(state->tabReselectToken(), 1);
+}
+
+}  // namespace
+}  // namespace mirvok
+
+namespace mirvok {
+namespace {
+
+class VideoEditLooksTest : public VideoEditViewTest {
+ protected:
+  void SetUp() override {
+    VideoEditViewTest::SetUp();
+    tap("videoEdit.tab.FILTERS");
+  }
+  ui::ScrollView& strip() {
+    auto v = driver->require("videoEdit.looks");
+    std::function<ui::ScrollView*(ui::View&)> find = [&](ui::View& view) -> ui::ScrollView* {
+      if (auto s = dynamic_cast<ui::ScrollView*>(&view)) return s;
+      for (const auto& c : view.subviews())
+        if (auto s = find(*c)) return s;
+      return nullptr;
+    };
+    auto* s = find(*v);
+    EXPECT_TRUE(s);
+    return *s;
+  }
+  // The strip is scrolled so that the cell is centred, as far as the content allows.
+  void expectCentred(const std::string& scrollId) {
+    auto cell = entry("videoEdit.look." + scrollId);
+    auto looks = entry("videoEdit.looks");
+    ASSERT_TRUE(cell && looks);
+    auto& s = strip();
+    const double width = s.bounds().width();
+    const double mid = cell->frame.midX() - looks->frame.origin.x + s.contentOffset().x;
+    const double want = std::clamp(mid - width / 2, 0.0, s.contentSize().width - width);
+    EXPECT_NEAR(s.contentOffset().x, want, 1) << scrollId;
+  }
+};
+
+TEST_F(VideoEditLooksTest, ALookIsAppliedThenItsSecondTapOpensTheIntensityPanel) {
+  state->filterIntensity = 0.5f;
+  tap("videoEdit.look.f-1-3");
+  EXPECT_EQ(state->selectedFilterId(), "Film3");
+  EXPECT_EQ(state->activeSectionIndex(), 1);
+  EXPECT_EQ(state->filterIntensity(), 1.0f);
+  EXPECT_FALSE(state->isIntensityViewVisible());
+  expectCentred("f-1-3");
+
+  favoriteIds.insert("Film3");
+  tap("videoEdit.look.f-1-3");
+  ASSERT_TRUE(state->isIntensityViewVisible());
+  ASSERT_TRUE(entry("videoEdit.intensity"));
+  EXPECT_EQ(entry("videoEdit.bottomArea")->frame.size.height, 180);
+  EXPECT_EQ(entry("videoEdit.close")->opacity, 0);  // the header hides while a panel is open
+  EXPECT_FALSE(entry("videoEdit.close")->hitTestable);
+
+  // The heart starts from the store and toggles it.
+  tap("videoEdit.intensity.favorite");
+  EXPECT_EQ(favoriteIds.count("Film3"), 0u);
+  tap("videoEdit.intensity.favorite");
+  EXPECT_EQ(favoriteIds.count("Film3"), 1u);
+
+  state->currentFilterIntensity = 0.8f;
+  state->filterIntensity = 0.3f;
+  driver->runUntilIdle();
+  tap("videoEdit.intensity.close");
+  EXPECT_EQ(state->filterIntensity(), 0.8f);
+  EXPECT_FALSE(state->isIntensityViewVisible());
+  EXPECT_FALSE(entry("videoEdit.intensity"));
+
+  tap("videoEdit.look.f-1-3");
+  state->filterIntensity = 0.3f;
+  driver->runUntilIdle();
+  tap("videoEdit.intensity.done");
+  EXPECT_EQ(state->currentFilterIntensity(), 0.3f);
+  EXPECT_EQ(state->filterIntensity(), 0.3f);
+}
+
+TEST_F(VideoEditLooksTest, TheNoLookEntryNeverOpensThePanelNorStoresAFavourite) {
+  tap("videoEdit.look.f-0-0");
+  tap("videoEdit.look.f-0-0");
+  EXPECT_EQ(state->selectedFilterId(), "NO FILTER");
+  EXPECT_FALSE(state->isIntensityViewVisible());
+  EXPECT_TRUE(favoriteIds.empty());
+}
+
+TEST_F(VideoEditLooksTest, SectionShortcutsAndNotificationsMoveTheStrip) {
+  ASSERT_TRUE(entry("videoEdit.shortcut.1"));
+  EXPECT_FALSE(entry("videoEdit.shortcut.0"));  // the first section has none
+  tap("videoEdit.shortcut.3");
+  driver->advance(0.3);
+  EXPECT_EQ(state->activeSectionIndex(), 3);
+  expectCentred("f-3-0");
+
+  auto& center = fnd::NotificationCenter::defaultCenter();
+  const double before = strip().contentOffset().x;
+  center.post(VideoEditView::kScrollToSection, nullptr, {{"section", std::string("1")}});
+  center.post(VideoEditView::kScrollToSection, nullptr, {{"index", int64_t(1)}});
+  center.post(VideoEditView::kScrollToSection, nullptr, {{"section", int64_t(42)}});
+  driver->runUntilIdle();
+  EXPECT_EQ(strip().contentOffset().x, before);
+
+  center.post(VideoEditView::kScrollToSection, nullptr, {{"section", int64_t(1)}});
+  driver->runUntilIdle();
+  expectCentred("f-1-0");
+
+  state->selectedFilterId = std::string("Warm5");
+  center.post(VideoEditView::kCenterSelectedFilter);
+  driver->runUntilIdle();
+  expectCentred("f-3-5");
+  state->selectedFilterId = std::string("GONE");
+  const double at = strip().contentOffset().x;
+  center.post(VideoEditView::kCenterSelectedFilter);
+  driver->runUntilIdle();
+  EXPECT_EQ(strip().contentOffset().x, at);
+
+  // Reselecting FILTERS returns to the first cell.
+  tap("videoEdit.tab.FILTERS");
+  EXPECT_EQ(strip().contentOffset().x, 0);
+}
+
+TEST_F(VideoEditLooksTest, ScrollingSetsTheSectionInTheMiddle) {
+  strip().setContentOffset(cg::Point{strip().contentSize().width - strip().bounds().width(), 0});
+  driver->runUntilIdle();
+  EXPECT_EQ(state->activeSectionIndex(), 3);
+  strip().setContentOffset(cg::Point{0, 0});
+  driver->runUntilIdle();
+  EXPECT_EQ(state->activeSectionIndex(), 1);
+}
+
+TEST_F(VideoEditViewTest, ThePillCountsTheEditsAndHidesWhileAPanelIsOpen) {
+  auto player = av::Player::make();
+  screen->player = player;
+  driver->runUntilIdle();
+  EXPECT_FALSE(entry("videoEdit.pill"));
+  state->brightness = 0.4f;
+  state->selectedFilterId = std::string("Film1");
+  driver->runUntilIdle();
+  ASSERT_TRUE(entry("videoEdit.pill"));
+  EXPECT_EQ(host->graph().entry("videoEdit.pill")->frame.size.height, 30);
+  tap("videoEdit.pill");
+  EXPECT_EQ(calls.stack, 1);
+  state->isTrimOverlayVisible = true;
+  driver->runUntilIdle();
+  EXPECT_FALSE(entry("videoEdit.pill"));
+  state->isTrimOverlayVisible = false;
+  state->brightness = 0.0f;
+  state->selectedFilterId = std::string("NO FILTER");
+  driver->runUntilIdle();
+  EXPECT_FALSE(entry("videoEdit.pill"));
+}
+
+TEST_F(VideoEditViewTest, ThePlayerControlsPlayPauseMuteAndScrub) {
+  auto player = av::Player::make();
+  screen->player = player;
+  screen->areControlsVisible = true;
+  state->trimStart = 2.0;
+  state->trimEnd = 8.0;
+  driver->runUntilIdle();
+  ASSERT_TRUE(entry("videoEdit.controls.play"));
+  tap("videoEdit.controls.play");
+  EXPECT_TRUE(state->isPlaying());
+  tap("videoEdit.controls.play");
+  EXPECT_FALSE(state->isPlaying());
+  tap("videoEdit.controls.mute");
+  EXPECT_TRUE(screen->isPreviewMuted);
+  EXPECT_TRUE(player->isMuted());
+  tap("videoEdit.controls.mute");
+  EXPECT_FALSE(player->isMuted());
+  EXPECT_GE(calls.interactions, 4);
+
+  const auto bar = entry("videoEdit.controls.scrub");
+  ASSERT_TRUE(bar);
+  const double y = bar->frame.midY();
+  driver->drag(cg::Point{bar->frame.minX() + 20, y}, cg::Point{bar->frame.maxX() + 40, y});
+  ASSERT_FALSE(calls.seeks.empty());
+  EXPECT_EQ(calls.seeks.back(), 8.0);
+  EXPECT_FALSE(screen->isScrubbing);
+  driver->drag(cg::Point{bar->frame.maxX() - 20, y}, cg::Point{bar->frame.minX() - 40, y});
+  EXPECT_EQ(calls.seeks.back(), 2.0);
+
+  // Hidden controls take no touches.
+  screen->areControlsVisible = false;
+  driver->runUntilIdle();
+  EXPECT_EQ(entry("videoEdit.controls")->opacity, 0);
+  EXPECT_FALSE(entry("videoEdit.controls.play")->hitTestable);
+}
+
+TEST_F(VideoEditViewTest, CloseAndSaveReachTheHost) {
+  tap("videoEdit.close");
+  tap("videoEdit.save");
+  EXPECT_EQ(calls.close, 1);
+  EXPECT_EQ(calls.save, 1);
+  EXPECT_EQ(entry("videoEdit.header")->frame.size.height, 60);
+}
+
+}  // namespace
+}  // namespace mirvok
