@@ -2,43 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "Model/KivFavoriteCore.h"
 
 namespace mirvok::VideoEditScreenRules {
-
-bool isAnyPanelVisible(const VideoEditState& s) {
-  return s.isIntensityViewVisible() || s.isGrainOverlayVisible() || s.isChromaticOverlayVisible() ||
-         s.isTrimOverlayVisible() || s.isEdgesOverlayVisible() || s.isArchiveOverlayVisible() ||
-         s.isDistortionOverlayVisible() || s.isDisplayOverlayVisible() ||
-         s.activeSliderToolId().has_value();
-}
-
-bool isTallPanelVisible(const VideoEditState& s) {
-  if (s.isGrainOverlayVisible() || s.isChromaticOverlayVisible() || s.isEdgesOverlayVisible() ||
-      s.isArchiveOverlayVisible() || s.isDistortionOverlayVisible() || s.isDisplayOverlayVisible())
-    return true;
-  const auto tool = s.activeSliderToolId();
-  return tool && (*tool == "Temperature" || *tool == "Smear" || *tool == "Halation" ||
-                  *tool == "colortone");
-}
-
-double tabPageHeight(bool useNewEditsTab, VideoEditTab displayedTab, double bottomSafeAreaInset) {
-  if (!useNewEditsTab || displayedTab != VideoEditTab::edits) return kToolPageHeight;
-  return bottomSafeAreaInset > 0 ? 178 - std::min(bottomSafeAreaInset, 4.0) : 180;
-}
-
-double bottomAreaHeight(const VideoEditState& s, double pageHeight) {
-  if (s.activeSliderToolId() == std::optional<std::string>("hsl")) return kHSLPanelHeight;
-  if (isTallPanelVisible(s)) return kTallPanelHeight;
-  return pageHeight + kTabBarHeight;
-}
-
-double panelHeight(const VideoEditState& s) {
-  if (s.activeSliderToolId() == std::optional<std::string>("hsl")) return kHSLPanelHeight;
-  return isTallPanelVisible(s) ? kTallPanelHeight : 0;
-}
 
 double headerHeight(double navBarWidth) { return navBarWidth >= kWideHeaderWidth ? 80 : 60; }
 double headerPadding(double navBarWidth) { return navBarWidth >= kWideHeaderWidth ? 40 : 20; }
@@ -48,9 +17,9 @@ VideoEditTab initialTab(size_t stackEditCount, bool newEditsTab) {
   return VideoEditTab::filters;
 }
 
-void tabTapped(VideoEditState& s, VideoEditTab tab) {
+void tabTapped(VideoEditState& s, VideoEditorScreenState& screen, VideoEditTab tab) {
   if (s.activeTab() == tab) {
-    s.tabReselectToken = s.tabReselectToken() + 1;
+    screen.tabReselectToken = screen.tabReselectToken() + 1;
     return;
   }
   s.selectTab(tab);
@@ -121,16 +90,6 @@ std::string intensityText(float intensity) {
   return std::to_string(int64_t(std::round(intensity * 100.0f))) + "%";
 }
 
-void closeIntensity(VideoEditState& s) {
-  s.filterIntensity = s.currentFilterIntensity();
-  s.isIntensityViewVisible = false;
-}
-
-void commitIntensity(VideoEditState& s) {
-  s.currentFilterIntensity = s.filterIntensity();
-  s.isIntensityViewVisible = false;
-}
-
 Favorites Favorites::shared() {
   return {[](const std::string& id) { return KivFavoriteCore::isFavorite(id); },
           [](const std::string& id) { KivFavoriteCore::saveFavorite(id); },
@@ -167,6 +126,48 @@ std::optional<double> scrubTime(double x, double width, TrimRange range) {
   double f = std::min(std::max(x / width, 0.0), 1.0);
   if (std::isnan(f)) f = 0;
   return range.lo + f * range.length();
+}
+
+std::string trimTimeText(double seconds) {
+  double c = std::round(seconds * 100);
+  if (!std::isfinite(c) || c < 0 || c > 9e15) c = 0;
+  const auto hundredths = int64_t(c);
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", (long long)(hundredths / 6000),
+                (long long)((hundredths / 100) % 60), (long long)(hundredths % 100));
+  return text;
+}
+
+double nudgedTrimTime(double value, int frames, double frameRate) {
+  const double step = frameRate > 1 ? 1 / frameRate : 1;
+  return step * (std::round(value / step) + frames);
+}
+
+double clampedTrimStart(double value, double trimEnd, double minDuration) {
+  return std::max(std::min(trimEnd - minDuration, value), 0.0);
+}
+
+double clampedTrimEnd(double value, double trimStart, double duration, double minDuration) {
+  return std::min(std::max(value, trimStart + minDuration), std::max(duration, 0.0));
+}
+
+TrimGeometry trimGeometry(double width, double inset, double duration, double trimStart,
+                          double trimEnd, double playbackTime) {
+  TrimGeometry g;
+  g.duration = std::max(duration, 0.001);
+  g.trackWidth = std::max(width - 2 * inset, 1.0);
+  g.startX = g.trackWidth * trimStart / g.duration;
+  g.endX = g.trackWidth * trimEnd / g.duration;
+  double f = std::min(std::max(playbackTime / g.duration, 0.0), 1.0);
+  if (std::isnan(f)) f = 0;
+  g.playheadX = g.trackWidth * f;
+  return g;
+}
+
+TrimHandle trimHandleAt(double x, double startX, double endX) {
+  const double a = std::abs(x - startX), b = std::abs(x - endX);
+  if (a < b || (a == b && x <= (startX + endX) / 2)) return TrimHandle::start;
+  return TrimHandle::end;
 }
 
 }  // namespace mirvok::VideoEditScreenRules

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/video/VideoEditorScreenState.h"
 #include "render/video/VideoEditState.h"
 
 namespace mirvok {
@@ -15,30 +16,16 @@ namespace mirvok {
 // The video editor screen's arithmetic and state steps, kept apart from its views.
 namespace VideoEditScreenRules {
 
-// The tab bar above the pages, and the pages' usual height.
-constexpr double kTabBarHeight = 60;
-constexpr double kToolPageHeight = 120;
-constexpr double kTallPanelHeight = 220;
-constexpr double kHSLPanelHeight = 320;
 constexpr double kIntensityPanelHeight = 180;
 constexpr double kWideHeaderWidth = 600;
 
-// A panel is open: an overlay flag or a slider tool.
-bool isAnyPanelVisible(const VideoEditState& s);
-// The open panel needs the taller bottom area.
-bool isTallPanelVisible(const VideoEditState& s);
-// The pages' height: the catalog EDITS page is taller and yields to the home indicator.
-double tabPageHeight(bool useNewEditsTab, VideoEditTab displayedTab, double bottomSafeAreaInset);
-double bottomAreaHeight(const VideoEditState& s, double tabPageHeight);
-// What the bottom area's height animates on: the HSL and tall panels only.
-double panelHeight(const VideoEditState& s);
 double headerHeight(double navBarWidth);
 double headerPadding(double navBarWidth);
 
 // The first tab: EDITS for an unedited video, else as "newEditsTab" says.
 VideoEditTab initialTab(size_t stackEditCount, bool newEditsTab);
 // A tab tap: the shown tab counts a reselect; another becomes the active tab.
-void tabTapped(VideoEditState& s, VideoEditTab tab);
+void tabTapped(VideoEditState& s, VideoEditorScreenState& screen, VideoEditTab tab);
 const char* tabTitle(VideoEditTab tab);
 
 // The look strip: a cell's scroll identifier and key, and the section nearest the centre.
@@ -58,8 +45,6 @@ bool selectLook(VideoEditState& s, const std::string& filterId, int64_t section)
 std::string selectedFilterLongName(const VideoEditState& s);
 // "25%": the intensity as a whole percentage, halves away from zero.
 std::string intensityText(float intensity);
-void closeIntensity(VideoEditState& s);
-void commitIntensity(VideoEditState& s);
 
 // The favourites store as the screen uses it.
 struct Favorites {
@@ -81,6 +66,25 @@ struct TrimRange {
 TrimRange trimRange(double trimStart, double trimEnd);
 double progressWidth(double playbackTime, TrimRange range, double width);
 std::optional<double> scrubTime(double x, double width, TrimRange range);
+
+// The trim bar: its time labels, one-frame steps, clamped edges, strip geometry and the handle a
+// touch takes.
+constexpr double kTrimMinDuration = 0.5;
+// "m:ss.hh"; minutes are not wrapped into hours; negative times read 0:00.00.
+std::string trimTimeText(double seconds);
+// One frame later or earlier (`frames` ±1) on the video's frame grid, from the nearest grid point.
+double nudgedTrimTime(double value, int frames, double frameRate);
+double clampedTrimStart(double value, double trimEnd, double minDuration = kTrimMinDuration);
+double clampedTrimEnd(double value, double trimStart, double duration,
+                      double minDuration = kTrimMinDuration);
+struct TrimGeometry {
+  double trackWidth = 1, duration = 0.001, startX = 0, endX = 0, playheadX = 0;
+};
+TrimGeometry trimGeometry(double width, double inset, double duration, double trimStart,
+                          double trimEnd, double playbackTime);
+enum class TrimHandle { start, end };
+// The nearer handle; the start one at the midpoint.
+TrimHandle trimHandleAt(double x, double startX, double endX);
 
 }  // namespace VideoEditScreenRules
 }  // namespace mirvok

@@ -21,50 +21,7 @@ std::vector<LFilterCollection> sections() {
           {"Mono", {look("BW01", "Black One"), look("BW02", "Black Two")}}};
 }
 
-TEST(VideoEditScreenRules, BottomAreaAndPanelHeights) {
-  struct Case {
-    const char* name;
-    std::function<void(VideoEditState&)> setUp;
-    double bottom, panel;
-    bool any, tall;
-  } cases[] = {
-      {"no panel", [](VideoEditState&) {}, 180, 0, false, false},
-      {"hsl over a tall flag",
-       [](VideoEditState& s) {
-         s.activeSliderToolId = std::string("hsl");
-         s.isGrainOverlayVisible = true;
-       },
-       320, 320, true, true},
-      {"white balance", [](VideoEditState& s) { s.activeSliderToolId = std::string("Temperature"); },
-       220, 220, true, true},
-      {"colour tone", [](VideoEditState& s) { s.activeSliderToolId = std::string("colortone"); },
-       220, 220, true, true},
-      {"one slider", [](VideoEditState& s) { s.activeSliderToolId = std::string("Brightness"); },
-       180, 0, true, false},
-      {"intensity", [](VideoEditState& s) { s.isIntensityViewVisible = true; }, 180, 0, true, false},
-      {"trim", [](VideoEditState& s) { s.isTrimOverlayVisible = true; }, 180, 0, true, false},
-      {"display", [](VideoEditState& s) { s.isDisplayOverlayVisible = true; }, 220, 220, true, true},
-      {"chromatic", [](VideoEditState& s) { s.isChromaticOverlayVisible = true; }, 220, 220, true, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    VideoEditState s;
-    c.setUp(s);
-    EXPECT_EQ(R::bottomAreaHeight(s, 120), c.bottom);
-    EXPECT_EQ(R::panelHeight(s), c.panel);
-    EXPECT_EQ(R::isAnyPanelVisible(s), c.any);
-    EXPECT_EQ(R::isTallPanelVisible(s), c.tall);
-  }
-}
-
-TEST(VideoEditScreenRules, TabPageAndHeaderSizes) {
-  using T = VideoEditTab;
-  EXPECT_EQ(R::tabPageHeight(true, T::edits, 34), 174);
-  EXPECT_EQ(R::tabPageHeight(true, T::edits, 0), 180);
-  EXPECT_EQ(R::tabPageHeight(true, T::edits, 2), 176);
-  EXPECT_EQ(R::tabPageHeight(false, T::edits, 34), 120);
-  EXPECT_EQ(R::tabPageHeight(true, T::filters, 34), 120);
-  EXPECT_EQ(R::headerHeight(0), 60);
+TEST(VideoEditScreenRules, HeaderSizes) {  EXPECT_EQ(R::headerHeight(0), 60);
   EXPECT_EQ(R::headerPadding(0), 20);
   EXPECT_EQ(R::headerHeight(600), 80);
   EXPECT_EQ(R::headerPadding(600), 40);
@@ -79,12 +36,13 @@ TEST(VideoEditScreenRules, InitialTabAndTabTaps) {
   EXPECT_EQ(R::initialTab(2, false), VideoEditTab::filters);
 
   VideoEditState s;
+  VideoEditorScreenState screen;
   s.activeTab = VideoEditTab::tools;
-  R::tabTapped(s, VideoEditTab::tools);
-  EXPECT_EQ(s.tabReselectToken(), 1);
+  R::tabTapped(s, screen, VideoEditTab::tools);
+  EXPECT_EQ(screen.tabReselectToken(), 1);
   EXPECT_EQ(s.activeTab(), VideoEditTab::tools);
-  R::tabTapped(s, VideoEditTab::effects);
-  EXPECT_EQ(s.tabReselectToken(), 1);
+  R::tabTapped(s, screen, VideoEditTab::effects);
+  EXPECT_EQ(screen.tabReselectToken(), 1);
   EXPECT_EQ(s.activeTab(), VideoEditTab::effects);
 }
 
@@ -132,17 +90,6 @@ TEST(VideoEditScreenRules, SelectingLooksAndTheIntensityPanel) {
   s.selectedFilterId = std::string("GONE");
   EXPECT_EQ(R::selectedFilterLongName(s), "");
 
-  s.currentFilterIntensity = 0.8f;
-  s.filterIntensity = 0.3f;
-  s.isIntensityViewVisible = true;
-  R::closeIntensity(s);
-  EXPECT_EQ(s.filterIntensity(), 0.8f);
-  EXPECT_FALSE(s.isIntensityViewVisible());
-  s.filterIntensity = 0.3f;
-  s.isIntensityViewVisible = true;
-  R::commitIntensity(s);
-  EXPECT_EQ(s.currentFilterIntensity(), 0.3f);
-  EXPECT_FALSE(s.isIntensityViewVisible());
 }
 
 TEST(VideoEditScreenRules, IntensityTexts) {
@@ -245,6 +192,56 @@ TEST(VideoEditScreenRules, ScrubMappingOverTheTrimRange) {
   EXPECT_EQ(R::trimRange(5, 3).hi, 5);
   EXPECT_EQ(R::trimRange(1, nan).hi, 1);
   EXPECT_EQ(R::progressWidth(nan, range, 200), 0);
+}
+
+}  // namespace
+}  // namespace mirvok
+
+namespace mirvok {
+namespace {
+
+namespace R = VideoEditScreenRules;
+
+TEST(VideoEditScreenRules, TrimTimeTexts) {
+  struct Case {
+    double t;
+    const char* text;
+  } cases[] = {{0, "0:00.00"},     {65.436, "1:05.44"}, {3725, "62:05.00"}, {-2, "0:00.00"},
+               {59.999, "1:00.00"}, {0.005, "0:00.01"}, {std::nan(""), "0:00.00"}};
+  for (const auto& c : cases) EXPECT_EQ(R::trimTimeText(c.t), c.text) << c.t;
+}
+
+TEST(VideoEditScreenRules, FrameNudgesAndClampedEdges) {
+  EXPECT_NEAR(R::nudgedTrimTime(1.0, 1, 30), 1.0 + 1.0 / 30, 1e-12);
+  EXPECT_NEAR(R::nudgedTrimTime(1.01, 1, 30), 1.0 + 1.0 / 30, 1e-12);  // snapped, then a step
+  EXPECT_NEAR(R::nudgedTrimTime(1.0, -1, 30), 1.0 - 1.0 / 30, 1e-12);
+  EXPECT_EQ(R::nudgedTrimTime(2.2, 1, 1), 3);  // a rate of 1 or less steps whole seconds
+  EXPECT_EQ(R::nudgedTrimTime(2.2, -1, 0), 1);
+
+  EXPECT_EQ(R::clampedTrimStart(7.9, 8, 0.5), 7.5);
+  EXPECT_EQ(R::clampedTrimStart(-1, 8, 0.5), 0);
+  EXPECT_EQ(R::clampedTrimStart(3, 0.3, 0.5), 0);  // an end below the minimum holds the start at 0
+  EXPECT_EQ(R::clampedTrimEnd(2.1, 2, 10, 0.5), 2.5);
+  EXPECT_EQ(R::clampedTrimEnd(12, 2, 10, 0.5), 10);
+  EXPECT_EQ(R::clampedTrimEnd(5, 9.8, 10, 0.5), 10);  // the duration wins
+  EXPECT_EQ(R::clampedTrimEnd(5, 0, 0, 0.5), 0);
+}
+
+TEST(VideoEditScreenRules, TrimStripGeometryAndTheHandleATouchTakes) {
+  const auto g = R::trimGeometry(390, 20, 10, 2, 8, 5);
+  EXPECT_EQ(g.trackWidth, 350);
+  EXPECT_EQ(g.startX, 70);
+  EXPECT_EQ(g.endX, 280);
+  EXPECT_EQ(g.playheadX, 175);
+  EXPECT_EQ(R::trimGeometry(390, 20, 10, 2, 8, -3).playheadX, 0);
+  EXPECT_EQ(R::trimGeometry(390, 20, 10, 2, 8, 30).playheadX, 350);
+  EXPECT_EQ(R::trimGeometry(30, 20, 10, 2, 8, 5).trackWidth, 1);
+  EXPECT_EQ(R::trimGeometry(390, 20, 0, 0, 0, 0).duration, 0.001);
+
+  EXPECT_EQ(R::trimHandleAt(175, 70, 280), R::TrimHandle::start);  // the midpoint
+  EXPECT_EQ(R::trimHandleAt(176, 70, 280), R::TrimHandle::end);
+  EXPECT_EQ(R::trimHandleAt(0, 70, 280), R::TrimHandle::start);
+  EXPECT_EQ(R::trimHandleAt(300, 70, 280), R::TrimHandle::end);
 }
 
 }  // namespace

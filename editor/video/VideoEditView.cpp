@@ -6,14 +6,17 @@
 
 #include "collections/NoTapEffectButtonStyle.h"
 #include "editor/photo/presets/VideoStackEdits.h"
+#include "editor/video/TrimOverlayView.h"
 #include "editor/video/VideoEditsHosting.h"
+#include "editor/video/VideoPanelRules.h"
+#include "editor/video/VideoToolPanelView.h"
+#include "editor/video/VideoToolStrip.h"
 #include "platform/av/Player.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/swiftui/Task.h"
-#include "platform/uikit/ImageView.h"
 #include "ui/HorizontalScrollEdgeFadeModifier.h"
 #include "ui/KitRepresentables.h"
 #include "video/VideoFilterThumbnailCache.h"
@@ -80,11 +83,10 @@ struct Screen {
   State<VideoEditTab> displayedTab;
   std::shared_ptr<ScreenBox> box;
 
-  bool anyPanel() const { return R::isAnyPanelVisible(s); }
+  bool anyPanel() const { return isAnyPanelVisible(s); }
   double tabPageHeight() const {
-    return R::tabPageHeight(v.useNewEditsTab, displayedTab(), v.bottomSafeAreaInset);
+    return videoTabPageHeight(v.useNewEditsTab, displayedTab(), v.bottomSafeAreaInset);
   }
-  VideoToolPanelContext panelContext() const { return {v.state, v.screen, v.onOpenToolDetails}; }
 
   // Header.
   AnyView header() const {
@@ -158,8 +160,8 @@ struct Screen {
   // Bottom area.
   AnyView bottomArea() const {
     return ZStack(Alignment::bottom(), {panelStack()})
-        .frame(std::nullopt, R::bottomAreaHeight(s, tabPageHeight()))
-        .animation(Animation::easeOut(0.1), R::panelHeight(s))
+        .frame(std::nullopt, videoBottomAreaHeight(s, tabPageHeight()))
+        .animation(Animation::easeOut(0.1), videoPanelHeight(s))
         .background(Color(backgroundColor()))
         .accessibilityIdentifier("videoEdit.bottomArea");
   }
@@ -167,11 +169,25 @@ struct Screen {
   AnyView panelStack() const {
     std::vector<AnyView> entries = {
         VStack(HorizontalAlignment::center, 0,
-               {tabBar().frame(std::nullopt, R::kTabBarHeight),
+               {tabBar().frame(std::nullopt, kVideoTabBarHeight),
                 tabPages().frame(std::nullopt, tabPageHeight(), Alignment::top())})};
     if (s.isIntensityViewVisible()) entries.push_back(intensityPanel());
-    if (v.pages.toolPanels) entries.push_back(v.pages.toolPanels(panelContext()));
+    auto self = *this;
+    entries.push_back(VideoToolPanelView{v.state, v.onOpenToolDetails, [self] { return self.trimPanel(); }});
     return ZStack(Alignment::bottom(), std::move(entries));
+  }
+
+  AnyView trimPanel() const {
+    auto state = v.state;
+    return TrimOverlayView{bind(v.state, &VideoEditState::trimStart),
+                           bind(v.state, &VideoEditState::trimEnd),
+                           bind(v.screen, &VideoEditorScreenState::isTrimHandleDragging),
+                           s.videoDurationSeconds(),
+                           s.playbackTime(),
+                           s.videoFrameRate(),
+                           v.screen->trimThumbnails(),
+                           [state] { closeVideoPanel(*state, VideoPanel::trim); },
+                           [state] { finishVideoPanel(*state, VideoPanel::trim); }};
   }
 
   AnyView intensityPanel() const {
@@ -185,8 +201,8 @@ struct Screen {
                            });
     return AnyView(IntensityOverlayView{bind(v.state, &VideoEditState::filterIntensity),
                                         R::selectedFilterLongName(s), favorite,
-                                        [state] { R::closeIntensity(*state); },
-                                        [state] { R::commitIntensity(*state); }})
+                                        [state] { closeVideoPanel(*state, VideoPanel::intensity); },
+                                        [state] { finishVideoPanel(*state, VideoPanel::intensity); }})
         .frame(std::nullopt, R::kIntensityPanelHeight)
         .accessibilityIdentifier("videoEdit.intensity");
   }
@@ -219,7 +235,8 @@ struct Screen {
 
   std::function<void()> tapAction(VideoEditTab tab) const {
     auto state = v.state;
-    return [state, tab] { R::tabTapped(*state, tab); };
+    auto screen = v.screen;
+    return [state, screen, tab] { R::tabTapped(*state, *screen, tab); };
   }
 
   AnyView tabItem(VideoEditTab tab) const {
@@ -252,33 +269,28 @@ struct Screen {
     auto page = [](AnyView view, bool visible) {
       return view.opacity(visible ? 1 : 0).allowsHitTesting(visible);
     };
-    const auto ctx = panelContext();
-    AnyView tools = v.pages.toolList ? v.pages.toolList(ctx)
-                                     : placeholder("videoEdit.page.toolsPlaceholder", "TOOLS");
-    AnyView textures = v.pages.textureList
-                           ? v.pages.textureList(ctx)
-                           : placeholder("videoEdit.page.texturesPlaceholder", "TEXTURES");
+    AnyView tools = VideoToolStripView{v.state, v.screen};
+    AnyView textures = VideoTextureStripView{v.state, v.screen};
     return ZStack(
         Alignment::top(),
         {page(filtersPage(), shown == VideoEditTab::filters)
              .accessibilityIdentifier("videoEdit.page.filters"),
          page(editsPage(), shown == VideoEditTab::edits).accessibilityIdentifier("videoEdit.page.edits"),
          page(tools.frame(FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity})
-                  .frame(std::nullopt, R::kToolPageHeight),
+                  .frame(std::nullopt, VideoToolStripView::kHeight),
               shown == VideoEditTab::tools || shown == VideoEditTab::effects)
              .accessibilityIdentifier("videoEdit.page.tools"),
          page(textures.frame(FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity})
-                  .frame(std::nullopt, R::kToolPageHeight),
+                  .frame(std::nullopt, VideoToolStripView::kHeight),
               shown == VideoEditTab::textures)
              .accessibilityIdentifier("videoEdit.page.textures")});
   }
 
   AnyView editsPage() const {
     const double height = v.useNewEditsTab ? (v.bottomSafeAreaInset > 0 ? 178 : 180)
-                                           : R::kToolPageHeight;
-    AnyView content = v.pages.editsPage ? v.pages.editsPage(panelContext())
-                                        : placeholder("videoEdit.page.editsPlaceholder", "EDITS");
-    return content.frame(std::nullopt, height);
+                                           : VideoToolStripView::kHeight;
+    // The saved and catalog edits come with the edits tab; until then the page says so.
+    return placeholder("videoEdit.page.editsPlaceholder", "EDITS").frame(std::nullopt, height);
   }
 
   AnyView filtersPage() const {
@@ -408,7 +420,7 @@ struct Screen {
       }
     }
     AnyView row = HStack(VerticalAlignment::center, 6, std::move(items)).padding(edges::horizontal, 8);
-    const int64_t reselect = s.tabReselectToken();
+    const int64_t reselect = v.screen->tabReselectToken();
     return ScrollViewReader([=](const ScrollViewProxy& proxy) {
       b->lookProxy = proxy;
       return GeometryReader([=](const GeometryProxy& geometry) {
@@ -505,22 +517,6 @@ struct Screen {
   }
 };
 
-// A rendered look tile, filling its frame.
-struct TileImageView final : ViewRepresentable {
-  explicit TileImageView(std::shared_ptr<const ui::Image> image) : image(std::move(image)) {}
-  std::shared_ptr<const ui::Image> image;
-  std::shared_ptr<ui::View> makeUIView(RepresentableContext&) const override {
-    auto view = ui::ImageView::make(image);
-    view->setContentMode(ui::ContentMode::scaleAspectFill);
-    view->setClipsToBounds(true);
-    return view;
-  }
-  void updateUIView(ui::View& view, RepresentableContext&) const override {
-    auto& imageView = static_cast<ui::ImageView&>(view);
-    if (imageView.image() != image) imageView.setImage(image);
-  }
-};
-
 AnyView image(const std::string& name, double w, double h) {
   return AnyView(Image::named(name).resizable()).aspectRatio(std::nullopt, ContentMode::fit).frame(w, h);
 }
@@ -572,7 +568,7 @@ AnyView FilterCellView::body(Context&) const {
   std::vector<AnyView> layers;
   AnyView thumb = Rectangle().fill(ui::Color::white(0.145)).frame(kWidth, 60);
   if (thumbnail) {
-    thumb = ZStack({thumb, AnyView(Representable(std::make_shared<TileImageView>(thumbnail)))
+    thumb = ZStack({thumb, AnyView(KitPictureView{thumbnail, ui::ContentMode::scaleAspectFill})
                                .frame(kWidth, 60)
                                .clipped()});
   }

@@ -21,19 +21,6 @@ namespace mirvok {
 class VideoEditsHosting;
 class VideoFilterThumbnailCache;
 
-// What the tool pages and their panels are given by the screen.
-struct VideoToolPanelContext {
-  std::shared_ptr<VideoEditState> state;
-  std::shared_ptr<VideoEditorScreenState> screen;
-  std::function<void(const std::string&)> onOpenToolDetails;
-};
-// The pages and panels the screen shows but does not draw itself: the tool lists, the texture
-// list and the tool panels over the tab area. An empty one shows a plain placeholder.
-struct VideoToolPages {
-  using Make = std::function<sui::AnyView(const VideoToolPanelContext&)>;
-  Make toolList, textureList, toolPanels, editsPage;
-};
-
 // The larger of two sizes by area; the current one stays on a tie.
 struct PreviewAreaSizeKey {
   using Value = cg::Size;
@@ -65,7 +52,6 @@ struct VideoEditView {
   std::function<void(double)> onSeek;
   std::function<void()> onPreviewTap, onControlsInteraction;
   std::function<void(const std::string&)> onOpenToolDetails;
-  VideoToolPages pages;
   VideoEditScreenRules::Favorites favorites = VideoEditScreenRules::Favorites::shared();
   double bottomSafeAreaInset = 0;
 

@@ -101,9 +101,9 @@ TEST_F(VideoEditViewTest, AnUneditedVideoOpensOnEditsAndTheTabsSwitchPages) {
   EXPECT_FALSE(editsHost->isEditsTabVisible());
   EXPECT_EQ(entry("videoEdit.page.filters")->opacity, 1);
   EXPECT_EQ(entry("videoEdit.page.edits")->opacity, 0);
-  EXPECT_EQ(state->tabReselectToken(), 0);
+  EXPECT_EQ(screen->tabReselectToken(), 0);
   tap("videoEdit.tab.FILTERS");
-  EXPECT_EQ(state->tabReselectToken(), 1);
+  EXPECT_EQ(screen->tabReselectToken(), 1);
 }
 
 }  // namespace
@@ -298,6 +298,47 @@ TEST_F(VideoEditViewTest, CloseAndSaveReachTheHost) {
   EXPECT_EQ(calls.close, 1);
   EXPECT_EQ(calls.save, 1);
   EXPECT_EQ(entry("videoEdit.header")->frame.size.height, 60);
+}
+
+}  // namespace
+}  // namespace mirvok
+
+namespace mirvok {
+namespace {
+
+TEST_F(VideoEditViewTest, TheTrimBarDragsAndNudgesItsEdgesAndCloseRestoresThem) {
+  state->videoDurationSeconds = 10.0;
+  state->videoFrameRate = 30.0;
+  state->trimStart = 2.0;
+  state->trimEnd = 8.0;
+  state->trimStartStartValue = 2.0;
+  state->trimEndStartValue = 8.0;
+  state->isTrimOverlayVisible = true;
+  driver->runUntilIdle();
+  ASSERT_TRUE(entry("videoEdit.trim"));
+  EXPECT_EQ(entry("videoEdit.bottomArea")->frame.size.height, 240);  // the tab area's height
+  const auto strip = entry("videoEdit.trim.strip");
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->frame.size.width, 390);  // handles at 20 + 70 and 20 + 280
+
+  // A drag from the start handle to the right stops half a second before the end.
+  const double y = strip->frame.midY();
+  driver->drag(cg::Point{strip->frame.minX() + 90, y}, cg::Point{strip->frame.minX() + 380, y});
+  EXPECT_EQ(state->trimStart(), 7.5);
+  EXPECT_FALSE(screen->isTrimHandleDragging());
+  driver->drag(cg::Point{strip->frame.minX() + 300, y}, cg::Point{strip->frame.minX() + 500, y});
+  EXPECT_EQ(state->trimEnd(), 10.0);
+
+  tap("videoEdit.trim.startEarlier");
+  EXPECT_NEAR(state->trimStart(), 7.5 - 1.0 / 30, 1e-9);
+  tap("videoEdit.trim.endEarlier");
+  EXPECT_NEAR(state->trimEnd(), 10.0 - 1.0 / 30, 1e-9);
+
+  tap("videoEdit.trim.close");
+  EXPECT_FALSE(state->isTrimOverlayVisible());
+  EXPECT_EQ(state->trimStart(), 2.0);
+  EXPECT_EQ(state->trimEnd(), 8.0);
+  EXPECT_FALSE(entry("videoEdit.trim"));
 }
 
 }  // namespace

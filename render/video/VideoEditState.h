@@ -71,8 +71,6 @@ class VideoEditState final : public sui::ObservableObject {
   sui::Published<float> currentFilterIntensity{this, 1.0f};
   sui::Published<bool> isIntensityViewVisible{this, false};
   sui::Published<VideoEditTab> activeTab{this, VideoEditTab::filters};
-  // Grows by one on each tap of the tab already shown.
-  sui::Published<std::int64_t> tabReselectToken{this, 0};
   // The look strip's sections, favourites included.
   sui::Published<std::vector<LFilterCollection>> collections{this, {}};
   sui::Published<std::optional<std::string>> selectedToolId{this, std::string("Grain")};
