@@ -88,6 +88,10 @@ void registerExportScreens() {
         sheet->parameters = parameters;
         return sheet;
       },
+      .busy = [](ui::ViewController& shown) {
+        auto* save = dynamic_cast<SaveVC*>(&shown);
+        return save && save->isExporting();
+      },
   });
   ShortLinkResolving::install(ShortLinkService::make());
   ShareEditVC::registerScene();

@@ -314,6 +314,7 @@ void SaveVC::ctaButtonTap() {
   const auto screen = parentVC.lock();
   const bool fromCamera = !cameraPhotos.empty();
   if (!fromCamera && (!screen || !screen->exportEditor())) return;
+  exporting_ = true;
   if (auto loader = exportLoader.lock()) {
     loader->setHidden(false);
     loader->startAnimating();
@@ -458,6 +459,7 @@ void SaveVC::showSaveError(const fnd::Error* error, std::function<void()> then) 
 }
 
 void SaveVC::finishExport(bool success, const std::shared_ptr<PhotoEditorExporting>& screen) {
+  exporting_ = false;
   const auto home = ExportHomeScreen::registered();
   const auto roll = cameraRollSwitch.lock();
   const auto story = storySwitch.lock();

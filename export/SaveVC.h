@@ -71,6 +71,8 @@ class SaveVC : public ui::ViewController {
   void refreshSaveEditRow();
   void saveEditRowTap();
   void ctaButtonTap();
+  // From the call to action until the export has finished.
+  bool isExporting() const { return exporting_; }
   // "Out of storage" or "Couldn't save", whose OK runs `then`.
   void showSaveError(const fnd::Error* error, std::function<void()> then);
 
@@ -91,6 +93,8 @@ class SaveVC : public ui::ViewController {
                          const std::shared_ptr<PhotoEditorExporting>& screen);
   void finishExport(bool success, const std::shared_ptr<PhotoEditorExporting>& screen);
   void openAppSettings(const std::shared_ptr<PhotoEditorExporting>& screen);
+
+  bool exporting_ = false;
 };
 
 }  // namespace mirvok

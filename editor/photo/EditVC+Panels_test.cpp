@@ -6,10 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include "Model/KivFavoriteCore.h"
 #include "editor/cropper/CropperViewController.h"
 #include "editor/photo/DrawingView.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/MotionPathView.h"
+#include "editor/photo/SkinToneIndicator.h"
 #include "editor/photo/ToolsVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,6 +23,7 @@
 #include "platform/uikit/PresentationController.h"
 #include "render/photo/GetLTool.h"
 #include "render/photo/TextureManager.h"
+#include "ui/ToolDetailsHandoff.h"
 
 namespace mirvok {
 namespace {
@@ -681,6 +684,124 @@ TEST_F(PanelsTest, ASharedEditWaitsForTheCropperAndReplacesOtherSheets) {
   driver().advance(1);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_NE(editor.presentedViewController(), sheet);
+}
+
+// A help page that remembers the tool it was handed.
+class FakeToolDetails final : public ui::ViewController, public ToolDetailsHandoff {
+ public:
+  void setTool(const std::string& id) override { tool = id; }
+  std::string tool = "unset";
+};
+
+TEST_F(PanelsTest, DetailsOpenTheHelpPageOnlyForToolsThatHaveOne) {
+  ui::Storyboard::registerScene("Main", "ToolDetailsVC",
+                                [] { return std::make_shared<FakeToolDetails>(); });
+  auto& editor = openEditor();
+  openTool("Brightness");
+  driver().tap("basicToolDetailsButton");
+  driver().advance(1);
+  EXPECT_FALSE(editor.presentedViewController());
+  EXPECT_FALSE(EditVC::toolHasDetails("Sharpen"));
+  openTool("vignette");
+  driver().tap("basicToolDetailsButton");
+  driver().advance(1);
+  auto page = std::dynamic_pointer_cast<FakeToolDetails>(editor.presentedViewController());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->tool, "vignette");
+  EXPECT_FALSE(editor.toolPanels.basicToolView.lock()->isHidden());
+  page->dismiss(false);
+  driver().runUntilIdle();
+}
+
+TEST_F(PanelsTest, TheFirstTextureVariantGreysTheStrengthExceptForEdges) {
+  auto& editor = openEditor();
+  auto& p = editor.toolPanels;
+  for (const char* kind : {"Paper", "Edge"}) {
+    SCOPED_TRACE(kind);
+    openTool(kind);
+    auto control = p.textureControl.lock();
+    auto slider = editor.textureSlider.lock();
+    control->setSelectedSegmentIndex(1);
+    control->sendActions(ui::controlEvent::valueChanged);
+    EXPECT_TRUE(slider->isEnabled());
+    control->setSelectedSegmentIndex(0);
+    const int renders = rendersOf([&] { control->sendActions(ui::controlEvent::valueChanged); });
+    EXPECT_EQ(renders, 1);
+    const bool edge = std::string(kind) == "Edge";
+    EXPECT_EQ(slider->isEnabled(), edge);
+    EXPECT_NEAR(slider->alpha(), edge ? 1.0 : 0.3, 1e-6);
+    driver().tap("textureCloseButton");
+  }
+}
+
+TEST_F(PanelsTest, TheHeartStoresAndRemovesTheFavouriteAndKeepsTheLook) {
+  auto& editor = openEditor();
+  editor.kivEditor->selectedFilter = "BW01";
+  editor.intensityView.lock()->setHidden(false);  // as the look strip opens it
+  auto heart = editor.filterFavoBtn.lock();
+  heart->setTag(0);
+  auto inFavourites = [&] {
+    for (const auto& section : editor.filters)
+      if (section.section == "Favorites")
+        for (const auto& look : section.filters)
+          if (look->id == "BW01") return true;
+    return false;
+  };
+  EXPECT_EQ(rendersOf([&] { driver().tap("filterFavoriteButton"); }), 0);
+  EXPECT_TRUE(KivFavoriteCore::isFavorite("BW01"));
+  EXPECT_EQ(heart->tag(), 1);
+  EXPECT_TRUE(inFavourites());
+  driver().tap("filterFavoriteButton");
+  EXPECT_FALSE(KivFavoriteCore::isFavorite("BW01"));
+  EXPECT_EQ(heart->tag(), 0);
+  EXPECT_FALSE(inFavourites());
+  EXPECT_EQ(editor.kivEditor->selectedFilter, "BW01");
+}
+
+TEST_F(PanelsTest, TheSkinToneIndicatorFollowsTheValue) {
+  const auto balanced = balanceIndicatorImage(0);
+  ASSERT_TRUE(balanced);
+  EXPECT_GT(balanced->size().width, 0);
+  EXPECT_EQ(balanced->size(), ui::Image::named("icon-redBall")->size());
+  auto& editor = openEditor();
+  openTool("Skin tone");
+  driver().doubleTap("basicToolSlider");
+  EXPECT_EQ(edit().skinTone, 0);
+  EXPECT_TRUE(editor.toolPanels.basicSliderImageIndicator.lock()->image());
+  EXPECT_EQ(editor.toolPanels.basicSliderValueLabel.lock()->text(), "");
+}
+
+TEST_F(PanelsTest, TheTextMenuTurnsThePreviewGesturesOff) {
+  auto& editor = openEditor();
+  EXPECT_TRUE(editor.longpress->isEnabled());
+  editor.setSelectedMenu(EditVC::text);
+  EXPECT_FALSE(editor.longpress->isEnabled());
+  EXPECT_FALSE(editor.previewScrollView.lock()->pinchGestureRecognizer()->isEnabled());
+  editor.setSelectedMenu(EditVC::tools);
+  EXPECT_TRUE(editor.longpress->isEnabled());
+}
+
+TEST_F(PanelsTest, ASharedEditWaitsForARunningExport) {
+  bool exporting = true;
+  int shownSheets = 0;
+  PhotoExportPresenting::install(
+      {.sharedEdit = [&](EditVC&, const SharedEditParameters&) {
+         ++shownSheets;
+         return ui::ViewController::make();
+       },
+       .busy = [&](ui::ViewController&) { return exporting; }});
+  auto& editor = openEditor();
+  auto running = ui::ViewController::make();
+  editor.present(running, false);
+  driver().runUntilIdle();
+  editor.presentSharedEdit({{"f", "BW01"}});
+  driver().advance(2);
+  EXPECT_EQ(shownSheets, 0);
+  EXPECT_EQ(editor.presentedViewController(), running);
+  exporting = false;
+  driver().advance(1);
+  EXPECT_EQ(shownSheets, 1);
+  EXPECT_NE(editor.presentedViewController(), running);
 }
 
 }  // namespace

@@ -130,8 +130,18 @@ void EditVC::presentShareEdit() {
 
 void EditVC::presentSharedEdit(const SharedEditParameters& parameters) {
   // A cropper on screen finishes first; the link waits until it closes.
-  if (std::dynamic_pointer_cast<CropperViewController>(presentedViewController())) {
+  const auto shown = presentedViewController();
+  if (std::dynamic_pointer_cast<CropperViewController>(shown)) {
     pendingSharedEdit_ = parameters;
+    return;
+  }
+  // A running export finishes first; the link is tried again until it has.
+  if (shown && PhotoExportPresenting::isBusy(*shown)) {
+    pendingSharedEdit_ = parameters;
+    std::weak_ptr<EditVC> weak = self();
+    fnd::DispatchQueue::main()->asyncAfter(kSharedEditRetry, [weak] {
+      if (auto s = weak.lock()) s->presentPendingSharedEdit();
+    });
     return;
   }
   selectedTextLayerId.reset();

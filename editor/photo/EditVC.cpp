@@ -378,6 +378,7 @@ void EditVC::setSelectedMenu(int64_t menuIndex) {
 void EditVC::selectedMenuDidChange(int64_t previous) {
   if (photoEditsHost) photoEditsHost->selectedMenuDidChange(selectedMenu_);
   filterThumbnailManager->setOnScreen(selectedMenu_ == filtersMenu);
+  updatePreviewGestures();
   if (previous == text && selectedMenu_ != text) renderPreview(std::nullopt, false);
 }
 

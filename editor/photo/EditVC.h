@@ -230,6 +230,7 @@ class EditVC : public ui::ViewController,
   // Close and done (EditVC+Save.cpp).
   static constexpr double kSaveSheetHeight = 360, kShareSheetHeight = 508,
                           kSharedEditSheetHeight = 478;
+  static constexpr double kSharedEditRetry = 0.5;  // seconds, while an export runs
   void closeButtonTap();
   void doneButtonTap();
   void presentPhotoAccessAlert();

@@ -74,6 +74,11 @@ PhotoExportPresenting::Sheet PhotoExportPresenting::makeSharedEditSheet(
   return make ? make(editor, parameters) : nullptr;
 }
 
+bool PhotoExportPresenting::isBusy(ui::ViewController& shown) {
+  const auto& busy = exportSheets().busy;
+  return busy && busy(shown);
+}
+
 void PhotoEditsHosting::installFactory(Factory factory) {
   std::lock_guard lock(installMutex);
   hostFactory = std::move(factory);

@@ -56,12 +56,15 @@ class PhotoExportPresenting {
     std::function<Sheet(EditVC& editor, const std::string& presetName)> share;
     std::function<Sheet(EditVC& editor, const std::map<std::string, std::string>& parameters)>
         sharedEdit;
+    // Whether a sheet on screen is running work a shared edit must not cut short.
+    std::function<bool(ui::ViewController& shown)> busy;
   };
   static void install(Sheets sheets);
   static Sheet makeSaveSheet(EditVC& editor);
   static Sheet makeShareSheet(EditVC& editor, const std::string& presetName);
   static Sheet makeSharedEditSheet(EditVC& editor,
                                    const std::map<std::string, std::string>& parameters);
+  static bool isBusy(ui::ViewController& shown);
 };
 
 // The host of the edits tab embedded in the photo editor. The edits hosts install a factory;

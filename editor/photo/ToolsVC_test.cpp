@@ -21,6 +21,13 @@ namespace {
 
 using test::EditorFixture;
 
+// Counts the scrolls that ended an animation.
+class ScrollAnimationEnds final : public ui::CollectionViewDelegate {
+ public:
+  void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { ++count; }
+  int count = 0;
+};
+
 class ToolsVCTest : public EditorFixture {
  protected:
   void TearDown() override {
@@ -121,16 +128,24 @@ TEST_F(ToolsVCTest, ScrollingToTheStartAndCentringATool) {
   struct Case {
     const char* name;
     std::map<std::string, std::any> info;
-  } scrolls[] = {{"animated", {{"animated", true}}},
-                 {"no user info", {}},
-                 {"not a Boolean", {{"animated", std::string("yes")}}}};
+    int animations;
+  } scrolls[] = {{"animated", {{"animated", true}}, 1},
+                 {"not animated", {{"animated", false}}, 0},
+                 {"no user info", {}, 0},
+                 {"not a Boolean", {{"animated", std::string("yes")}}, 0}};
+  // Only an animated scroll ends with the end-of-animation call.
+  auto ends = std::make_shared<ScrollAnimationEnds>();
+  view.setDelegate(ends);
   for (auto& c : scrolls) {
     SCOPED_TRACE(c.name);
+    ends->count = 0;
     view.setContentOffset({400, 0});
     post("scrollToolCV", c.info);
     driver().advance(1);
     EXPECT_EQ(view.contentOffset().x, start);
+    EXPECT_EQ(ends->count, c.animations);
   }
+  view.setDelegate(std::static_pointer_cast<ToolsVC>(tools().shared_from_this()));
 
   // A tool that is not in the shown list, or no id, leaves the strip where it is.
   view.setContentOffset({200, 0});
