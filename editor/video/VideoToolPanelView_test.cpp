@@ -184,6 +184,17 @@ TEST_F(VideoPanelsTest, SkinToneShowsItsBallInsteadOfAText) {
   EXPECT_EQ(text("toolPanel.label"), "COLOR");
 }
 
+TEST_F(VideoPanelsTest, TracksArePlainUnlessTheToolGivesColours) {
+  openTool("Brightness");
+  EXPECT_FALSE(kit<GradientReadyLSlider>("toolPanel.slider")->wantedGradientColors());
+  driver->tap("toolPanel.close");
+  openTool("Temperature");
+  const auto kelvin = kit<GradientReadyLSlider>("toolPanel.slider1")->wantedGradientColors();
+  ASSERT_TRUE(kelvin);
+  EXPECT_EQ(kelvin->min, systemColor("systemBlue"));
+  EXPECT_EQ(kelvin->max, systemColor("systemOrange"));
+}
+
 TEST_F(VideoPanelsTest, TitlesWithAHelpPageOpenIt) {
   openTool("vignette");
   driver->tap("toolPanel.title");
