@@ -2,7 +2,6 @@
 // colour look-up table) and moving grain, written as H.264 at 8 Mbit/s with its audio copied,
 // on 8 cores. FFmpeg does the same job with lut3d and noise into libx264 at the same preset,
 // bit rate and thread setting; the two run in turns in each iteration so load hits both.
-#include <sched.h>
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +16,7 @@
 #include <future>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "platform/av/AssetReader.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/coreimage/Context.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kSeconds = 5;
 constexpr int kBitRate = 8000000;
-constexpr int kCores = 8;
 constexpr int kSteps = 64;  // look-up table steps per channel
 constexpr float kGrain = 0.1f;
 
@@ -197,10 +196,7 @@ double exportPeer(const Files& f) {
 }
 
 void BM_Export1080pWithLookAndGrain(benchmark::State& state) {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  for (int i = 0; i < kCores; ++i) CPU_SET(i, &cores);
-  sched_setaffinity(0, sizeof cores, &cores);  // FFmpeg, started from here, inherits it
+  mirvok::bench::pinToCores();  // FFmpeg, started from here, inherits it
   Files files;
   if (!prepare(files)) return state.SkipWithError("ffmpeg cannot make the source clip");
   const cg::ImageRef table = tablePicture();

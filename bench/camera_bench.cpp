@@ -2,8 +2,8 @@
 // output delivers it) turned into the preview bitmap with a film look, back and front camera
 // (mirrored first), on eight cores. A frame at 30 fps has 33 ms.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
+#include "bench/BenchSupport.h"
 #include "camera/CapturePipeline.h"
 #include "platform/coreimage/Context.h"
 #include "platform/graphics/PixelBuffer.h"
@@ -50,11 +50,7 @@ BENCHMARK(BM_LiveFrameWithLook)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-  // Eight cores for the renders: workers inherit the affinity of the thread that starts them.
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  for (int c = 0; c < 8; ++c) CPU_SET(c, &cores);
-  sched_setaffinity(0, sizeof cores, &cores);
+  mirvok::bench::pinToCores();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -3,12 +3,11 @@
 // 660-point screen preview. The process keeps to eight cores; the CPU column is the time of all
 // threads together, which is what one core would take.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <string>
 #include <vector>
 
-#include "bench/SamplePhoto.h"
+#include "bench/BenchSupport.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
 
@@ -58,11 +57,7 @@ BENCHMARK(BM_LivePreviewTypicalEdit)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-  // Eight cores for the renders: workers inherit the affinity of the thread that starts them.
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  for (int c = 0; c < 8; ++c) CPU_SET(c, &cores);
-  sched_setaffinity(0, sizeof cores, &cores);
+  mirvok::bench::pinToCores();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/SamplePhoto.h"
+#include "bench/BenchSupport.h"
 #include "platform/coreimage/Context.h"
 #include "platform/gpu/ColorLookupFilter.h"
 #include "platform/gpu/Context.h"

@@ -2,7 +2,6 @@
 // exposure, contrast, saturation, vignette and grain) rendered as an export renders it, and an
 // exact seek in a 1080p H.264 clip with a keyframe every second plus its edited frame.
 // Targets: 16 ms for the frame, 50 ms for the seek, on a quiet machine.
-#include <sched.h>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/coreimage/TestSupport.h"
 #include "platform/foundation/URL.h"
@@ -21,15 +21,6 @@
 #include "render/video/VideoFramePipeline.h"
 
 namespace {
-
-constexpr int kCores = 8;
-
-void pinToCores() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  for (int i = 0; i < kCores; ++i) CPU_SET(i, &cores);
-  sched_setaffinity(0, sizeof cores, &cores);
-}
 
 std::shared_ptr<mirvok::FilterHolder> typicalLook() {
   auto holder = mirvok::FilterHolder::make();
@@ -48,7 +39,7 @@ std::shared_ptr<mirvok::FilterHolder> typicalLook() {
 }
 
 void BM_Frame1080pTypicalLook(benchmark::State& state) {
-  pinToCores();
+  mirvok::bench::pinToCores();
   const ci::Image source = ci::test::floatImage(1920, 1080, [](int x, int y) {
     return std::array<float, 4>{x / 1920.0f, y / 1080.0f, ((x ^ y) & 255) / 255.0f, 1};
   });
@@ -68,7 +59,7 @@ void BM_Frame1080pTypicalLook(benchmark::State& state) {
 BENCHMARK(BM_Frame1080pTypicalLook)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_ExactSeek1080pH264(benchmark::State& state) {
-  pinToCores();
+  mirvok::bench::pinToCores();
   const auto path = std::filesystem::temp_directory_path() /
                     ("mirvok-video-bench-" + std::to_string(getpid()) + ".mp4");
   const std::string command =

@@ -1,5 +1,9 @@
 #pragma once
 
+// Shared by the benchmarks: the core pinning and the sample photo.
+
+#include <sched.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +14,18 @@
 #include "platform/uikit/Image.h"
 
 namespace mirvok::bench {
+
+// The cores every benchmark runs on, so figures compare across machines and runs.
+inline constexpr int kCores = 8;
+
+// Pins the calling thread to the first kCores cores; workers and child processes it starts
+// inherit the affinity.
+inline void pinToCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  for (int c = 0; c < kCores; ++c) CPU_SET(c, &cores);
+  sched_setaffinity(0, sizeof cores, &cores);
+}
 
 // The repository's sample photo scaled to w × h, as a picture (MIRVOK_SOURCE_DIR names the tree).
 inline std::shared_ptr<const ui::Image> samplePhoto(size_t w, size_t h) {
