@@ -203,20 +203,7 @@ void MIRVOKCamVC::settingsTap() {
 
 void MIRVOKCamVC::didFinish(svc::MailComposeViewController& composer,
                             svc::MailComposeResult result, const std::optional<fnd::Error>& error) {
-  switch (result) {
-    case svc::MailComposeResult::cancelled:
-      fnd::print("Mail cancelled");
-      break;
-    case svc::MailComposeResult::saved:
-      fnd::print("Mail saved");
-      break;
-    case svc::MailComposeResult::sent:
-      fnd::print("Mail sent");
-      break;
-    case svc::MailComposeResult::failed:
-      fnd::print("Mail sent failure: " + (error ? error->localizedDescription() : std::string()));
-      break;
-  }
+  svc::logMailComposeResult(result, error);
   composer.dismiss(true);
 }
 

@@ -231,21 +231,7 @@ void RateusVC::talkToSupport() {
 
 void RateusVC::didFinish(svc::MailComposeViewController& composer, svc::MailComposeResult result,
                          const std::optional<fnd::Error>& error) {
-  switch (result) {
-    case svc::MailComposeResult::cancelled:
-      fnd::print("Mail cancelled");
-      break;
-    case svc::MailComposeResult::saved:
-      fnd::print("Mail saved");
-      break;
-    case svc::MailComposeResult::sent:
-      fnd::print("Mail sent");
-      break;
-    case svc::MailComposeResult::failed:
-      fnd::print("Mail sent failure: " +
-                 (error ? "Optional(\"" + error->localizedDescription() + "\")" : std::string("nil")));
-      break;
-  }
+  svc::logMailComposeResult(result, error);
   std::weak_ptr<RateusVC> weak = std::static_pointer_cast<RateusVC>(shared_from_this());
   composer.dismiss(true, [weak] {
     if (const auto self = weak.lock()) self->dismiss(true);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/EventLog.h"
@@ -39,6 +40,24 @@ std::string plainText(const std::string& html) {
 std::atomic<int> reviews{0};
 
 }  // namespace
+
+void logMailComposeResult(MailComposeResult result, const std::optional<fnd::Error>& error) {
+  switch (result) {
+    case MailComposeResult::cancelled:
+      fnd::print("Mail cancelled");
+      break;
+    case MailComposeResult::saved:
+      fnd::print("Mail saved");
+      break;
+    case MailComposeResult::sent:
+      fnd::print("Mail sent");
+      break;
+    case MailComposeResult::failed:
+      fnd::print("Mail sent failure: " +
+                 (error ? error->localizedDescription() : std::string("nil")));
+      break;
+  }
+}
 
 std::shared_ptr<MailComposeViewController> MailComposeViewController::make() {
   return std::shared_ptr<MailComposeViewController>(new MailComposeViewController());

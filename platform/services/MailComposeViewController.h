@@ -21,6 +21,10 @@ class MailComposeDelegate {
                          const std::optional<fnd::Error>&) = 0;
 };
 
+// Prints the composer's outcome: "Mail cancelled", "Mail saved", "Mail sent", or
+// "Mail sent failure: " with the error's description ("nil" when none came).
+void logMailComposeResult(MailComposeResult result, const std::optional<fnd::Error>& error);
+
 // The mail composer stand-in: once shown, it hands a mailto: address with the recipients,
 // subject and body to the desktop's mailer through ui::Application, then reports to its
 // delegate: sent when the mailer took it, failed otherwise. Mail can be sent only when the

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/WebView.h"
@@ -104,6 +105,26 @@ TEST_F(SheetsTest, MailComposerOpensTheMailerAndRecordsTheResult) {
   }
   EXPECT_EQ(delegate->results,
             (std::vector<MailComposeResult>{MailComposeResult::sent, MailComposeResult::failed}));
+}
+
+TEST(MailComposeResultLog, PrintsOneLinePerResult) {
+  const struct {
+    MailComposeResult result;
+    std::optional<fnd::Error> error;
+    const char* line;
+  } cases[] = {
+      {MailComposeResult::cancelled, std::nullopt, "Mail cancelled"},
+      {MailComposeResult::saved, std::nullopt, "Mail saved"},
+      {MailComposeResult::sent, std::nullopt, "Mail sent"},
+      {MailComposeResult::failed, fnd::Error("mail", 1, "no mailer"),
+       "Mail sent failure: no mailer"},
+      {MailComposeResult::failed, std::nullopt, "Mail sent failure: nil"},
+  };
+  for (const auto& c : cases) {
+    fnd::LogCapture capture;
+    logMailComposeResult(c.result, c.error);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(SheetsTest, ReviewRequestsAreCounted) {
