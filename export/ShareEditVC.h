@@ -28,8 +28,7 @@ class ShortLinkService;
 // source before it loads: `videoParams`, `sourceKivImage`, `presetParams`, or `parentVC` with
 // `edits`; and `presetName` when they know one.
 class ShareEditVC : public ui::ViewController,
-                    public ShareLinkHandoff,
-                    public PresetShareHandoff {
+                    public ShareLinkHandoff {
  public:
   static std::shared_ptr<ShareEditVC> make();
   static void registerScene();

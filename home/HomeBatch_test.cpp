@@ -62,6 +62,7 @@ class ShareSheetStandIn : public ui::ViewController, public ShareLinkHandoff {
   static inline std::optional<std::string> videoName;
   void shareStoredPhoto(std::shared_ptr<KivImage> p) override { photo = std::move(p); }
   void shareVideoEdit(const PresetParams&, const std::string& name) override { videoName = name; }
+  void configurePresetShare(const std::string&, const PresetParams&) override {}
 };
 
 class RateUsStandIn : public ui::ViewController, public RateUsHandoff {

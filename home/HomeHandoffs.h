@@ -47,13 +47,15 @@ class CameraHandoff {
   virtual void setHomeVC(std::weak_ptr<HomeVC> home) = 0;
 };
 
-// The share-link sheet ("Main"/"ShareEditVC") for one gallery item: a photo's stored edit, or
-// a video's edit under a name.
+// The share-link sheet ("Main"/"ShareEditVC") as its presenter fills it before presenting it:
+// a gallery photo's stored edit, a gallery video's edit under a name, or an edit of the photo
+// editor (saved or open; an empty name keeps the sheet's own).
 class ShareLinkHandoff {
  public:
   virtual ~ShareLinkHandoff() = default;
   virtual void shareStoredPhoto(std::shared_ptr<KivImage> photo) = 0;
   virtual void shareVideoEdit(const PresetParams& params, const std::string& name) = 0;
+  virtual void configurePresetShare(const std::string& name, const PresetParams& params) = 0;
 };
 
 // The rate-us sheet ("Main"/"RateusVC").

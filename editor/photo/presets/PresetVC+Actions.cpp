@@ -4,6 +4,7 @@
 #include "Model/KivPreset.h"
 #include "Model/KivPresetCore.h"
 #include "editor/photo/presets/PresetVC.h"
+#include "home/HomeHandoffs.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/PresentationController.h"
@@ -195,7 +196,7 @@ void PresetVC::shareEdit(const ui::IndexPath& ip) {
   const LightweightPreset* preset = item(ip);
   if (!host || !preset) return;
   auto sheet = ui::Storyboard::instantiate("Main", "ShareEditVC");
-  auto share = std::dynamic_pointer_cast<PresetShareHandoff>(sheet);
+  auto share = std::dynamic_pointer_cast<ShareLinkHandoff>(sheet);
   if (!share) return;
   share->configurePresetShare(uppercased(preset->name), preset->params);
   if (auto* presentation = sheet->sheetPresentationController())

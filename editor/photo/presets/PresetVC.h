@@ -40,13 +40,6 @@ class PresetPanelHost {
   virtual ui::ViewController& panelPresenter() = 0;
 };
 
-// The share-link sheet ("Main"/"ShareEditVC") as the panel fills it before presenting it.
-class PresetShareHandoff {
- public:
-  virtual ~PresetShareHandoff() = default;
-  virtual void configurePresetShare(const std::string& name, const PresetParams& params) = 0;
-};
-
 // The editor's saved-edits strip: the link card, then the saved sections ("Link Edits",
 // "My Edits") and the built-in ones, each edit a card with a preview of the open photo under
 // it. A tap applies the edit (asking once before it replaces one), a tap on the applied card

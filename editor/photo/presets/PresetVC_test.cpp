@@ -8,6 +8,7 @@
 #include "Model/KivPreset.h"
 #include "Model/KivPresetCore.h"
 #include "Model/testdata/StoreFixture.h"
+#include "home/HomeHandoffs.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/UserDefaults.h"
@@ -65,8 +66,10 @@ class FakeEditor final : public PresetPanelHost, public ui::ViewController {
 };
 
 // The share-link sheet as the panel fills it.
-class FakeShareSheet final : public ui::ViewController, public PresetShareHandoff {
+class FakeShareSheet final : public ui::ViewController, public ShareLinkHandoff {
  public:
+  void shareStoredPhoto(std::shared_ptr<KivImage>) override {}
+  void shareVideoEdit(const PresetParams&, const std::string&) override {}
   void configurePresetShare(const std::string& name, const PresetParams&) override {
     names.push_back(name);
   }
