@@ -8,22 +8,6 @@
 
 namespace mirvok {
 
-ImageRef aspectFilledImage(const ui::Image& image, cg::Size size, double scale, double* fill) {
-  const cg::Size source = image.size();
-  const double f = std::max(size.width / std::max(1.0, source.width),
-                            size.height / std::max(1.0, source.height));
-  if (fill) *fill = f;
-  const cg::Size drawn{source.width * f, source.height * f};
-  cg::ImageRenderer renderer(size, {scale, true});
-  const auto out = renderer.image([&](cg::Context& ctx) {
-    ctx.setInterpolationQuality(cg::InterpolationQuality::High);
-    drawImage(ctx, image,
-              cg::Rect((size.width - drawn.width) / 2, (size.height - drawn.height) / 2,
-                       drawn.width, drawn.height));
-  });
-  return out ? uiImage(*out, scale) : nullptr;
-}
-
 ImageRef centerCropped(const ImageRef& image, double aspect) {
   if (!image) return nullptr;
   const cg::Size s = image->size();

@@ -11,10 +11,6 @@ namespace mirvok {
 
 using ImageRef = std::shared_ptr<const ui::Image>;
 
-// The picture drawn aspect-filled and centred into an opaque `size` at `scale`; the fill
-// factor (each source side taken as at least 1) comes back in `fill` when asked.
-ImageRef aspectFilledImage(const ui::Image& image, cg::Size size, double scale,
-                           double* fill = nullptr);
 // The picture centre-cropped to the aspect `aspect` (width ÷ height); unchanged when nothing
 // would change by a point or more.
 ImageRef centerCropped(const ImageRef& image, double aspect);

@@ -14,6 +14,7 @@
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "ui/ImageRedraw.h"
 
 namespace mirvok {
 namespace {

@@ -114,17 +114,4 @@ sui::AnyView DashedCollectionCellView::body(sui::Context&) const {
       .overlay(sui::Rectangle().stroke(gray, dashed).padding(0.5));
 }
 
-std::pair<CellImage, double> aspectFilledImage(const ui::Image& image, cg::Size size,
-                                               double scale) {
-  const cg::Size source = image.size();
-  const double sx = size.width / std::max(source.width, 1.0);
-  const double sy = size.height / std::max(source.height, 1.0);
-  const double s = std::max(sx, sy);
-  const double w = s * source.width, h = s * source.height;
-  const cg::Rect rect((size.width - w) / 2, (size.height - h) / 2, w, h);
-  const cg::ImageRenderer renderer(size, {scale, true});
-  auto bitmap = renderer.image([&](cg::Context& c) { image.draw(c, rect); });
-  return {bitmap ? ui::Image::make(*bitmap, scale) : nullptr, s};
-}
-
 }  // namespace mirvok

@@ -40,10 +40,6 @@ struct CheckBadge {
 cg::Path checkShapePath(const cg::Rect& rect);
 cg::Path collectionIconPath(const cg::Rect& rect);
 
-// The image scaled to cover `size`, centred and cropped on its longer side, drawn opaque at
-// `scale`; with the factor it was scaled by.
-std::pair<CellImage, double> aspectFilledImage(const ui::Image& image, cg::Size size, double scale);
-
 // An image filling its frame with aspect fill, clipped (a kit image view).
 sui::AnyView imageTile(CellImage image);
 

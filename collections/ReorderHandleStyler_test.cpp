@@ -86,27 +86,5 @@ TEST(HandleImage, LinesAreAtMostSixteenPointsAndCentred) {
   }
 }
 
-TEST(AspectFill, CoversTheTargetCroppingTheLongerSide) {
-  struct Case {
-    int64_t w, h;
-    cg::Size target;
-    double scale;
-  };
-  for (const Case& c : {Case{1, 1, {30, 38}, 38}, Case{100, 50, {30, 38}, 0.76},
-                        Case{40, 80, {20, 20}, 0.5}}) {
-    SCOPED_TRACE(c.scale);
-    std::vector<uint8_t> rgba(size_t(c.w * c.h * 4), 255);
-    const auto image = ui::Image::make(c.w, c.h, std::move(rgba));
-    const auto [filled, s] = aspectFilledImage(*image, c.target, 2);
-    EXPECT_NEAR(s, c.scale, 1e-12);
-    ASSERT_TRUE(filled);
-    EXPECT_EQ(filled->size(), c.target);
-    EXPECT_EQ(filled->pixelWidth(), int64_t(c.target.width * 2));
-    // Covered everywhere, corners included.
-    EXPECT_EQ(alphaAt(*filled, 0, 0), 255);
-    EXPECT_EQ(alphaAt(*filled, c.target.width - 0.5, c.target.height - 0.5), 255);
-  }
-}
-
 }  // namespace
 }  // namespace mirvok

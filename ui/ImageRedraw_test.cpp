@@ -13,6 +13,11 @@ std::shared_ptr<const ui::Image> solid(int64_t w, int64_t h, double scale = 1) {
   return ui::Image::make(w, h, std::vector<uint8_t>(size_t(w * h * 4), 255), scale);
 }
 
+uint8_t alphaAt(const ui::Image& image, double x, double y) {
+  const int64_t px = int64_t(x * image.scale()), py = int64_t(y * image.scale());
+  return image.pixels()[size_t((py * image.pixelWidth() + px) * 4 + 3)];
+}
+
 TEST(ImageRedraw, RotationGivesTheFlooredBoundingBox) {
   const float quarter = float(std::numbers::pi / 2);
   struct Case {
@@ -66,6 +71,51 @@ TEST(ImageRedraw, FilledImagesResolveTheirColour) {
   EXPECT_EQ(dark->pixelHeight(), 8);
   EXPECT_EQ(dark->pixels()[0], 0);
   EXPECT_EQ(dark->pixels()[2], 255);
+}
+
+TEST(ImageRedraw, AspectFillCoversTheTargetCroppingTheLongerSide) {
+  struct Case {
+    int64_t w, h;
+    cg::Size target;
+    double scale;
+  };
+  for (const Case& c : {Case{1, 1, {30, 38}, 38}, Case{100, 50, {30, 38}, 0.76},
+                        Case{40, 80, {20, 20}, 0.5}}) {
+    SCOPED_TRACE(c.scale);
+    double s = 0;
+    const auto filled = aspectFilledImage(*solid(c.w, c.h), c.target, 2, &s);
+    EXPECT_NEAR(s, c.scale, 1e-12);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->size(), c.target);
+    EXPECT_EQ(filled->pixelWidth(), int64_t(c.target.width * 2));
+    // Covered everywhere, corners included.
+    EXPECT_EQ(alphaAt(*filled, 0, 0), 255);
+    EXPECT_EQ(alphaAt(*filled, c.target.width - 0.5, c.target.height - 0.5), 255);
+  }
+}
+
+TEST(ImageRedraw, PreviewsFitOrFillAndFallBackToThePlaceholder) {
+  const auto placeholder = placeholderImage({1, 1});
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(placeholder->size(), (cg::Size{2, 2}));
+  const auto empty = ui::Image::make(0, 0, {});
+  for (const auto& missing : {std::shared_ptr<const ui::Image>(), empty}) {
+    for (const auto& preview :
+         {filledPreview(missing, {40, 30}), fittedPreview(missing, {40, 30})}) {
+      ASSERT_TRUE(preview);
+      EXPECT_EQ(preview->pixels(), placeholderImage({40, 30})->pixels());
+    }
+  }
+  const auto wide = solid(100, 50, 2);
+  const auto fitted = fittedPreview(wide, {40, 40});
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->size(), (cg::Size{40, 40}));
+  EXPECT_EQ(fitted->scale(), 2);
+  EXPECT_EQ(alphaAt(*fitted, 20, 0.5), 0);  // letterboxed above and below
+  EXPECT_EQ(alphaAt(*fitted, 20, 20), 255);
+  const auto filled = filledPreview(wide, {40, 40});
+  ASSERT_TRUE(filled);
+  EXPECT_EQ(alphaAt(*filled, 20, 0.5), 255);
 }
 
 }  // namespace

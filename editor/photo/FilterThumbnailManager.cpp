@@ -1,60 +1,21 @@
 #include "editor/photo/FilterThumbnailManager.h"
 
 #include <chrono>
-#include <cmath>
 #include <map>
 #include <thread>
 
 #include "catalog/EditorActivity.h"
-#include "catalog/EditsImageGeometry.h"
 #include "home/HomeVC.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
-#include "platform/graphics/Context.h"
-#include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
+#include "ui/ImageRedraw.h"
 
 namespace mirvok {
-namespace {
 
-bool hasArea(const ImageRef& image) {
-  if (!image) return false;
-  const cg::Size s = image->size();
-  return std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0 && s.height > 0;
-}
-
-cg::Size atLeastTwo(cg::Size size) {
-  return {std::max(size.width, 2.0), std::max(size.height, 2.0)};
-}
-
-// The picture filling `size`, centred, what overflows cut off.
-ImageRef aspectFill(const ImageRef& image, cg::Size size) {
-  size = atLeastTwo(size);
-  if (!hasArea(image)) return placeholderImage(size);
-  return aspectFilledImage(*image, size, image->scale());
-}
-
-}  // namespace
-
-ImageRef placeholderImage(cg::Size size) {
-  size = atLeastTwo(size);
-  cg::ImageRenderer renderer(size, {1.0, false});
-  auto out = renderer.image([&](cg::Context& ctx) {
-    ctx.setFillColor(cg::Color::white(0.95));
-    ctx.fill(cg::Rect(0, 0, size.width, size.height));
-    ctx.beginPath();
-    ctx.moveTo({8, 8});
-    ctx.addLineTo({size.width - 8, size.height - 8});
-    ctx.moveTo({size.width - 8, 8});
-    ctx.addLineTo({8, size.height - 8});
-    ctx.setLineWidth(1);
-    ctx.setStrokeColor(cg::Color::white(0.8));
-    ctx.strokePath();
-  });
-  return out ? uiImage(*out, 1.0) : nullptr;
-}
+using ImageRef = std::shared_ptr<const ui::Image>;
 
 std::shared_ptr<FilterThumbnailManager> FilterThumbnailManager::shared() {
   static const auto manager =
@@ -82,7 +43,7 @@ std::shared_ptr<FilterThumbnailManager> FilterThumbnailManager::make(Renderer re
 
 ImageRef FilterThumbnailManager::renderThumbnail(const std::optional<std::string>& lookId,
                                                  const ImageRef& base, bool withLooks) {
-  if (!withLooks) return aspectFill(base, kCellSize);
+  if (!withLooks) return filledPreview(base, kCellSize);
   auto editor = KivEditor::make(base, kCellSize);
   editor->selectedFilter = lookId.value_or("");
   editor->adjustments = LAdjustments::make();
@@ -107,7 +68,7 @@ void FilterThumbnailManager::setSections(const std::vector<LFilterCollection>& s
 }
 
 void FilterThumbnailManager::setBaseImage(ImageRef image) {
-  base_ = hasArea(image) ? aspectFill(image, kBaseSize) : placeholderImage(kBaseSize);
+  base_ = filledPreview(image, kBaseSize);
   std::lock_guard lock(dataLock_);
   newGeneration();
 }

@@ -99,7 +99,4 @@ class FilterThumbnailManager final : public LookThumbnailProviding,
 // Makes the shared manager the editors' look-thumbnail cache.
 void installFilterThumbnails();
 
-// A light panel with a grey cross, of `size` (each side at least 2) at scale 1.
-LookThumbnailProviding::ImageRef placeholderImage(cg::Size size);
-
 }  // namespace mirvok

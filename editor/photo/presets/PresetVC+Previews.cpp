@@ -9,10 +9,10 @@
 #include "editor/photo/presets/PresetVC.h"
 #include "home/HomeVC.h"
 #include "platform/foundation/Logger.h"
-#include "platform/graphics/Context.h"
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "ui/ImageRedraw.h"
 #include "ui/KitCells.h"
 
 namespace mirvok {
@@ -32,29 +32,11 @@ bool usable(const ImageRef& image) {
   return std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0 && s.height > 0;
 }
 
-ImageRef scaledInto(const ImageRef& image, double width, double height, bool fill) {
-  width = std::max(width, 2.0);
-  height = std::max(height, 2.0);
-  if (!usable(image)) return presetPlaceholderImage(width, height);
-  const cg::Size s = image->size();
-  const double fx = width / s.width, fy = height / s.height;
-  const double f = fill ? std::max(fx, fy) : std::min(fx, fy);
-  const cg::Size drawn{s.width * f, s.height * f};
-  cg::ImageRenderer renderer({width, height}, {image->scale(), false});
-  const auto out = renderer.image([&](cg::Context& ctx) {
-    ctx.setInterpolationQuality(cg::InterpolationQuality::High);
-    drawImage(ctx, *image,
-              cg::Rect((width - drawn.width) / 2, (height - drawn.height) / 2, drawn.width,
-                       drawn.height));
-  });
-  return out ? uiImage(*out, image->scale()) : presetPlaceholderImage(width, height);
-}
-
 ImageRef defaultPreview(const PresetParams& params, const ImageRef& base,
                         const std::shared_ptr<KivImage>& source, cg::Size size) {
   try {
     auto editor = makePreviewEditor(params, base, source, size);
-    return presetAspectFillImage(editor->renderPreviewImage(true), size.width, size.height);
+    return filledPreview(editor->renderPreviewImage(true), size);
   } catch (const fnd::Error& error) {
     fnd::Logger("mirvok", "presets")
         .error("preset preview failed: " + error.localizedDescription());
@@ -68,33 +50,6 @@ bool sameItem(const LightweightPreset& item, const std::optional<cd::ManagedObje
 }
 
 }  // namespace
-
-ImageRef presetPlaceholderImage(double width, double height) {
-  width = std::max(width, 2.0);
-  height = std::max(height, 2.0);
-  cg::ImageRenderer renderer({width, height}, {1, false});
-  const auto out = renderer.image([&](cg::Context& ctx) {
-    ctx.setFillColor(cg::Color::white(0.95));
-    ctx.fill(cg::Rect(0, 0, width, height));
-    ctx.setStrokeColor(cg::Color::white(0.8));
-    ctx.setLineWidth(1);
-    constexpr double inset = 8;
-    ctx.moveTo({inset, inset});
-    ctx.addLineTo({width - inset, height - inset});
-    ctx.moveTo({width - inset, inset});
-    ctx.addLineTo({inset, height - inset});
-    ctx.strokePath();
-  });
-  return out ? uiImage(*out, 1) : nullptr;
-}
-
-ImageRef presetAspectFillImage(const ImageRef& image, double width, double height) {
-  return scaledInto(image, width, height, true);
-}
-
-ImageRef presetAspectFitImage(const ImageRef& image, double width, double height) {
-  return scaledInto(image, width, height, false);
-}
 
 void PresetVC::runInBackground(fnd::DispatchQueue::Work work) {
   if (executor_) {
@@ -119,9 +74,9 @@ void PresetVC::makeBaseImageIfNeeded(bool log) {
   auto host = editVC.lock();
   auto editor = host ? host->panelEditor() : nullptr;
   if (editor && usable(editor->previewImage))
-    imgOriginal = presetAspectFitImage(editor->previewImage, kBaseSide, kBaseSide);
+    imgOriginal = fittedPreview(editor->previewImage, {kBaseSide, kBaseSide});
   else
-    imgOriginal = presetPlaceholderImage(kBaseSide, kBaseSide);
+    imgOriginal = placeholderImage({kBaseSide, kBaseSide});
   if (log) fnd::Logger("mirvok", "presets").info("Loading: imgOriginal (safe aspect)");
 }
 
@@ -149,7 +104,7 @@ void PresetVC::warmThumbnails() {
       if (weak.expired() || counter->load() != generation) return;
       ImageRef preview = source
                              ? render(job.params, base, source, kPreviewSize)
-                             : presetAspectFillImage(base, kPreviewSize.width, kPreviewSize.height);
+                             : filledPreview(base, kPreviewSize);
       fnd::DispatchQueue::main()->async([weak, generation, job, preview] {
         if (auto s = weak.lock()) s->storeWarmPreview(generation, job, preview);
       });

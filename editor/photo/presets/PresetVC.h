@@ -157,12 +157,4 @@ class PresetVC : public ui::ViewController,
   std::shared_ptr<ui::LongPressGestureRecognizer> longPress_;
 };
 
-// The three renderers of the previews; a side of 2 or less is drawn at 2, and a picture without
-// a finite positive size gives the placeholder.
-std::shared_ptr<const ui::Image> presetPlaceholderImage(double width, double height);
-std::shared_ptr<const ui::Image> presetAspectFillImage(
-    const std::shared_ptr<const ui::Image>& image, double width, double height);
-std::shared_ptr<const ui::Image> presetAspectFitImage(const std::shared_ptr<const ui::Image>& image,
-                                                      double width, double height);
-
 }  // namespace mirvok

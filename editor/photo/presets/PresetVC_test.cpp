@@ -18,6 +18,7 @@
 #include "platform/uikit/PresentationController.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
+#include "ui/ImageRedraw.h"
 #include "ui/KitCells.h"
 #include "ui/testdata/KitEnvironment.h"
 
@@ -371,7 +372,7 @@ TEST_F(PresetPanel, AZeroSizedEditorPictureGivesAPlaceholderBase) {
   empty->view();
   ASSERT_TRUE(empty->imgOriginal);
   EXPECT_EQ(empty->imgOriginal->size(), (cg::Size{660, 660}));
-  EXPECT_EQ(empty->imgOriginal->pixels(), presetPlaceholderImage(660, 660)->pixels());
+  EXPECT_EQ(empty->imgOriginal->pixels(), placeholderImage({660, 660})->pixels());
 }
 
 TEST_F(PresetPanel, ASaveDuringARunStopsItAndTheNextRendersOnlyWhatIsMissing) {
