@@ -9,7 +9,7 @@
 #include "Model/MirvokVideoPresetCore.h"
 #include "Model/PresetParams.h"
 #include "Model/TextLayer.h"
-#include "Model/testdata/StoreFixture.h"
+#include "Model/testdata/PresetStoreFixture.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
@@ -41,26 +41,7 @@ PresetParams editWithLayers(int layers) {
   return p;
 }
 
-class PresetStoresTest : public test::StoreFixture {
- protected:
-  // Saves and moves the clock on, so every record has its own creation date.
-  std::shared_ptr<KivPreset> savePhoto(const std::string& name, const std::string& source,
-                                       const PresetParams& edit = PresetParams()) {
-    auto id = KivPresetCore::savePreset(edit, name, source);
-    EXPECT_TRUE(id);
-    clock_->advance(1);
-    return id ? KivPresetCore::preset(*id) : nullptr;
-  }
-  std::shared_ptr<MirvokVideoPreset> saveVideo(const std::string& name, const std::string& source,
-                                               const PresetParams& edit = PresetParams()) {
-    auto id = MirvokVideoPresetCore::savePreset(edit, name, source);
-    EXPECT_TRUE(id);
-    clock_->advance(1);
-    return id ? MirvokVideoPresetCore::preset(*id) : nullptr;
-  }
-  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
-  fnd::ScopedClock scopedClock_{clock_};
-};
+using PresetStoresTest = test::PresetStoreFixture;
 
 TEST_F(PresetStoresTest, PhotoPresetsAreListedByOriginNewestFirst) {
   savePhoto("own 1", "own");

@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "Model/EditFolder.h"
-#include "Model/KivPreset.h"
-#include "Model/KivPresetCore.h"
-#include "Model/MirvokVideoPreset.h"
-#include "Model/MirvokVideoPresetCore.h"
-#include "Model/PresetParams.h"
-#include "Model/testdata/StoreFixture.h"
+#include "Model/testdata/PresetStoreFixture.h"
 #include "collections/SavedEditsStore.h"
 #include "platform/coredata/ManagedObjectContext.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace mirvok::test {
@@ -29,37 +23,22 @@ inline std::vector<std::string> names(const std::vector<LightweightPreset>& pres
   return out;
 }
 
-class SavedEditsFixture : public StoreFixture {
+class SavedEditsFixture : public PresetStoreFixture {
  protected:
   void SetUp() override {
-    StoreFixture::SetUp();
+    PresetStoreFixture::SetUp();
     // The collections migration is its own test; other tests start migrated.
     fnd::UserDefaults::standard()->set("savedEditsFoldersMigrated", true);
   }
   void TearDown() override {
     SavedEditsStore::setShared(nullptr);
-    StoreFixture::TearDown();
+    PresetStoreFixture::TearDown();
   }
 
   std::shared_ptr<SavedEditsStore> makeStore(SavedEditsStore::Services services = {}) {
     return SavedEditsStore::make(std::move(services));
   }
 
-  // Each edit gets its own creation time.
-  std::shared_ptr<KivPreset> savePhoto(const std::string& name, const std::string& source,
-                                       const PresetParams& edit = PresetParams()) {
-    auto id = KivPresetCore::savePreset(edit, name, source);
-    EXPECT_TRUE(id);
-    clock_->advance(1);
-    return id ? KivPresetCore::preset(*id) : nullptr;
-  }
-  std::shared_ptr<MirvokVideoPreset> saveVideo(const std::string& name, const std::string& source,
-                                               const PresetParams& edit = PresetParams()) {
-    auto id = MirvokVideoPresetCore::savePreset(edit, name, source);
-    EXPECT_TRUE(id);
-    clock_->advance(1);
-    return id ? MirvokVideoPresetCore::preset(*id) : nullptr;
-  }
   // Unsaved; the caller saves the context.
   std::shared_ptr<EditFolder> folderAt(const std::string& name, int64_t sortIndex) {
     auto folder = EditFolder::make(context());
@@ -77,8 +56,6 @@ class SavedEditsFixture : public StoreFixture {
     return out;
   }
 
-  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
-  fnd::ScopedClock scopedClock_{clock_};
 };
 
 }  // namespace mirvok::test
