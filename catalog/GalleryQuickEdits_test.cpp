@@ -5,11 +5,10 @@
 #include "Model/KivImageCore.h"
 #include "Model/LightweightPreset.h"
 #include "Model/MirvokVideo.h"
-#include "Model/testdata/StoreFixture.h"
 #include "catalog/QuickPresetVC.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
-#include "home/testdata/FakeVideoServices.h"
+#include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -22,38 +21,14 @@
 namespace mirvok {
 namespace {
 
-class GalleryQuickEditsTest : public test::StoreFixture {
+class GalleryQuickEditsTest : public test::GalleryFixture {
  protected:
   void SetUp() override {
-    test::StoreFixture::SetUp();
-    test::loadBundleOnce();
-    ui::Application::shared().reset();
-    registerHomeScreens();
+    GalleryFixture::SetUp();
     QuickPresetVC::registerScene();
     installGalleryQuickEdits();
-    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
-    HomeVideoServices::install(videos_);
   }
-  void TearDown() override {
-    driver_.reset();
-    home_.reset();
-    HomeVC::waitForBackgroundWork();
-    HomeQuickEdits::install(nullptr);
-    HomeVideoServices::install(nullptr);
-    ui::Application::shared().reset();
-    test::StoreFixture::TearDown();
-  }
-  void show() {
-    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
-    driver_ = std::make_unique<ui::Driver>(home_);
-    driver_->runUntilIdle();
-  }
-
-  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
-  fnd::ScopedClock scoped_{clock_};
-  std::shared_ptr<test::FakeVideos> videos_ = std::make_shared<test::FakeVideos>();
-  std::shared_ptr<HomeVC> home_;
-  std::unique_ptr<ui::Driver> driver_;
+  void uninstall() override { HomeQuickEdits::install(nullptr); }
 };
 
 TEST_F(GalleryQuickEditsTest, VideosOpenThePresetStripWhoseChoiceAppliesToThem) {

@@ -10,11 +10,11 @@
 #include "Model/KivImageSource.h"
 #include "Model/LightweightPreset.h"
 #include "Model/MirvokVideo.h"
-#include "Model/testdata/StoreFixture.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "home/testdata/FakeVideoServices.h"
+#include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
@@ -77,34 +77,20 @@ double detentHeight(ui::ViewController& vc) {
   return sheet->detents.front().resolvedValue({}).value_or(-1);
 }
 
-class HomeBatchTest : public test::StoreFixture {
+class HomeBatchTest : public test::GalleryFixture {
  protected:
   void SetUp() override {
-    test::StoreFixture::SetUp();
-    test::loadBundleOnce();
-    ui::Application::shared().reset();
-    registerHomeScreens();
+    GalleryFixture::SetUp();
     ui::Storyboard::registerScene("Main", "ShareEditVC",
                                   [] { return std::make_shared<ShareSheetStandIn>(); });
     ui::Storyboard::registerScene("Main", "RateusVC", [] { return std::make_shared<RateUsStandIn>(); });
     ShareSheetStandIn::photo.reset();
     ShareSheetStandIn::videoName.reset();
-    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
     ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
                                                        ph::AuthorizationStatus::authorized);
-    HomeVideoServices::install(videos_);
     HomePhotoAlbum::install(album_);
   }
-  void TearDown() override {
-    driver_.reset();
-    home_.reset();
-    HomeVC::waitForBackgroundWork();
-    HomeVideoServices::install(nullptr);
-    HomePhotoAlbum::install(nullptr);
-    ui::Application::shared().reset();
-    ph::PhotoLibrary::resetSharedForTesting();
-    test::StoreFixture::TearDown();
-  }
+  void uninstall() override { HomePhotoAlbum::install(nullptr); }
 
   // A stored photo of w × h, one second newer than the one before.
   std::shared_ptr<KivImage> addPhoto(int64_t w = 16, int64_t h = 12) {
@@ -126,11 +112,6 @@ class HomeBatchTest : public test::StoreFixture {
     videos_->list.insert(videos_->list.begin(), v);
     if (withSource) videos_->sources[v->id()->uuidString()] = fnd::Container::tmp() / "clip.mov";
     return v;
-  }
-  void show() {
-    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
-    driver_ = std::make_unique<ui::Driver>(home_);
-    driver_->runUntilIdle();
   }
   void tapOnce(const std::string& id) {
     driver_->tap(id);
@@ -160,12 +141,7 @@ class HomeBatchTest : public test::StoreFixture {
   std::string bannerText() { return home_->importLabel->text(); }
   int64_t exportCounter() { return fnd::UserDefaults::standard()->integer("exportCounter"); }
 
-  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
-  fnd::ScopedClock scoped_{clock_};
-  std::shared_ptr<FakeVideos> videos_ = std::make_shared<FakeVideos>();
   std::shared_ptr<FakeAlbum> album_ = std::make_shared<FakeAlbum>();
-  std::shared_ptr<HomeVC> home_;
-  std::unique_ptr<ui::Driver> driver_;
 };
 
 // --- Export ---

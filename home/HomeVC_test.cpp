@@ -7,11 +7,11 @@
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
 #include "Model/MirvokVideo.h"
-#include "Model/testdata/StoreFixture.h"
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreens.h"
 #include "home/testdata/FakeVideoServices.h"
+#include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -48,26 +48,13 @@ class EditorStandIn : public ui::ViewController, public PhotoEditorHandoff {
 using test::FakePreview;
 using test::FakeVideos;
 
-class HomeVCTest : public test::StoreFixture {
+class HomeVCTest : public test::GalleryFixture {
  protected:
   void SetUp() override {
-    test::StoreFixture::SetUp();
-    test::loadBundleOnce();
-    ui::Application::shared().reset();
-    registerHomeScreens();
+    GalleryFixture::SetUp();
     ui::Storyboard::registerScene("Main", "EditVC", [] { return EditorStandIn::make(); });
     EditorStandIn::last.reset();
     EditorStandIn::opened = 0;
-    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
-    HomeVideoServices::install(videos_);
-  }
-  void TearDown() override {
-    driver_.reset();
-    home_.reset();
-    HomeVC::waitForBackgroundWork();
-    HomeVideoServices::install(nullptr);
-    ui::Application::shared().reset();
-    test::StoreFixture::TearDown();
   }
 
   // A stored photo of w × h, one second newer than the one before.
@@ -91,14 +78,6 @@ class HomeVCTest : public test::StoreFixture {
     videos_->list.insert(videos_->list.begin(), v);
     return v;
   }
-  void show() {
-    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
-    driver_ = std::make_unique<ui::Driver>(home_);
-    driver_->runUntilIdle();
-    // Thumbnails come from a worker.
-    fnd::RunLoop::main().runUntil([&] { return true; }, 0.2);
-    driver_->runUntilIdle();
-  }
   // A single tap, then time enough that the next tap is not taken as its second.
   void tapOnce(const std::string& id) {
     driver_->tap(id);
@@ -117,11 +96,6 @@ class HomeVCTest : public test::StoreFixture {
     return on;
   }
 
-  std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
-  fnd::ScopedClock scoped_{clock_};
-  std::shared_ptr<FakeVideos> videos_ = std::make_shared<FakeVideos>();
-  std::shared_ptr<HomeVC> home_;
-  std::unique_ptr<ui::Driver> driver_;
 };
 
 TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
