@@ -676,10 +676,10 @@ TEST_F(CameraTest, SwitchingCamerasAndLooksWhileFramesAndPhotosAreInFlight) {
           if (camera_->allFilters[s].filters[r]->id == look) return ui::IndexPath{int64_t(s), int64_t(r)};
       return ui::IndexPath{};
     }());
-    if (running()) {
-      camera_->capturePhoto();
-      expected.push_back(look);
-    }
+    // A switch restarts the session; the next shutter press waits for it.
+    ASSERT_TRUE(waitFor([&] { return running(); }));
+    camera_->capturePhoto();
+    expected.push_back(look);
     driver_->advance(1.0 / 30);
     if (i % 2) camera_->switchCamTap();
     fnd::RunLoop::main().runFor(0.01);
