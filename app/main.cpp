@@ -7,6 +7,7 @@
 #include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
 #include "collections/CollectionsInstalls.h"
+#include "explore/EditsTabView.h"
 #include "explore/PhotoEditsTabFrame.h"
 #include "export/ExportScreens.h"
 #include "editor/photo/EditVC.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   mirvok::installCatalog();
   mirvok::installCollections();
   mirvok::installExplore();
+  mirvok::installEditsTab();
   mirvok::installVideoHomeServices();
   mirvok::installVideoEditor();
   const auto window = ui::Host::makeWindow();

@@ -5,7 +5,7 @@
 #include "Model/KivImage.h"
 #include "catalog/EditorActivity.h"
 #include "catalog/EditsCatalogStore.h"
-#include "catalog/EditsTabStandIn.h"
+#include "catalog/EditsTabViewing.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "catalog/RecentEditsStore.h"
 #include "platform/foundation/Clock.h"
@@ -31,7 +31,7 @@ struct QuickEditsSheetView {
     sui::FlexibleFrame fill;
     fill.maxWidth = fill.maxHeight = sui::infinity;
     fill.alignment = sui::Alignment::top();
-    return EditsTabStandInView(host, true)
+    return EditsTabViewing::make(host, true)
         .frame(std::nullopt, 150)
         .padding(sui::edges::top, 24)
         .frame(fill)

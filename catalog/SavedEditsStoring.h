@@ -8,7 +8,10 @@
 
 #include "Model/LightweightPreset.h"
 #include "catalog/CatalogRecords.h"
+#include "platform/combine/ObservableObject.h"
 #include "platform/coredata/ManagedObjectID.h"
+#include "platform/swiftui/AnyView.h"
+#include "platform/uikit/Image.h"
 
 namespace mirvok {
 
@@ -84,6 +87,68 @@ class SavedEditsStoring {
   }
   // The manage-collections screen for the host's media, full screen.
   virtual void presentManageCollections(std::shared_ptr<EditsHost> host) { (void)host; }
+
+  // What the EDITS tab's saved row reads.
+  struct Folder {
+    cd::ManagedObjectID id;
+    std::string name;
+  };
+  virtual int64_t allSavedCount(EditMedia media) {
+    (void)media;
+    return 0;
+  }
+  // The collections holding edits of the media, in the user's order.
+  virtual std::vector<Folder> nonEmptyFolders(EditMedia media) {
+    (void)media;
+    return {};
+  }
+  // A collection by id; none once it is gone.
+  virtual std::optional<Folder> folder(const cd::ManagedObjectID& id) {
+    (void)id;
+    return std::nullopt;
+  }
+  virtual int64_t editCount(const cd::ManagedObjectID& folder, EditMedia media) {
+    (void)folder, (void)media;
+    return 0;
+  }
+  // Announces every change of saved edits and collections; none without a store.
+  virtual std::shared_ptr<sui::ObservableObject> changes() { return nullptr; }
+
+  // The saved row's menus. Each message handler gets the text of what was done, and is not
+  // called when nothing was.
+  using MessageHandler = std::function<void(const std::string&)>;
+  virtual void presentRemoveFromCollectionAlert(const LightweightPreset& preset, EditMedia media,
+                                                const cd::ManagedObjectID& collection,
+                                                MessageHandler onMessage) {
+    (void)preset, (void)media, (void)collection, (void)onMessage;
+  }
+  virtual void presentRemoveSavedEditAlert(const LightweightPreset& preset,
+                                           MessageHandler onConfirm) {
+    (void)preset, (void)onConfirm;
+  }
+  virtual void presentRenameSavedEditAlert(const LightweightPreset& preset,
+                                           std::shared_ptr<EditsHost> host, MessageHandler onDone) {
+    (void)preset, (void)host, (void)onDone;
+  }
+  virtual void presentUpdateSavedEditAlert(const LightweightPreset& preset,
+                                           std::shared_ptr<EditsHost> host, MessageHandler onDone) {
+    (void)preset, (void)host, (void)onDone;
+  }
+  virtual void presentShareEditSheet(const LightweightPreset& preset, EditMedia media) {
+    (void)preset, (void)media;
+  }
+
+  // The saved row's collection cards, drawn by the saved-edits screens; nothing without them.
+  using CellImage = std::shared_ptr<const ui::Image>;
+  virtual sui::AnyView collectionCell(const std::string& name, const std::vector<CellImage>& images,
+                                      bool isSelected) {
+    (void)name, (void)images, (void)isSelected;
+    return {};
+  }
+  virtual sui::AnyView dashedCollectionCell(const std::string& title) {
+    (void)title;
+    return {};
+  }
 
   static void install(std::shared_ptr<SavedEditsStoring> store);
   static std::shared_ptr<SavedEditsStoring> installed();

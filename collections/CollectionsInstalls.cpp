@@ -1,7 +1,9 @@
 #include "collections/CollectionsInstalls.h"
 
 #include "catalog/SavedEditsStoring.h"
+#include "collections/CollectionCells.h"
 #include "collections/ExportSaveEditRow.h"
+#include "collections/ManageCollectionsActions.h"
 #include "collections/ManageCollectionsView.h"
 #include "collections/SaveToCollectionSheet.h"
 #include "collections/SavedEditsStore.h"
@@ -67,6 +69,54 @@ class SharedSavedEdits final : public SavedEditsStoring {
     const auto store = SavedEditsStore::shared();
     const auto f = store->folder(folder);
     return f ? store->presets(*f, media) : std::vector<LightweightPreset>{};
+  }
+  int64_t allSavedCount(EditMedia media) override {
+    return SavedEditsStore::shared()->allSavedCount(media);
+  }
+  std::vector<Folder> nonEmptyFolders(EditMedia media) override {
+    std::vector<Folder> out;
+    for (const auto& f : SavedEditsStore::shared()->nonEmptyFolders(media))
+      out.push_back({f->objectID(), f->name().value_or("")});
+    return out;
+  }
+  std::optional<Folder> folder(const cd::ManagedObjectID& id) override {
+    const auto f = SavedEditsStore::shared()->folder(id);
+    if (!f) return std::nullopt;
+    return Folder{f->objectID(), f->name().value_or("")};
+  }
+  int64_t editCount(const cd::ManagedObjectID& folder, EditMedia media) override {
+    const auto store = SavedEditsStore::shared();
+    const auto f = store->folder(folder);
+    return f ? store->editCount(*f, media) : 0;
+  }
+  std::shared_ptr<sui::ObservableObject> changes() override { return SavedEditsStore::shared(); }
+  void presentRemoveFromCollectionAlert(const LightweightPreset& preset, EditMedia media,
+                                        const cd::ManagedObjectID& collection,
+                                        MessageHandler onMessage) override {
+    if (const auto f = SavedEditsStore::shared()->folder(collection))
+      mirvok::presentRemoveFromCollectionAlert(preset, media, f, std::move(onMessage));
+  }
+  void presentRemoveSavedEditAlert(const LightweightPreset& preset,
+                                   MessageHandler onConfirm) override {
+    mirvok::presentRemoveSavedEditAlert(preset, std::move(onConfirm));
+  }
+  void presentRenameSavedEditAlert(const LightweightPreset& preset, std::shared_ptr<EditsHost> host,
+                                   MessageHandler onDone) override {
+    mirvok::presentRenameSavedEditAlert(preset, host, std::move(onDone));
+  }
+  void presentUpdateSavedEditAlert(const LightweightPreset& preset, std::shared_ptr<EditsHost> host,
+                                   MessageHandler onDone) override {
+    mirvok::presentUpdateSavedEditAlert(preset, host, std::move(onDone));
+  }
+  void presentShareEditSheet(const LightweightPreset& preset, EditMedia media) override {
+    mirvok::presentShareEditSheet(preset, media);
+  }
+  sui::AnyView collectionCell(const std::string& name, const std::vector<CellImage>& images,
+                              bool isSelected) override {
+    return EditCollectionCellView{name, images, isSelected};
+  }
+  sui::AnyView dashedCollectionCell(const std::string& title) override {
+    return DashedCollectionCellView{title};
   }
 };
 

@@ -1,10 +1,7 @@
 #include "explore/PhotoEditsTabFrame.h"
 
-#include "catalog/EditsTabStandIn.h"
 #include "editor/photo/EditVC.h"
-#include "explore/EditsFilterModel.h"
-#include "explore/ExploreEntry.h"
-#include "explore/ExploreSession.h"
+#include "explore/EditsTabView.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "render/photo/KivEditor.h"
 
@@ -18,18 +15,12 @@ std::shared_ptr<PhotoEditsTabFrame> PhotoEditsTabFrame::make(EditVC& editor) {
 }
 
 PhotoEditsTabFrame::PhotoEditsTabFrame(EditVC& editor)
-    : editor_(std::static_pointer_cast<EditVC>(editor.shared_from_this())),
-      filterModel_(EditsFilterModel::make()),
-      session_(ExploreSessionState::make()) {}
+    : editor_(std::static_pointer_cast<EditVC>(editor.shared_from_this())) {}
 
 void PhotoEditsTabFrame::embed(EditVC& editor) {
   auto panel = editor.editsTabView.lock();
   if (!panel) return;
-  tab_ = sui::HostingController::make(sui::VStack(
-      sui::HorizontalAlignment::leading, 4.0,
-      {sui::AnyView(ExploreEntry{host_, host_->tabThumbnailsRef(), filterModel_, session_})
-           .padding(sui::EdgeInsets{4, 10, 0, 10}),
-       EditsTabStandInView(host_, false)}));
+  tab_ = sui::HostingController::make(EditsTabView{host_, false});
   tab_->setSafeAreaRegions(0);
   editor.addChild(tab_);
   tab_->view()->setBackgroundColor(ui::Color::named("ColorBackground"));

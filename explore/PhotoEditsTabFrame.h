@@ -12,12 +12,9 @@ class HostingController;
 namespace mirvok {
 
 class EditVC;
-class EditsFilterModel;
-class ExploreSessionState;
 
-// The EDITS tab's frame in the photo editor: the editor's photo host, and in the editor's
-// EDITS tab place the stand-in strip of the host's edits over the explore entry. The filter and
-// the explore session live as long as the frame, so explore reopens where it was left.
+// The EDITS tab's frame in the photo editor: the editor's photo host, and the EDITS tab in the
+// editor's EDITS tab place.
 class PhotoEditsTabFrame final : public PhotoEditsHosting,
                                  public PhotoEditing,
                                  public std::enable_shared_from_this<PhotoEditsTabFrame> {
@@ -38,7 +35,6 @@ class PhotoEditsTabFrame final : public PhotoEditsHosting,
   void removeAllEdits() override;
 
   const std::shared_ptr<PhotoEditsHost>& host() const { return host_; }
-  const std::shared_ptr<ExploreSessionState>& session() const { return session_; }
 
  private:
   explicit PhotoEditsTabFrame(EditVC& editor);
@@ -46,8 +42,6 @@ class PhotoEditsTabFrame final : public PhotoEditsHosting,
 
   std::weak_ptr<EditVC> editor_;
   std::shared_ptr<PhotoEditsHost> host_;
-  std::shared_ptr<EditsFilterModel> filterModel_;
-  std::shared_ptr<ExploreSessionState> session_;
   std::shared_ptr<sui::HostingController> tab_;
 };
 

@@ -35,7 +35,7 @@ TEST_F(PhotoEditsTabFrameTest, TheEditorsTabOpensExploreOverThePhotoAndAppliesTo
   EXPECT_TRUE(editor->editHintLabel->isHidden());
 
   driver().tap("explore.entry");
-  driver().advance(0.5);
+  driver().advance(1.0);  // the entry waits up to 0.8 s for the first rows' thumbnails
   ASSERT_TRUE(driver().find("explore"));
   EXPECT_TRUE(frame->host()->isExploreOpen);
   driver().tap("explore.close");

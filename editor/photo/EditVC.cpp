@@ -32,6 +32,8 @@ using editor::place;
 
 constexpr double kMenuHeight = 60;
 constexpr double kPanelHeight = 150;
+// The EDITS tab's panel: chips, cards and the explore entry (2 less over a home indicator).
+constexpr double kEditsTabPanelHeight = 180;
 constexpr double kShortcutHeight = 24;
 constexpr double kLookStripHeight = 96;
 constexpr double kTextureStripHeight = 48;
@@ -376,7 +378,10 @@ void EditVC::setSelectedMenu(int64_t menuIndex) {
 }
 
 void EditVC::selectedMenuDidChange(int64_t previous) {
-  if (photoEditsHost) photoEditsHost->selectedMenuDidChange(selectedMenu_);
+  if (photoEditsHost) {
+    photoEditsHost->selectedMenuDidChange(selectedMenu_);
+    if (auto root = viewIfLoaded()) root->setNeedsLayout();
+  }
   filterThumbnailManager->setOnScreen(selectedMenu_ == filtersMenu);
   updatePreviewGestures();
   if (previous == text && selectedMenu_ != text) renderPreview(std::nullopt, false);
@@ -488,8 +493,11 @@ void EditVC::layoutScene() {
 
   const double menuY = safe.maxY() - kMenuHeight;
   if (auto v = menuCollectionView.lock()) v->setFrame(cg::Rect(0, menuY, b.width(), kMenuHeight));
-  const double panelY = menuY - kPanelHeight;
-  const cg::Rect panel(0, panelY, b.width(), kPanelHeight);
+  const bool showsEditsTab = photoEditsHost && selectedMenu_ == kivs;
+  const double panelHeight =
+      showsEditsTab ? kEditsTabPanelHeight - (safe.maxY() < b.maxY() ? 2 : 0) : kPanelHeight;
+  const double panelY = menuY - panelHeight;
+  const cg::Rect panel(0, panelY, b.width(), panelHeight);
   for (const auto& v : {presetCollectionView.lock(), toolsView.lock(), textView.lock(),
                         exportView.lock(), textureView.lock(), intensityView.lock()})
     if (v) v->setFrame(panel);

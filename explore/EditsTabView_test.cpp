@@ -1,0 +1,243 @@
+#include "explore/EditsTabView.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "catalog/CatalogImageStore.h"
+#include "catalog/EditsCatalogStore.h"
+#include "catalog/EditsHost.h"
+#include "catalog/EditsThumbnailCache.h"
+#include "catalog/testdata/CatalogFixture.h"
+#include "platform/coredata/EntityDescription.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/swiftui/SwiftUI.h"
+#include "platform/uikit/Driver.h"
+
+namespace mirvok {
+namespace {
+
+using Image = std::shared_ptr<const ui::Image>;
+using Category = EditsTabCategory;
+
+// A photo host whose thumbnails render at once (unless held) and whose applies complete when
+// the test says so.
+class TabHost final : public EditsHost {
+ public:
+  static std::shared_ptr<TabHost> make(Stores stores) {
+    auto host = std::shared_ptr<TabHost>(new TabHost(std::move(stores)));
+    host->start();
+    return host;
+  }
+  EditMedia media() const override { return EditMedia::photo; }
+  LightweightPreset preset(const CatalogEdit& edit) override {
+    return cachedCatalogPreset(edit, [] { return PresetParams{}; });
+  }
+  ThumbnailRenderer thumbnailRenderer() override {
+    if (!renders) return nullptr;
+    return [](const LightweightPreset&, cg::Size) -> ImageRef {
+      return ui::Image::make(1, 1, std::vector<uint8_t>(4, 200));
+    };
+  }
+  void apply(const LightweightPreset& preset) override { applied.push_back(preset.stableKey()); }
+  void resetAppliedEdit() override {
+    ++resets;
+    lastAppliedPresetKey = std::nullopt;
+  }
+  bool pausePlayback() override {
+    paused = true;
+    return playing;
+  }
+  void resumePlayback() override { ++resumed; }
+  std::optional<PresetParams> currentPreset() override { return current; }
+  void showFeedback(const std::string& text) override { feedback.push_back(text); }
+
+  bool renders = true;
+  bool playing = false;
+  bool paused = false;
+  int resumed = 0;
+  int resets = 0;
+  std::vector<std::string> applied;
+  std::vector<std::string> feedback;
+  std::optional<PresetParams> current;
+
+ private:
+  using EditsHost::EditsHost;
+};
+
+// Saved edits in memory: ALL SAVED and named collections, with the alerts recorded.
+class FakeSaved final : public SavedEditsStoring {
+ public:
+  struct Changes final : sui::ObservableObject {
+    void send() { objectWillChange().send(sui::Void{}); }
+  };
+  std::vector<LightweightPreset> all;
+  std::vector<std::pair<Folder, std::vector<LightweightPreset>>> folders;
+  std::shared_ptr<Changes> changed = std::make_shared<Changes>();
+  std::vector<std::string> calls;
+  MessageHandler lastHandler;
+
+  int64_t allSavedCount(EditMedia) override { return int64_t(all.size()); }
+  std::vector<LightweightPreset> allSavedPresets(EditMedia) override { return all; }
+  std::vector<Folder> nonEmptyFolders(EditMedia) override {
+    std::vector<Folder> out;
+    for (const auto& [f, edits] : folders)
+      if (!edits.empty()) out.push_back(f);
+    return out;
+  }
+  std::optional<Folder> folder(const cd::ManagedObjectID& id) override {
+    for (const auto& [f, edits] : folders)
+      if (f.id == id) return f;
+    return std::nullopt;
+  }
+  int64_t editCount(const cd::ManagedObjectID& id, EditMedia m) override {
+    return int64_t(presets(id, m).size());
+  }
+  std::vector<LightweightPreset> presets(const cd::ManagedObjectID& id, EditMedia) override {
+    for (const auto& [f, edits] : folders)
+      if (f.id == id) return edits;
+    return {};
+  }
+  std::shared_ptr<sui::ObservableObject> changes() override { return changed; }
+  void presentManageCollections(std::shared_ptr<EditsHost>) override { calls.push_back("manage"); }
+  void presentRemoveFromCollectionAlert(const LightweightPreset& p, EditMedia,
+                                        const cd::ManagedObjectID&, MessageHandler h) override {
+    calls.push_back("removeFromCollection:" + p.name);
+    lastHandler = h;
+  }
+  void presentRemoveSavedEditAlert(const LightweightPreset& p, MessageHandler h) override {
+    calls.push_back("removeSaved:" + p.name);
+    lastHandler = h;
+  }
+  sui::AnyView collectionCell(const std::string& name, const std::vector<CellImage>& images,
+                              bool) override {
+    return sui::Text(name + " " + std::to_string(images.size())).frame(86, 110);
+  }
+  sui::AnyView dashedCollectionCell(const std::string& title) override {
+    return sui::Text(title).frame(86, 110);
+  }
+  // Removes an edit everywhere and announces it, as the store does.
+  void remove(const std::string& name) {
+    const auto drop = [&](std::vector<LightweightPreset>& list) {
+      std::erase_if(list, [&](const LightweightPreset& p) { return p.name == name; });
+    };
+    drop(all);
+    for (auto& [f, edits] : folders) drop(edits);
+    changed->send();
+  }
+};
+
+CatalogEdit edit(const std::string& id) {
+  auto e = testing::catalogEdit(id);
+  e.name = "Edit " + id;
+  return e;
+}
+
+CatalogCuration curation(const std::string& id, const std::string& type,
+                         std::vector<std::string> editIds, int64_t order) {
+  auto c = testing::tabCuration(id, std::move(editIds), EditMedia::photo, order, type);
+  c.title = "Tab " + id;
+  return c;
+}
+
+LightweightPreset savedPreset(const cd::EntityDescription& entity, int64_t key,
+                              const std::string& name, std::optional<std::string> catalogID = {}) {
+  LightweightPreset p;
+  p.name = name;
+  p.objectID = cd::ManagedObjectID::makePermanent(entity, "S", key);
+  p.catalogID = std::move(catalogID);
+  return p;
+}
+
+class EditsTabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    load({edit("a"), edit("b"), edit("c"), edit("d"), edit("e")},
+         {curation("t1", "tab", {"a", "b", "c"}, 0), curation("t2", "tab", {"d"}, 1),
+          curation("r1", "row", {"a", "b", "c", "d", "e"}, 2)});
+  }
+  void TearDown() override {
+    driver.reset();
+    model.reset();
+    host.reset();
+  }
+  void load(std::vector<CatalogEdit> edits, std::vector<CatalogCuration> curations) {
+    fixture.load(std::move(edits), std::move(curations));
+  }
+  ui::Driver& open(bool applyOnly = false) {
+    host = TabHost::make({fixture.catalog, &fixture.recents});
+    model = EditsTabModel::make(host, applyOnly, {saved, covers});
+    auto root = sui::HostingController::make(EditsTabView{host, applyOnly, model});
+    driver = std::make_unique<ui::Driver>(root);
+    driver->runUntilIdle();
+    return *driver;
+  }
+  void settle() { driver->advance(0.5); }
+  // Lets the thumbnail renders (on their queues) finish and get published.
+  bool waitForThumbnails(const std::vector<std::string>& keys, bool saved = false) {
+    auto& cache = saved ? host->savedThumbnails() : host->tabThumbnails();
+    for (int i = 0; i < 200; ++i) {
+      const auto images = cache.thumbnails();
+      if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return images.count(k); })) {
+        driver->runUntilIdle();
+        return true;
+      }
+      fnd::RunLoop::main().runUntil([&] { return cache.renderingCount() == 0; }, 0.05);
+      driver->advance(0.2);
+    }
+    return false;
+  }
+  bool shows(const std::string& id) { return driver->find(id) != nullptr; }
+
+  testing::CatalogFixture fixture;
+  std::shared_ptr<FakeSaved> saved = std::make_shared<FakeSaved>();
+  std::shared_ptr<CatalogImageStore> covers =
+      CatalogImageStore::make(fixture.container.root() / "covers", 400);
+  std::shared_ptr<TabHost> host;
+  std::shared_ptr<EditsTabModel> model;
+  std::unique_ptr<ui::Driver> driver;
+  cd::EntityDescription entity{"KivPreset"};
+};
+
+TEST_F(EditsTabTest, AFreshTabShowsTheFirstTabCurationAndItsCards) {
+  auto& d = open();
+  ASSERT_TRUE(waitForThumbnails({"catalog:a", "catalog:b", "catalog:c"}));
+  EXPECT_EQ(model->effectiveCategory(), Category::tab("t1"));
+  EXPECT_TRUE(shows("editsTab.chip.tab|t1"));
+  EXPECT_TRUE(shows("editsTab.chip.saved"));
+  EXPECT_TRUE(shows("editsTab.chip.recentlyUsed"));
+  EXPECT_TRUE(shows("t1-0|catalog:a"));
+  EXPECT_TRUE(shows("explore.entry"));
+  // The selected chip again: same category, one more reselect.
+  d.tap("editsTab.chip.tab|t1");
+  EXPECT_EQ(model->category(), std::nullopt);
+  EXPECT_EQ(model->categoryReselectToken(), 1);
+  d.tap("editsTab.chip.tab|t2");
+  ASSERT_TRUE(waitForThumbnails({"catalog:d"}));
+  EXPECT_EQ(model->category(), Category::tab("t2"));
+  EXPECT_TRUE(shows("t2-0|catalog:d"));
+  EXPECT_FALSE(shows("t1-0|catalog:a"));
+}
+
+TEST_F(EditsTabTest, TappingACardAppliesFlashesAndResets) {
+  auto& d = open();
+  ASSERT_TRUE(waitForThumbnails({"catalog:a"}));
+  d.tap("t1-0|catalog:a");
+  EXPECT_EQ(host->applied, (std::vector<std::string>{"catalog:a"}));
+  EXPECT_TRUE(model->isFlashing(host->preset(edit("a"))));
+  EXPECT_TRUE(d.findByLabel("ADDED!"));
+  d.advance(1.05);
+  EXPECT_FALSE(model->applied().flashedKey);
+  EXPECT_EQ(model->applied().pendingKey, "catalog:a");
+  d.advance(2.0);
+  EXPECT_FALSE(model->applied().pendingKey);
+  // The host reports it; a tap now resets.
+  host->lastAppliedPresetKey = "catalog:a";
+  d.runUntilIdle();
+  d.tap("t1-0|catalog:a");
+  EXPECT_EQ(host->resets, 1);
+  EXPECT_EQ(host->applied.size(), 1u);
+}
+
+}  // namespace
+}  // namespace mirvok
