@@ -7,6 +7,7 @@
 #include "explore/EditsTabRows.h"
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreStyle.h"
+#include "explore/VideoEditsHost.h"
 #include "explore/VideoEditsExploreView.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Application.h"
@@ -241,6 +242,9 @@ double keyWindowBottomSafeAreaInset() {
 void installEditsTab() {
   EditsTabViewing::install([](std::shared_ptr<EditsHost> host, bool applyOnly) -> sui::AnyView {
     return EditsTabView{std::move(host), applyOnly};
+  });
+  VideoEditsHosting::install([](std::shared_ptr<VideoEditState> state) {
+    return std::shared_ptr<VideoEditsHosting>(VideoEditsHost::make(std::move(state)));
   });
 }
 

@@ -166,6 +166,7 @@ class EditsTabTest : public ::testing::Test {
   }
   ui::Driver& open(bool applyOnly = false) {
     host = TabHost::make({fixture.catalog, &fixture.recents});
+    host->renders = rendersThumbnails;
     model = EditsTabModel::make(host, applyOnly, {saved, covers});
     auto root = sui::HostingController::make(EditsTabView{host, applyOnly, model});
     driver = std::make_unique<ui::Driver>(root);
@@ -190,6 +191,7 @@ class EditsTabTest : public ::testing::Test {
   bool shows(const std::string& id) { return driver->find(id) != nullptr; }
 
   testing::CatalogFixture fixture;
+  bool rendersThumbnails = true;
   std::shared_ptr<FakeSaved> saved = std::make_shared<FakeSaved>();
   std::shared_ptr<CatalogImageStore> covers =
       CatalogImageStore::make(fixture.container.root() / "covers", 400);
@@ -237,6 +239,209 @@ TEST_F(EditsTabTest, TappingACardAppliesFlashesAndResets) {
   d.tap("t1-0|catalog:a");
   EXPECT_EQ(host->resets, 1);
   EXPECT_EQ(host->applied.size(), 1u);
+}
+
+TEST_F(EditsTabTest, TheCatalogStatusCaptions) {
+  load({}, {});
+  auto& d = open();
+  // A failed sync with nothing cached.
+  EXPECT_TRUE(fixture.catalog->lastSyncFailed());
+  EXPECT_TRUE(d.findByLabel("COULDN'T LOAD EDITS. CHECK YOUR CONNECTION."));
+  EXPECT_EQ(model->effectiveCategory(), std::nullopt);
+  // Edits but no tab curation.
+  TearDown();
+  load({edit("a")}, {curation("r1", "row", {"a"}, 0)});
+  auto& e = open();
+  EXPECT_TRUE(e.findByLabel("NO EDITS YET"));
+  e.tap("editsTab.chip.recentlyUsed");
+  EXPECT_TRUE(e.findByLabel("YOUR LAST USED EDITS SHOW UP HERE"));
+  e.tap("editsTab.chip.saved");
+  EXPECT_TRUE(e.findByLabel("EDITS YOU SAVE SHOW UP HERE"));
+}
+
+TEST_F(EditsTabTest, RecentlyUsedEditsApplyAndRevealAfterExplore) {
+  const auto own = savedPreset(entity, 4, "Mine");
+  fixture.recents.record("b", EditMedia::photo);
+  fixture.recents.record("a", EditMedia::photo);
+  auto& d = open();
+  d.tap("editsTab.chip.recentlyUsed");
+  ASSERT_TRUE(waitForThumbnails({"catalog:a", "catalog:b"}));
+  EXPECT_TRUE(shows("recent|a"));
+  EXPECT_TRUE(shows("recent|b"));
+  EXPECT_TRUE(shows("recent|a.menu"));
+  d.tap("recent|b");
+  EXPECT_EQ(host->applied, (std::vector<std::string>{"catalog:b"}));
+
+  // Explore applied an edit: on dismissal the row switches to it without chip animation.
+  d.tap("editsTab.chip.tab|t1");
+  model->isExplorePresented = true;
+  host->revealedRecentEdit = std::string("b");
+  d.runUntilIdle();
+  EXPECT_FALSE(host->revealedRecentEdit());
+  EXPECT_EQ(model->category(), Category::recentlyUsed());
+  d.runUntilIdle();
+  EXPECT_FALSE(model->recentRevealId());
+  EXPECT_FALSE(model->isRevealingBehindExplore);
+}
+
+TEST_F(EditsTabTest, ApplyOnlyTabsHaveNoMenusAndNoExploreEntry) {
+  auto& d = open(true);
+  ASSERT_TRUE(waitForThumbnails({"catalog:a"}));
+  EXPECT_TRUE(shows("t1-0|catalog:a"));
+  EXPECT_FALSE(shows("t1-0|catalog:a.menu"));
+  EXPECT_FALSE(shows("explore.entry"));
+  d.tap("t1-0|catalog:a");
+  EXPECT_EQ(host->applied.size(), 1u);
+}
+
+TEST_F(EditsTabTest, ACardWithoutItsThumbnailOffersNoMenu) {
+  rendersThumbnails = false;
+  auto& d = open();
+  host->tabThumbnails().reset(false);
+  d.runUntilIdle();
+  EXPECT_FALSE(shows("t1-0|catalog:a.menu"));
+}
+
+TEST_F(EditsTabTest, TheHostsReselectGoesBackToTheFirstTab) {
+  const auto mine = savedPreset(entity, 1, "Mine");
+  saved->all = {mine};
+  auto& d = open();
+  d.tap("editsTab.chip.saved");
+  d.tap("saved.collection.all");
+  EXPECT_EQ(model->openCollection(), EditsTabCollection::all());
+  host->tabReselectToken = 1;
+  d.runUntilIdle();
+  EXPECT_FALSE(model->openCollectionID());
+  EXPECT_EQ(model->effectiveCategory(), Category::tab("t1"));
+}
+
+TEST_F(EditsTabTest, TheSavedStripOpensCollectionsAndTheLastEditGoneClosesOne) {
+  const cd::EntityDescription folders("EditFolder");
+  const auto warm = cd::ManagedObjectID::makePermanent(folders, "S", 7);
+  const auto one = savedPreset(entity, 1, "One");
+  const auto two = savedPreset(entity, 2, "Two", std::string("a"));
+  saved->all = {one, two};
+  saved->folders = {{{warm, "Warm"}, {two}}};
+  auto& d = open();
+  d.tap("editsTab.chip.saved");
+  EXPECT_TRUE(d.findByLabel("ALL SAVED 2"));
+  EXPECT_TRUE(d.findByLabel("Warm 1"));
+  d.tap("saved.manage");
+  EXPECT_EQ(saved->calls, (std::vector<std::string>{"manage"}));
+
+  d.tap("saved.collection." + EditsTabCollection::of(warm).identity());
+  EXPECT_EQ(model->openCollection(), EditsTabCollection::of(warm));
+  EXPECT_EQ(model->lastOpenedCollection(), EditsTabCollection::of(warm));
+  ASSERT_TRUE(waitForThumbnails({two.stableKey()}, true));
+  EXPECT_TRUE(shows("saved|" + two.stableKey()));
+  EXPECT_FALSE(shows("saved|" + one.stableKey()));
+  EXPECT_TRUE(shows("editsTab.breadcrumb"));
+  EXPECT_FALSE(shows("editsTab.chip.saved"));
+
+  // The back cell closes it; the strip remembers the collection just left.
+  d.tap("saved.back");
+  EXPECT_FALSE(model->openCollectionID());
+  EXPECT_EQ(model->lastOpenedCollection(), EditsTabCollection::of(warm));
+  d.tap("saved.collection." + EditsTabCollection::of(warm).identity());
+
+  // The remove item of a collection asks the collection's alert; once its last edit is gone
+  // the collection closes by itself.
+  d.tap("saved|" + two.stableKey() + ".menu");
+  ASSERT_TRUE(d.chooseAlertAction("Remove this edit"));
+  d.runUntilIdle();
+  EXPECT_EQ(saved->calls.back(), "removeFromCollection:Two");
+  saved->lastHandler("TWO removed from Warm");
+  EXPECT_EQ(host->feedback, (std::vector<std::string>{"TWO removed from Warm"}));
+  saved->remove("Two");
+  d.runUntilIdle();
+  EXPECT_FALSE(model->openCollectionID());
+  EXPECT_TRUE(shows("editsTab.chip.saved"));
+  EXPECT_TRUE(d.findByLabel("ALL SAVED 1"));
+}
+
+TEST_F(EditsTabTest, ARevealedCollectionOpensTheSavedCategory) {
+  const auto one = savedPreset(entity, 1, "One");
+  saved->all = {one};
+  auto& d = open();
+  host->revealSaved({});
+  d.runUntilIdle();
+  EXPECT_EQ(model->effectiveCategory(), Category::saved());
+  EXPECT_EQ(model->openCollection(), EditsTabCollection::all());
+  EXPECT_FALSE(host->revealedSaved());
+}
+
+TEST_F(EditsTabTest, TheExploreEntryWaitsAtMostForTheFirstRowsThumbnails) {
+  rendersThumbnails = false;
+  auto& d = open();
+  d.tap("explore.entry");
+  EXPECT_TRUE(model->isOpeningExplore());
+  // A second tap during the wait is ignored.
+  d.tap("explore.entry");
+  d.advance(0.5);
+  EXPECT_FALSE(model->isExplorePresented());
+  d.advance(0.35);
+  EXPECT_FALSE(model->isOpeningExplore());
+  EXPECT_TRUE(model->isExplorePresented());
+  EXPECT_TRUE(host->isExploreOpen);
+  EXPECT_TRUE(host->paused);
+  settle();
+  EXPECT_TRUE(shows("explore"));
+  d.tap("explore.close");
+  settle();
+  EXPECT_FALSE(shows("explore"));
+  EXPECT_FALSE(model->isExplorePresented());
+  EXPECT_FALSE(host->isExploreOpen);
+  EXPECT_EQ(host->resumed, 0);  // it was not playing
+}
+
+TEST_F(EditsTabTest, WithTheThumbnailsReadyExploreOpensAtOnceAndPlaybackResumes) {
+  auto& d = open();
+  host->playing = true;
+  std::vector<std::string> keys;
+  for (const auto& p : model->explorePreviewPresets()) keys.push_back(p.stableKey());
+  EXPECT_EQ(keys.size(), 4u);  // one row curation: 4 of its 5 edits
+  host->tabThumbnails().requestUrgentBatch(model->explorePreviewPresets(), host);
+  ASSERT_TRUE(waitForThumbnails(keys));
+  d.tap("explore.entry");
+  EXPECT_FALSE(model->isOpeningExplore());
+  EXPECT_TRUE(model->isExplorePresented());
+  settle();
+  d.tap("explore.close");
+  settle();
+  EXPECT_EQ(host->resumed, 1);
+}
+
+TEST_F(EditsTabTest, TheExploreWaitEndsWithTheTab) {
+  rendersThumbnails = false;
+  auto& d = open();
+  d.tap("explore.entry");
+  EXPECT_TRUE(model->isExploreWaiting());
+  model->disappear();
+  d.advance(1.0);
+  EXPECT_FALSE(model->isExplorePresented());
+  EXPECT_FALSE(host->isExploreOpen);
+}
+
+TEST_F(EditsTabTest, TheExploreNumberCountsUpOnceWhenTheTabIsVisible) {
+  auto& d = open();
+  EXPECT_EQ(model->exploreTotal(), 5);
+  EXPECT_EQ(model->exploreShownCount(), 0);
+  d.advance(2);
+  EXPECT_FALSE(model->exploreDidCountUp);  // the tab is not on screen yet
+  host->isEditsTabVisible = true;
+  d.runUntilIdle();
+  EXPECT_TRUE(model->exploreDidCountUp);
+  d.advance(0.1);  // the entry appeared long ago: no delay left
+  EXPECT_GT(model->exploreShownCount(), 0);
+  EXPECT_LT(model->exploreShownCount(), 5);
+  d.advance(1.2);
+  EXPECT_EQ(model->exploreShownCount(), 5);
+  EXPECT_TRUE(d.findByLabel("EXPLORE ALL 5 PHOTO EDITS"));
+  // Once only.
+  host->isEditsTabVisible = false;
+  host->isEditsTabVisible = true;
+  d.advance(2);
+  EXPECT_EQ(model->exploreShownCount(), 5);
 }
 
 }  // namespace

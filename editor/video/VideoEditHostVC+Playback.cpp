@@ -3,6 +3,7 @@
 
 #include "editor/video/VideoEditHostRules.h"
 #include "editor/video/VideoEditHostVC.h"
+#include "editor/video/VideoEditsHosting.h"
 #include "platform/av/PlayerItem.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
@@ -139,6 +140,9 @@ void VideoEditHostVC::bindEditStateToEffects() {
       screen_->removeAllEditsToken.publisher().removeDuplicates().dropFirst().sink([weak](int64_t) {
         if (auto h = weak.lock()) h->removeAllEdits();
       }));
+  observers_.push_back(screen_->firstFrame.publisher().sink([weak](const std::optional<ci::Image>& f) {
+    if (auto h = weak.lock()) h->editsHost()->sourceFrameChanged(f);
+  }));
 }
 
 void VideoEditHostVC::updateEffectValues(const std::function<void(VideoEffectValues&)>& change) {

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/coreimage/Image.h"
+#include "platform/swiftui/AnyView.h"
+
 namespace mirvok {
 
 class VideoEditState;
@@ -34,6 +37,10 @@ class VideoEditsHosting {
   bool isEditsTabVisible() const { return isEditsTabVisible_; }
   // The name of the catalog edit the editor still shows unchanged.
   virtual std::optional<std::string> appliedCatalogEditName() { return std::nullopt; }
+  // The EDITS tab the editor screen shows; nothing for the plain host.
+  virtual sui::AnyView editsTab() { return {}; }
+  // The video's first frame, which the tab's thumbnails are rendered on.
+  virtual void sourceFrameChanged(const std::optional<ci::Image>& frame) { (void)frame; }
 
   // Once per export period: lets the tab's preview work go.
   void releaseForExport() {
