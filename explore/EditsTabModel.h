@@ -35,7 +35,6 @@ struct EditsTabStores {
 class EditsTabModel final : public sui::ObservableObject,
                             public std::enable_shared_from_this<EditsTabModel> {
  public:
-  static constexpr double kCatalogSyncInterval = 60;
   static constexpr double kExploreWait = 0.8;
   static constexpr double kExplorePoll = 0.03;
 
