@@ -4,7 +4,7 @@
 
 #include "catalog/EditsHost.h"
 #include "editor/photo/testdata/EditorFixture.h"
-#include "explore/ExploreSession.h"
+#include "home/HomeVC.h"
 #include "platform/foundation/UserDefaults.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
@@ -69,6 +69,9 @@ TEST_F(PhotoEditsTabFrameTest, WithTheTabSwitchedOffTheEditorKeepsItsPresetsPane
   EXPECT_TRUE(editor->editsTabView.lock()->isHidden());
   EXPECT_FALSE(editor->presetCollectionView.lock()->isHidden());
   EXPECT_FALSE(editor->editHintLabel->isHidden());
+  // The presets panel renders its previews as the gallery's background work; none may still
+  // run when the test process exits.
+  HomeVC::backgroundWork()->wait();
 }
 
 }  // namespace
