@@ -77,6 +77,11 @@ void VideoEditsHost::prewarm(double minWait, double maxWait, std::function<void(
   EditsHost::prewarm(true, minWait, maxWait, std::move(completion));
 }
 
+void VideoEditsHost::setEditsTabVisible(bool visible) {
+  VideoEditsHosting::setEditsTabVisible(visible);
+  if (EditsHost::isEditsTabVisible() != visible) EditsHost::isEditsTabVisible = visible;
+}
+
 std::optional<std::string> VideoEditsHost::appliedCatalogEditName() {
   const auto edit = appliedCatalogEdit();
   if (!edit) return std::nullopt;

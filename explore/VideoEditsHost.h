@@ -32,6 +32,7 @@ class VideoEditsHost final : public EditsHost, public VideoEditsHosting {
   // What the video editor asks of it.
   void prewarm(double minWait, double maxWait, std::function<void()> completion) override;
   std::optional<std::string> appliedCatalogEditName() override;
+  void setEditsTabVisible(bool visible) override;
   sui::AnyView editsTab() override;
   void sourceFrameChanged(const std::optional<ci::Image>& frame) override;
 

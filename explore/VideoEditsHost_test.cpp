@@ -72,7 +72,8 @@ TEST_F(VideoEditsHostTest, TheVideoEditorsTabIsTheFullTabOverTheVideoHost) {
   d.runUntilIdle();
   EXPECT_TRUE(d.find("editsTab.chip.tab|vt"));
   EXPECT_TRUE(d.find("explore.entry"));
-  host->isEditsTabVisible = true;
+  host->setEditsTabVisible(true);  // the editor shows its EDITS tab
+  EXPECT_TRUE(host->EditsHost::isEditsTabVisible());
   d.runUntilIdle();
   d.advance(2.5);
   EXPECT_TRUE(d.findByLabel("EXPLORE ALL 1 VIDEO EDITS"));
