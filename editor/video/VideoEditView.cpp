@@ -289,7 +289,8 @@ struct Screen {
   AnyView editsPage() const {
     const double height = v.useNewEditsTab ? (v.bottomSafeAreaInset > 0 ? 178 : 180)
                                            : VideoToolStripView::kHeight;
-    // The saved and catalog edits come with the edits tab; until then the page says so.
+    if (v.useNewEditsTab && v.editsHost) return v.editsHost->editsTab().frame(std::nullopt, height);
+    // The older list of saved and built-in edits is not built yet; the page says so.
     return placeholder("videoEdit.page.editsPlaceholder", "EDITS").frame(std::nullopt, height);
   }
 
