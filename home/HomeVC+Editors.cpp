@@ -145,13 +145,17 @@ void HomeVC::openVideoEditor(const std::shared_ptr<MirvokVideo>& video,
     }
     editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     editor->view();
-    s->present(editor, true, [weak, fromCallToAction] {
+    opener->prepare(*editor, [weak, editor, fromCallToAction] {
       auto s = weak.lock();
       if (!s) return;
-      if (fromCallToAction) s->restoreCallToAction();
-      s->clearSelection();
-      s->updateActionMenu();
-      s->updateCallToActionButton();
+      s->present(editor, true, [weak, fromCallToAction] {
+        auto s = weak.lock();
+        if (!s) return;
+        if (fromCallToAction) s->restoreCallToAction();
+        s->clearSelection();
+        s->updateActionMenu();
+        s->updateCallToActionButton();
+      });
     });
   });
 }

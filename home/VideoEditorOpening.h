@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,11 @@ class VideoEditorOpening {
   virtual std::shared_ptr<ui::ViewController> makeVideoEditor(
       const std::shared_ptr<MirvokVideo>& video, const std::filesystem::path& url,
       const std::optional<ci::Image>& firstFrame) = 0;
+  // Readies the editor made above before the gallery presents it; `then` presents it.
+  virtual void prepare(ui::ViewController& editor, std::function<void()> then) {
+    (void)editor;
+    then();
+  }
 
   // The installed opener, or null.
   static std::shared_ptr<VideoEditorOpening> installed();

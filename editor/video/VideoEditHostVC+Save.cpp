@@ -9,6 +9,7 @@
 #include "editor/video/VideoEditsHosting.h"
 #include "editor/video/VideoSaveCoordinator.h"
 #include "editor/video/VideoSaveHostingController.h"
+#include "export/SaveEditRowModel.h"
 #include "export/ShareEditVC.h"
 #include "export/SharedEditVC.h"
 #include "home/HomeVC.h"
@@ -102,9 +103,22 @@ void VideoEditHostVC::presentSaveSheet() {
   saveDocument();
   refreshDocumentThumbnail(*currentPlayerURL_, nullptr);
 
-  auto coordinator = VideoSaveCoordinator::make({*currentPlayerURL_, filterHolder_, start, end,
-                                                 VideoEditMapping::makePresetParams(s),
-                                                 s.lastAppliedPresetName()});
+  const PresetParams params = VideoEditMapping::makePresetParams(s);
+  std::shared_ptr<SaveEditRowModel> saveEdit;
+  if (userDefaultsBool("newEditsTab", true)) {
+    std::weak_ptr<VideoEditState> weakState = state_;
+    saveEdit = SaveEditRowModel::makeForVideo(
+        {[params] { return std::optional<PresetParams>(params); },
+         [weakState] {
+           auto st = weakState.lock();
+           return st ? st->lastAppliedPresetKey() : std::nullopt;
+         },
+         [params](const std::string& name) {
+           return MirvokVideoPresetCore::savePreset(params, name, "own");
+         }});
+  }
+  auto coordinator = VideoSaveCoordinator::make(
+      {*currentPlayerURL_, filterHolder_, start, end, params, s.lastAppliedPresetName(), saveEdit});
   auto exported = std::make_shared<bool>(false);
   auto savedWithoutExport = std::make_shared<bool>(false);
   auto weak = weakSelf();

@@ -2,7 +2,7 @@
 
 #include "editor/video/VideoEditView.h"
 #include "editor/video/VideoEditsHosting.h"
-#include "platform/foundation/UserDefaults.h"
+#include "Model/UserDefaultsFlags.h"
 #include "platform/swiftui/HostingController.h"
 #include "render/video/FilterHolder.h"
 #include "render/video/VideoEditState.h"
@@ -23,8 +23,7 @@ void VideoEditHostVC::installEditorScreen() {
   screen.state = state_;
   screen.screen = screen_;
   screen.thumbnails = thumbnailCache_;
-  const auto defaults = fnd::UserDefaults::standard();
-  screen.useNewEditsTab = defaults->object("newEditsTab") ? defaults->boolean("newEditsTab") : true;
+  screen.useNewEditsTab = userDefaultsBool("newEditsTab", true);
   screen.editsHost = editsHost();
   screen.onClose = call(&VideoEditHostVC::presentCloseConfirmation);
   screen.onSave = call(&VideoEditHostVC::presentSaveSheet);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "Model/UserDefaultsFlags.h"
 #include "collections/NoTapEffectButtonStyle.h"
 #include "editor/photo/presets/VideoStackEdits.h"
 #include "editor/video/TrimOverlayView.h"
@@ -14,7 +15,6 @@
 #include "platform/av/Player.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/swiftui/Task.h"
 #include "ui/HorizontalScrollEdgeFadeModifier.h"
@@ -500,8 +500,7 @@ struct Screen {
   void setInitialTab() const {
     if (didSetInitialTab()) return;
     didSetInitialTab.set(true);
-    const bool newEditsTab =
-        detail::readDefault<bool>(*fnd::UserDefaults::standard(), "newEditsTab", true);
+    const bool newEditsTab = userDefaultsBool("newEditsTab", true);
     const VideoEditTab tab =
         R::initialTab(makeVideoStackEdits(s, s.collections()).size(), newEditsTab);
     s.activeTab = tab;

@@ -13,6 +13,11 @@ class VideoEditorOpener final : public VideoEditorOpening {
                                                       const std::optional<ci::Image>& firstFrame) override {
     return VideoEditHostVC::make(video, fnd::URL::fileURL(url), firstFrame);
   }
+  // The edits catalog is readied first, so the EDITS tab opens with its rows.
+  void prepare(ui::ViewController& editor, std::function<void()> then) override {
+    if (auto* host = dynamic_cast<VideoEditHostVC*>(&editor)) return host->prepareEditsCatalog(std::move(then));
+    then();
+  }
 };
 
 }  // namespace

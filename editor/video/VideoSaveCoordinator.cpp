@@ -92,7 +92,8 @@ void VideoSaveCoordinator::performPrimaryAction() {
 }
 
 bool VideoSaveCoordinator::savePresetIfNeeded() {
-  if (!presetOn()) return true;
+  // With a save-edit row the row saves the edit.
+  if (inputs_.saveEdit || !presetOn()) return true;
   auto defaults = fnd::UserDefaults::standard();
   const int64_t n = defaults->integer("presetCounter");
   if (!services_.savePreset(inputs_.presetParams, presetName())) return false;

@@ -15,6 +15,7 @@
 namespace mirvok {
 
 class FilterHolder;
+class SaveEditRowModel;
 
 // The save sheet's model: the export toggles and the older preset row, the export it starts,
 // follows, retries and cancels, and what a finished export counts. The exported movie is a
@@ -74,6 +75,8 @@ class VideoSaveCoordinator final : public sui::ObservableObject,
     double trimEnd = 0;
     PresetParams presetParams;
     std::optional<std::string> lastAppliedPresetName;
+    // The save-edit row that saves the edit into collections; without one, the preset switch.
+    std::shared_ptr<SaveEditRowModel> saveEdit;
   };
 
   static std::shared_ptr<VideoSaveCoordinator> make(Inputs inputs, Services services = Services::app());

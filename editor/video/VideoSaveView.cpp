@@ -4,7 +4,9 @@
 #include <cctype>
 #include <limits>
 
+#include "collections/NoTapEffectButtonStyle.h"
 #include "editor/video/VideoSaveCoordinator.h"
+#include "export/SaveEditRowModel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/swiftui/Controls.h"
 #include "platform/swiftui/SafeArea.h"
@@ -127,6 +129,7 @@ AnyView VideoSaveView::body(Context& ctx) const {
           .padding(edges::vertical, kRowVertical)
           .accessibilityIdentifier("videoSave.presetRow");
 
+  AnyView saveRow = c->inputs().saveEdit ? AnyView(ExportSaveEditRow{c->inputs().saveEdit}) : presetRow;
   AnyView sheet = VStack(
       HorizontalAlignment::center, 0,
       {header,
@@ -136,7 +139,7 @@ AnyView VideoSaveView::body(Context& ctx) const {
        divider(),
        switchRow("videoSave.story", "Share on Instagram Stories", std::nullopt,
                  bind(c, &VideoSaveCoordinator::storyOn)),
-       divider(), presetRow, Spacer(),
+       divider(), saveRow, Spacer(),
        mainButton("videoSave.primary", c->primaryButtonTitle(), neonColor(), ui::Color::black(),
                   [c] { c->performPrimaryAction(); })
            .padding(edges::horizontal | edges::bottom, kButtonInset)});
@@ -144,6 +147,43 @@ AnyView VideoSaveView::body(Context& ctx) const {
   std::vector<AnyView> layers = {ignoresSafeArea(sui::Color(backgroundColor())), sheet};
   if (!c->exportState().isIdle()) layers.push_back(VideoExportOverlayView{c});
   return ZStack(std::move(layers));
+}
+
+AnyView ExportSaveEditRow::body(Context& ctx) const {
+  // The model tells of changes through its callback; each one draws the row again.
+  auto revision = ctx.state<int64_t>(0);
+  model->setOnChange([revision] { revision.set(revision() + 1); });
+  const bool saved = model->isSaved();
+  std::vector<AnyView> line = {Text(model->savedSummary())
+                                   .font(customFont("Geist-Regular", 12))
+                                   .foregroundColor(mutedColor())
+                                   .lineLimit(1)
+                                   .accessibilityIdentifier("videoSave.editSummary")};
+  if (!saved)
+    line.push_back(buttonStyle(Button(Text("RENAME")
+                                          .font(customFont("Geist-Regular", 12))
+                                          .underline()
+                                          .foregroundColor(textColor()),
+                                      [m = model] { m->presentNameAlert(); }),
+                               NoTapEffectButtonStyle::make())
+                       .accessibilityIdentifier("videoSave.editRename"));
+  AnyView row =
+      HStack(VerticalAlignment::center, 12,
+             {VStack(HorizontalAlignment::leading, 0,
+                     {Text(saved ? "Edit saved" : "Save this Edit")
+                          .font(customFont("InstrumentSerif-Regular", 20))
+                          .foregroundColor(saved ? textColor() : mutedColor())
+                          .accessibilityIdentifier("videoSave.editTitle"),
+                      HStack(VerticalAlignment::center, 8, std::move(line))}),
+              Spacer(0),
+              AnyView(Image::system("chevron.right"))
+                  .font(ui::Font::systemFont(17, ui::Font::Weight::light))
+                  .foregroundColor(textColor())})
+          .padding(edges::horizontal, kRowInset)
+          .padding(edges::vertical, kRowVertical)
+          .contentShape()
+          .onTapGesture([m = model] { m->presentSaveSheet(); });
+  return row.accessibilityIdentifier("videoSave.editRow");
 }
 
 void VideoSaveView::presentRenameAlert() const {

@@ -15,6 +15,7 @@ class Context;
 
 namespace mirvok {
 
+class SaveEditRowModel;
 class VideoSaveCoordinator;
 
 // "LESS THAN 1 GB …" below 1,000,000,000 bytes free; none with more or when unknown.
@@ -33,6 +34,13 @@ struct VideoSaveView {
   sui::AnyView body(sui::Context& ctx) const;
   // The preset row's RENAME.
   void presentRenameAlert() const;
+};
+
+// The row that saves the edit into collections: "Save this Edit" with its name and RENAME, or
+// "Edit saved" with where it is; a tap opens the save-to-collection sheet.
+struct ExportSaveEditRow {
+  std::shared_ptr<SaveEditRowModel> model;
+  sui::AnyView body(sui::Context& ctx) const;
 };
 
 // The export's progress over the whole sheet: its status, percentage and bar, or after a

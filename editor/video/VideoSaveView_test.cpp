@@ -4,6 +4,7 @@
 
 #include "editor/video/VideoSaveCoordinator.h"
 #include "editor/video/VideoSaveHostingController.h"
+#include "export/SaveEditRowModel.h"
 #include "platform/foundation/Container.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Driver.h"
@@ -250,6 +251,50 @@ TEST_F(HostingTest, SavingWithoutExportClosesAndRunsTheCallbackOnce) {
   EXPECT_EQ(saved, 1);
   EXPECT_EQ(root->presentedViewController(), nullptr);
   EXPECT_EQ(afterDismiss, 1);
+}
+
+}  // namespace
+}  // namespace mirvok
+
+namespace mirvok {
+namespace {
+
+// A save-edit row model that records what the sheet asks of it.
+struct FakeSaveEditRow final : SaveEditRowModel {
+  bool saved = false;
+  int sheets = 0, renames = 0;
+  std::function<void()> onChange;
+  bool isSaved() override { return saved; }
+  std::string savedSummary() override { return saved ? "MY EDIT \u00B7 All saved" : "MIRVOK#4"; }
+  void presentNameAlert() override { ++renames; }
+  void presentSaveSheet() override { ++sheets; }
+  void setOnChange(std::function<void()> c) override { onChange = std::move(c); }
+};
+
+TEST_F(SaveSheetTest, TheSaveEditRowTakesThePresetRowsPlaceAndOpensTheCollectionsSheet) {
+  auto row = std::make_shared<FakeSaveEditRow>();
+  auto c = VideoSaveCoordinator::make(
+      {fnd::URL::fileURL("/nonexistent.mov"), FilterHolder::make(), 0, 1, {}, std::nullopt, row},
+      exports.services());
+  ui::Driver d(sheet(c));
+  EXPECT_FALSE(d.find("videoSave.presetRow"));
+  EXPECT_EQ(textOf(d, "videoSave.editTitle"), "Save this Edit");
+  EXPECT_EQ(textOf(d, "videoSave.editSummary"), "MIRVOK#4");
+  d.tap("videoSave.editRename");
+  EXPECT_EQ(row->renames, 1);
+  EXPECT_EQ(row->sheets, 0);
+  d.tap("videoSave.editRow");
+  EXPECT_EQ(row->sheets, 1);
+
+  row->saved = true;
+  ASSERT_TRUE(row->onChange);
+  row->onChange();
+  d.runUntilIdle();
+  EXPECT_EQ(textOf(d, "videoSave.editTitle"), "Edit saved");
+  EXPECT_FALSE(d.find("videoSave.editRename"));
+  // The row saves the edit; the main button never stores a preset of its own.
+  c->presetOn = true;
+  EXPECT_TRUE(c->savePresetIfNeeded());
 }
 
 }  // namespace
