@@ -39,7 +39,7 @@ int64_t EditVC::numberOfItems(ui::CollectionView& view, int64_t section) {
     case editor::kMenuTag:
       return int64_t(menu.size());
     case editor::kTextListTag:
-      if (textPanelMode == TextPanelMode::edit) return 0;  // the style picker comes with the text tools
+      if (textPanelMode == TextPanelMode::edit) return int64_t(textStyles.size());
       return kivEditor ? int64_t(kivEditor->textLayers.size()) : 0;
     case editor::kTextureTag:
       return int64_t(texturesMenu.size());
@@ -123,32 +123,8 @@ std::shared_ptr<ui::CollectionViewCell> EditVC::cellForItem(ui::CollectionView& 
       cell->setAccessibilityIdentifier("menu." + std::to_string(ip.item));
       return cell;
     }
-    case editor::kTextListTag: {
-      auto cell = std::dynamic_pointer_cast<TextLayerOverviewCell>(
-          view.dequeueReusableCell(TextLayerOverviewCell::kReuseIdentifier, ip));
-      if (!cell || !kivEditor || size_t(ip.item) >= kivEditor->textLayers.size())
-        return ui::CollectionViewCell::make();
-      const TextLayerModel& layer = kivEditor->textLayers[size_t(ip.item)];
-      cell->titleLabel->setText(layer.text.empty() ? "(Empty)" : layer.text);
-      // The style names come with the text tools' style catalogue; until then the id shows.
-      cell->subtitleLabel->setText(uppercased(layer.styleId));
-      cell->removeButton->setHidden(!isTextLayerRemoveModeEnabled);
-      cell->removeButton->setAccessibilityIdentifier("textLayerRemove." + std::to_string(ip.item));
-      if (cell->isMoveModeEnabled != isTextLayerRemoveModeEnabled) {
-        cell->isMoveModeEnabled = isTextLayerRemoveModeEnabled;
-        if (isTextLayerRemoveModeEnabled)
-          cell->startJiggle();
-        else
-          cell->stopJiggle();
-      }
-      std::weak_ptr<EditVC> weak = self();
-      cell->onRemoveTap = [weak, id = layer.id] {
-        if (auto s = weak.lock()) s->removeTextLayer(id);
-      };
-      cell->applySelectionStyle(selectedTextLayerId == layer.id);
-      cell->setAccessibilityIdentifier("textLayer." + std::to_string(ip.item));
-      return cell;
-    }
+    case editor::kTextListTag:
+      return textListCell(view, ip);
     case editor::kTextureTag: {
       auto cell = std::dynamic_pointer_cast<TextureCVCell>(view.dequeueReusableCell("textureCell", ip));
       if (!cell || size_t(ip.item) >= texturesMenu.size()) return ui::CollectionViewCell::make();
@@ -275,16 +251,7 @@ void EditVC::didSelectItem(ui::CollectionView& view, const ui::IndexPath& ip) {
       didSelectMenuItem(view, ip);
       return;
     case editor::kTextListTag:
-      if (textPanelMode == TextPanelMode::edit) return;
-      if (isTextLayerRemoveModeEnabled) {
-        isTextLayerRemoveModeEnabled = false;
-        updateTextLayerRemoveMode();
-        view.reloadData();
-      } else if (kivEditor && size_t(ip.item) < kivEditor->textLayers.size()) {
-        selectedTextLayerId = kivEditor->textLayers[size_t(ip.item)].id;
-        view.reloadData();
-        updateStackButton();
-      }
+      didSelectTextListItem(view, ip);
       return;
     case editor::kTextureTag:
       didSelectTexture(ip);
@@ -475,24 +442,33 @@ ui::DropProposal EditVC::dropSessionDidUpdate(ui::CollectionView& view,
 }
 
 void EditVC::performDrop(ui::CollectionView& view, ui::DropCoordinator& coordinator) {
-  if (!allowsTextLayerDrag(view) || !kivEditor || !coordinator.destinationIndexPath ||
-      coordinator.items.empty())
-    return;
+  if (!allowsTextLayerDrag(view) || !kivEditor || !coordinator.destinationIndexPath) return;
   auto& layers = kivEditor->textLayers;
-  const ui::DragItem item = coordinator.items.front();
-  const int64_t from = item.sourceIndexPath.item;
-  int64_t to = coordinator.destinationIndexPath->item;
-  if (from < 0 || size_t(from) >= layers.size()) return;
-  to = std::clamp<int64_t>(to, 0, int64_t(layers.size()) - 1);
-  view.performBatchUpdates([&] {
-    TextLayerModel moved = layers[size_t(from)];
-    layers.erase(layers.begin() + from);
-    layers.insert(layers.begin() + to, std::move(moved));
-    view.deleteItems({item.sourceIndexPath});
-    view.insertItems({{0, to}});
-  });
-  coordinator.drop(item, {0, to});
-  renderPreview(std::nullopt, false);
+  const int64_t to = coordinator.destinationIndexPath->item;
+  for (const ui::DragItem& item : coordinator.items) {
+    const int64_t from = item.sourceIndexPath.item;
+    if (from < 0 || size_t(from) >= layers.size() || to < 0 || size_t(to) >= layers.size())
+      continue;
+    view.performBatchUpdates([&] {
+      TextLayerModel moved = layers[size_t(from)];
+      layers.erase(layers.begin() + from);
+      layers.insert(layers.begin() + to, std::move(moved));
+      renumberTextLayerZIndices();
+      view.deleteItems({item.sourceIndexPath});
+      view.insertItems({{0, to}});
+    });
+    coordinator.drop(item, {0, to});
+  }
+  syncTextLayerViews();
+  renderPreview(selectedMenu_ != text, false);
+}
+
+bool EditVC::canMoveItem(ui::CollectionView& view, const ui::IndexPath&) {
+  return view.tag() == editor::kTextListTag && textPanelMode == TextPanelMode::overview;
+}
+
+void EditVC::moveItem(ui::CollectionView& view, const ui::IndexPath& from, const ui::IndexPath& to) {
+  if (canMoveItem(view, from)) moveTextLayer(from.item, to.item);
 }
 
 }  // namespace mirvok

@@ -1,5 +1,4 @@
-// The menu rows and their panels, the look selection, the intensity panel and the text list's
-// modes.
+// The menu rows and their panels, the look selection and the intensity panel.
 
 #include <algorithm>
 #include <string>
@@ -123,58 +122,6 @@ void EditVC::setFavouriteButton() {
   const bool favourite = KivFavoriteCore::isFavorite(kivEditor->selectedFilter);
   button->setImage(ui::Image::named(favourite ? "favorite-fill" : "favorite-empty"));
   button->setTag(favourite ? 1 : 0);
-}
-
-// The text list (the text-layer tools own its editing).
-
-void EditVC::setTextPanelMode(TextPanelMode mode) {
-  textPanelMode = mode;
-  if (auto list = textCollectionView.lock()) list->reloadData();
-  if (emptyTextLabel)
-    emptyTextLabel->setHidden(!(mode == TextPanelMode::overview && kivEditor &&
-                                kivEditor->textLayers.empty()));
-}
-
-void EditVC::updateTextLayerRemoveMode() {
-  auto list = textCollectionView.lock();
-  if (!list) return;
-  const bool jiggle = textPanelMode == TextPanelMode::overview && isTextLayerRemoveModeEnabled;
-  for (const auto& cell : list->visibleCells())
-    if (auto row = std::dynamic_pointer_cast<TextLayerOverviewCell>(cell)) {
-      row->isMoveModeEnabled = isTextLayerRemoveModeEnabled;
-      row->removeButton->setHidden(!isTextLayerRemoveModeEnabled);
-      if (jiggle)
-        row->startJiggle();
-      else
-        row->stopJiggle();
-    }
-}
-
-void EditVC::removeTextLayer(const fnd::UUID& id) {
-  if (!kivEditor) return;
-  auto& layers = kivEditor->textLayers;
-  const auto before = layers.size();
-  std::erase_if(layers, [&](const TextLayerModel& layer) { return layer.id == id; });
-  if (layers.size() == before) return;
-  if (selectedTextLayerId == id) selectedTextLayerId.reset();
-  if (auto it = textLayerViews.find(id); it != textLayerViews.end()) {
-    it->second->removeFromSuperview();
-    textLayerViews.erase(it);
-  }
-  setTextPanelMode(textPanelMode);
-  renderPreview(std::nullopt, false);
-  updateStackButton();
-}
-
-void EditVC::resetTextLayerState(bool render) {
-  if (!kivEditor) return;
-  kivEditor->textLayers.clear();
-  selectedTextLayerId.reset();
-  for (auto& [id, layerView] : textLayerViews) layerView->removeFromSuperview();
-  textLayerViews.clear();
-  setTextPanelMode(textPanelMode);
-  updateStackButton();
-  if (render) renderPreview(std::nullopt, false);
 }
 
 }  // namespace mirvok

@@ -156,7 +156,7 @@ void EditVC::removeAllEdits() {
   kivEditor->filterIntensity = 1.0f;
   kivEditor->selectedFilter = "NO FILTER";
   selectedFilterIndex = {0, 0};
-  resetTextLayerState(false);
+  removeAllTextLayers(false);
   renderPreview(std::nullopt, false);
   updateStackButton();
   if (auto looks = filterCollectionView.lock()) looks->reloadData();
@@ -176,7 +176,7 @@ void EditVC::removeEdit(int64_t, const StackEdits& edit) {
   if (label == GetLTool().motion->shortName) clearMaskOverlay();
   const std::string l = lower(label);
   if (l.find("text layers") != std::string::npos || l.find("text overlay") != std::string::npos)
-    resetTextLayerState(false);
+    removeAllTextLayers(false);
   renderPreview(std::nullopt, false);
   updateStackButton();
   if (auto looks = filterCollectionView.lock()) looks->reloadData();

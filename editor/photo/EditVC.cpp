@@ -173,6 +173,7 @@ void EditVC::loadView() {
   textView = textPanel;
   auto textList = place(*textPanel, makeStrip(editor::kTextListTag, "textCollectionView"));
   textCollectionView = textList;
+  buildTextPanel(*textPanel);
   auto texturePanel = place(*root, ui::View::make(), "textureView");
   texturePanel->setHidden(true);
   textureView = texturePanel;
@@ -352,6 +353,7 @@ void EditVC::viewDidLoad() {
     });
 
   syncFilterSelection();
+  configureTextPanel();
   setTextPanelMode(TextPanelMode::overview);
   updateTextLayerRemoveMode();
   configureStackButton();
@@ -506,7 +508,7 @@ void EditVC::layoutScene() {
     v->setFrame(cg::Rect(0, panelY + 8, b.width(), kShortcutHeight));
   if (auto v = filterCollectionView.lock())
     v->setFrame(cg::Rect(0, panelY + 8 + kShortcutHeight, b.width(), kLookStripHeight));
-  if (auto v = textCollectionView.lock()) v->setFrame(cg::Rect(0, 24, b.width(), 100));
+  layoutTextPanel(b.width());
   if (auto v = textureCollectionView.lock())
     v->setFrame(cg::Rect(20, 60, b.width() - 40, kTextureStripHeight));
   if (auto v = textureSlider.lock())
@@ -553,6 +555,8 @@ void EditVC::layoutOverlays() {
   if (!finite || rect.width() <= 0 || rect.height() <= 0) return;
   textOverlayContainer->setFrame(rect);
   if (motionPathView) motionPathView->setFrame(rect);
+  layoutStaticGuides();
+  syncTextLayerViews();
 }
 
 std::shared_ptr<ui::View> EditVC::viewForZooming(ui::ScrollView& scrollView) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "editor/photo/EditorValueTypes.h"
 #include "editor/photo/PreviewRenderQueue.h"
 #include "editor/photo/StackVC.h"
+#include "editor/photo/TextLayerView.h"
+#include "editor/photo/TextSnapping.h"
+#include "editor/photo/TextStyle.h"
 #include "editor/photo/ToolPanels.h"
 #include "editor/photo/presets/PresetNaming.h"
 #include "editor/photo/presets/PresetVC.h"
@@ -24,8 +28,13 @@
 #include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/CollectionView.h"
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/Haptics.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/LongPressGestureRecognizer.h"
+#include "platform/uikit/PinchGestureRecognizer.h"
+#include "platform/uikit/RotationGestureRecognizer.h"
 #include "platform/uikit/ScrollView.h"
+#include "platform/uikit/Switch.h"
 #include "platform/uikit/ViewController.h"
 #include "render/photo/AllMirvokFilters.h"
 #include "render/photo/KivEditor.h"
@@ -42,6 +51,7 @@ class ToolsVC;
 class CropHandoff;
 class DrawingView;
 class MotionPathView;
+class InlineTextEditOverlay;
 
 // The top-bar button that opens the edit stack and shows how many edits are applied; it is
 // hidden while the count is 0 or it is disabled.
@@ -71,7 +81,8 @@ class EditVC : public ui::ViewController,
                public StackVCHost,
                public PresetPanelHost,
                public PhotoEditorHandoff,
-               public SharedEditPresenting {
+               public SharedEditPresenting,
+               public ui::GestureRecognizerDelegate {
  public:
   using ImageRef = std::shared_ptr<const ui::Image>;
   using TextPanelMode = editor::TextPanelMode;
@@ -117,7 +128,7 @@ class EditVC : public ui::ViewController,
   bool isTextLayerRemoveModeEnabled = false;
   std::optional<fnd::UUID> selectedTextLayerId;
   // The live text layer views over the preview, by layer id.
-  std::map<fnd::UUID, std::shared_ptr<ui::View>> textLayerViews;
+  std::map<fnd::UUID, std::shared_ptr<TextLayerView>> textLayerViews;
 
   // Outlets.
   std::weak_ptr<ZLabelLogo> titleLabel;
@@ -245,6 +256,10 @@ class EditVC : public ui::ViewController,
   // What renders a request: the default renders the snapshot's preview. Tests swap it.
   using PreviewRenderer = std::function<ImageRef(KivEditor& snapshot, bool includeText)>;
   void setPreviewRenderer(PreviewRenderer renderer) { previewRenderer_ = std::move(renderer); }
+  // What rewraps a layer's text to a width: the editor's reflow by default. Tests swap it.
+  using TextReflow = std::function<std::string(const std::string& text, const TextLayerModel& layer,
+                                               double fontSize, double scale, double maxWidth)>;
+  void setTextReflow(TextReflow reflow) { textReflow_ = std::move(reflow); }
   const std::shared_ptr<PreviewRenderQueue>& renderQueue() const { return renderQueue_; }
   // The background renders of look thumbnails the cache did not have.
   const std::shared_ptr<fnd::OperationQueue>& thumbnailQueue() const { return thumbnailQueue_; }
@@ -269,10 +284,122 @@ class EditVC : public ui::ViewController,
   void showTextPanel();
   void showToolStrip(const std::string& notificationName);
   void scrollFiltersToStart(bool animated);
+
+  // Text layers (EditVC+Text.cpp, EditVC+TextGestures.cpp): the panel's modes and controls,
+  // the live views over the preview, their gestures and snapping, list operations and editing.
+  std::vector<TextStyle> textStyles;
+  std::optional<TextLayerModel> textEditSessionSnapshot;
+  cg::Point textOverviewContentOffset;
+  std::set<fnd::UUID> lockedTextLayerIds;
+  std::shared_ptr<ui::LongPressGestureRecognizer> textLayerCollectionLongPressGesture;
+  std::optional<fnd::UUID> activeTextWidthReflowLayerId;
+  std::optional<TextLayerView::WidthHandle> activeTextWidthReflowHandle;
+  std::optional<std::string> activeTextWidthReflowOriginalText;
+  double activeTextWidthReflowStartWidth = 0;
+  cg::Point activeTextWidthReflowAnchorPos;
+  int64_t activeTextWidthReflowLineCount = 0;
+  std::optional<fnd::UUID> activeHandleResizeLayerId;
+  double activeHandleResizeStartScale = 1;
+  double activeHandleResizeStartDistance = 1;
+  cg::Point activeHandleResizeAnchorPos;
+  cg::Size activeHandleResizeStartBounds;
+  double activeHandleResizeStartRotation = 0;
+  editor::XSnapState xSnap;
+  editor::YSnapState ySnap;
+  editor::RotationSnapState rotationSnap;
+  ui::SelectionFeedbackGenerator textSnapFeedbackGenerator;
+  std::shared_ptr<ui::View> verticalLeftGuideView, verticalCenterGuideView, verticalRightGuideView,
+      horizontalTopGuideView, horizontalCenterGuideView, horizontalBottomGuideView;
+  std::map<editor::XGuide, std::shared_ptr<ui::View>> dynamicXGuideViews;
+  std::map<editor::YGuide, std::shared_ptr<ui::View>> dynamicYGuideViews;
+  std::weak_ptr<InlineTextEditOverlay> activeTextEditOverlay;
+  // The text panel's items.
+  std::weak_ptr<ZLabelHeader2> textToolTitle;
+  std::weak_ptr<ZButtonLink> textCloseBtn, textDoneBtn;
+  std::weak_ptr<ui::View> addTextBgView;
+  std::weak_ptr<ZButtonCTA> addTextLayerBtn, editTextLayerBtn;
+  std::weak_ptr<ZLabelSubHeader> textPositionTitle, textSizeTitle, textRotationTitle,
+      textAlignTitle, textDateTitle;
+  std::weak_ptr<ZButtonLink> textPositionBtn, textSizeBtn, textRotationBtn, textAlignBtn;
+  std::weak_ptr<ui::Switch> textDateSwitch;
+  std::weak_ptr<ui::View> whiteTextColorPick, blackTextColorPick, themeTextColorPick,
+      customTextColorPick;
+  std::map<editor::TextColorSwatch, std::shared_ptr<ui::View>> textColorRingViews;
+  std::shared_ptr<ui::ImageView> customTextColorWheelImageView;
+  std::shared_ptr<ui::ColorWell> customTextColorWell;
+  bool isProgrammaticCustomTextColorWellUpdate = false;
+
+  std::optional<size_t> selectedTextLayerIndex() const;
+  void selectTextLayer(const std::optional<fnd::UUID>& id);
   void setTextPanelMode(TextPanelMode mode);
+  void updateTextPanelControls();
+  void updateTextToolTitle();
   void updateTextLayerRemoveMode();
+  void selectCurrentTextStyle(bool animated);
+  void beginTextEditSession(const fnd::UUID& id);
+  void restoreTextEditSession();
+  void clearTextWidthReflow();
+  void restoreTextWidthReflowText();
+  // The editor's base text size on screen and the screen scale; none without a canvas or image.
+  std::optional<std::pair<double, double>> textRenderMetrics() const;
+  void textCloseTap();
+  void textDoneTap();
+  void textToolTitleTap();
+  void updateTextControls();
+  void updateTextPanelButtonTitles(const TextLayerModel& layer);
+  int64_t textLayerFontSize(const TextLayerModel& layer) const;
+  void updateTextColorSwatches(const TextLayerModel* layer);
+  void applyTextPositionPreset(bool advance);
+  void applyTextSizePreset(bool advance);
+  void applyTextAlignment(bool forward);
+  void textPositionBtnTap();
+  void textSizeBtnTap();
+  void textAlignBtnTap();
+  void textRotatetBtnTap();
+  void addTextLayerBtnTap();
+  void editTextLayerBtnTap();
+  void handleTextColorSwatchTap(editor::TextColorSwatch swatch);
+  void beginCustomTextColor();
+  void customTextColorWellChanged();
+  void applyCustomTextColor(const ui::Color& color);
+  void syncTextLayerViews();
   void removeTextLayer(const fnd::UUID& id);
-  void resetTextLayerState(bool render);
+  void duplicateTextLayer(const fnd::UUID& id);
+  void toggleTextLayerLock(const fnd::UUID& id);
+  void removeAllTextLayers(bool render);
+  void removeAllTextLayerViews();
+  void renumberTextLayerZIndices();
+  void moveTextLayer(int64_t from, int64_t to);
+  void confirmDeleteTextLayer(const TextLayerView& view);
+  void duplicateTextLayerFromView(const TextLayerView& view);
+  void handleTextCollectionTap(ui::GestureRecognizer& tap);
+  void handleTextLayerLongPress(ui::LongPressGestureRecognizer& press);
+  void handleTextLayerTap(ui::GestureRecognizer& tap);
+  void handleTextLayerEditDoubleTap(ui::GestureRecognizer& tap);
+  void handleTextOverlayBackgroundTap(ui::GestureRecognizer& tap);
+  void handleTextLayerPan(ui::PanGestureRecognizer& pan);
+  void handleTextLayerPinch(ui::PinchGestureRecognizer& pinch);
+  void handleTextLayerRotate(ui::RotationGestureRecognizer& rotation);
+  void handleResizeHandlePan(ui::PanGestureRecognizer& pan, TextLayerView::ResizeHandle handle,
+                             TextLayerView& view);
+  void handleWidthHandlePan(ui::PanGestureRecognizer& pan, TextLayerView::WidthHandle handle,
+                            TextLayerView& view);
+  void showXGuide(const std::optional<editor::XGuide>& guide, bool animated);
+  void showYGuide(const std::optional<editor::YGuide>& guide, bool animated);
+  void showRotationGuide(editor::RotationSnapTarget target, bool animated);
+  void resetTextSnapState();
+  void removeDynamicGuideViews();
+  void layoutStaticGuides();
+  void bringGuidesToFront();
+  void beginInlineTextEdit();
+  void applyInlineTextAlignment(ui::TextAlignment alignment);
+  void saveInlineEditedText(const std::string& text, double maxWidth);
+  void textSwitchChanged(bool on);
+  // Recogniser delegate: a layer's own gestures never start on its handles or buttons.
+  bool shouldReceive(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+  bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
+    return true;
+  }
 
   // Look intensity panel.
   void intensityDrag(float value);
@@ -291,6 +418,8 @@ class EditVC : public ui::ViewController,
   std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElement(
       ui::CollectionView&, const std::string& kind, const ui::IndexPath&) override;
   void didSelectItem(ui::CollectionView&, const ui::IndexPath&) override;
+  bool canMoveItem(ui::CollectionView&, const ui::IndexPath&) override;
+  void moveItem(ui::CollectionView&, const ui::IndexPath& from, const ui::IndexPath& to) override;
   std::optional<cg::Size> sizeForItem(ui::CollectionView&, const ui::IndexPath&) override;
   std::optional<ui::EdgeInsets> insetForSection(ui::CollectionView&, int64_t) override;
   std::optional<double> minimumLineSpacing(ui::CollectionView&, int64_t) override;
@@ -304,6 +433,7 @@ class EditVC : public ui::ViewController,
   ui::DropProposal dropSessionDidUpdate(ui::CollectionView&,
                                         const std::optional<ui::IndexPath>&) override;
   void performDrop(ui::CollectionView&, ui::DropCoordinator&) override;
+  bool canHandleDrop(ui::CollectionView& view) override { return allowsTextLayerDrag(view); }
 
   // The edit stack sheet's host.
   std::vector<StackEdits> stackEdits() override;
@@ -383,12 +513,31 @@ class EditVC : public ui::ViewController,
   void restoreMaskOnCancel();
   void saveAndClose();
   void presentPendingSharedEdit();
+  // The text panel's items, built with the screen, wired and laid out (EditVC+Text.cpp).
+  void buildTextPanel(ui::View& panel);
+  void configureTextPanel();
+  void layoutTextPanel(double width);
+  void configureTextColorSwatches();
+  void layoutTextColorSwatches();
+  std::shared_ptr<ui::CollectionViewCell> textListCell(ui::CollectionView& view,
+                                                      const ui::IndexPath& ip);
+  void didSelectTextListItem(ui::CollectionView& view, const ui::IndexPath& ip);
+  void writeSelectedTextLayer(const TextLayerModel& layer);
+  void refreshAfterTextChange(bool stackButton);
+  void applyTextPanelChange(void (EditVC::*operation)(bool));
+  void presentTextLayerLimitAlert();
+  std::shared_ptr<ui::View> guideView(const editor::XGuide& guide);
+  std::shared_ptr<ui::View> guideView(const editor::YGuide& guide);
+  void endTextGestureState();
+  std::string reflowLayerText(const std::string& text, const TextLayerModel& layer, double fontSize,
+                              double scale, double maxWidth) const;
 
   int64_t selectedMenu_ = 0;
   std::vector<Texture> activeTextures_{Texture{0, "NONE", "", "", false}};
   std::shared_ptr<PreviewRenderQueue> renderQueue_;
   std::shared_ptr<fnd::OperationQueue> thumbnailQueue_ = fnd::OperationQueue::make();
   PreviewRenderer previewRenderer_;
+  TextReflow textReflow_;
   editor::TopBarMetrics topBar_;
   double textSettingsGap_ = 0;
   double grainColorWidth_ = 150;

@@ -343,10 +343,12 @@ TEST_F(EditVCTest, ALongSliderDragAgainstASlowRendererEndsOnTheLastValue) {
 
 TEST_F(EditVCTest, TextIsLiveInTheTextMenuAndBakedElsewhere) {
   auto editor = open(storePhoto());
+  TextLayerModel layer;
+  layer.text = "Hi";
+  editor->kivEditor->textLayers = {layer};
   tapMenu(EditVC::filtersMenu);
-  auto marker = ui::View::make();
-  editor->textLayerViews[fnd::UUID()] = marker;
-  editor->updateTextLayerViewsVisibility();
+  editor->syncTextLayerViews();
+  auto marker = editor->textLayerViews.at(layer.id);
   EXPECT_TRUE(marker->isHidden());
 
   tapMenu(EditVC::text);

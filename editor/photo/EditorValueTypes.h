@@ -24,7 +24,9 @@ enum class YAnchor { topEdge, center, bottomEdge };
 struct XGuide {
   enum class Kind { layerCenter, layerLeftEdge, layerRightEdge, leftInset, center, rightInset };
   Kind kind = Kind::center;
-  fnd::UUID layer{std::array<uint8_t, 16>{}};  // the layer kinds only; nil for fixed guides
+  // The layer kinds only; nil for fixed guides (write `XGuide{kind}`: a braced `{}` here would
+  // be a fresh random id).
+  fnd::UUID layer{std::array<uint8_t, 16>{}};
   friend auto operator<=>(const XGuide&, const XGuide&) = default;
 };
 

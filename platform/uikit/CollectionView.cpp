@@ -641,7 +641,7 @@ void CollectionView::handleDragPress(LongPressGestureRecognizer& g) {
     case S::began: {
       drag_.reset();
       const auto ip = indexPathForItem(p);
-      if (!drag || !ip) return;
+      if (!drag || !ip || !dragInteractionEnabled) return;
       auto items = drag->itemsForBeginning(*this, *ip);
       if (items.empty()) return;
       for (auto& item : items) item.sourceIndexPath = *ip;

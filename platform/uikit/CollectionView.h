@@ -191,6 +191,8 @@ class CollectionView : public ScrollView {
   std::shared_ptr<CollectionViewLayoutAttributes> layoutAttributesForItem(const IndexPath& ip);
 
   bool allowsSelection = true;
+  // Off: a long press starts no drag session, whatever the drag delegate answers.
+  bool dragInteractionEnabled = true;
   bool allowsMultipleSelection = false;
   void selectItem(const std::optional<IndexPath>& ip, bool animated, ScrollPosition position);
   void deselectItem(const IndexPath& ip, bool animated);

@@ -118,6 +118,32 @@ void drawSymbol(cg::Context& ctx, const std::string& name, const cg::Rect& r, co
     ctx.moveTo(P(0.15, 0.35)), ctx.addLineTo(P(0.5, 0.7)), ctx.addLineTo(P(0.85, 0.35));
   } else if (name == "chevron.up") {
     ctx.moveTo(P(0.15, 0.65)), ctx.addLineTo(P(0.5, 0.3)), ctx.addLineTo(P(0.85, 0.65));
+  } else if (name == "text.alignleft" || name == "text.aligncenter" ||
+             name == "text.alignright") {
+    // Four lines, the short ones against the aligned side.
+    const double lengths[] = {0.7, 0.45, 0.7, 0.45};
+    for (int i = 0; i < 4; ++i) {
+      const double len = lengths[i], fy = 0.2 + 0.2 * i;
+      const double fx = name == "text.alignleft"    ? 0.15
+                        : name == "text.alignright" ? 0.85 - len
+                                                    : 0.5 - len / 2;
+      ctx.moveTo(P(fx, fy)), ctx.addLineTo(P(fx + len, fy));
+    }
+  } else if (name == "lock" || name == "lock.open") {
+    // A filled body under a shackle, which stands open to the right when unlocked.
+    ctx.addRect(cg::Rect(x0 + 0.2 * w, y0 + 0.45 * h, 0.6 * w, 0.42 * h));
+    ctx.fillPath();
+    ctx.beginPath();
+    const double left = name == "lock" ? 0.32 : 0.56;
+    ctx.moveTo(P(left, 0.45)), ctx.addLineTo(P(left, 0.3));
+    ctx.addCurveTo(P(left, 0.08), P(left + 0.36, 0.08), P(left + 0.36, 0.3));
+    if (name == "lock") ctx.addLineTo(P(left + 0.36, 0.45));
+  } else if (name == "plus.square.on.square") {
+    // A square behind, a square in front with a plus.
+    ctx.moveTo(P(0.3, 0.15)), ctx.addLineTo(P(0.85, 0.15)), ctx.addLineTo(P(0.85, 0.7));
+    ctx.addRect(cg::Rect(x0 + 0.15 * w, y0 + 0.3 * h, 0.55 * w, 0.55 * h));
+    ctx.moveTo(P(0.425, 0.45)), ctx.addLineTo(P(0.425, 0.7));
+    ctx.moveTo(P(0.3, 0.575)), ctx.addLineTo(P(0.55, 0.575));
   } else if (name == "ellipsis") {
     for (double fx : {0.2, 0.5, 0.8})
       ctx.addEllipse(cg::Rect(x0 + fx * w - w * 0.07, y0 + h * 0.43, w * 0.14, h * 0.14));

@@ -40,7 +40,13 @@ constexpr std::string_view kSymbols[] = {"xmark",
                                          "ellipsis",
                                          "gearshape",
                                          "arrow.clockwise",
-                                         "crop"};
+                                         "crop",
+                                         "text.alignleft",
+                                         "text.aligncenter",
+                                         "text.alignright",
+                                         "lock",
+                                         "lock.open",
+                                         "plus.square.on.square"};
 }  // namespace
 
 std::shared_ptr<const Image> Image::make(int64_t w, int64_t h, std::vector<uint8_t> rgba,

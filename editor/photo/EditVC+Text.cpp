@@ -1,0 +1,1064 @@
+// The text panel: its overview and edit modes, the selected layer's controls and colour
+// swatches, the list operations on the layers, the inline text editor and the date switch.
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/photo/EditVC.h"
+#include "editor/photo/EditorCells.h"
+#include "editor/photo/EditorLayout.h"
+#include "editor/photo/EditorViews.h"
+#include "editor/photo/InlineTextEditOverlay.h"
+#include "editor/photo/TextLayerRules.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/uikit/AlertController.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/TapGestureRecognizer.h"
+#include "render/photo/ImageUtilities.h"
+#include "render/photo/TextCharacters.h"
+
+namespace mirvok {
+namespace {
+
+using editor::place;
+using editor::TextColorSwatch;
+
+constexpr double kMargin = 16;
+constexpr double kHeaderHeight = 30;
+constexpr double kEditTopOffset = -50;  // the controls move up over the overview's items
+constexpr double kSwatchSize = 24;
+constexpr double kRingInset = 4;
+constexpr double kDimmedAlpha = 0.3;
+constexpr double kRemoveButtonEmptyAlpha = 0.35;
+constexpr double kStyleCellWidth = 68;
+
+const TextColorSwatch kSwatches[] = {TextColorSwatch::white, TextColorSwatch::black,
+                                     TextColorSwatch::theme, TextColorSwatch::custom};
+
+ui::Color opaque(const ui::Color& c) {
+  const ui::RGBA v = c.rgba();
+  return ui::Color(v.r, v.g, v.b, 1);
+}
+
+ui::TextAlignment alignmentOf(int64_t raw) {
+  switch (raw) {
+    case 0:
+      return ui::TextAlignment::left;
+    case 2:
+      return ui::TextAlignment::right;
+    case 3:
+      return ui::TextAlignment::justified;
+    case 4:
+      return ui::TextAlignment::natural;
+    default:
+      return ui::TextAlignment::center;
+  }
+}
+
+int64_t rawAlignment(ui::TextAlignment a) {
+  switch (a) {
+    case ui::TextAlignment::left:
+      return 0;
+    case ui::TextAlignment::right:
+      return 2;
+    case ui::TextAlignment::justified:
+      return 3;
+    case ui::TextAlignment::natural:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+// Building, wiring and laying out the panel.
+
+void EditVC::buildTextPanel(ui::View& panel) {
+  auto title = place(panel, ZLLabel::make<ZLabelHeader2>(), "textToolTitle");
+  title->setText("Edit text");
+  title->setTextAlignment(ui::TextAlignment::center);
+  title->setUserInteractionEnabled(true);
+  textToolTitle = title;
+  auto close = place(panel, MirvokButton::make<ZButtonLink>(), "textCloseButton");
+  close->setTitle(std::string("Cancel"));
+  textCloseBtn = close;
+  auto done = place(panel, MirvokButton::make<ZButtonLink>(), "textDoneButton");
+  done->setTitle(std::string("Done"));
+  textDoneBtn = done;
+
+  auto addBg = place(panel, ui::View::make(), "addTextBgView");
+  addTextBgView = addBg;
+  auto add = place(*addBg, MirvokButton::make<ZButtonCTA>(), "addTextLayerButton");
+  add->setTitle(std::string("+ ADD TEXT"));
+  addTextLayerBtn = add;
+  auto edit = place(panel, MirvokButton::make<ZButtonCTA>(), "editTextLayerButton");
+  editTextLayerBtn = edit;
+
+  struct Control {
+    std::weak_ptr<ZLabelSubHeader>* caption;
+    std::weak_ptr<ZButtonLink>* button;
+    const char* text;
+    const char* id;
+  } controls[] = {{&textPositionTitle, &textPositionBtn, "POSITION", "textPositionButton"},
+                  {&textSizeTitle, &textSizeBtn, "SIZE", "textSizeButton"},
+                  {&textRotationTitle, &textRotationBtn, "ROTATION", "textRotationButton"},
+                  {&textAlignTitle, &textAlignBtn, "ALIGN", "textAlignButton"}};
+  for (const auto& c : controls) {
+    auto caption = place(panel, ZLLabel::make<ZLabelSubHeader>());
+    caption->setText(c.text);
+    caption->setTextAlignment(ui::TextAlignment::center);
+    *c.caption = caption;
+    auto button = place(panel, MirvokButton::make<ZButtonLink>(), c.id);
+    *c.button = button;
+  }
+  auto dateCaption = place(panel, ZLLabel::make<ZLabelSubHeader>());
+  dateCaption->setText("DATE");
+  textDateTitle = dateCaption;
+  auto dateSwitch = place(panel, ui::Switch::make(), "textDateSwitch");
+  textDateSwitch = dateSwitch;
+
+  std::weak_ptr<ui::View>* picks[] = {&whiteTextColorPick, &blackTextColorPick,
+                                      &themeTextColorPick, &customTextColorPick};
+  const char* pickIds[] = {"whiteTextColorPick", "blackTextColorPick", "themeTextColorPick",
+                           "customTextColorPick"};
+  for (size_t i = 0; i < 4; ++i) *picks[i] = place(panel, ui::View::make(), pickIds[i]);
+}
+
+void EditVC::configureTextPanel() {
+  std::weak_ptr<EditVC> weak = self();
+  textStyles = makeTextStyles(photoCaptureDate);
+  auto onTap = [weak](const auto& button, void (EditVC::*action)()) {
+    if (auto b = button.lock())
+      b->addAction(ui::controlEvent::touchUpInside, [weak, action](ui::Control&) {
+        if (auto s = weak.lock()) ((*s).*action)();
+      });
+  };
+  onTap(textCloseBtn, &EditVC::textCloseTap);
+  onTap(textDoneBtn, &EditVC::textDoneTap);
+  onTap(addTextLayerBtn, &EditVC::addTextLayerBtnTap);
+  onTap(editTextLayerBtn, &EditVC::editTextLayerBtnTap);
+  onTap(textPositionBtn, &EditVC::textPositionBtnTap);
+  onTap(textSizeBtn, &EditVC::textSizeBtnTap);
+  onTap(textRotationBtn, &EditVC::textRotatetBtnTap);
+  onTap(textAlignBtn, &EditVC::textAlignBtnTap);
+  if (auto title = textToolTitle.lock())
+    title->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer&) {
+      if (auto s = weak.lock()) s->textToolTitleTap();
+    }));
+  if (auto sw = textDateSwitch.lock())
+    sw->addAction(ui::controlEvent::valueChanged, [weak](ui::Control& c) {
+      if (auto s = weak.lock()) s->textSwitchChanged(static_cast<ui::Switch&>(c).isOn());
+    });
+
+  if (auto list = textCollectionView.lock()) {
+    list->registerCell(TextStyleCVCell::kReuseIdentifier, [] { return TextStyleCVCell::make(); });
+    auto press = ui::LongPressGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
+      if (auto s = weak.lock()) s->handleTextLayerLongPress(static_cast<ui::LongPressGestureRecognizer&>(g));
+    });
+    textLayerCollectionLongPressGesture = press;
+    list->addGestureRecognizer(press);
+    auto tap = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
+      if (auto s = weak.lock()) s->handleTextCollectionTap(g);
+    });
+    tap->setCancelsTouchesInView(false);
+    list->addGestureRecognizer(tap);
+  }
+  configureTextColorSwatches();
+
+  // The six fixed guides and the canvas's background tap.
+  const auto guideColour = ui::Color::named("ColorNEO").value_or(ui::Color(0, 0.48, 1, 1));
+  for (auto* guide : {&verticalLeftGuideView, &verticalCenterGuideView, &verticalRightGuideView,
+                      &horizontalTopGuideView, &horizontalCenterGuideView,
+                      &horizontalBottomGuideView}) {
+    *guide = ui::View::make();
+    (*guide)->setBackgroundColor(guideColour.withAlphaComponent(0.6));
+    (*guide)->setUserInteractionEnabled(false);
+    (*guide)->setAlpha(0);
+    (*guide)->setHidden(true);
+    textOverlayContainer->addSubview(*guide);
+  }
+  textOverlayContainer->setAccessibilityIdentifier("textOverlayContainer");
+  textOverlayContainer->addGestureRecognizer(
+      ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
+        if (auto s = weak.lock()) s->handleTextOverlayBackgroundTap(g);
+      }));
+  applyTextPositionPreset(false);
+  applyTextSizePreset(false);
+}
+
+void EditVC::layoutTextPanel(double width) {
+  const bool editing = textPanelMode == TextPanelMode::edit;
+  const double top = editing ? kEditTopOffset : 0;
+  if (auto v = textCloseBtn.lock()) v->setFrame(cg::Rect(kMargin - 8, 0, 70, kHeaderHeight));
+  if (auto v = textDoneBtn.lock()) v->setFrame(cg::Rect(width - kMargin - 62, 0, 70, kHeaderHeight));
+  if (auto v = textToolTitle.lock()) v->setFrame(cg::Rect(90, 0, width - 180, kHeaderHeight));
+  if (auto v = editTextLayerBtn.lock()) v->setFrame(cg::Rect(width - kMargin - 36, 30, 36, 36));
+  if (auto v = textCollectionView.lock())
+    v->setFrame(editing ? cg::Rect(0, kHeaderHeight, width, 56)
+                        : cg::Rect(0, 8, width - kMargin - 44, 84));
+  if (auto v = addTextBgView.lock()) {
+    v->setFrame(cg::Rect(0, 100, width, 44));
+    if (auto b = addTextLayerBtn.lock()) b->setFrame(cg::Rect(kMargin, 2, width - 2 * kMargin, 40));
+  }
+  // Edit mode: four captioned buttons, then the swatches and the date switch.
+  const double column = (width - 2 * kMargin) / 4;
+  const double rowY = 138 + top;
+  std::weak_ptr<ZLabelSubHeader> captions[] = {textPositionTitle, textSizeTitle,
+                                               textRotationTitle, textAlignTitle};
+  std::weak_ptr<ZButtonLink> buttons[] = {textPositionBtn, textSizeBtn, textRotationBtn,
+                                          textAlignBtn};
+  for (size_t i = 0; i < 4; ++i) {
+    const double x = kMargin + column * double(i);
+    if (auto v = captions[i].lock()) v->setFrame(cg::Rect(x, rowY, column, 14));
+    if (auto v = buttons[i].lock()) v->setFrame(cg::Rect(x, rowY + 14, column, 22));
+  }
+  const double swatchY = rowY + 40;
+  std::weak_ptr<ui::View> picks[] = {whiteTextColorPick, blackTextColorPick, themeTextColorPick,
+                                     customTextColorPick};
+  for (size_t i = 0; i < 4; ++i)
+    if (auto v = picks[i].lock())
+      v->setFrame(cg::Rect(kMargin + 6 + double(i) * (kSwatchSize + 16), swatchY, kSwatchSize,
+                           kSwatchSize));
+  if (auto v = textDateTitle.lock()) v->setFrame(cg::Rect(width - kMargin - 100, swatchY + 4, 44, 16));
+  if (auto v = textDateSwitch.lock()) v->setFrame(cg::Rect(width - kMargin - 51, swatchY - 4, 51, 31));
+  layoutTextColorSwatches();
+}
+
+// Selection and the panel's modes.
+
+std::string EditVC::reflowLayerText(const std::string& text, const TextLayerModel& layer,
+                                    double fontSize, double scale, double maxWidth) const {
+  if (textReflow_) return textReflow_(text, layer, fontSize, scale, maxWidth);
+  return kivEditor ? kivEditor->reflowText(text, layer, fontSize, scale, maxWidth) : text;
+}
+
+std::optional<size_t> EditVC::selectedTextLayerIndex() const {
+  if (!selectedTextLayerId || !kivEditor) return std::nullopt;
+  const auto& layers = kivEditor->textLayers;
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].id == *selectedTextLayerId) return i;
+  return std::nullopt;
+}
+
+void EditVC::writeSelectedTextLayer(const TextLayerModel& layer) {
+  if (auto index = selectedTextLayerIndex()) kivEditor->textLayers[*index] = layer;
+}
+
+void EditVC::refreshAfterTextChange(bool stack) {
+  renderPreview(std::nullopt, false);
+  syncTextLayerViews();
+  if (stack) updateStackButton();
+}
+
+void EditVC::selectTextLayer(const std::optional<fnd::UUID>& id) {
+  if (id != selectedTextLayerId) textEditSessionSnapshot.reset();
+  if (activeTextWidthReflowLayerId != id) clearTextWidthReflow();
+  selectedTextLayerId = id;
+  if (!id) {
+    setTextPanelMode(TextPanelMode::overview);
+    syncTextLayerViews();
+    return;
+  }
+  beginTextEditSession(*id);
+  setTextPanelMode(TextPanelMode::edit);
+  updateTextControls();
+  selectCurrentTextStyle(false);
+  syncTextLayerViews();
+}
+
+void EditVC::setTextPanelMode(TextPanelMode mode) {
+  auto list = textCollectionView.lock();
+  if (list && textPanelMode == TextPanelMode::overview)
+    textOverviewContentOffset = list->contentOffset();
+  textPanelMode = mode;
+  if (mode == TextPanelMode::overview) textEditSessionSnapshot.reset();
+  updateTextPanelControls();
+  if (list) {
+    ui::View::performWithoutAnimation([&] {
+      list->reloadData();
+      list->layoutIfNeeded();
+      if (mode == TextPanelMode::overview) {
+        const ui::EdgeInsets inset = list->contentInset();
+        const cg::Size content = list->contentSize(), bounds = list->bounds().size;
+        const double x = std::clamp(textOverviewContentOffset.x, -inset.left,
+                                    std::max(content.width - bounds.width + inset.right, -inset.left));
+        const double y = std::clamp(textOverviewContentOffset.y, -inset.top,
+                                    std::max(content.height - bounds.height + inset.bottom, -inset.top));
+        textOverviewContentOffset = {x, y};
+        list->setContentOffset(textOverviewContentOffset, false);
+      }
+    });
+  }
+  updateTextLayerRemoveMode();
+}
+
+void EditVC::updateTextPanelControls() {
+  const bool editing = textPanelMode == TextPanelMode::edit;
+  auto panel = textView.lock();
+  const bool hideTopBar = selectedMenu_ == text && panel && !panel->isHidden() && editing &&
+                          selectedTextLayerId.has_value();
+  if (auto v = closeButton.lock()) v->setHidden(hideTopBar);
+  if (auto v = doneButton.lock()) v->setHidden(hideTopBar);
+  if (auto pill = stackButton.lock()) pill->setEnabled(!hideTopBar);
+  if (!hideTopBar) updateStackButton();
+
+  for (const auto& v : {std::shared_ptr<ui::View>(textPositionTitle.lock()),
+                        std::shared_ptr<ui::View>(textSizeTitle.lock()),
+                        std::shared_ptr<ui::View>(textRotationTitle.lock()),
+                        std::shared_ptr<ui::View>(textAlignTitle.lock()),
+                        std::shared_ptr<ui::View>(textPositionBtn.lock()),
+                        std::shared_ptr<ui::View>(textSizeBtn.lock()),
+                        std::shared_ptr<ui::View>(textRotationBtn.lock()),
+                        std::shared_ptr<ui::View>(textAlignBtn.lock()),
+                        std::shared_ptr<ui::View>(textDateTitle.lock()),
+                        std::shared_ptr<ui::View>(textDateSwitch.lock()), whiteTextColorPick.lock(),
+                        blackTextColorPick.lock(), themeTextColorPick.lock(),
+                        customTextColorPick.lock()})
+    if (v) v->setHidden(!editing);
+  if (auto v = addTextBgView.lock()) v->setHidden(editing);
+  if (auto v = editTextLayerBtn.lock()) v->setHidden(editing);
+  if (emptyTextLabel)
+    emptyTextLabel->setHidden(!(!editing && kivEditor && kivEditor->textLayers.empty()));
+  if (auto root = viewIfLoaded()) layoutTextPanel(root->bounds().width());
+  if (auto list = textCollectionView.lock()) list->collectionViewLayout()->invalidateLayout();
+  updateTextLayerRemoveMode();
+  const auto index = selectedTextLayerIndex();
+  updateTextColorSwatches(editing && index ? &kivEditor->textLayers[*index] : nullptr);
+  updateTextToolTitle();
+}
+
+void EditVC::updateTextToolTitle() {
+  const bool editing = textPanelMode == TextPanelMode::edit;
+  for (const auto& b : {textCloseBtn.lock(), textDoneBtn.lock()})
+    if (b) {
+      b->setHidden(!editing);
+      b->setEnabled(editing);
+    }
+  auto title = textToolTitle.lock();
+  if (!title) return;
+  title->setHidden(!editing);
+  title->setUserInteractionEnabled(editing);
+  const auto index = selectedTextLayerIndex();
+  title->setText(editing && index ? editor::textLayerTitle(kivEditor->textLayers[*index].text)
+                                  : "Edit text");
+  if (editing)
+    title->underline();
+  else
+    title->removeUnderline();
+}
+
+void EditVC::updateTextLayerRemoveMode() {
+  if (!viewIfLoaded() || !kivEditor) return;
+  const bool hasLayers = !kivEditor->textLayers.empty();
+  if (!hasLayers) isTextLayerRemoveModeEnabled = false;
+  if (auto button = editTextLayerBtn.lock()) {
+    button->setImage(ui::Image::named(isTextLayerRemoveModeEnabled ? "icon-cross-inverted"
+                                                                    : "icon-dots"));
+    button->setEnabled(hasLayers && textPanelMode == TextPanelMode::overview);
+    button->setAlpha(hasLayers ? 1 : kRemoveButtonEmptyAlpha);
+  }
+  if (textLayerCollectionLongPressGesture)
+    textLayerCollectionLongPressGesture->setEnabled(textPanelMode == TextPanelMode::overview);
+  auto list = textCollectionView.lock();
+  if (!list) return;
+  list->dragInteractionEnabled = false;
+  const bool jiggle = textPanelMode == TextPanelMode::overview && isTextLayerRemoveModeEnabled;
+  for (const auto& cell : list->visibleCells())
+    if (auto row = std::dynamic_pointer_cast<TextLayerOverviewCell>(cell)) {
+      row->isMoveModeEnabled = jiggle;
+      row->removeButton->setHidden(!isTextLayerRemoveModeEnabled);
+      if (jiggle)
+        row->startJiggle();
+      else
+        row->stopJiggle();
+    }
+}
+
+void EditVC::selectCurrentTextStyle(bool animated) {
+  if (textPanelMode != TextPanelMode::edit) return;
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  const std::string styleId = kivEditor->textLayers[*index].styleId;
+  auto found = std::find_if(textStyles.begin(), textStyles.end(),
+                            [&](const TextStyle& s) { return s.id == styleId; });
+  if (found == textStyles.end()) return;
+  const ui::IndexPath ip{0, int64_t(found - textStyles.begin())};
+  std::weak_ptr<EditVC> weak = self();
+  fnd::DispatchQueue::main()->async([weak, ip, animated] {
+    auto s = weak.lock();
+    if (!s || s->textPanelMode != TextPanelMode::edit) return;
+    auto list = s->textCollectionView.lock();
+    if (!list || list->numberOfSections() < 1 || ip.item >= list->numberOfItems(0)) return;
+    list->layoutIfNeeded();
+    list->selectItem(ip, false, ui::CollectionView::ScrollPosition::none);
+    list->scrollToItem(ip, ui::CollectionView::ScrollPosition::centeredHorizontally, animated);
+  });
+}
+
+void EditVC::beginTextEditSession(const fnd::UUID& id) {
+  if (textEditSessionSnapshot && textEditSessionSnapshot->id == id) return;
+  textEditSessionSnapshot.reset();
+  if (!kivEditor) return;
+  for (const auto& layer : kivEditor->textLayers)
+    if (layer.id == id) textEditSessionSnapshot = layer;
+}
+
+void EditVC::restoreTextEditSession() {
+  if (!textEditSessionSnapshot || !kivEditor) return;
+  for (auto& layer : kivEditor->textLayers)
+    if (layer.id == textEditSessionSnapshot->id) {
+      layer = *textEditSessionSnapshot;
+      return;
+    }
+  textEditSessionSnapshot.reset();
+}
+
+void EditVC::clearTextWidthReflow() {
+  activeTextWidthReflowLayerId.reset();
+  activeTextWidthReflowHandle.reset();
+  activeTextWidthReflowOriginalText.reset();
+  activeTextWidthReflowStartWidth = 0;
+  activeTextWidthReflowAnchorPos = {0, 0};
+  activeTextWidthReflowLineCount = 0;
+}
+
+void EditVC::restoreTextWidthReflowText() {
+  if (!activeTextWidthReflowLayerId || !activeTextWidthReflowOriginalText || !kivEditor) return;
+  for (auto& layer : kivEditor->textLayers)
+    if (layer.id == *activeTextWidthReflowLayerId) layer.text = *activeTextWidthReflowOriginalText;
+}
+
+std::optional<std::pair<double, double>> EditVC::textRenderMetrics() const {
+  if (!kivEditor) return std::nullopt;
+  auto image = kivEditor->croppedImage ? kivEditor->croppedImage->originalImage
+                                       : kivEditor->loadOriginalImageIfNeeded();
+  if (!image) return std::nullopt;
+  const double fit = editor::textFitScale(textOverlayContainer->bounds().size, image->size());
+  if (fit <= 0) return std::nullopt;
+  return std::make_pair(kivEditor->baseTextSize() * fit, ui::Screen::main().scale);
+}
+
+void EditVC::textCloseTap() {
+  restoreTextEditSession();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+  clearTextWidthReflow();
+  textEditSessionSnapshot.reset();
+  selectTextLayer(std::nullopt);
+}
+
+void EditVC::textDoneTap() {
+  clearTextWidthReflow();
+  textEditSessionSnapshot.reset();
+  selectTextLayer(std::nullopt);
+}
+
+void EditVC::textToolTitleTap() {
+  if (textPanelMode == TextPanelMode::edit && selectedTextLayerIndex()) beginInlineTextEdit();
+}
+
+// The selected layer's controls.
+
+void EditVC::updateTextControls() {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  const TextLayerModel layer = kivEditor->textLayers[*index];
+  const bool disabled = layer.styleId == "none";
+  const double alpha = disabled ? kDimmedAlpha : 1.0;
+  std::pair<std::weak_ptr<ZLabelSubHeader>, std::weak_ptr<ZButtonLink>> rows[] = {
+      {textPositionTitle, textPositionBtn},
+      {textSizeTitle, textSizeBtn},
+      {textRotationTitle, textRotationBtn},
+      {textAlignTitle, textAlignBtn}};
+  for (const auto& [caption, button] : rows) {
+    if (auto c = caption.lock()) c->setAlpha(alpha);
+    if (auto b = button.lock()) {
+      b->setAlpha(alpha);
+      b->setEnabled(!disabled);
+    }
+  }
+  updateTextPanelButtonTitles(layer);
+}
+
+int64_t EditVC::textLayerFontSize(const TextLayerModel& layer) const {
+  return editor::textLayerFontSize(kivEditor ? kivEditor->baseTextSize() : 0,
+                                   KivEditor::fontSpec(layer.styleId).sizeMultiplier,
+                                   layer.sizePreset, layer.scale);
+}
+
+void EditVC::updateTextPanelButtonTitles(const TextLayerModel& layer) {
+  if (auto b = textPositionBtn.lock()) b->setTitle(editor::textPositionTitle(layer.positionPreset));
+  if (auto b = textSizeBtn.lock())
+    b->setTitle(editor::textSizeTitle(layer.sizePreset, textLayerFontSize(layer)));
+  if (auto b = textAlignBtn.lock()) b->setTitle(editor::textAlignmentTitle(layer.alignment));
+  if (auto b = textRotationBtn.lock()) b->setTitle(editor::textRotationTitle(layer.rotation));
+  updateTextColorSwatches(&layer);
+}
+
+void EditVC::updateTextColorSwatches(const TextLayerModel* layer) {
+  if (!layer) {
+    for (auto& [swatch, ring] : textColorRingViews) ring->setHidden(true);
+    return;
+  }
+  isProgrammaticCustomTextColorWellUpdate = true;
+  if (customTextColorWell) customTextColorWell->setSelectedColor(opaque(KivEditor::textColor(*layer)));
+  isProgrammaticCustomTextColorWellUpdate = false;
+  TextLayerModel themed = *layer;
+  themed.colorPreset = 2;
+  if (auto theme = themeTextColorPick.lock()) theme->setBackgroundColor(KivEditor::textColor(themed));
+  for (auto& [swatch, ring] : textColorRingViews)
+    ring->setHidden(!(layer->colorPreset >= 0 && layer->colorPreset <= 3 &&
+                      int64_t(swatch) == layer->colorPreset));
+}
+
+void EditVC::applyTextPositionPreset(bool advance) {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  TextLayerModel layer = kivEditor->textLayers[*index];
+  layer.positionPreset = editor::steppedPositionPreset(layer.positionPreset, advance);
+  writeSelectedTextLayer(layer);
+  updateTextToolTitle();
+  updateTextPanelButtonTitles(layer);
+}
+
+void EditVC::applyTextSizePreset(bool advance) {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  TextLayerModel layer = kivEditor->textLayers[*index];
+  layer.sizePreset = editor::steppedSizePreset(layer.sizePreset, advance);
+  layer.scale = 1.0;
+  writeSelectedTextLayer(layer);
+  updateTextToolTitle();
+  updateTextPanelButtonTitles(layer);
+}
+
+void EditVC::applyTextAlignment(bool forward) {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  TextLayerModel layer = kivEditor->textLayers[*index];
+  layer.alignment = editor::cycledTextAlignment(layer.alignment, forward);
+  writeSelectedTextLayer(layer);
+  updateTextToolTitle();
+  updateTextPanelButtonTitles(layer);
+}
+
+void EditVC::applyTextPanelChange(void (EditVC::*operation)(bool)) {
+  (this->*operation)(true);
+  if (auto list = textCollectionView.lock(); list && textPanelMode == TextPanelMode::overview)
+    list->reloadData();
+  syncTextLayerViews();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+}
+
+void EditVC::textPositionBtnTap() { applyTextPanelChange(&EditVC::applyTextPositionPreset); }
+void EditVC::textSizeBtnTap() { applyTextPanelChange(&EditVC::applyTextSizePreset); }
+void EditVC::textAlignBtnTap() { applyTextPanelChange(&EditVC::applyTextAlignment); }
+
+void EditVC::textRotatetBtnTap() {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  TextLayerModel layer = kivEditor->textLayers[*index];
+  layer.rotation = editor::nextQuarterTurn(layer.rotation);
+  writeSelectedTextLayer(layer);
+  updateTextToolTitle();
+  rotationSnap = {};
+  showXGuide(std::nullopt, true);
+  showYGuide(std::nullopt, true);
+  updateTextPanelButtonTitles(layer);
+  syncTextLayerViews();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+}
+
+void EditVC::presentTextLayerLimitAlert() {
+  auto alert = ui::AlertController::make(std::nullopt, "Text layer limit reached",
+                                         ui::AlertController::Style::alert);
+  alert->addAction(ui::AlertAction::make("OK"));
+  present(alert, true);
+}
+
+void EditVC::addTextLayerBtnTap() {
+  if (!kivEditor) return;
+  if (!canAddTextLayer(kivEditor->textLayers)) {
+    presentTextLayerLimitAlert();
+    return;
+  }
+  if (isTextLayerRemoveModeEnabled) {
+    isTextLayerRemoveModeEnabled = false;
+    updateTextLayerRemoveMode();
+    if (auto list = textCollectionView.lock()) list->reloadData();
+  }
+  std::vector<TextLayerStyleSeed> seeds;
+  for (const auto& style : textStyles) seeds.push_back({style.id, style.defaultText});
+  const auto id = addNewTextLayer(kivEditor->textLayers, seeds);
+  if (!id) return;
+  selectTextLayer(*id);
+  updateTextPanelControls();
+  if (auto list = textCollectionView.lock()) list->reloadData();
+  syncTextLayerViews();
+  updateStackButton();
+  renderPreview(std::nullopt, false);
+}
+
+void EditVC::editTextLayerBtnTap() {
+  if (textPanelMode != TextPanelMode::overview || !kivEditor) return;
+  if (!kivEditor->textLayers.empty()) {
+    isTextLayerRemoveModeEnabled = !isTextLayerRemoveModeEnabled;
+    if (auto list = textCollectionView.lock()) list->reloadData();
+  }
+  updateTextLayerRemoveMode();
+}
+
+// Colour swatches.
+
+void EditVC::configureTextColorSwatches() {
+  if (!textColorRingViews.empty()) return;
+  auto white = whiteTextColorPick.lock(), black = blackTextColorPick.lock(),
+       theme = themeTextColorPick.lock(), custom = customTextColorPick.lock();
+  if (!white || !black || !theme || !custom) return;
+  white->setBackgroundColor(ui::Color::whiteColor());
+  white->layer().setBorderColor(ui::Color::black());
+  white->layer().setBorderWidth(1);
+  black->setBackgroundColor(ui::Color::black());
+  black->layer().setBorderWidth(0);
+  theme->setBackgroundColor(ui::Color::named("ColorNEON").value_or(ui::Color::whiteColor()));
+  theme->layer().setBorderColor(ui::Color::black());
+  theme->layer().setBorderWidth(1);
+  custom->setBackgroundColor(ui::Color::clear());
+  custom->layer().setBorderWidth(0);
+
+  customTextColorWheelImageView = ui::ImageView::make();
+  customTextColorWheelImageView->setContentMode(ui::ContentMode::scaleAspectFill);
+  customTextColorWheelImageView->setClipsToBounds(true);
+  customTextColorWheelImageView->setImage(ui::Image::named("icon-customcolor"));
+  customTextColorWheelImageView->setUserInteractionEnabled(false);
+  custom->addSubview(customTextColorWheelImageView);
+
+  std::weak_ptr<EditVC> weak = self();
+  customTextColorWell = ui::ColorWell::make();
+  customTextColorWell->supportsAlpha = false;
+  customTextColorWell->setSelectedColor(ui::Color::whiteColor());
+  customTextColorWell->setAlpha(0.02);
+  customTextColorWell->setAccessibilityIdentifier("customTextColorWell");
+  customTextColorWell->addAction(ui::controlEvent::touchDown, [weak](ui::Control&) {
+    if (auto s = weak.lock()) s->beginCustomTextColor();
+  });
+  customTextColorWell->addAction(ui::controlEvent::valueChanged, [weak](ui::Control&) {
+    if (auto s = weak.lock()) s->customTextColorWellChanged();
+  });
+  customTextColorWell->setAutoresizingMask(ui::autoresizing::flexibleWidth |
+                                           ui::autoresizing::flexibleHeight);
+  custom->addSubview(customTextColorWell);
+
+  const std::shared_ptr<ui::View> views[] = {white, black, theme, custom};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& swatch = views[i];
+    swatch->setClipsToBounds(true);
+    swatch->setUserInteractionEnabled(true);
+    if (kSwatches[i] != TextColorSwatch::custom)
+      swatch->addGestureRecognizer(
+          ui::TapGestureRecognizer::make([weak, which = kSwatches[i]](ui::GestureRecognizer&) {
+            if (auto s = weak.lock()) s->handleTextColorSwatchTap(which);
+          }));
+    auto ring = ui::View::make();
+    ring->setBackgroundColor(ui::Color::clear());
+    ring->layer().setBorderColor(ui::Color::black());
+    ring->layer().setBorderWidth(1.5);
+    ring->setHidden(true);
+    ring->setUserInteractionEnabled(false);
+    textColorRingViews[kSwatches[i]] = ring;
+    if (auto parent = swatch->superview()) parent->insertSubview(ring, swatch.get(), false);
+  }
+}
+
+void EditVC::layoutTextColorSwatches() {
+  const std::shared_ptr<ui::View> views[] = {whiteTextColorPick.lock(), blackTextColorPick.lock(),
+                                             themeTextColorPick.lock(), customTextColorPick.lock()};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& swatch = views[i];
+    if (!swatch) continue;
+    const cg::Rect b = swatch->bounds();
+    const double radius = std::min(b.width(), b.height()) / 2;
+    swatch->layer().setCornerRadius(radius);
+    if (kSwatches[i] == TextColorSwatch::custom) {
+      if (customTextColorWheelImageView) {
+        customTextColorWheelImageView->setFrame(b);
+        customTextColorWheelImageView->layer().setCornerRadius(radius);
+      }
+      if (customTextColorWell) customTextColorWell->setFrame(b);
+    }
+    auto ring = textColorRingViews.find(kSwatches[i]);
+    if (ring == textColorRingViews.end()) continue;
+    const cg::Rect f = swatch->frame().insetBy(-kRingInset, -kRingInset);
+    ring->second->setFrame(f);
+    ring->second->layer().setCornerRadius(std::min(f.width(), f.height()) / 2);
+    if (auto parent = swatch->superview()) parent->bringSubviewToFront(swatch.get());
+  }
+}
+
+void EditVC::handleTextColorSwatchTap(TextColorSwatch swatch) {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  TextLayerModel layer = kivEditor->textLayers[*index];
+  layer.colorPreset = int64_t(swatch);
+  writeSelectedTextLayer(layer);
+  updateTextToolTitle();
+  updateTextPanelButtonTitles(layer);
+  syncTextLayerViews();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+}
+
+void EditVC::beginCustomTextColor() {
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  TextLayerModel layer = kivEditor->textLayers[*index];
+  const ui::Color colour = opaque(KivEditor::textColor(layer));
+  if (layer.colorPreset != 3) layer.colorHex = hexString(colour);
+  layer.colorPreset = 3;
+  writeSelectedTextLayer(layer);
+  updateTextToolTitle();
+  isProgrammaticCustomTextColorWellUpdate = true;
+  if (customTextColorWell) customTextColorWell->setSelectedColor(colour);
+  isProgrammaticCustomTextColorWellUpdate = false;
+  updateTextPanelButtonTitles(layer);
+  syncTextLayerViews();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+}
+
+void EditVC::customTextColorWellChanged() {
+  if (isProgrammaticCustomTextColorWellUpdate || !customTextColorWell) return;
+  if (auto colour = customTextColorWell->selectedColor()) applyCustomTextColor(opaque(*colour));
+}
+
+void EditVC::applyCustomTextColor(const ui::Color& colour) {
+  const auto index = selectedTextLayerIndex();
+  if (index) {
+    TextLayerModel layer = kivEditor->textLayers[*index];
+    layer.colorPreset = 3;
+    layer.colorHex = hexString(opaque(colour));
+    writeSelectedTextLayer(layer);
+    updateTextToolTitle();
+    updateTextPanelButtonTitles(layer);
+  }
+  syncTextLayerViews();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+}
+
+// The layer list's cells and taps.
+
+std::shared_ptr<ui::CollectionViewCell> EditVC::textListCell(ui::CollectionView& view,
+                                                            const ui::IndexPath& ip) {
+  if (textPanelMode == TextPanelMode::edit) {
+    auto cell = std::dynamic_pointer_cast<TextStyleCVCell>(
+        view.dequeueReusableCell(TextStyleCVCell::kReuseIdentifier, ip));
+    if (!cell || size_t(ip.item) >= textStyles.size()) return ui::CollectionViewCell::make();
+    const TextStyle& style = textStyles[size_t(ip.item)];
+    if (auto image = cell->imageView.lock()) image->setImage(style.thumbImage);
+    const auto index = selectedTextLayerIndex();
+    const bool current = index && kivEditor->textLayers[*index].styleId == style.id;
+    if (auto bg = cell->bgView.lock()) {
+      bg->layer().setBorderWidth(current ? 2 : 0);
+      bg->layer().setBorderColor(ui::Color::named("ColorText").value_or(ui::Color::whiteColor()));
+    }
+    cell->setAccessibilityIdentifier("textStyle." + style.id);
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<TextLayerOverviewCell>(
+      view.dequeueReusableCell(TextLayerOverviewCell::kReuseIdentifier, ip));
+  if (!cell || !kivEditor || size_t(ip.item) >= kivEditor->textLayers.size())
+    return ui::CollectionViewCell::make();
+  const TextLayerModel& layer = kivEditor->textLayers[size_t(ip.item)];
+  cell->titleLabel->setText(layer.text.empty() ? "(Empty)" : layer.text);
+  cell->subtitleLabel->setText(uppercased(layer.styleId));
+  cell->removeButton->setHidden(!isTextLayerRemoveModeEnabled);
+  cell->removeButton->setAccessibilityIdentifier("textLayerRemove." + std::to_string(ip.item));
+  if (cell->isMoveModeEnabled != isTextLayerRemoveModeEnabled) {
+    cell->isMoveModeEnabled = isTextLayerRemoveModeEnabled;
+    if (isTextLayerRemoveModeEnabled)
+      cell->startJiggle();
+    else
+      cell->stopJiggle();
+  }
+  std::weak_ptr<EditVC> weak = self();
+  cell->onRemoveTap = [weak, id = layer.id] {
+    if (auto s = weak.lock()) s->removeTextLayer(id);
+  };
+  cell->applySelectionStyle(selectedTextLayerId == layer.id);
+  cell->setAccessibilityIdentifier("textLayer." + std::to_string(ip.item));
+  return cell;
+}
+
+void EditVC::didSelectTextListItem(ui::CollectionView& view, const ui::IndexPath& ip) {
+  if (!kivEditor) return;
+  if (textPanelMode == TextPanelMode::edit) {
+    const auto index = selectedTextLayerIndex();
+    if (!index || size_t(ip.item) >= textStyles.size()) return;
+    const TextStyle& style = textStyles[size_t(ip.item)];
+    TextLayerModel layer = kivEditor->textLayers[*index];
+    if (layer.styleId == style.id) return;
+    // A date style brings its date; any other keeps what was typed.
+    if (editor::isDateStyle(style.id) || editor::isDateStyle(layer.styleId) || layer.text.empty())
+      layer.text = style.defaultText;
+    layer.styleId = style.id;
+    writeSelectedTextLayer(layer);
+    updateTextToolTitle();
+    updateTextControls();
+    view.reloadData();
+    refreshAfterTextChange(true);
+    return;
+  }
+  if (isTextLayerRemoveModeEnabled) {
+    isTextLayerRemoveModeEnabled = false;
+    updateTextLayerRemoveMode();
+    view.reloadData();
+  } else if (size_t(ip.item) < kivEditor->textLayers.size()) {
+    selectTextLayer(kivEditor->textLayers[size_t(ip.item)].id);
+  }
+}
+
+// List operations.
+
+void EditVC::renumberTextLayerZIndices() {
+  if (!kivEditor) return;
+  auto& layers = kivEditor->textLayers;
+  for (size_t i = 0; i < layers.size(); ++i) layers[i].zIndex = int64_t(i);
+}
+
+void EditVC::removeTextLayer(const fnd::UUID& id) {
+  if (!kivEditor) return;
+  auto& layers = kivEditor->textLayers;
+  auto it = std::find_if(layers.begin(), layers.end(),
+                         [&](const TextLayerModel& l) { return l.id == id; });
+  if (it == layers.end()) return;
+  lockedTextLayerIds.erase(id);
+  layers.erase(it);
+  if (auto view = textLayerViews.find(id); view != textLayerViews.end()) {
+    view->second->removeFromSuperview();
+    textLayerViews.erase(view);
+  }
+  renumberTextLayerZIndices();
+  if (textEditSessionSnapshot && textEditSessionSnapshot->id == id) textEditSessionSnapshot.reset();
+  if (activeTextWidthReflowLayerId == id) clearTextWidthReflow();
+  if (selectedTextLayerId == id) selectTextLayer(std::nullopt);
+  if (layers.empty()) isTextLayerRemoveModeEnabled = false;
+  updateTextPanelControls();
+  if (auto list = textCollectionView.lock()) list->reloadData();
+  syncTextLayerViews();
+  updateStackButton();
+  renderPreview(std::nullopt, false);
+}
+
+void EditVC::duplicateTextLayer(const fnd::UUID& id) {
+  if (!kivEditor) return;
+  if (!canAddTextLayer(kivEditor->textLayers)) {
+    presentTextLayerLimitAlert();
+    return;
+  }
+  const auto copy = addDuplicateTextLayer(kivEditor->textLayers, id);
+  if (!copy) return;
+  lockedTextLayerIds.erase(*copy);
+  renumberTextLayerZIndices();
+  selectTextLayer(*copy);
+  if (auto list = textCollectionView.lock()) list->reloadData();
+  renderPreview(std::nullopt, false);
+  updateStackButton();
+}
+
+void EditVC::toggleTextLayerLock(const fnd::UUID& id) {
+  if (!kivEditor || std::none_of(kivEditor->textLayers.begin(), kivEditor->textLayers.end(),
+                                 [&](const TextLayerModel& l) { return l.id == id; }))
+    return;
+  if (lockedTextLayerIds.contains(id)) {
+    lockedTextLayerIds.erase(id);
+  } else {
+    lockedTextLayerIds.insert(id);
+    endTextGestureState();
+    showXGuide(std::nullopt, true);
+    showYGuide(std::nullopt, true);
+  }
+  if (selectedTextLayerId == id)
+    syncTextLayerViews();
+  else
+    selectTextLayer(id);
+}
+
+void EditVC::endTextGestureState() {
+  activeHandleResizeLayerId.reset();
+  activeHandleResizeStartScale = 1;
+  activeHandleResizeStartDistance = 1;
+  activeHandleResizeAnchorPos = {0, 0};
+  activeHandleResizeStartBounds = {0, 0};
+  activeHandleResizeStartRotation = 0;
+  clearTextWidthReflow();
+  resetTextSnapState();
+  rotationSnap = {};
+}
+
+void EditVC::removeAllTextLayers(bool render) {
+  if (!kivEditor) return;
+  kivEditor->textLayers.clear();
+  lockedTextLayerIds.clear();
+  removeAllTextLayerViews();
+  clearTextWidthReflow();
+  textEditSessionSnapshot.reset();
+  selectTextLayer(std::nullopt);
+  if (auto list = textCollectionView.lock()) list->reloadData();
+  syncTextLayerViews();
+  updateTextPanelControls();
+  updateStackButton();
+  if (render) renderPreview(std::nullopt, false);
+}
+
+void EditVC::removeAllTextLayerViews() {
+  for (auto& [id, layerView] : textLayerViews) layerView->removeFromSuperview();
+  textLayerViews.clear();
+  clearTextWidthReflow();
+  resetTextSnapState();
+  rotationSnap = {};
+  showXGuide(std::nullopt, false);
+  showYGuide(std::nullopt, false);
+}
+
+void EditVC::moveTextLayer(int64_t from, int64_t to) {
+  if (!kivEditor) return;
+  auto& layers = kivEditor->textLayers;
+  if (from < 0 || size_t(from) >= layers.size()) return;
+  TextLayerModel moved = layers[size_t(from)];
+  layers.erase(layers.begin() + from);
+  to = std::clamp<int64_t>(to, 0, int64_t(layers.size()));
+  layers.insert(layers.begin() + to, std::move(moved));
+  renumberTextLayerZIndices();
+  syncTextLayerViews();
+  renderPreview(selectedMenu_ != text, false);
+}
+
+void EditVC::confirmDeleteTextLayer(const TextLayerView& layerView) {
+  if (selectedMenu_ != text) return;
+  const fnd::UUID id = layerView.layerId;
+  if (selectedTextLayerId != id) selectTextLayer(id);
+  auto alert = ui::AlertController::make("Delete this text layer?", std::nullopt,
+                                         ui::AlertController::Style::alert);
+  std::weak_ptr<EditVC> weak = self();
+  alert->addAction(ui::AlertAction::make("Yes", ui::AlertAction::Style::destructive,
+                                         [weak, id](ui::AlertAction&) {
+                                           if (auto s = weak.lock()) s->removeTextLayer(id);
+                                         }));
+  alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
+  present(alert, true);
+}
+
+void EditVC::duplicateTextLayerFromView(const TextLayerView& layerView) {
+  if (selectedMenu_ != text) return;
+  if (selectedTextLayerId != layerView.layerId) selectTextLayer(layerView.layerId);
+  duplicateTextLayer(layerView.layerId);
+}
+
+// Inline editing and the date switch.
+
+void EditVC::beginInlineTextEdit() {
+  if (activeTextEditOverlay.lock()) return;
+  const auto index = selectedTextLayerIndex();
+  if (!index) return;
+  const TextLayerModel layer = kivEditor->textLayers[*index];
+  const TextStyleDescriptor spec = KivEditor::fontSpec(layer.styleId);
+  auto viewIt = textLayerViews.find(layer.id);
+  const double width = viewIt != textLayerViews.end() ? viewIt->second->bounds().width()
+                                                      : textOverlayContainer->bounds().width();
+  const auto metrics = textRenderMetrics();
+  InlineTextEditOverlay::Configuration config;
+  config.text = layer.text;
+  config.textColor = KivEditor::textColor(layer);
+  config.alignment = alignmentOf(layer.alignment);
+  config.fontName = spec.fontName;
+  config.uppercased = spec.uppercased;
+  config.editFontSize = spec.sizeMultiplier * (metrics ? metrics->first : 16);
+  config.styleId = layer.styleId;
+  config.photoCaptureDate = photoCaptureDate;
+  auto overlay = InlineTextEditOverlay::make(config);
+  std::weak_ptr<EditVC> weak = self();
+  overlay->onAlignmentChanged = [weak](ui::TextAlignment a) {
+    if (auto s = weak.lock()) s->applyInlineTextAlignment(a);
+  };
+  overlay->onSave = [weak, width](const std::string& typed) {
+    if (auto s = weak.lock()) s->saveInlineEditedText(typed, width);
+  };
+  overlay->present(*view());
+  activeTextEditOverlay = overlay;
+}
+
+void EditVC::applyInlineTextAlignment(ui::TextAlignment alignment) {
+  if (const auto index = selectedTextLayerIndex()) {
+    TextLayerModel layer = kivEditor->textLayers[*index];
+    layer.alignment = rawAlignment(alignment);
+    writeSelectedTextLayer(layer);
+    updateTextToolTitle();
+    updateTextPanelButtonTitles(layer);
+  }
+  renderPreview(std::nullopt, false);
+  syncTextLayerViews();
+}
+
+void EditVC::saveInlineEditedText(const std::string& typed, double maxWidth) {
+  const auto index = selectedTextLayerIndex();
+  if (trimmingWhitespaceAndNewlines(typed).empty()) {
+    if (index) {
+      TextLayerModel layer = kivEditor->textLayers[*index];
+      layer.text.clear();
+      writeSelectedTextLayer(layer);
+    }
+    updateTextToolTitle();
+    refreshAfterTextChange(true);
+    return;
+  }
+  const std::string normalised = editor::storedLineBreaks(typed);
+  if (index) {
+    TextLayerModel layer = kivEditor->textLayers[*index];
+    const auto metrics = textRenderMetrics();
+    if (textLayerViews.contains(layer.id) && metrics)
+      layer.text = reflowLayerText(normalised, layer, metrics->first, metrics->second, maxWidth);
+    else
+      layer.text = normalised;
+    writeSelectedTextLayer(layer);
+    updateTextToolTitle();
+  }
+  refreshAfterTextChange(true);
+}
+
+void EditVC::textSwitchChanged(bool on) {
+  if (!kivEditor) return;
+  const auto index = selectedTextLayerIndex();
+  if (on) {
+    const std::string stamp = editor::dateStampText(fnd::Date::now());
+    if (index) {
+      TextLayerModel layer = kivEditor->textLayers[*index];
+      layer.text = stamp;
+      layer.styleId = "date";
+      writeSelectedTextLayer(layer);
+      updateTextToolTitle();
+    } else if (!canAddTextLayer(kivEditor->textLayers)) {
+      if (auto sw = textDateSwitch.lock()) sw->setOn(false);
+      presentTextLayerLimitAlert();
+      return;
+    } else {
+      TextLayerModel layer;
+      layer.text = stamp;
+      layer.styleId = "date";
+      layer.zIndex = kivEditor->textLayers.empty() ? 0 : kivEditor->textLayers.back().zIndex + 1;
+      kivEditor->textLayers.push_back(layer);
+      selectTextLayer(layer.id);
+    }
+  } else if (index) {
+    TextLayerModel layer = kivEditor->textLayers[*index];
+    layer.text.clear();
+    writeSelectedTextLayer(layer);
+    updateTextToolTitle();
+  }
+  refreshAfterTextChange(true);
+}
+
+}  // namespace mirvok
