@@ -61,7 +61,7 @@ void EditVC::showToolStrip(const std::string& notificationName) {
 
 void EditVC::showTextPanel() {
   applyPanelVisibility(text);
-  setTextPanelMode(TextPanelMode::overview);
+  selectTextLayer(std::nullopt);
   // The picture without text comes from the render queue, which keeps the main thread free; it
   // is an explicit request, so it is shown whatever the menu then is.
   renderPreview(selectedMenu_ != text, false);

@@ -156,6 +156,7 @@ void EditVC::configureTextPanel() {
     auto press = ui::LongPressGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
       if (auto s = weak.lock()) s->handleTextLayerLongPress(static_cast<ui::LongPressGestureRecognizer&>(g));
     });
+    press->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(self()));
     textLayerCollectionLongPressGesture = press;
     list->addGestureRecognizer(press);
     auto tap = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
@@ -179,10 +180,11 @@ void EditVC::configureTextPanel() {
     textOverlayContainer->addSubview(*guide);
   }
   textOverlayContainer->setAccessibilityIdentifier("textOverlayContainer");
-  textOverlayContainer->addGestureRecognizer(
-      ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
-        if (auto s = weak.lock()) s->handleTextOverlayBackgroundTap(g);
-      }));
+  auto backgroundTap = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
+    if (auto s = weak.lock()) s->handleTextOverlayBackgroundTap(g);
+  });
+  backgroundTap->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(self()));
+  textOverlayContainer->addGestureRecognizer(backgroundTap);
   applyTextPositionPreset(false);
   applyTextSizePreset(false);
 }

@@ -1,5 +1,7 @@
 #include "platform/uikit/Driver.h"
 
+#include <cmath>
+
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Host.h"
@@ -138,6 +140,27 @@ void Driver::pinch(const std::string& id, double scale, int steps) {
   }
   touch(0, Touch::Phase::ended, {c.x - r, c.y});
   touch(1, Touch::Phase::ended, {c.x + r, c.y});
+  runUntilIdle();
+}
+
+void Driver::rotate(const std::string& id, double radians, int steps) {
+  steps = std::max(1, steps);
+  const cg::Point c = centerOf(*require(id));
+  const double r = 40;
+  auto at = [&](double a, double side) {
+    return cg::Point{c.x + side * r * std::cos(a), c.y + side * r * std::sin(a)};
+  };
+  touch(0, Touch::Phase::began, at(0, -1));
+  touch(1, Touch::Phase::began, at(0, 1));
+  double a = 0;
+  for (int i = 1; i <= steps; ++i) {
+    advance(kFrame);
+    a = radians * double(i) / steps;
+    touch(0, Touch::Phase::moved, at(a, -1));
+    touch(1, Touch::Phase::moved, at(a, 1));
+  }
+  touch(0, Touch::Phase::ended, at(a, -1));
+  touch(1, Touch::Phase::ended, at(a, 1));
   runUntilIdle();
 }
 

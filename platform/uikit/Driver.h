@@ -47,6 +47,9 @@ class Driver {
   void drag(cg::Point from, cg::Point to, int steps = 10);
   // Two fingers about the view's centre, their distance multiplied by `scale`.
   void pinch(const std::string& id, double scale, int steps = 10);
+  // Two fingers 80 points apart about the view's centre, turned together by `radians`
+  // (clockwise on screen for positive angles).
+  void rotate(const std::string& id, double radians, int steps = 10);
   // Scrolls the content under the view by `delta` (a finger moving the other way), then lets
   // it settle.
   void scroll(const std::string& id, cg::Vector delta);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Transaction.h"
 #include "platform/uikit/View.h"
 
@@ -61,6 +62,35 @@ TEST(RendererTest, DisabledActionsChangeLayersWithoutAnimating) {
   });
   EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"position"});
   EXPECT_FALSE(Transaction::disableActions());
+}
+
+// The lit pixels of a symbol drawn white on black, 24 points at scale 1, one bit per pixel.
+std::vector<bool> symbolPixels(const std::string& name) {
+  auto window = Window::make(cg::Rect(0, 0, 24, 24));
+  auto view = ImageView::make();
+  view->setFrame(cg::Rect(0, 0, 24, 24));
+  view->setImage(Image::systemNamed(name));
+  view->setTintColor(Color(1, 1, 1));
+  window->addSubview(view);
+  auto rgba = Renderer::render(*window, 1)->converted(cg::PixelFormat::rgba8(),
+                                                      cg::ColorSpace::sRGB());
+  std::vector<bool> lit;
+  for (size_t y = 0; y < rgba->height(); ++y)
+    for (size_t x = 0; x < rgba->width(); ++x) lit.push_back(rgba->row(y)[x * 4] > 128);
+  return lit;
+}
+
+TEST(RendererTest, TheTextAndLayerSymbolsDrawDistinctGlyphs) {
+  const char* names[] = {"text.alignleft", "text.aligncenter", "text.alignright", "lock",
+                         "lock.open", "plus.square.on.square"};
+  std::vector<std::vector<bool>> drawn;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Image::systemNamed(name));
+    drawn.push_back(symbolPixels(name));
+    EXPECT_GT(std::count(drawn.back().begin(), drawn.back().end(), true), 10);
+    for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_NE(drawn[i], drawn.back());
+  }
 }
 
 }  // namespace
