@@ -967,7 +967,7 @@ void EditVC::beginInlineTextEdit() {
   const auto index = selectedTextLayerIndex();
   if (!index) return;
   const TextLayerModel layer = kivEditor->textLayers[*index];
-  const TextStyleDescriptor spec = KivEditor::fontSpec(layer.styleId);
+  const TextStyleDescriptor font = KivEditor::fontSpec(layer.styleId);
   auto viewIt = textLayerViews.find(layer.id);
   const double width = viewIt != textLayerViews.end() ? viewIt->second->bounds().width()
                                                       : textOverlayContainer->bounds().width();
@@ -976,9 +976,9 @@ void EditVC::beginInlineTextEdit() {
   config.text = layer.text;
   config.textColor = KivEditor::textColor(layer);
   config.alignment = alignmentOf(layer.alignment);
-  config.fontName = spec.fontName;
-  config.uppercased = spec.uppercased;
-  config.editFontSize = spec.sizeMultiplier * (metrics ? metrics->first : 16);
+  config.fontName = font.fontName;
+  config.uppercased = font.uppercased;
+  config.editFontSize = font.sizeMultiplier * (metrics ? metrics->first : 16);
   config.styleId = layer.styleId;
   config.photoCaptureDate = photoCaptureDate;
   auto overlay = InlineTextEditOverlay::make(config);
