@@ -764,8 +764,11 @@ std::shared_ptr<ui::CollectionViewCell> EditVC::textListCell(ui::CollectionView&
     const auto index = selectedTextLayerIndex();
     const bool current = index && kivEditor->textLayers[*index].styleId == style.id;
     if (auto bg = cell->bgView.lock()) {
-      bg->layer().setBorderWidth(current ? 2 : 0);
-      bg->layer().setBorderColor(ui::Color::named("ColorText").value_or(ui::Color::whiteColor()));
+      bg->layer().setBorderWidth(1);
+      bg->setBackgroundColor(current ? ui::Color::named("ColorNEON").value_or(ui::Color::whiteColor())
+                                     : ui::Color::whiteColor());
+      bg->layer().setBorderColor(current ? ui::Color::black()
+                                         : ui::Color::named("ColorLightGray").value_or(ui::Color::black()));
     }
     cell->setAccessibilityIdentifier("textStyle." + style.id);
     return cell;
@@ -776,7 +779,8 @@ std::shared_ptr<ui::CollectionViewCell> EditVC::textListCell(ui::CollectionView&
     return ui::CollectionViewCell::make();
   const TextLayerModel& layer = kivEditor->textLayers[size_t(ip.item)];
   cell->titleLabel->setText(layer.text.empty() ? "(Empty)" : layer.text);
-  cell->subtitleLabel->setText(uppercased(layer.styleId));
+  const TextStyle* style = findTextStyle(textStyles, layer.styleId);
+  cell->subtitleLabel->setText(uppercased(style ? style->name : layer.styleId));
   cell->removeButton->setHidden(!isTextLayerRemoveModeEnabled);
   cell->removeButton->setAccessibilityIdentifier("textLayerRemove." + std::to_string(ip.item));
   if (cell->isMoveModeEnabled != isTextLayerRemoveModeEnabled) {
@@ -802,16 +806,19 @@ void EditVC::didSelectTextListItem(ui::CollectionView& view, const ui::IndexPath
     if (!index || size_t(ip.item) >= textStyles.size()) return;
     const TextStyle& style = textStyles[size_t(ip.item)];
     TextLayerModel layer = kivEditor->textLayers[*index];
-    if (layer.styleId == style.id) return;
-    // A date style brings its date; any other keeps what was typed.
-    if (editor::isDateStyle(style.id) || editor::isDateStyle(layer.styleId) || layer.text.empty())
-      layer.text = style.defaultText;
+    // A text still at some style's own text follows the picked style; a typed one stays.
+    const bool defaultText = std::any_of(textStyles.begin(), textStyles.end(),
+                                         [&](const TextStyle& s) { return s.defaultText == layer.text; });
     layer.styleId = style.id;
+    if (layer.text.empty() || defaultText) layer.text = style.defaultText;
     writeSelectedTextLayer(layer);
     updateTextToolTitle();
-    updateTextControls();
     view.reloadData();
-    refreshAfterTextChange(true);
+    renderPreview(std::nullopt, false);
+    updateStackButton();
+    updateTextControls();
+    syncTextLayerViews();
+    selectCurrentTextStyle(true);
     return;
   }
   if (isTextLayerRemoveModeEnabled) {

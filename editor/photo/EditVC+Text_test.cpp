@@ -288,6 +288,23 @@ TEST_F(EditorText, PanelControlsCycleAndDimForTheStyleWithoutLayout) {
   layer(0).text = "fourteen chars";
   editor->updateTextToolTitle();
   EXPECT_EQ(editor->textToolTitle.lock()->text(), "fourteen char...");
+  layer(0).text = "Hello";
+
+  // Picking a style keeps a typed text and replaces a style's own text.
+  auto list = editor->textCollectionView.lock();
+  auto styleIndex = [&](const std::string& id) {
+    for (size_t i = 0; i < editor->textStyles.size(); ++i)
+      if (editor->textStyles[i].id == id) return int64_t(i);
+    return int64_t(-1);
+  };
+  layer(0).text = "typed";
+  editor->didSelectItem(*list, {0, styleIndex("grid")});
+  EXPECT_EQ(layer(0).styleId, "grid");
+  EXPECT_EQ(layer(0).text, "typed");
+  layer(0).text = editor->textStyles[size_t(styleIndex("analog"))].defaultText;
+  editor->didSelectItem(*list, {0, styleIndex("foundry")});
+  EXPECT_EQ(layer(0).styleId, "foundry");
+  EXPECT_EQ(layer(0).text, editor->textStyles[size_t(styleIndex("foundry"))].defaultText);
 
   layer(0).styleId = "none";
   editor->updateTextControls();
