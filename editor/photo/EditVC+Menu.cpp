@@ -31,6 +31,8 @@ void EditVC::applyPanelVisibility(int64_t row) {
   // The look strip and its bar belong to the Filters row.
   if (auto v = filterCollectionView.lock()) v->setHidden(row != filtersMenu);
   if (auto v = shortcutContainerView.lock()) v->setHidden(row != filtersMenu);
+  // A text layer's edit hid the top bar; another row gives it back.
+  if (row != text && textPanelMode == TextPanelMode::edit) updateTextPanelControls();
 }
 
 void EditVC::showKivsPanel() {

@@ -60,6 +60,12 @@ TEST_F(EditorText, TheAddButtonAddsSelectedLayersUpToTheLimit) {
   // While a layer is edited the editor's top bar steps aside.
   EXPECT_TRUE(editor->closeButton.lock()->isHidden());
   EXPECT_TRUE(editor->doneButton.lock()->isHidden());
+  // Another menu row gives the top bar back.
+  editor->showFiltersPanel();
+  EXPECT_FALSE(editor->closeButton.lock()->isHidden());
+  editor->showTextPanel();
+  editor->selectTextLayer(layer(0).id);
+  EXPECT_TRUE(editor->closeButton.lock()->isHidden());
   driver().tap("textDoneButton");
   EXPECT_EQ(editor->textPanelMode, TextPanelMode::overview);
   EXPECT_FALSE(editor->closeButton.lock()->isHidden());
