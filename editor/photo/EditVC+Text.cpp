@@ -514,35 +514,33 @@ void EditVC::updateTextColorSwatches(const TextLayerModel* layer) {
                       int64_t(swatch) == layer->colorPreset));
 }
 
-void EditVC::applyTextPositionPreset(bool advance) {
+void EditVC::changeSelectedTextLayer(const std::function<void(TextLayerModel&)>& change) {
   const auto index = selectedTextLayerIndex();
   if (!index) return;
   TextLayerModel layer = kivEditor->textLayers[*index];
-  layer.positionPreset = editor::steppedPositionPreset(layer.positionPreset, advance);
+  change(layer);
   writeSelectedTextLayer(layer);
   updateTextToolTitle();
   updateTextPanelButtonTitles(layer);
+}
+
+void EditVC::applyTextPositionPreset(bool advance) {
+  changeSelectedTextLayer([&](TextLayerModel& layer) {
+    layer.positionPreset = editor::steppedPositionPreset(layer.positionPreset, advance);
+  });
 }
 
 void EditVC::applyTextSizePreset(bool advance) {
-  const auto index = selectedTextLayerIndex();
-  if (!index) return;
-  TextLayerModel layer = kivEditor->textLayers[*index];
-  layer.sizePreset = editor::steppedSizePreset(layer.sizePreset, advance);
-  layer.scale = 1.0;
-  writeSelectedTextLayer(layer);
-  updateTextToolTitle();
-  updateTextPanelButtonTitles(layer);
+  changeSelectedTextLayer([&](TextLayerModel& layer) {
+    layer.sizePreset = editor::steppedSizePreset(layer.sizePreset, advance);
+    layer.scale = 1.0;
+  });
 }
 
 void EditVC::applyTextAlignment(bool forward) {
-  const auto index = selectedTextLayerIndex();
-  if (!index) return;
-  TextLayerModel layer = kivEditor->textLayers[*index];
-  layer.alignment = editor::cycledTextAlignment(layer.alignment, forward);
-  writeSelectedTextLayer(layer);
-  updateTextToolTitle();
-  updateTextPanelButtonTitles(layer);
+  changeSelectedTextLayer([&](TextLayerModel& layer) {
+    layer.alignment = editor::cycledTextAlignment(layer.alignment, forward);
+  });
 }
 
 void EditVC::applyTextPanelChange(void (EditVC::*operation)(bool)) {

@@ -264,6 +264,18 @@ editor::LayerFrameLookup frameLookup(const std::map<fnd::UUID, std::shared_ptr<T
     return it->second->frame();
   };
 }
+
+// A guide line of `frame` in `container`: clear, untouchable, hidden until a drag shows it.
+std::shared_ptr<ui::View> hiddenGuideLine(ui::View& container, const cg::Rect& frame) {
+  auto view = ui::View::make();
+  view->setBackgroundColor(ui::Color::clear());
+  view->setUserInteractionEnabled(false);
+  view->setAlpha(0);
+  view->setHidden(true);
+  container.addSubview(view);
+  view->setFrame(frame);
+  return view;
+}
 }  // namespace
 
 std::shared_ptr<ui::View> EditVC::guideView(const XGuide& guide) {
@@ -281,13 +293,7 @@ std::shared_ptr<ui::View> EditVC::guideView(const XGuide& guide) {
   if (!view) {
     const cg::Rect b = textOverlayContainer->bounds();
     const double g = editor::guidePosition(guide, b, frameLookup(textLayerViews));
-    view = ui::View::make();
-    view->setBackgroundColor(ui::Color::clear());
-    view->setUserInteractionEnabled(false);
-    view->setAlpha(0);
-    view->setHidden(true);
-    textOverlayContainer->addSubview(view);
-    view->setFrame(cg::Rect(g - 0.5, 0, 1, b.height()));
+    view = hiddenGuideLine(*textOverlayContainer, cg::Rect(g - 0.5, 0, 1, b.height()));
   }
   return view;
 }
@@ -307,13 +313,7 @@ std::shared_ptr<ui::View> EditVC::guideView(const YGuide& guide) {
   if (!view) {
     const cg::Rect b = textOverlayContainer->bounds();
     const double g = editor::guidePosition(guide, b, frameLookup(textLayerViews));
-    view = ui::View::make();
-    view->setBackgroundColor(ui::Color::clear());
-    view->setUserInteractionEnabled(false);
-    view->setAlpha(0);
-    view->setHidden(true);
-    textOverlayContainer->addSubview(view);
-    view->setFrame(cg::Rect(0, g - 0.5, b.width(), 1));
+    view = hiddenGuideLine(*textOverlayContainer, cg::Rect(0, g - 0.5, b.width(), 1));
   }
   return view;
 }
