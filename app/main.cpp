@@ -10,6 +10,7 @@
 #include "explore/EditsTabView.h"
 #include "explore/PhotoEditsTabFrame.h"
 #include "export/ExportScreens.h"
+#include "export/GalleryExportHome.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/FilterThumbnailManager.h"
 #include "editor/video/VideoEditorInstalls.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   mirvok::registerHomeScreens();
   mirvok::registerBackOfficeScreens();
   mirvok::registerExportScreens();
+  mirvok::installGalleryExportHome();
   mirvok::registerPhotoEditorScenes();
   mirvok::installFilterThumbnails();
   mirvok::registerSettingsScreens();

@@ -6,6 +6,7 @@ namespace mirvok {
 namespace {
 std::mutex mutex;
 std::weak_ptr<ExportHomeScreen> home;
+std::function<std::shared_ptr<ExportHomeScreen>()> fallback;
 }  // namespace
 
 void ExportHomeScreen::setRegistered(std::weak_ptr<ExportHomeScreen> h) {
@@ -13,9 +14,19 @@ void ExportHomeScreen::setRegistered(std::weak_ptr<ExportHomeScreen> h) {
   home = std::move(h);
 }
 
-std::shared_ptr<ExportHomeScreen> ExportHomeScreen::registered() {
+void ExportHomeScreen::setFallback(std::function<std::shared_ptr<ExportHomeScreen>()> find) {
   std::lock_guard lock(mutex);
-  return home.lock();
+  fallback = std::move(find);
+}
+
+std::shared_ptr<ExportHomeScreen> ExportHomeScreen::registered() {
+  std::function<std::shared_ptr<ExportHomeScreen>()> find;
+  {
+    std::lock_guard lock(mutex);
+    if (auto h = home.lock()) return h;
+    find = fallback;
+  }
+  return find ? find() : nullptr;
 }
 
 }  // namespace mirvok

@@ -3,6 +3,7 @@
 // What the export and share sheets ask of the screens that open them. The photo editor and the
 // home gallery implement these; the sheets hold them weakly.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,10 @@ class ExportHomeScreen {
   // The controller that presents the editor and its sheets.
   virtual ui::ViewController& homeViewController() = 0;
 
-  // The home screen registers itself once it is shown; the export run finds it here.
+  // The home screen registers itself once it is shown; the export run finds it here, else
+  // through the fallback (the gallery's, installed at launch).
   static void setRegistered(std::weak_ptr<ExportHomeScreen> home);
+  static void setFallback(std::function<std::shared_ptr<ExportHomeScreen>()> find);
   static std::shared_ptr<ExportHomeScreen> registered();
 };
 

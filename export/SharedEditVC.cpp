@@ -8,6 +8,7 @@
 #include "Model/MirvokVideoPreset.h"
 #include "Model/MirvokVideoPresetCore.h"
 #include "app/LAnalytics.h"
+#include "export/GalleryExportHome.h"
 #include "export/LinkParameters.h"
 #include "export/ShareCard.h"
 #include "platform/foundation/Logger.h"
@@ -78,8 +79,10 @@ void SharedEditVC::registerScene() {
   ui::Storyboard::registerScene("Main", kIdentifier, [] { return make(); });
 }
 
-void SharedEditVC::configureSharedEdit(std::weak_ptr<HomeVC>, const SharedEditParameters& linked) {
+void SharedEditVC::configureSharedEdit(std::weak_ptr<HomeVC> parent,
+                                       const SharedEditParameters& linked) {
   parameters = linked;
+  if (auto home = galleryExportHome(parent.lock())) parentVC = home;
 }
 
 bool SharedEditVC::isVideoEdit() const {

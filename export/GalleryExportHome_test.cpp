@@ -1,0 +1,130 @@
+#include "export/GalleryExportHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Model/testdata/StoreFixture.h"
+#include "export/CustomPhotoAlbum.h"
+#include "export/ExportHosts.h"
+#include "export/SaveVC.h"
+#include "export/testdata/ExportScreens.h"
+#include "home/HomeScreens.h"
+#include "home/HomeVC.h"
+#include "home/testdata/FakeVideoServices.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/Label.h"
+#include "ui/testdata/KitEnvironment.h"
+
+namespace mirvok {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rate-us sheet as the gallery opens it.
+class RateUsStandIn final : public ui::ViewController {};
+
+class GalleryExportHomeTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    test::StoreFixture::SetUp();
+    test::loadBundleOnce();
+    ui::Application::shared().reset();
+    registerHomeScreens();
+    SaveVC::registerScene();
+    ui::Storyboard::registerScene("Main", "RateusVC", [] { return std::make_shared<RateUsStandIn>(); });
+    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
+    HomeVideoServices::install(videos_);
+    ph::PhotoLibrary::resetSharedForTesting();
+    photos_ = fs::temp_directory_path() / ("mirvok-galleryexport-" + fnd::UUID().uuidString());
+    setenv("MIRVOK_PHOTOS", photos_.c_str(), 1);
+    fnd::UserDefaults::standard()->set("photosImportFolder", std::string());
+    ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
+                                                       ph::AuthorizationStatus::authorized);
+    installGalleryExportHome();
+    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    driver_ = std::make_unique<ui::Driver>(home_);
+    driver_->runUntilIdle();
+  }
+  void TearDown() override {
+    driver_.reset();
+    home_.reset();
+    HomeVC::waitForBackgroundWork();
+    ExportHomeScreen::setFallback(nullptr);
+    HomeVideoServices::install(nullptr);
+    ph::PhotoLibrary::resetSharedForTesting();
+    ui::Application::shared().reset();
+    std::error_code ec;
+    fs::remove_all(photos_, ec);
+    test::StoreFixture::TearDown();
+  }
+
+  // Opens the export sheet over an editor over the gallery, taps its call to action and waits
+  // until the gallery is back on top.
+  void exportOnce() {
+    auto editor = test::EditorDouble::make();
+    home_->present(editor, false);
+    driver_->runUntilIdle();
+    auto sheet = std::static_pointer_cast<SaveVC>(
+        ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
+    sheet->parentVC = editor;
+    sheet->storyOn = false;
+    sheet->freeSpace = [] { return std::optional<int64_t>(int64_t{50'000'000'000}); };
+    sheet->album = CustomPhotoAlbum::make();
+    editor->present(sheet, false);
+    driver_->runUntilIdle();
+    driver_->tap("saveCTA");
+    bool back = false;
+    for (int i = 0; i < 600 && !back; ++i) {
+      fnd::RunLoop::main().runOnce(0.05);
+      driver_->advance(0.5);
+      const auto top = home_->presentedViewController();
+      back = !top || std::dynamic_pointer_cast<RateUsStandIn>(top);
+    }
+    ASSERT_TRUE(back);
+  }
+
+  fs::path photos_;
+  std::shared_ptr<test::FakeVideos> videos_ = std::make_shared<test::FakeVideos>();
+  std::shared_ptr<HomeVC> home_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+TEST_F(GalleryExportHomeTest, TheExportRunReachesTheGallery) {
+  const auto found = ExportHomeScreen::registered();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(&found->homeViewController(), home_.get());
+  EXPECT_EQ(ExportHomeScreen::registered(), found);  // one adapter per gallery
+
+  const auto defaults = fnd::UserDefaults::standard();
+  defaults->set("notisRequested", false);
+  exportOnce();
+  EXPECT_EQ(defaults->integer("exportCounter"), 1);
+  EXPECT_NE(home_->counterLabel->text().find("1 EXPORT"), std::string::npos);
+  EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
+  EXPECT_FALSE(home_->notisBannerView->isHidden());
+  EXPECT_EQ(home_->gridTopConstraint, HomeVC::kBannerHeight + 6);
+  EXPECT_FALSE(home_->presentedViewController());
+
+  // The second export asks for the rating.
+  exportOnce();
+  EXPECT_TRUE(std::dynamic_pointer_cast<RateUsStandIn>(home_->presentedViewController()));
+  EXPECT_TRUE(defaults->boolean("rateus"));
+}
+
+TEST_F(GalleryExportHomeTest, AScreenThatRegisteredItselfComesFirstAndNoneWithoutAGallery) {
+  auto other = test::HomeDouble::make();
+  ExportHomeScreen::setRegistered(other);
+  EXPECT_EQ(ExportHomeScreen::registered(), other);
+  ExportHomeScreen::setRegistered({});
+  EXPECT_NE(ExportHomeScreen::registered(), nullptr);
+  EXPECT_FALSE(galleryExportHome(nullptr));
+}
+
+}  // namespace
+}  // namespace mirvok
