@@ -4,22 +4,16 @@
 
 #include <filesystem>
 
-#include "Model/testdata/StoreFixture.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/ExportHosts.h"
 #include "export/SaveVC.h"
 #include "export/testdata/ExportScreens.h"
-#include "home/HomeScreens.h"
-#include "home/HomeVC.h"
-#include "home/testdata/FakeVideoServices.h"
+#include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "platform/uikit/Application.h"
-#include "platform/uikit/Driver.h"
 #include "platform/uikit/Label.h"
-#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -29,39 +23,26 @@ namespace fs = std::filesystem;
 // The rate-us sheet as the gallery opens it.
 class RateUsStandIn final : public ui::ViewController {};
 
-class GalleryExportHomeTest : public test::StoreFixture {
+class GalleryExportHomeTest : public test::GalleryFixture {
  protected:
   void SetUp() override {
-    test::StoreFixture::SetUp();
-    test::loadBundleOnce();
-    ui::Application::shared().reset();
-    registerHomeScreens();
+    GalleryFixture::SetUp();
     SaveVC::registerScene();
     ui::Storyboard::registerScene("Main", "RateusVC", [] { return std::make_shared<RateUsStandIn>(); });
-    fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
-    HomeVideoServices::install(videos_);
-    ph::PhotoLibrary::resetSharedForTesting();
     photos_ = fs::temp_directory_path() / ("mirvok-galleryexport-" + fnd::UUID().uuidString());
     setenv("MIRVOK_PHOTOS", photos_.c_str(), 1);
     fnd::UserDefaults::standard()->set("photosImportFolder", std::string());
+    ph::PhotoLibrary::resetSharedForTesting();
     ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
                                                        ph::AuthorizationStatus::authorized);
     installGalleryExportHome();
-    home_ = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
-    driver_ = std::make_unique<ui::Driver>(home_);
-    driver_->runUntilIdle();
+    show();
   }
+  void uninstall() override { ExportHomeScreen::setFallback(nullptr); }
   void TearDown() override {
-    driver_.reset();
-    home_.reset();
-    HomeVC::waitForBackgroundWork();
-    ExportHomeScreen::setFallback(nullptr);
-    HomeVideoServices::install(nullptr);
-    ph::PhotoLibrary::resetSharedForTesting();
-    ui::Application::shared().reset();
+    GalleryFixture::TearDown();
     std::error_code ec;
     fs::remove_all(photos_, ec);
-    test::StoreFixture::TearDown();
   }
 
   // Opens the export sheet over an editor over the gallery, taps its call to action and waits
@@ -90,9 +71,6 @@ class GalleryExportHomeTest : public test::StoreFixture {
   }
 
   fs::path photos_;
-  std::shared_ptr<test::FakeVideos> videos_ = std::make_shared<test::FakeVideos>();
-  std::shared_ptr<HomeVC> home_;
-  std::unique_ptr<ui::Driver> driver_;
 };
 
 TEST_F(GalleryExportHomeTest, TheExportRunReachesTheGallery) {
