@@ -9,6 +9,7 @@
 #include "collections/CollectionsInstalls.h"
 #include "explore/EditsTabView.h"
 #include "explore/PhotoEditsTabFrame.h"
+#include "explore/VideoEditsHost.h"
 #include "export/ExportScreens.h"
 #include "export/GalleryExportHome.h"
 #include "editor/photo/EditVC.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   mirvok::installCollections();
   mirvok::installExplore();
   mirvok::installEditsTab();
+  mirvok::installQuickVideoEdits();
   mirvok::installVideoHomeServices();
   mirvok::installVideoEditor();
   const auto window = ui::Host::makeWindow();

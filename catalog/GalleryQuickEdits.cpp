@@ -61,6 +61,27 @@ class GalleryQuickEdits final : public HomeQuickEdits {
     presentQuickEditsSheet(cachedHost_, bridge);
   }
 
+  void presentVideoQuickEdits(HomeVC& home, const SelectedVideos& videos,
+                              const ci::Image& firstFrame, float renderScale,
+                              std::function<void()> presented) override {
+    const auto& make = quickVideoHostMaker();
+    if (!make) {
+      presentPresetStrip(home, true, videos, firstFrame, renderScale);
+      return presented();
+    }
+    const auto screen = std::static_pointer_cast<HomeVC>(home.shared_from_this());
+    const auto bridge = bridgeFor(screen);
+    bridge->ended = std::move(presented);
+    std::weak_ptr<HomeVC> weak = screen;
+    const auto host = make(firstFrame, renderScale, bridge, [weak, videos](const LightweightPreset& preset) {
+      auto home = weak.lock();
+      if (!home) return;
+      home->dismiss(true);
+      home->applyEditToVideo(preset, "Quick edits", videos);
+    });
+    presentQuickEditsSheet(host, bridge);
+  }
+
   void presentPresetStrip(HomeVC& home, bool forVideos, const SelectedVideos& videos,
                           const std::optional<ci::Image>& firstFrame, float renderScale) override {
     const auto screen = std::static_pointer_cast<HomeVC>(home.shared_from_this());

@@ -11,7 +11,7 @@
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UUID.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
@@ -32,14 +32,7 @@ class GalleryQuickEditsTest : public test::GalleryFixture {
 };
 
 TEST_F(GalleryQuickEditsTest, VideosOpenThePresetStripWhoseChoiceAppliesToThem) {
-  auto video = MirvokVideo::make(context());
-  video->setId(fnd::UUID());
-  video->setCreated_at(fnd::Date(clock_->wallSinceReferenceDate()));
-  video->setNaturalWidthPx(1920);
-  video->setNaturalHeightPx(1080);
-  context()->save();
-  videos_->list = {video};
-  videos_->sources[video->id()->uuidString()] = "/nonexistent/clip.mov";
+  const auto video = addVideo();
   show();
   home_->selectedItems = {HomeVC::itemID(home_->gridItems[0])};
   home_->openQuickEditsForSelection();
@@ -63,23 +56,23 @@ TEST_F(GalleryQuickEditsTest, VideosOpenThePresetStripWhoseChoiceAppliesToThem) 
   EXPECT_EQ(videos_->calls, (std::vector<std::string>{"preset", "thumbnail"}));
 }
 
+TEST_F(GalleryQuickEditsTest, AVideoWithAFrameGetsThePresetStripWhileNoVideoHostIsInstalled) {
+  addVideo();
+  videos_->firstFrame = ci::Image::fromCGImage(cg::test::gradient(32, 18));
+  show();
+  home_->selectedItems = {HomeVC::itemID(home_->gridItems[0])};
+  home_->openQuickEditsForSelection();
+  driver_->runUntilIdle();
+  EXPECT_TRUE(std::dynamic_pointer_cast<QuickPresetVC>(home_->presentedViewController()));
+  EXPECT_FALSE(home_->isOpeningQuickEdits);
+}
+
 TEST_F(GalleryQuickEditsTest, APhotoOpensTheQuickEditsSheet) {
   auto files = KivImageCore::makeImageFiles(*test::picture(16, 12));
   ASSERT_TRUE(files);
   ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
   show();
-  home_->selectedItems = {HomeVC::itemID(home_->gridItems[0])};
-  home_->openQuickEditsForSelection();
-  EXPECT_TRUE(home_->isOpeningQuickEdits);
-  home_->openQuickEditsForSelection();  // while one opens: nothing more
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] {
-        driver_->advance(0.1);
-        return !home_->isOpeningQuickEdits;
-      },
-      60));
-  driver_->runUntilIdle();
-  auto sheet = home_->presentedViewController();
+  auto sheet = openQuickEditsTwice();  // one sheet
   ASSERT_TRUE(sheet);
   EXPECT_FALSE(std::dynamic_pointer_cast<QuickPresetVC>(sheet));
 }

@@ -20,6 +20,11 @@ namespace {
 
 bool preparing = false;  // main thread
 
+QuickVideoHostMaker& installedVideoHostMaker() {
+  static QuickVideoHostMaker maker;
+  return maker;
+}
+
 constexpr double kEmptyCatalogWait = 3.0;
 constexpr double kCatalogWait = 0.4;
 constexpr double kThumbnailWait = 0.4;
@@ -158,6 +163,12 @@ void recordQuickEditUse(const LightweightPreset& preset, EditMedia media,
     recents.record(RecentEditsStore::kSavedPrefix + preset.stableKey(), media);
   }
 }
+
+void installQuickVideoHostMaker(QuickVideoHostMaker maker) {
+  installedVideoHostMaker() = std::move(maker);
+}
+
+const QuickVideoHostMaker& quickVideoHostMaker() { return installedVideoHostMaker(); }
 
 bool isPreparingQuickEdits() { return preparing; }
 

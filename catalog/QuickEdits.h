@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog/PhotoEditsHost.h"
+#include "platform/coreimage/Image.h"
 #include "platform/swiftui/AnyView.h"
 
 namespace ui {
@@ -54,6 +55,14 @@ class QuickPhotoEditsHost final : public PhotoEditsHost {
   OnApply onApply_;
   std::weak_ptr<QuickEditsHome> home_;
 };
+
+// Makes the gallery's host over a video's first frame (and its render scale); applying hands the
+// edit to `onApply`. The video edits host installs it; none until then.
+using QuickVideoHostMaker = std::function<std::shared_ptr<EditsHost>(
+    const ci::Image& firstFrame, float renderScale, std::weak_ptr<QuickEditsHome> home,
+    std::function<void(const LightweightPreset&)> onApply)>;
+void installQuickVideoHostMaker(QuickVideoHostMaker maker);
+const QuickVideoHostMaker& quickVideoHostMaker();
 
 // Records an applied edit as recently used: a catalog edit by its id (and one use), a saved
 // edit by "saved:" and its key; anything else is not recorded.

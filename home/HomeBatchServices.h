@@ -46,6 +46,11 @@ class HomeQuickEdits {
   // The quick edits sheet over `photo`; `presented` runs once the sheet was shown or refused.
   virtual void presentPhotoQuickEdits(HomeVC& home, const std::shared_ptr<KivImage>& photo,
                                       std::function<void()> presented) = 0;
+  // The quick edits sheet over the first of `videos` (its frame and render scale); `presented`
+  // as above.
+  virtual void presentVideoQuickEdits(HomeVC& home, const SelectedVideos& videos,
+                                      const ci::Image& firstFrame, float renderScale,
+                                      std::function<void()> presented) = 0;
   // The older preset strip, for photos or for `videos` with the first one's frame.
   virtual void presentPresetStrip(HomeVC& home, bool forVideos, const SelectedVideos& videos,
                                   const std::optional<ci::Image>& firstFrame, float renderScale) = 0;

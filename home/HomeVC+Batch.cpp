@@ -76,7 +76,6 @@ void HomeVC::openQuickEditsForSelection() {
       s->videoServices_->extractFirstFrame(*url, [weak, first, videos](std::optional<ci::Image> frame) {
         auto s = weak.lock();
         if (!s) return;
-        s->isOpeningQuickEdits = false;
         float scale = 1;
         if (frame) {
           const double frameSide = std::max(frame->extent().width(), frame->extent().height());
@@ -84,8 +83,14 @@ void HomeVC::openQuickEditsForSelection() {
               double(std::max(first->naturalWidthPx(), first->naturalHeightPx()));
           if (frameSide > 0 && videoSide > 0) scale = float(frameSide / videoSide);
         }
-        if (auto quick = HomeQuickEdits::installed())
-          quick->presentPresetStrip(*s, true, videos, frame, scale);
+        const auto quick = HomeQuickEdits::installed();
+        if (quick && frame && userDefaultsBool("newEditsTab", true)) {
+          return quick->presentVideoQuickEdits(*s, videos, *frame, scale, [weak] {
+            if (auto s = weak.lock()) s->isOpeningQuickEdits = false;
+          });
+        }
+        s->isOpeningQuickEdits = false;
+        if (quick) quick->presentPresetStrip(*s, true, videos, frame, scale);
       });
     });
     return;

@@ -83,7 +83,10 @@ std::shared_ptr<VideoEditHostVC> VideoEditHostVC::self() {
 std::weak_ptr<VideoEditHostVC> VideoEditHostVC::weakSelf() { return self(); }
 
 const std::shared_ptr<VideoEditsHosting>& VideoEditHostVC::editsHost() {
-  if (!editsHost_) editsHost_ = VideoEditsHosting::make(state_);
+  if (!editsHost_) {
+    editsHost_ = VideoEditsHosting::make(state_);
+    editsHost_->attachScreen(screen_);
+  }
   return editsHost_;
 }
 

@@ -12,6 +12,7 @@
 namespace mirvok {
 
 class VideoEditState;
+class VideoEditorScreenState;
 
 // What the video editor asks of its EDITS tab host: the first rows before it opens, the
 // preview work it lets go of while a video exports, and the catalog edit on screen. The plain
@@ -41,6 +42,8 @@ class VideoEditsHosting {
   virtual sui::AnyView editsTab() { return {}; }
   // The video's first frame, which the tab's thumbnails are rendered on.
   virtual void sourceFrameChanged(const std::optional<ci::Image>& frame) { (void)frame; }
+  // The editor's screen: the player, the video file, its size and render scale.
+  virtual void attachScreen(const std::shared_ptr<VideoEditorScreenState>& screen) { (void)screen; }
 
   // Once per export period: lets the tab's preview work go.
   void releaseForExport() {

@@ -88,8 +88,9 @@ class FakeVideos : public HomeVideoServices {
     c(std::nullopt);
   }
   void extractFirstFrame(const std::filesystem::path&, std::function<void(std::optional<ci::Image>)> c) override {
-    c(std::nullopt);
+    c(firstFrame);
   }
+  std::optional<ci::Image> firstFrame;  // every video's first frame
   std::optional<cg::Rect> decodedCropBox(const MirvokVideo&) override { return {}; }
   void playQuickPreview(const VideoRef&, std::function<void(std::shared_ptr<HomeVideoQuickPreview>)> c) override {
     previews.push_back(std::move(c));

@@ -7,12 +7,14 @@
 
 #include <memory>
 
+#include "Model/MirvokVideo.h"
 #include "Model/testdata/StoreFixture.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "home/testdata/FakeVideoServices.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
@@ -53,6 +55,35 @@ class GalleryFixture : public StoreFixture {
     // Thumbnails come from a worker.
     fnd::RunLoop::main().runUntil([&] { return true; }, 0.2);
     driver_->runUntilIdle();
+  }
+
+  // Asks for the first item's quick edits twice, the second time while the first opens, and
+  // advances the clock until the request ends: the screen then presented, none while it opens.
+  std::shared_ptr<ui::ViewController> openQuickEditsTwice() {
+    home_->selectedItems = {HomeVC::itemID(home_->gridItems[0])};
+    home_->openQuickEditsForSelection();
+    EXPECT_TRUE(home_->isOpeningQuickEdits);
+    home_->openQuickEditsForSelection();
+    const bool ended = fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.1);
+          return !home_->isOpeningQuickEdits;
+        },
+        60);
+    driver_->runUntilIdle();
+    return ended ? home_->presentedViewController() : nullptr;
+  }
+  // A stored video of 1920 × 1080 whose source the fake services resolve to a missing file.
+  std::shared_ptr<MirvokVideo> addVideo() {
+    auto video = MirvokVideo::make(context());
+    video->setId(fnd::UUID());
+    video->setCreated_at(fnd::Date(clock_->wallSinceReferenceDate()));
+    video->setNaturalWidthPx(1920);
+    video->setNaturalHeightPx(1080);
+    context()->save();
+    videos_->list.push_back(video);
+    videos_->sources[video->id()->uuidString()] = "/nonexistent/clip.mov";
+    return video;
   }
 
   std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();
