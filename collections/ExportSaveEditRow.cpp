@@ -89,7 +89,7 @@ class ExportSaveEditRow final : public SaveEditRowModel {
     });
   }
  private:
-  std::shared_ptr<PhotoEditing> editing_;  // the photo host holds it weakly; none for video
+  std::shared_ptr<PhotoEditing> editing_;  // the sheet's own photo host holds it weakly
   std::shared_ptr<ExportSaveEditModel> model_;
   sui::AnyCancellable subscription_;
 };
@@ -97,9 +97,16 @@ class ExportSaveEditRow final : public SaveEditRowModel {
 }  // namespace
 
 std::shared_ptr<SaveEditRowModel> makeExportSaveEditRow(std::weak_ptr<PhotoEditorExporting> editor) {
-  auto editing = std::make_shared<ExportedPhotoEditing>(editor);
-  auto host = PhotoEditsHost::make(editing);
-  std::weak_ptr<PhotoEditsHost> weakHost = host;
+  // The editor's EDITS tab host knows the edit applied last; an editor without the tab gets a
+  // host of the sheet's own.
+  const auto open = editor.lock();
+  std::shared_ptr<EditsHost> host = open ? open->exportEditsHost() : nullptr;
+  std::shared_ptr<PhotoEditing> editing;
+  if (!host) {
+    editing = std::make_shared<ExportedPhotoEditing>(editor);
+    host = PhotoEditsHost::make(editing);
+  }
+  std::weak_ptr<EditsHost> weakHost = host;
   auto model = ExportSaveEditModel::make(
       host, [editor, weakHost](const std::string& name) -> std::optional<cd::ManagedObjectID> {
         const auto open = editor.lock();

@@ -51,6 +51,57 @@ TEST_F(ExportSaveEditRowTest, TheExportSheetSavesTheEditThroughTheSaveSheet) {
   EXPECT_FALSE(d.find("toast"));  // the row shows the result itself
 }
 
+// On the editor's own EDITS tab host the row starts from the catalog edit on screen, under its
+// name, and saves it linked to it; an edit of the user's own becomes the host's last applied.
+TEST_F(ExportSaveEditRowTest, TheRowWorksOnTheEditorsOwnHost) {
+  auto& d = start();
+  const auto edit = test::catalogEditNamed("golden", "Golden");
+  host_ = test::TestEditsHost::make(EditMedia::photo, home_.root(), {edit});
+  host_->lastAppliedPresetKey = std::string("catalog:golden");
+  host_->current = test::TestEditsHost::paramsOf(edit);
+  auto editor = test::EditorDouble::make();
+  editor->host = host_;
+  root_->present(editor, false);
+  d.runUntilIdle();
+  const auto openSheet = [&] {
+    auto sheet = SaveVC::make();
+    sheet->parentVC = editor;
+    editor->present(sheet, false);
+    d.runUntilIdle();
+    return sheet;
+  };
+  const auto saveThroughTheSheet = [&] {
+    d.tap("saveEditRow");
+    d.advance(1);
+    d.tap("saveSheet.button");
+    d.advance(1);
+  };
+
+  auto sheet = openSheet();
+  EXPECT_EQ(sheet->presetNameLabel.lock()->text(), "GOLDEN");
+  saveThroughTheSheet();
+  EXPECT_EQ(sheet->presetLabel.lock()->text(), "Edit saved");
+  auto saved = store_->allSavedPresets(EditMedia::photo);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].catalogID, std::optional<std::string>("golden"));
+  sheet->dismiss(false);
+  d.runUntilIdle();
+
+  // Changed after the catalog edit: a new edit under the default name.
+  host_->current->grainAmount += 0.3f;
+  sheet = openSheet();
+  EXPECT_EQ(sheet->presetNameLabel.lock()->text(), "MIRVOK#1");
+  saveThroughTheSheet();
+  EXPECT_EQ(sheet->presetLabel.lock()->text(), "Edit saved");
+  saved = store_->allSavedPresets(EditMedia::photo);
+  ASSERT_EQ(saved.size(), 2u);
+  std::optional<std::string> own;
+  for (const auto& p : saved)
+    if (p.name == "MIRVOK#1" && p.objectID) own = p.objectID->uriRepresentation().absoluteString();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(host_->lastAppliedPresetKey(), own);
+}
+
 // The video save sheet's row through the same sheet: a video edit under the default name.
 TEST_F(ExportSaveEditRowTest, TheVideoSheetsRowSavesAVideoEdit) {
   auto& d = start();

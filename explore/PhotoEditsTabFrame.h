@@ -25,6 +25,7 @@ class PhotoEditsTabFrame final : public PhotoEditsHosting,
   void selectedMenuDidChange(int64_t menu) override;
   void editorDidAppear(bool editsTabVisible) override;
   void reselectTab() override;
+  std::shared_ptr<EditsHost> editsHost() const override { return host_; }
 
   // What the host asks of the editor.
   std::shared_ptr<KivEditor> kivEditor() const override;

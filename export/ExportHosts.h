@@ -11,6 +11,7 @@
 
 namespace mirvok {
 
+class EditsHost;
 class KivEditor;
 class KivImage;
 
@@ -43,6 +44,10 @@ class PhotoEditorExporting {
   virtual std::shared_ptr<KivImage> exportImageItem() const = 0;
   // After a shared edit was saved from a link: the edits panel at its start, and the feedback.
   virtual void showSavedLinkEdit(const std::string& feedback) = 0;
+  // The host of the editor's EDITS tab; none when the editor has no tab.
+  virtual std::shared_ptr<EditsHost> exportEditsHost() const { return nullptr; }
+  // Whether the editor is still presented and not on its way out.
+  virtual bool isExportEditorShown() const { return false; }
 };
 
 }  // namespace mirvok

@@ -28,6 +28,14 @@ class EditorExporting final : public PhotoEditorExporting {
   void showSavedLinkEdit(const std::string& feedback) override {
     if (auto e = editor_.lock()) e->showFeedbackPopup(feedback);
   }
+  std::shared_ptr<EditsHost> exportEditsHost() const override {
+    const auto e = editor_.lock();
+    return e && e->photoEditsHost ? e->photoEditsHost->editsHost() : nullptr;
+  }
+  bool isExportEditorShown() const override {
+    const auto e = editor_.lock();
+    return e && e->presentingViewController() && !e->isBeingDismissed();
+  }
 
  private:
   std::weak_ptr<EditVC> editor_;

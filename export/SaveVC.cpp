@@ -5,6 +5,9 @@
 
 #include "Model/KivImage.h"
 #include "app/LAnalytics.h"
+#include "catalog/EditsHost.h"
+#include "catalog/EditsThumbnailCache.h"
+#include "catalog/RecentEditsStore.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/LExportMetadataDiag.h"
 #include "export/ShareCard.h"
@@ -328,6 +331,7 @@ void SaveVC::ctaButtonTap() {
     fnd::DispatchQueue::main()->async([self] { self->runCameraExport(); });
     return;
   }
+  releaseEditsHostForExport(screen);
   fnd::DispatchQueue::main()->async([self, screen] {
     const auto editor = screen->exportEditor();
     if (!editor) return self->finishExport(false, screen);
@@ -337,9 +341,46 @@ void SaveVC::ctaButtonTap() {
   });
 }
 
+// The EDITS tab's previews make way for the full-resolution render; back when the sheet goes
+// and the editor stays.
+void SaveVC::releaseEditsHostForExport(const std::shared_ptr<PhotoEditorExporting>& screen) {
+  const auto host = screen->exportEditsHost();
+  if (!host || host->isReleasedForExport) return;
+  host->isReleasedForExport = true;
+  host->tabThumbnails().reset(host->isEditsTabVisible());
+  host->comparisons().invalidate();
+  host->releaseTextureThumbnailsIfIdle();
+}
+
+void SaveVC::viewDidDisappear(bool animated) {
+  ui::ViewController::viewDidDisappear(animated);
+  const auto screen = parentVC.lock();
+  // Only a sheet that went away, not one that something covers.
+  if (!screen || presentingViewController()) return;
+  fnd::DispatchQueue::main()->async([screen] {
+    const auto host = screen->exportEditsHost();
+    if (!host || !host->isReleasedForExport || !screen->isExportEditorShown()) return;
+    host->isReleasedForExport = false;
+    host->requestTabThumbnails(std::nullopt, true, false);
+    host->exportRestoreToken = host->exportRestoreToken() + 1;
+  });
+}
+
+// A catalog edit exported unchanged counts as recently used.
+void SaveVC::recordAppliedEdit(const std::shared_ptr<PhotoEditorExporting>& screen,
+                               const KivEditor& editor) {
+  const auto host = screen->exportEditsHost();
+  if (!host) return;
+  host->recents().recordApplied(host->lastAppliedPresetKey(),
+                                host->currentPreset().value_or(presetParams(editor)),
+                                host->media(), host->catalog(),
+                                [host](const CatalogEdit& edit) { return host->preset(edit); });
+}
+
 void SaveVC::runExport(const std::shared_ptr<PhotoEditorExporting>& screen) {
   const auto editor = screen->exportEditor();
   if (!editor) return finishExport(false, screen);
+  recordAppliedEdit(screen, *editor);
   if (auto preset = presetSwitch.lock(); preset && preset->isOn()) {
     const int64_t next = defaults()->integer("presetCounter") + 1;
     if (presetName == defaultPresetName(next)) defaults()->set("presetCounter", next);

@@ -19,6 +19,7 @@
 namespace mirvok {
 
 class CustomPhotoAlbum;
+class KivEditor;
 
 // The export sheet of the photo editor: export to the photo library, share to Instagram
 // Stories, save the edit as a preset, and one call to action that runs the export. The "Main"
@@ -82,8 +83,11 @@ class SaveVC : public ui::ViewController {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
+  void viewDidDisappear(bool animated) override;
 
  private:
+  void releaseEditsHostForExport(const std::shared_ptr<PhotoEditorExporting>& screen);
+  void recordAppliedEdit(const std::shared_ptr<PhotoEditorExporting>& screen, const KivEditor& editor);
   void runExport(const std::shared_ptr<PhotoEditorExporting>& screen);
   void runCameraExport();
   void saveCameraPhoto(size_t index);

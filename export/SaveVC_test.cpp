@@ -7,6 +7,8 @@
 
 #include "Model/KivPresetCore.h"
 #include "Model/testdata/StoreFixture.h"
+#include "catalog/RecentEditsStore.h"
+#include "collections/testdata/TestEditsHost.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/RunLoop.h"
@@ -103,6 +105,45 @@ class SaveVCTest : public test::StoreFixture {
   std::shared_ptr<test::EditorDouble> editorScreen_;
   std::unique_ptr<ui::Driver> driver_;
 };
+
+// The editor's EDITS tab host makes way for the run and comes back when the sheet goes and the
+// editor stays; a catalog edit exported unchanged becomes recently used, a changed one not.
+TEST_F(SaveVCTest, TheRunReleasesTheEditsHostAndRecordsAnUnchangedCatalogEdit) {
+  const auto edit = test::catalogEditNamed("golden", "Golden");
+  auto host = test::TestEditsHost::make(EditMedia::photo, fnd::Container::tmp(), {edit});
+  host->lastAppliedPresetKey = std::string("catalog:golden");
+  editorScreen_->host = host;
+  // Without a home screen the run ends with the sheet alone going.
+  ExportHomeScreen::setRegistered({});
+  const auto exportOnce = [&] {
+    open();
+    setSwitch("saveCameraRollSwitch", false);
+    driver_->tap("saveCTA");
+    EXPECT_TRUE(host->isReleasedForExport);
+    driver_->advance(1);
+  };
+
+  PresetParams changed = test::TestEditsHost::paramsOf(edit);
+  changed.grainAmount += 0.3f;
+  host->current = changed;
+  exportOnce();
+  EXPECT_FALSE(editorScreen_->presentedViewController());
+  EXPECT_FALSE(host->isReleasedForExport);
+  EXPECT_EQ(host->exportRestoreToken(), 1);
+  EXPECT_TRUE(host->recents().ids(EditMedia::photo).empty());
+
+  host->current = test::TestEditsHost::paramsOf(edit);
+  exportOnce();
+  EXPECT_EQ(host->exportRestoreToken(), 2);
+  EXPECT_EQ(host->recents().ids(EditMedia::photo), std::vector<std::string>{"golden"});
+
+  // The home screen takes the editor away with the sheet: nothing to give back.
+  ExportHomeScreen::setRegistered(home_);
+  exportOnce();
+  EXPECT_FALSE(home_->presentedViewController());
+  EXPECT_TRUE(host->isReleasedForExport);
+  EXPECT_EQ(host->exportRestoreToken(), 2);
+}
 
 TEST_F(SaveVCTest, StorageWarningThreshold) {
   const struct {

@@ -15,6 +15,7 @@
 namespace mirvok {
 
 class EditVC;
+class EditsHost;
 class KivImage;
 
 // The shared cache of look thumbnails the photo editor's look strip reads. The look tools
@@ -80,6 +81,8 @@ class PhotoEditsHosting {
   virtual void reselectTab() = 0;
   // The name of the catalogue edit last applied, if any.
   virtual std::optional<std::string> appliedCatalogEditName() const { return std::nullopt; }
+  // The tab's edits host, which the export sheet saves and records through.
+  virtual std::shared_ptr<EditsHost> editsHost() const { return nullptr; }
 
   // Called while the editor sets up its panels, with its views loaded.
   using Factory = std::function<std::shared_ptr<PhotoEditsHosting>(EditVC& editor)>;

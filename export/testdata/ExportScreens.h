@@ -47,7 +47,12 @@ class EditorDouble : public ui::ViewController, public PhotoEditorExporting {
   std::shared_ptr<KivEditor> exportEditor() const override { return editor; }
   std::shared_ptr<KivImage> exportImageItem() const override { return record; }
   void showSavedLinkEdit(const std::string& feedback) override { feedbacks.push_back(feedback); }
+  std::shared_ptr<EditsHost> exportEditsHost() const override { return host; }
+  bool isExportEditorShown() const override {
+    return presentingViewController() && !isBeingDismissed();
+  }
   std::shared_ptr<KivEditor> editor;
+  std::shared_ptr<EditsHost> host;  // the EDITS tab's, when the test gives one
   std::shared_ptr<KivImage> record;
   std::vector<std::string> feedbacks;
 
