@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
+#include "Model/KivImageCore.h"
+#include "editor/photo/EditVC.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/ExportHosts.h"
+#include "export/ExportScreens.h"
 #include "export/SaveVC.h"
 #include "export/testdata/ExportScreens.h"
 #include "home/testdata/GalleryFixture.h"
@@ -14,6 +17,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Label.h"
+#include "render/photo/TextureManager.h"
 
 namespace mirvok {
 namespace {
@@ -93,6 +97,48 @@ TEST_F(GalleryExportHomeTest, TheExportRunReachesTheGallery) {
   exportOnce();
   EXPECT_TRUE(std::dynamic_pointer_cast<RateUsStandIn>(home_->presentedViewController()));
   EXPECT_TRUE(defaults->boolean("rateus"));
+}
+
+// The app's own path: a gallery photo opened in the photo editor, Done, the export sheet's call
+// to action, and the gallery counts the export.
+TEST_F(GalleryExportHomeTest, AnExportFromThePhotoEditorReachesTheGallery) {
+  registerPhotoEditorScenes();
+  registerExportScreens();
+  auto files = KivImageCore::makeImageFiles(*test::picture(96, 64));
+  ASSERT_TRUE(files && KivImageCore::saveImportedImage(*files, std::nullopt));
+  driver_.reset();
+  show();
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return driver_->find("gridCell.0") != nullptr; }));
+  driver_->doubleTap("gridCell.0");
+  std::shared_ptr<EditVC> editor;
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
+    driver_->advance(0.1);
+    editor = std::dynamic_pointer_cast<EditVC>(home_->presentedViewController());
+    return editor && driver_->find("editorDoneButton");
+  }));
+  const std::weak_ptr<EditVC> weakEditor = editor;
+  driver_->tap("editorDoneButton");
+  driver_->advance(1);
+  auto sheet = std::dynamic_pointer_cast<SaveVC>(editor->presentedViewController());
+  ASSERT_TRUE(sheet);
+  sheet->freeSpace = [] { return std::optional<int64_t>(int64_t{50'000'000'000}); };
+  editor.reset();
+  sheet.reset();
+  driver_->tap("saveCTA");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
+    driver_->advance(0.5);
+    return !home_->presentedViewController();
+  }, 60));
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
+  EXPECT_NE(home_->counterLabel->text().find("1 EXPORT"), std::string::npos);
+  EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
+  if (auto gone = weakEditor.lock()) {
+    gone->renderQueue()->cancelAll();
+    gone->thumbnailQueue()->cancelAllOperations();
+    gone->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
+    gone->thumbnailQueue()->waitUntilAllOperationsAreFinished();
+  }
+  TextureManager::shared().waitForPreloads();
 }
 
 TEST_F(GalleryExportHomeTest, AScreenThatRegisteredItselfComesFirstAndNoneWithoutAGallery) {
