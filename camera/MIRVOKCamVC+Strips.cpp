@@ -6,11 +6,10 @@
 #include "camera/MIRVOKCamVC.h"
 #include "camera/ReviewCVCell.h"
 #include "editor/photo/EditorCells.h"
+#include "editor/photo/FilterThumbnailManager.h"
 #include "home/HomeVC.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "render/photo/KivEditor.h"
-#include "render/photo/LAdjustments.h"
 #include "render/photo/TextCharacters.h"
 
 namespace mirvok {
@@ -95,7 +94,7 @@ void MIRVOKCamVC::styleLookCell(ui::CollectionViewCell& cell, const ui::IndexPat
 }
 
 void MIRVOKCamVC::loadLookThumbnail(const std::shared_ptr<ui::CollectionViewCell>& cell,
-                                    const std::string& id, cg::Size size) {
+                                    const std::string& id) {
   auto* look = dynamic_cast<FilterCVCell*>(cell.get());
   auto image = look ? look->filterImageView.lock() : nullptr;
   if (!image) return;
@@ -108,32 +107,30 @@ void MIRVOKCamVC::loadLookThumbnail(const std::shared_ptr<ui::CollectionViewCell
   image->setImage(nullptr);
   image->setAlpha(0);
   const auto base = ui::Image::named("filter-thumb");
-  if (!base) return;
+  // One render per look; it fills every cell that shows the look by then.
+  if (!base || !renderingLooks_.insert(id).second) return;
   std::weak_ptr<MIRVOKCamVC> weak = self();
-  std::weak_ptr<ui::CollectionViewCell> weakCell = cell;
-  const cg::Size previewSize(2 * size.width, 2 * size.height);
   // Work the process waits for at exit, as the gallery's own decodes.
-  fnd::DispatchQueue::global(fnd::QoS::background)->async(HomeVC::backgroundWork(), [weak, weakCell, base, id, previewSize] {
+  fnd::DispatchQueue::global(fnd::QoS::background)->async(HomeVC::backgroundWork(), [weak, base, id] {
     if (weak.expired()) return;
-    auto editor = KivEditor::make(base, previewSize);
-    editor->selectedFilter = id;
-    editor->adjustments = LAdjustments::make();
-    editor->textLayers.clear();
-    auto thumbnail = editor->renderPreviewImage(true);
-    fnd::DispatchQueue::main()->async([weak, weakCell, id, thumbnail] {
+    auto thumbnail = FilterThumbnailManager::renderThumbnail(id, base, true);
+    fnd::DispatchQueue::main()->async([weak, id, thumbnail] {
       auto s = weak.lock();
-      if (!s || !thumbnail) return;
+      if (!s) return;
+      s->renderingLooks_.erase(id);
+      if (!thumbnail) return;
       s->lookThumbnails_[id] = thumbnail;
       // A cell reused for another look meanwhile keeps that look's picture.
-      auto c = weakCell.lock();
-      if (!c || s->cellLooks_[c.get()] != id) return;
-      auto* look = dynamic_cast<FilterCVCell*>(c.get());
-      auto image = look ? look->filterImageView.lock() : nullptr;
-      if (!image) return;
-      ui::View::animate(kThumbnailFade, [image, thumbnail] {
-        image->setImage(thumbnail);
-        image->setAlpha(1);
-      });
+      for (const auto& c : s->filterCollectionView->visibleCells()) {
+        if (s->cellLooks_[c.get()] != id) continue;
+        auto* look = dynamic_cast<FilterCVCell*>(c.get());
+        auto image = look ? look->filterImageView.lock() : nullptr;
+        if (!image) continue;
+        ui::View::animate(kThumbnailFade, [image, thumbnail] {
+          image->setImage(thumbnail);
+          image->setAlpha(1);
+        });
+      }
     });
   });
 }
@@ -150,9 +147,7 @@ std::shared_ptr<ui::CollectionViewCell> MIRVOKCamVC::cellForItem(ui::CollectionV
     if (auto image = cell->filterImageView.lock()) {
       image->setContentMode(ui::ContentMode::scaleAspectFill);
       image->setClipsToBounds(true);
-      cg::Size size = image->frame().size;
-      if (size.width <= 0 || size.height <= 0) size = kLookCellSize;
-      loadLookThumbnail(cell, look->id.value_or(""), size);
+      loadLookThumbnail(cell, look->id.value_or(""));
     }
     if (auto ig = cell->igImageView.lock()) ig->setHidden(true);
     if (auto label = cell->filterLabel.lock()) label->setText(look->shortName.value_or(""));

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,9 @@ class MIRVOKCamVC : public ui::ViewController,
   void showReviewBars();
   void handOffFirstPhoto();
   void styleLookCell(ui::CollectionViewCell& cell, const ui::IndexPath& ip, bool selected);
-  void loadLookThumbnail(const std::shared_ptr<ui::CollectionViewCell>& cell, const std::string& id,
-                         cg::Size size);
+  // The look's thumbnail in the cell, tagged with the look's code: cached per code, else
+  // rendered once in the background as the photo editor's look strip renders its own.
+  void loadLookThumbnail(const std::shared_ptr<ui::CollectionViewCell>& cell, const std::string& id);
 
   std::shared_ptr<CaptureSnapshotSlot> snapshot_ = std::make_shared<CaptureSnapshotSlot>();
   uint64_t generation_ = 0;
@@ -175,6 +177,7 @@ class MIRVOKCamVC : public ui::ViewController,
   bool stopAfterShots_ = false;  // the review waits for the photos asked for
   std::map<std::string, std::shared_ptr<const ui::Image>> lookThumbnails_;
   std::map<const ui::CollectionViewCell*, std::string> cellLooks_;
+  std::set<std::string> renderingLooks_;
 };
 
 }  // namespace mirvok

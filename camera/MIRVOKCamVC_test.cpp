@@ -95,6 +95,24 @@ class CameraTest : public test::StoreFixture {
     return done();
   }
   bool running() { return camera_->captureSession && camera_->captureSession->isRunning(); }
+  // A camera of one frame a second on the manual clock: a session's first frame comes as it
+  // starts, each later one only when the test moves the clock past it, so no frame or photo
+  // of the source is on its way unless the test lets it come.
+  static void holdSourceStill() {
+    av::SyntheticCamera still;
+    still.framesPerSecond = 1;
+    av::CaptureDevice::setSyntheticCamera(still);
+  }
+  // The session's first frame, with the clock held.
+  bool waitForFirstFrame() {
+    return fnd::RunLoop::main().runUntil([&] { return camera_->previewImageView->image() != nullptr; });
+  }
+  // The source's next frame: the clock moves one frame time, the test waits without moving it.
+  bool nextFrame() {
+    camera_->previewImageView->setImage(nullptr);
+    driver_->advance(1);
+    return fnd::RunLoop::main().runUntil([&] { return camera_->previewImageView->image() != nullptr; });
+  }
   bool waitForFrame() {
     camera_->previewImageView->setImage(nullptr);
     return waitFor([&] { return camera_->previewImageView->image() != nullptr; });
@@ -189,8 +207,10 @@ TEST_F(CameraTest, EachAccessStateLeadsToARunningSessionOrTheAccessAlert) {
 }
 
 TEST_F(CameraTest, EveryLiveFrameShowsTheSelectedLookAndTheLookIsRemembered) {
+  // No frame is on its way while a look is picked.
+  holdSourceStill();
   openCamera();
-  ASSERT_TRUE(waitForFrame());
+  ASSERT_TRUE(waitForFirstFrame());
   EXPECT_EQ(camera_->previewFrameLook, "NO FILTER");
   // The landscape sensor frame stands upright on the screen.
   EXPECT_EQ(camera_->previewImageView->image()->orientation(), ui::Image::Orientation::right);
@@ -201,7 +221,7 @@ TEST_F(CameraTest, EveryLiveFrameShowsTheSelectedLookAndTheLookIsRemembered) {
     selectLook(look);
     EXPECT_EQ(camera_->snapshot()->lookID, look);
     EXPECT_EQ(fnd::UserDefaults::standard()->string(MIRVOKCamVC::kLastLookKey), look);
-    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(nextFrame());
     EXPECT_EQ(camera_->previewFrameLook, look);
   }
 
@@ -216,7 +236,7 @@ TEST_F(CameraTest, EveryLiveFrameShowsTheSelectedLookAndTheLookIsRemembered) {
     camera_.reset();
     openCamera();
     EXPECT_EQ(camera_->selectedLookID(), id);
-    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(waitForFirstFrame());
     EXPECT_EQ(camera_->previewFrameLook, id);
     driver_->tap("cam.exit");
     driver_->advance(1);
@@ -505,15 +525,18 @@ TEST_F(CameraTest, NoLiveFrameReachesTheReview) {
 }
 
 TEST_F(CameraTest, AFailedCaptureTakesItsCountBack) {
+  // The source's own photo of the press cannot come before the broken one.
+  holdSourceStill();
   openCamera();
   ASSERT_TRUE(waitFor([&] { return running(); }));
+  ASSERT_TRUE(waitForFirstFrame());
   driver_->tap("cam.capture");  // the release's feedback comes at once
   EXPECT_EQ(camera_->phStackCount, 1);
   // The photo comes back unusable.
   camera_->didFinishProcessingPhoto(
       std::make_shared<av::CapturePhoto>(fnd::dataFromString("broken"), 6, av::CaptureFlashMode::off),
       nullptr);
-  ASSERT_TRUE(waitFor([&] { return camera_->photosInProcess() == 0; }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return camera_->photosInProcess() == 0; }));
   EXPECT_EQ(camera_->phStackCount, 0);
   EXPECT_EQ(camera_->phStackLabel->text(), "0");
   EXPECT_TRUE(camera_->capturedPhotos.empty());
