@@ -440,8 +440,6 @@ struct Screen {
                                    b->lookProxy->scrollTo(R::lookScrollId(0, 0), kCentre);
                                  });
                                })
-            .onChange<double>(width,
-                              [state, b](const double&, const double&) { centerSelectedLook(*state, *b); })
             .onAppear([state, b] { lookStripAppeared(state, b); })
             .onDisappear([b] {
               b->scrollToSection.remove();

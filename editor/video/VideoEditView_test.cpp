@@ -118,8 +118,9 @@ class VideoEditLooksTest : public VideoEditViewTest {
     VideoEditViewTest::SetUp();
     tap("videoEdit.tab.FILTERS");
   }
-  ui::ScrollView& strip() {
-    auto v = driver->require("videoEdit.looks");
+  ui::ScrollView& strip() { return scrollUnder("videoEdit.looks"); }
+  ui::ScrollView& scrollUnder(const std::string& id) {
+    auto v = driver->require(id);
     std::function<ui::ScrollView*(ui::View&)> find = [&](ui::View& view) -> ui::ScrollView* {
       if (auto s = dynamic_cast<ui::ScrollView*>(&view)) return s;
       for (const auto& c : view.subviews())
@@ -132,14 +133,17 @@ class VideoEditLooksTest : public VideoEditViewTest {
   }
   // The strip is scrolled so that the cell is centred, as far as the content allows.
   void expectCentred(const std::string& scrollId) {
-    auto cell = entry("videoEdit.look." + scrollId);
-    auto looks = entry("videoEdit.looks");
+    expectCentredIn("videoEdit.looks", "videoEdit.look." + scrollId);
+  }
+  void expectCentredIn(const std::string& scrollViewId, const std::string& itemId) {
+    auto cell = entry(itemId);
+    auto looks = entry(scrollViewId);
     ASSERT_TRUE(cell && looks);
-    auto& s = strip();
+    auto& s = scrollUnder(scrollViewId);
     const double width = s.bounds().width();
     const double mid = cell->frame.midX() - looks->frame.origin.x + s.contentOffset().x;
     const double want = std::clamp(mid - width / 2, 0.0, s.contentSize().width - width);
-    EXPECT_NEAR(s.contentOffset().x, want, 1) << scrollId;
+    EXPECT_NEAR(s.contentOffset().x, want, 1) << itemId;
   }
 };
 
@@ -223,6 +227,47 @@ TEST_F(VideoEditLooksTest, SectionShortcutsAndNotificationsMoveTheStrip) {
   // Reselecting FILTERS returns to the first cell.
   tap("videoEdit.tab.FILTERS");
   EXPECT_EQ(strip().contentOffset().x, 0);
+}
+
+TEST_F(VideoEditLooksTest, TheSectionRowCentresAtOnceAtFirstThenOnlyTheLastOfABurst) {
+  // Twelve sections: the row is wider than the screen.
+  auto sections = testSections();
+  for (int s = 0; s < 9; ++s) sections.push_back({"Section " + std::to_string(s + 4), sections[1].filters});
+  state->collections = sections;
+  open();
+  tap("videoEdit.tab.FILTERS");
+  auto& row = scrollUnder("videoEdit.shortcuts");
+  ASSERT_GT(row.contentSize().width, 2 * row.bounds().width());
+
+  // In its first 0.3 s the row centres a new section at once.
+  state->activeSectionIndex = 8;
+  driver->runUntilIdle();
+  EXPECT_GT(row.contentOffset().x, 0);
+  expectCentredIn("videoEdit.shortcuts", "videoEdit.shortcut.8");
+
+  // Later a change waits 150 ms, and a second change within them replaces the first.
+  driver->advance(0.3);
+  const double at = row.contentOffset().x;
+  state->activeSectionIndex = 11;
+  driver->runUntilIdle();
+  driver->advance(0.1);
+  EXPECT_EQ(row.contentOffset().x, at);
+  state->activeSectionIndex = 2;
+  driver->runUntilIdle();
+  driver->advance(0.1);  // past the first change's 150 ms
+  EXPECT_EQ(row.contentOffset().x, at);
+  driver->advance(0.06);
+  EXPECT_NE(row.contentOffset().x, at);
+  expectCentredIn("videoEdit.shortcuts", "videoEdit.shortcut.2");
+  driver->advance(0.5);
+  expectCentredIn("videoEdit.shortcuts", "videoEdit.shortcut.2");
+}
+
+TEST_F(VideoEditLooksTest, OpeningWithALookAppliedShowsTheStripCentredOnIt) {
+  state->selectedFilterId = std::string("Mono4");
+  open();  // the strip lays out on its hidden page
+  tap("videoEdit.tab.FILTERS");
+  expectCentred("f-2-4");
 }
 
 TEST_F(VideoEditLooksTest, ScrollingSetsTheSectionInTheMiddle) {
@@ -320,6 +365,9 @@ TEST_F(VideoEditViewTest, TheTrimBarDragsAndNudgesItsEdgesAndCloseRestoresThem) 
   const auto strip = entry("videoEdit.trim.strip");
   ASSERT_TRUE(strip);
   EXPECT_EQ(strip->frame.size.width, 390);  // handles at 20 + 70 and 20 + 280
+  auto handleAt = [&](const char* id) { return entry(id)->frame.midX() - strip->frame.minX(); };
+  EXPECT_NEAR(handleAt("videoEdit.trim.startHandle"), 90, 1e-9);
+  EXPECT_NEAR(handleAt("videoEdit.trim.endHandle"), 300, 1e-9);
 
   // A drag from the start handle to the right stops half a second before the end.
   const double y = strip->frame.midY();
@@ -328,6 +376,9 @@ TEST_F(VideoEditViewTest, TheTrimBarDragsAndNudgesItsEdgesAndCloseRestoresThem) 
   EXPECT_FALSE(screen->isTrimHandleDragging());
   driver->drag(cg::Point{strip->frame.minX() + 300, y}, cg::Point{strip->frame.minX() + 500, y});
   EXPECT_EQ(state->trimEnd(), 10.0);
+  driver->runUntilIdle();
+  EXPECT_NEAR(handleAt("videoEdit.trim.startHandle"), 20 + 262.5, 1e-9);
+  EXPECT_NEAR(handleAt("videoEdit.trim.endHandle"), 20 + 350, 1e-9);
 
   tap("videoEdit.trim.startEarlier");
   EXPECT_NEAR(state->trimStart(), 7.5 - 1.0 / 30, 1e-9);

@@ -84,6 +84,8 @@ class Element {
   virtual void didLayout(Node&) const {}
   // The axis of a stack, along which its spacers grow.
   virtual std::optional<Axis> stackAxis() const { return std::nullopt; }
+  // How far the content is drawn from where the node was laid out (an offset).
+  virtual cg::Point drawingOffset() const { return {}; }
 };
 
 // A modifier's element: one content child, laid out as it is unless overridden.

@@ -246,13 +246,18 @@ void dump(const Node& n, double opacity, bool reachable, std::vector<LayoutEntry
   if (n.view()) opacity *= n.view()->alpha();
   reachable = reachable && n.element().allowsHitTesting() && n.environment().isEnabled;
   if (const auto* id = n.element().identifier()) {
-    // The modifiers right under the identifier count as the identified view's own.
+    // The modifiers right under the identifier count as the identified view's own: their
+    // opacity, and their offsets move where it is drawn.
     double own = opacity;
+    cg::Rect frame = n.frameInHost();
     for (const Node* c = &n; c->children().size() == 1;) {
       c = c->children().front().get();
       if (c->view()) own *= c->view()->alpha();
+      const cg::Point d = c->element().drawingOffset();
+      frame.origin.x += d.x;
+      frame.origin.y += d.y;
     }
-    out.push_back({*id, n.frameInHost(), own, reachable && subtreeHitTestable(n)});
+    out.push_back({*id, frame, own, reachable && subtreeHitTestable(n)});
   }
   for (const auto& c : n.children()) dump(*c, opacity, reachable, out);
 }

@@ -84,6 +84,15 @@ TEST(Layout, ProposalsToFrames) {
        },
        {100, 100},
        {{"a", {{50, 47}, {10, 10}}}, {"b", {{45, 50}, {10, 10}}}}},
+      {"an offset right under an identifier moves the identified frame",
+       [] {
+         return VStack(HorizontalAlignment::leading, 0,
+                       {Rectangle().fill(ui::Color(1, 0, 0)).frame(10, 10).offset(-5, 3)
+                            .offset(2, 0).accessibilityIdentifier("a"),
+                        box(10, 10, "b")});
+       },
+       {100, 100},
+       {{"a", {{42, 43}, {10, 10}}}, {"b", {{45, 50}, {10, 10}}}}},
       {"flexible shapes share a vstack",
        [] {
          return VStack(HorizontalAlignment::center, 0,

@@ -97,6 +97,7 @@ class OffsetElement final : public ModifierElement {
   void placeChildren(Node& n, cg::Size size) const override {
     if (Node* c = only(n)) c->place({d_, c->measure(ProposedViewSize::of(size))});
   }
+  cg::Point drawingOffset() const override { return d_; }
 
  private:
   cg::Point d_;

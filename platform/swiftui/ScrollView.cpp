@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "platform/swiftui/Graph.h"
 #include "platform/swiftui/NodeView.h"
@@ -56,10 +57,23 @@ class ScrollHost final : public ui::ScrollView {
   }
   std::shared_ptr<ScrollPhases> phases = std::make_shared<ScrollPhases>();
   std::optional<std::string> reportedPosition;
+  // A proxy's request made before the host had a size, carried out once it has one.
+  struct Reveal {
+    std::string id;
+    std::optional<UnitPoint> anchor;
+  };
+  std::optional<Reveal> pendingReveal;
 
  private:
   explicit ScrollHost(Node&) : ui::ScrollView({}) {}
 };
+
+// Before the host has a size the tree is laid out at its smallest, so no scroll position
+// reckoned then would hold.
+bool hostHasSize(const Node& n) {
+  const cg::Size s = n.graph().bounds().size;
+  return s.width > 0 && s.height > 0;
+}
 
 Node* firstChild(Node& n) {
   auto kids = n.layoutChildren();
@@ -151,6 +165,10 @@ class ScrollElement final : public Element {
     sv.isPagingEnabled = o_.paging;
     sv.setScrollEnabled(!o_.scrollDisabled);
     sv.phases->onChange = o_.onPhaseChange;
+    if (sv.pendingReveal && hostHasSize(n)) {
+      const auto wanted = std::exchange(sv.pendingReveal, std::nullopt);
+      if (auto r = findChild(n, wanted->id, n)) reveal(sv, *r, wanted->anchor, false);
+    }
     if (!o_.position) return;
     // A new value of the binding scrolls there; scrolling reports the first child in view.
     const auto wanted = o_.position->get();
@@ -470,11 +488,16 @@ void ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> a
   if (!reader || !reader->isAttached()) return;
   Node* scroll = scrollBelow(*reader);
   if (!scroll || !scroll->view()) return;
+  auto& sv = static_cast<ScrollHost&>(*scroll->view());
+  if (!hostHasSize(*scroll)) {
+    sv.pendingReveal = ScrollHost::Reveal{id, anchor};
+    return;
+  }
+  sv.pendingReveal.reset();
   auto target = findChild(*scroll, id, *scroll);
   if (!target) return;
   const Transaction* t = Transaction::current();
-  reveal(static_cast<ui::ScrollView&>(*scroll->view()), *target, anchor,
-         t && t->animation && !t->disablesAnimations);
+  reveal(sv, *target, anchor, t && t->animation && !t->disablesAnimations);
 }
 
 AnyView ScrollView(AnyView content, ScrollOptions options) {

@@ -86,6 +86,24 @@ TEST(Scroll, TenThousandRowLazyListBuildsOnlyWhatIsNearTheView) {
   EXPECT_EQ(g.entry("row9000")->frame.origin.y, sv->convert(sv->contentOffset(), nullptr).y);
 }
 
+TEST(Scroll, AScrollAskedBeforeTheHostHasASizeLandsOnceItHasOne) {
+  std::optional<ScrollViewProxy> proxy;
+  auto host = HostingController::make(ScrollViewReader([&](const ScrollViewProxy& p) {
+    proxy = p;
+    std::vector<AnyView> rows;
+    for (int64_t i = 0; i < 100; ++i) rows.push_back(row(i).id(std::to_string(i)));
+    return ScrollView(VStack(HorizontalAlignment::center, 0, std::move(rows)))
+        .onAppear([&] { proxy->scrollTo("50", UnitPoint{0.5, 0.5}); })
+        .accessibilityIdentifier("list");
+  }));
+  host->view();  // the first pass, before any size
+  EXPECT_EQ(host->graph().bounds().size, cg::Size());
+  ui::Driver d(host);
+  auto sv = scrollIn(d, "list");
+  ASSERT_TRUE(sv);
+  EXPECT_NEAR(sv->contentOffset().y, 50 * 50 + 25 - sv->bounds().size.height / 2, 1e-6);
+}
+
 TEST(Scroll, TwoColumnGridAndFlowLayout) {
   struct Flow final : Layout {
     double spacing = 4;
