@@ -11,9 +11,6 @@ namespace {
 
 using namespace sui;
 
-constexpr double kTopSpace = 20;
-constexpr double kValueToSlider = 4;
-constexpr double kSliderToHeader = 37;
 constexpr int64_t kLastSegment = 2;
 
 }  // namespace
@@ -41,23 +38,11 @@ AnyView ChromaticOverlayView::body(Context&) const {
         .accessibilityIdentifier("chromatic.style")
         .padding(edges::leading, toolPanel::kSideInset);
   });
-  AnyView row = toolPanel::valueRow("AMOUNT", chromaticAmountText(amount()))
-                    .fixedSize(false, true)
-                    .frame(FlexibleFrame{.maxWidth = infinity});
-  return VStack(HorizontalAlignment::center, 0.0,
-                {Spacer().frame(std::nullopt, kTopSpace),
-                 segments.frame(std::nullopt, PanelSegmentedView::kHeight), Spacer(0), row,
-                 Spacer().frame(std::nullopt, kValueToSlider),
-                 toolPanel::plainSlider(amount, 0, 100, 1, 0, "toolPanel.slider")
-                     .padding(edges::horizontal, toolPanel::kSideInset),
-                 Spacer().frame(std::nullopt, kSliderToHeader),
-                 toolPanel::header("Chromatic", detailsSlug, onOpenDetails, onClose, onDone)
-                     .frame(FlexibleFrame{.maxWidth = infinity})
-                     .frame(std::nullopt, toolPanel::kHeaderHeight),
-                 Spacer().frame(std::nullopt, toolPanel::kBottomInset)})
-      .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity})
-      .background(toolPanel::background())
-      .accessibilityIdentifier("chromatic.panel");
+  return toolPanel::segmentedPanel(
+      {segments, "AMOUNT", chromaticAmountText(amount()),
+       toolPanel::plainSlider(amount, 0, 100, 1, 0, "toolPanel.slider"), "Chromatic", detailsSlug,
+       onOpenDetails, onClose, onDone},
+      "chromatic.panel");
 }
 
 }  // namespace mirvok

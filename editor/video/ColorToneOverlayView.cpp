@@ -9,9 +9,6 @@ namespace {
 
 using namespace sui;
 
-constexpr double kTopSpace = 20;
-constexpr double kValueToSlider = 4;
-constexpr double kSliderToHeader = 37;
 constexpr float kFullIntensity = 1.0f;
 
 }  // namespace
@@ -27,30 +24,17 @@ AnyView ColorToneSegmentedView::body(Context&) const {
 
 AnyView ColorToneOverlayView::body(Context&) const {
   const bool chosen = toneID() != 0;
-  AnyView row = toolPanel::valueRow("VISIBILITY", percentText(intensity()))
-                    .fixedSize(false, true)
-                    .frame(FlexibleFrame{.maxWidth = infinity});
-  return VStack(HorizontalAlignment::center, 0.0,
-                {Spacer().frame(std::nullopt, kTopSpace),
-                 AnyView(ColorToneSegmentedView{toneID})
-                     .frame(FlexibleFrame{.maxWidth = infinity})
-                     .frame(std::nullopt, PanelSegmentedView::kHeight)
-                     .accessibilityIdentifier("colorTone.tones")
-                     .padding(edges::horizontal, toolPanel::kSideInset),
-                 Spacer(), row, Spacer().frame(std::nullopt, kValueToSlider),
-                 toolPanel::plainSlider(intensity, 0, 1, 0.01f, kFullIntensity,
-                                        "toolPanel.slider")
-                     .padding(edges::horizontal, toolPanel::kSideInset)
-                     .opacity(chosen ? 1.0 : kDimmedOpacity)
-                     .disabled(!chosen),
-                 Spacer().frame(std::nullopt, kSliderToHeader),
-                 toolPanel::header("Color Tone", detailsSlug, onOpenDetails, onClose, onDone)
-                     .frame(FlexibleFrame{.maxWidth = infinity})
-                     .frame(std::nullopt, toolPanel::kHeaderHeight),
-                 Spacer().frame(std::nullopt, toolPanel::kBottomInset)})
-      .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity})
-      .background(toolPanel::background())
-      .accessibilityIdentifier("colorTone.panel");
+  return toolPanel::segmentedPanel(
+      {AnyView(ColorToneSegmentedView{toneID})
+           .frame(FlexibleFrame{.maxWidth = infinity})
+           .accessibilityIdentifier("colorTone.tones")
+           .padding(edges::horizontal, toolPanel::kSideInset),
+       "VISIBILITY", percentText(intensity()),
+       toolPanel::plainSlider(intensity, 0, 1, 0.01f, kFullIntensity, "toolPanel.slider")
+           .opacity(chosen ? 1.0 : kDimmedOpacity)
+           .disabled(!chosen),
+       "Color Tone", detailsSlug, onOpenDetails, onClose, onDone, std::nullopt},
+      "colorTone.panel");
 }
 
 }  // namespace mirvok

@@ -11,12 +11,9 @@ namespace {
 
 using namespace sui;
 
-constexpr double kTopSpace = 20;
 constexpr double kSegmentGap = 10;
 constexpr double kNarrowRow = 500;
 constexpr double kNarrowColorWidth = 150;
-constexpr double kValueToSlider = 4;
-constexpr double kSliderToHeader = 37;
 
 }  // namespace
 
@@ -67,23 +64,11 @@ AnyView GrainOverlayView::body(Context&) const {
                        .accessibilityIdentifier("grain.color")})
         .padding(edges::leading, toolPanel::kSideInset);
   });
-  AnyView row = toolPanel::valueRow("VISIBILITY", percentText(amount()))
-                    .fixedSize(false, true)
-                    .frame(FlexibleFrame{.maxWidth = infinity});
-  return VStack(HorizontalAlignment::center, 0.0,
-                {Spacer().frame(std::nullopt, kTopSpace),
-                 segments.frame(std::nullopt, PanelSegmentedView::kHeight), Spacer(0), row,
-                 Spacer().frame(std::nullopt, kValueToSlider),
-                 toolPanel::plainSlider(amount, 0, 1, 0.01f, 0, "toolPanel.slider")
-                     .padding(edges::horizontal, toolPanel::kSideInset),
-                 Spacer().frame(std::nullopt, kSliderToHeader),
-                 toolPanel::header("Grain", detailsSlug, onOpenDetails, onClose, onDone)
-                     .frame(FlexibleFrame{.maxWidth = infinity})
-                     .frame(std::nullopt, toolPanel::kHeaderHeight),
-                 Spacer().frame(std::nullopt, toolPanel::kBottomInset)})
-      .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity})
-      .background(toolPanel::background())
-      .accessibilityIdentifier("grain.panel");
+  return toolPanel::segmentedPanel(
+      {segments, "VISIBILITY", percentText(amount()),
+       toolPanel::plainSlider(amount, 0, 1, 0.01f, 0, "toolPanel.slider"), "Grain", detailsSlug,
+       onOpenDetails, onClose, onDone},
+      "grain.panel");
 }
 
 }  // namespace mirvok

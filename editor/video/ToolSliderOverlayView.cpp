@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "editor/video/PanelSegmentedView.h"
 #include "ui/KitRepresentables.h"
 
 namespace mirvok {
@@ -13,6 +14,9 @@ constexpr double kValueSpacing = 4;
 constexpr double kSliderTop = 4;
 constexpr double kSingleHeaderTop = 37;
 constexpr double kTwoHeaderTop = 27;
+constexpr double kSegmentsTop = 20;
+constexpr double kSegmentedValueToSlider = 4;
+constexpr double kSegmentedSliderToHeader = 37;
 
 ui::Color gray() { return systemColor("systemGray"); }
 
@@ -72,6 +76,25 @@ AnyView plainSlider(const Binding<float>& value, float minimum, float maximum, f
                     float resetValue, const std::string& identifier) {
   return AnyView(LSliderView{value, minimum, maximum, step, std::nullopt, nullptr,
                              [value, resetValue] { value.set(resetValue); }})
+      .accessibilityIdentifier(identifier);
+}
+
+AnyView segmentedPanel(const SegmentedPanel& p, const std::string& identifier) {
+  AnyView row = valueRow(p.caption, p.value)
+                    .fixedSize(false, true)
+                    .frame(FlexibleFrame{.maxWidth = infinity});
+  return VStack(HorizontalAlignment::center, 0.0,
+                {Spacer().frame(std::nullopt, kSegmentsTop),
+                 p.segments.frame(std::nullopt, PanelSegmentedView::kHeight), Spacer(p.minimumGap),
+                 row, Spacer().frame(std::nullopt, kSegmentedValueToSlider),
+                 p.slider.padding(edges::horizontal, kSideInset),
+                 Spacer().frame(std::nullopt, kSegmentedSliderToHeader),
+                 header(p.title, p.detailsSlug, p.onOpenDetails, p.onClose, p.onDone)
+                     .frame(FlexibleFrame{.maxWidth = infinity})
+                     .frame(std::nullopt, kHeaderHeight),
+                 Spacer().frame(std::nullopt, kBottomInset)})
+      .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity})
+      .background(background())
       .accessibilityIdentifier(identifier);
 }
 

@@ -34,6 +34,24 @@ sui::AnyView slider(const sui::Binding<float>& value, const ToolSliderConfig& co
 // A slider without haptics whose double tap sets `resetValue`.
 sui::AnyView plainSlider(const sui::Binding<float>& value, float minimum, float maximum,
                          float step, float resetValue, const std::string& identifier);
+
+// A panel of segments over one slider, top down: the segments (24 high, 20 under the top),
+// the value row pushed down to 4 over the slider, the slider inset at the sides, the header 37
+// under it and 10 over the bottom; it fills what it is offered.
+struct SegmentedPanel {
+  sui::AnyView segments;
+  std::string caption;
+  std::string value;
+  sui::AnyView slider;
+  std::string title;
+  std::optional<std::string> detailsSlug;
+  std::function<void(const std::string&)> onOpenDetails;
+  std::function<void()> onClose;
+  std::function<void()> onDone;
+  // The least room between the segments and the value row; none: the spacer's own.
+  std::optional<double> minimumGap = 0;
+};
+sui::AnyView segmentedPanel(const SegmentedPanel& panel, const std::string& identifier);
 }  // namespace toolPanel
 
 // The panel of a tool that edits one number: the value row, the slider and the header, 180
