@@ -57,7 +57,23 @@ void VideoEditHostVC::removeStackEdit(const StackEdits& edit) {
 }
 
 bool VideoEditHostVC::openTool(int64_t, const StackEdits& edit) {
-  return state_->openStackItem(edit);
+  if (!state_->openStackItem(edit)) return false;
+  // The row's tool or texture category is selected a main-queue turn later; its list then
+  // brings it into view, also when it was selected already and the new tab's list starts over.
+  auto weak = weakSelf();
+  fnd::DispatchQueue::main()->async([weak] {
+    auto s = weak.lock();
+    if (!s) return;
+    const VideoEditState& st = s->state();
+    std::optional<std::string> id;
+    if (st.activeTab() == VideoEditTab::textures) id = st.selectedTextureCategoryId();
+    else if (st.activeTab() == VideoEditTab::tools || st.activeTab() == VideoEditTab::effects)
+      id = st.selectedToolId();
+    if (!id) return;
+    s->screen().focusToolId = id;
+    s->screen().focusToolToken = s->screen().focusToolToken() + 1;
+  });
+  return true;
 }
 
 void VideoEditHostVC::saveEditAsPreset(ui::ViewController& from) { presentSaveEditNameAlert(from); }

@@ -86,8 +86,10 @@ class VideoEditHostTest : public test::VideoStoreTest {
   }
   // Lets throttled values through.
   void settle() { driver->advance(0.05); }
-  // The preview starts playing when it shows; these tests need it still.
+  // The preview starts playing when it shows; these tests need it still. Its start waits for a
+  // seek the decoder answers, so it is waited for first: a pause before it would be undone.
   void pause() {
+    ASSERT_TRUE(waitPlaying([&] { return host->state().isPlaying(); }));
     host->screen().player()->pause();
     settle();
     ASSERT_TRUE(waitOnMain([&] { return !host->state().isPlaying(); }));
@@ -320,6 +322,37 @@ TEST_F(VideoEditHostTest, RemovingAllEditsAndTheLastStackRow) {
   EXPECT_FALSE(s.lastAppliedPresetName());
   EXPECT_TRUE(host->canSaveAsPreset());
   EXPECT_TRUE(host->canShareEdit());
+}
+
+TEST_F(VideoEditHostTest, OpeningAStackRowBringsItsToolIntoView) {
+  open(document());
+  auto& s = host->state();
+  s.vignette = 0.5f;
+  s.archiveID = 2;
+  const struct {
+    const char* row;
+    const char* focus;
+  } cases[] = {{"Vignette", "vignette"}, {"Archive Texture", "Archive"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const auto rows = host->stackEdits();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const StackEdits& r) { return r.edits == c.row; });
+    ASSERT_NE(row, rows.end());
+    const int64_t token = host->screen().focusToolToken();
+    ASSERT_TRUE(host->openTool(0, *row));
+    driver->runUntilIdle();
+    EXPECT_EQ(host->screen().focusToolId(), std::optional<std::string>(c.focus));
+    EXPECT_EQ(host->screen().focusToolToken(), token + 1);
+  }
+  // The look row has no list to scroll.
+  const int64_t token = host->screen().focusToolToken();
+  s.selectedFilterId = std::string("FLM02");
+  const auto rows = host->stackEdits();
+  const auto look = std::find_if(rows.begin(), rows.end(), [](const StackEdits& r) { return r.edits.starts_with("Filter"); });
+  ASSERT_NE(look, rows.end());
+  ASSERT_TRUE(host->openTool(0, *look));
+  driver->runUntilIdle();
+  EXPECT_EQ(host->screen().focusToolToken(), token);
 }
 
 TEST_F(VideoEditHostTest, ClosingWithAndWithoutSaving) {
