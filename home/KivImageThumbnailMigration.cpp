@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kWithFolder = "folderName != nil AND folderName != ''";
 constexpr size_t kBatchSize = 20;
+constexpr size_t kSnapshotPage = 500;
 const cg::Size kRenderPreviewSize{100, 100};
 
 // A photo's names, copied on the main thread so that no record crosses threads.
@@ -122,11 +123,37 @@ std::vector<Snapshot> fetchSnapshots(cd::FetchRequest request) {
   return out;
 }
 
+// Every saved photo that names a thumbnail, read off the main thread a page at a time through a
+// context of its own over the store, so a large library neither holds up the gallery's first
+// screen nor sits in memory all at once. Its records never leave this thread.
 std::vector<Snapshot> snapshotsWithThumbnail() {
+  const auto coordinator =
+      onMain([] { return StoreEnvironment::viewContext()->persistentStoreCoordinator(); });
+  std::vector<Snapshot> out;
+  if (!coordinator) return out;
+  auto context = cd::ManagedObjectContext::make(cd::ConcurrencyType::PrivateQueue);
+  context->setPersistentStoreCoordinator(coordinator);
   cd::FetchRequest request = KivImage::fetchRequest();
   request.predicate = cd::Predicate::parse(std::string(kWithFolder) +
                                            " AND thumbnailFileName != nil AND thumbnailFileName != ''");
-  return fetchSnapshots(request);
+  request.sortDescriptors = {{"created_at", false}};
+  request.fetchLimit = kSnapshotPage;
+  for (size_t read = kSnapshotPage; read == kSnapshotPage && !stopping;
+       request.fetchOffset += kSnapshotPage) {
+    read = 0;
+    try {
+      context->performAndWait([&] {
+        for (const auto& image : context->fetch<KivImage>(request)) {
+          out.push_back(snapshot(*image));
+          ++read;
+        }
+        context->reset();
+      });
+    } catch (const fnd::Error&) {
+      break;
+    }
+  }
+  return out;
 }
 
 std::vector<Snapshot> nextBatch(const std::unordered_set<cd::ManagedObjectID>& skipped) {
@@ -339,7 +366,7 @@ void migrateAll() {
                       "originalImageURL != ''")};
   });
   std::vector<Snapshot> missing;
-  for (auto& s : onMain([] { return snapshotsWithThumbnail(); }))
+  for (auto& s : snapshotsWithThumbnail())
     if (!isFile(fileIn(s.folder, s.thumbnail))) missing.push_back(std::move(s));
   const int64_t workTotal = work.needThumbnail + work.processedToDelete + int64_t(missing.size());
   if (workTotal < 1) {
