@@ -1,9 +1,11 @@
 // The gallery's first screen over a 10,000-photo library: the store's first page, the merge
-// with the videos, the masonry layout and the thumbnails of the visible cells, with the
-// process's peak resident memory.
+// with the videos, the masonry layout and the thumbnails of the visible cells, with the peak
+// resident memory of the process showing it.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 #include "Model/KivImage.h"
@@ -32,13 +34,18 @@ double peakResidentBytes() {
   return 0;
 }
 
-// The library: every photo a record; the newest 200 with picture files, as after an import.
-std::shared_ptr<cd::PersistentContainer> makeLibrary() {
+std::shared_ptr<cd::PersistentContainer> openLibrary() {
   auto container = cd::PersistentContainer::make("mirvok", mirvok::MirvokModel::shared());
   container->loadPersistentStores([](const fnd::Error* error) {
     if (error) throw fnd::Error(error->localizedDescription());
   });
   mirvok::StoreEnvironment::install(container);
+  return container;
+}
+
+// The library: every photo a record; the newest 200 with picture files, as after an import.
+void makeLibrary() {
+  auto container = openLibrary();
   auto context = container->viewContext();
   const auto picture = ui::Image::make(1200, 900, std::vector<uint8_t>(1200 * 900 * 4, 128));
   std::optional<mirvok::KivImageCore::PendingImageFiles> files;
@@ -53,15 +60,39 @@ std::shared_ptr<cd::PersistentContainer> makeLibrary() {
     image->setTextOverlay(std::string());
   }
   context->save();
-  return container;
+  mirvok::StoreEnvironment::install(nullptr);
+}
+
+// Writes the library from a child process, so the measured process starts as the app does: with
+// the store and pictures on disk, and no memory spent on writing them.
+bool makeLibraryInChild() {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    try {
+      makeLibrary();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_FirstScreenOf10000Photos(benchmark::State& state) {
   fnd::TemporaryContainer home;
+  if (!makeLibraryInChild()) {
+    state.SkipWithError("the library could not be written");
+    return;
+  }
+  fprintf(stderr, "start %.1f\n", peakResidentBytes() / 1048576);
   ui::Host::loadBundleResources();
+  fprintf(stderr, "bundle %.1f\n", peakResidentBytes() / 1048576);
   mirvok::registerHomeScreens();
   fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
-  auto container = makeLibrary();
+  auto container = openLibrary();
+  fprintf(stderr, "open %.1f\n", peakResidentBytes() / 1048576);
   for (auto _ : state) {
     container->viewContext()->reset();
     auto screen = std::static_pointer_cast<mirvok::HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
@@ -79,8 +110,10 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
         30);
     if (!shown || screen->gridItems.size() != 200) state.SkipWithError("first screen incomplete");
     // The background work the screen started (the thumbnail migration among it) ends untimed.
+    fprintf(stderr, "shown %.1f\n", peakResidentBytes() / 1048576);
     state.PauseTiming();
     mirvok::HomeVC::waitForBackgroundWork();
+    fprintf(stderr, "bg %.1f\n", peakResidentBytes() / 1048576);
     state.ResumeTiming();
   }
   state.counters["peakMB"] = peakResidentBytes() / (1024 * 1024);
