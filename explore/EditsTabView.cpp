@@ -9,6 +9,7 @@
 #include "explore/ExploreStyle.h"
 #include "explore/VideoEditsHost.h"
 #include "explore/VideoEditsExploreView.h"
+#include "explore/VideoEditsPanel.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
@@ -245,6 +246,11 @@ void installEditsTab() {
   });
   VideoEditsHosting::install([](std::shared_ptr<VideoEditState> state) {
     return std::shared_ptr<VideoEditsHosting>(VideoEditsHost::make(std::move(state)));
+  });
+  VideoEditsHosting::installEditsPanel([](std::shared_ptr<VideoEditState> state,
+                                           std::shared_ptr<VideoEditorScreenState> screen,
+                                           std::shared_ptr<VideoPresetThumbnailCache> thumbnails) {
+    return sui::AnyView(VideoEditsView{std::move(state), std::move(screen), std::move(thumbnails)});
   });
 }
 

@@ -33,8 +33,8 @@ struct VideoEditsTabView {
 // The bottom safe-area inset of the key window, 0 without one.
 double keyWindowBottomSafeAreaInset();
 
-// Puts the EDITS tab where the hosts show theirs (the quick-edits sheet) and makes the video
-// editor's tab host the video edits host.
+// Puts the EDITS tab where the hosts show theirs (the quick-edits sheet), makes the video
+// editor's tab host the video edits host and its older EDITS page the video edits panel.
 void installEditsTab();
 
 }  // namespace mirvok

@@ -91,6 +91,11 @@ std::optional<fnd::URL> webPageURL(const AppConfiguration& config, std::string_v
   return onHost(config.webHost, path);
 }
 
+std::optional<fnd::URL> webPageURL(const AppConfiguration& config, std::string_view path,
+                                   const std::vector<fnd::URLQueryItem>& query) {
+  return onHost(config.webHost, path, query);
+}
+
 std::optional<fnd::URL> helpCenterURL(const AppConfiguration& config, const HelpCenterFacts& facts) {
   return onHost(config.webHost, "/helpcenter/",
                 std::vector<fnd::URLQueryItem>{{"app", "1"},

@@ -3,8 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/URL.h"
+#include "platform/foundation/URLComponents.h"
 #include "platform/services/WebView.h"
 
 namespace mirvok {
@@ -14,6 +16,9 @@ struct AppConfiguration;
 // A page of the product's web site: its root address followed by `path`; none when the
 // configured root does not make a URL.
 std::optional<fnd::URL> webPageURL(const AppConfiguration& config, std::string_view path);
+// The same page with a query.
+std::optional<fnd::URL> webPageURL(const AppConfiguration& config, std::string_view path,
+                                   const std::vector<fnd::URLQueryItem>& query);
 
 // The facts the help centre tailors its answers to.
 struct HelpCenterFacts {

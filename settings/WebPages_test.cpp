@@ -134,6 +134,8 @@ TEST(OutsideLinks, FromTheConfiguration) {
   EXPECT_EQ(instagramAppLink(config), "instagram://user?username=sample.app");
   EXPECT_EQ(instagramWebLink(config)->absoluteString(), "https://social.example.com/sample.app/");
   EXPECT_EQ(webPageURL(config, "/news/")->absoluteString(), "https://example.org/news/");
+  EXPECT_EQ(webPageURL(config, "/edits/", {{"format", "video"}})->absoluteString(),
+            "https://example.org/edits/?format=video");
   AppConfiguration empty;
   EXPECT_FALSE(appStoreLink(empty));
   EXPECT_FALSE(appStoreReviewLink(empty));

@@ -45,7 +45,7 @@ VideoPresetThumbnailCache::Thumbnails VideoPresetThumbnailCache::renderAllThumbn
   RenderScaleScope scope(scale);
   for (const auto& collection : collections)
     for (const auto& preset : collection.items)
-      if (auto image = renderThumbnail(preset, frame, kThumbnailSize)) out[preset.name] = image;
+      if (auto image = renderThumbnail(preset, frame, kThumbnailSize)) out[preset.stableKey()] = image;
   return out;
 }
 
@@ -63,9 +63,9 @@ void VideoPresetThumbnailCache::render(std::vector<PresetCollectionLight> collec
         if (self->cancelled.load()) return;
         auto image = renderThumbnail(preset, frame, self->outputSize_);
         if (!image) continue;
-        fnd::DispatchQueue::main()->async([self, name = preset.name, image] {
+        fnd::DispatchQueue::main()->async([self, key = preset.stableKey(), image] {
           Thumbnails next = self->thumbnails();
-          next[name] = image;
+          next[key] = image;
           self->thumbnails = std::move(next);
         });
       }

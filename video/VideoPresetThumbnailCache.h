@@ -17,7 +17,7 @@
 namespace mirvok {
 
 // One small still per preset of the preset lists, each preset's edit over the video's first
-// frame, published by preset name on the main queue as it is ready.
+// frame, published by the preset's stable key on the main queue as it is ready.
 class VideoPresetThumbnailCache final : public sui::ObservableObject,
                                         public std::enable_shared_from_this<VideoPresetThumbnailCache> {
  public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/coredata/EntityDescription.h"
+#include "platform/coredata/ManagedObjectID.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/TestImages.h"
 #include "render/photo/RenderContext.h"
@@ -17,18 +19,21 @@ LightweightPreset preset(const std::string& name, const std::string& look, float
   return p;
 }
 
-TEST(VideoPresetThumbnailCacheTest, AllAtOnceByNameTheLaterOfTwoNamesWinning) {
+TEST(VideoPresetThumbnailCacheTest, AllAtOnceByStableKeySoASavedEditKeepsItsOwnStill) {
   const ci::Image frame = ci::Image::fromCGImage(cg::test::gradient(80, 45));
+  const cd::EntityDescription entity("MirvokVideoPreset");
+  auto saved = preset("A", "BW02", 0.5f);
+  saved.objectID = cd::ManagedObjectID::makePermanent(entity, "S", 1);
   const std::vector<PresetCollectionLight> collections{
-      {"Mine", {preset("A", "NO FILTER"), preset("B", "FLM01")}},
-      {"Theirs", {preset("A", "BW02", 0.5f)}}};
+      {"My Edits", {saved}}, {"Mine", {preset("A", "NO FILTER"), preset("B", "FLM01")}}};
   const float before = RenderContext::currentScale();
   const auto all = VideoPresetThumbnailCache::renderAllThumbnails(collections, frame, 0.25f);
   EXPECT_EQ(RenderContext::currentScale(), before);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all.at("A")->size(), (cg::Size{86, 110}));
-  const auto second = VideoPresetThumbnailCache::renderThumbnail(collections[1].items[0], frame, {86, 110});
-  EXPECT_EQ(all.at("A")->pixelWidth(), second->pixelWidth());
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all.at("builtin:A")->size(), (cg::Size{86, 110}));
+  EXPECT_TRUE(all.count("builtin:B"));
+  ASSERT_TRUE(all.count(saved.stableKey()));
+  EXPECT_NE(all.at(saved.stableKey()), all.at("builtin:A"));
   EXPECT_TRUE(VideoPresetThumbnailCache::renderAllThumbnails(collections, ci::Image::empty(), 1).empty());
 }
 
@@ -37,6 +42,7 @@ TEST(VideoPresetThumbnailCacheTest, ABackgroundPassFillsTheCacheAndStopsWhenCanc
   auto cache = VideoPresetThumbnailCache::make();
   cache->render({{"Mine", {preset("A", "NO FILTER"), preset("B", "VI01")}}}, frame, 1);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 2; }, 20));
+  EXPECT_TRUE(cache->thumbnails().count("builtin:B"));
 
   auto stopped = VideoPresetThumbnailCache::make();
   stopped->cancelled = true;

@@ -23,6 +23,7 @@ void VideoEditHostVC::installEditorScreen() {
   screen.state = state_;
   screen.screen = screen_;
   screen.thumbnails = thumbnailCache_;
+  screen.presetThumbnails = presetThumbnailCache_;
   screen.useNewEditsTab = userDefaultsBool("newEditsTab", true);
   screen.editsHost = editsHost();
   screen.onClose = call(&VideoEditHostVC::presentCloseConfirmation);

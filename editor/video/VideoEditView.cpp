@@ -290,7 +290,10 @@ struct Screen {
     const double height = v.useNewEditsTab ? (v.bottomSafeAreaInset > 0 ? 178 : 180)
                                            : VideoToolStripView::kHeight;
     if (v.useNewEditsTab && v.editsHost) return v.editsHost->editsTab().frame(std::nullopt, height);
-    // The older list of saved and built-in edits is not built yet; the page says so.
+    if (!v.useNewEditsTab)
+      if (auto panel = VideoEditsHosting::editsPanel(v.state, v.screen, v.presetThumbnails))
+        return panel->frame(std::nullopt, height);
+    // Without the tab's host or the older list installed, the page says so.
     return placeholder("videoEdit.page.editsPlaceholder", "EDITS").frame(std::nullopt, height);
   }
 

@@ -20,6 +20,7 @@ namespace mirvok {
 
 class VideoEditsHosting;
 class VideoFilterThumbnailCache;
+class VideoPresetThumbnailCache;
 
 // The larger of two sizes by area; the current one stays on a tie.
 struct PreviewAreaSizeKey {
@@ -46,6 +47,8 @@ struct VideoEditView {
   std::shared_ptr<VideoEditState> state;
   std::shared_ptr<VideoEditorScreenState> screen;
   std::shared_ptr<VideoFilterThumbnailCache> thumbnails;
+  // The stills of the older EDITS page.
+  std::shared_ptr<VideoPresetThumbnailCache> presetThumbnails;
   bool useNewEditsTab = true;
   std::shared_ptr<VideoEditsHosting> editsHost;
   std::function<void()> onClose, onSave, onStack, onLongPressBegan, onLongPressEnded;

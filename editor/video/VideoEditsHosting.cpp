@@ -8,6 +8,11 @@ VideoEditsHosting::Factory& installedFactory() {
   return factory;
 }
 
+VideoEditsHosting::PanelFactory& installedPanel() {
+  static VideoEditsHosting::PanelFactory factory;
+  return factory;
+}
+
 }  // namespace
 
 std::shared_ptr<VideoEditsHosting> VideoEditsHosting::make(std::shared_ptr<VideoEditState> state) {
@@ -16,5 +21,17 @@ std::shared_ptr<VideoEditsHosting> VideoEditsHosting::make(std::shared_ptr<Video
 }
 
 void VideoEditsHosting::install(Factory factory) { installedFactory() = std::move(factory); }
+
+std::optional<sui::AnyView> VideoEditsHosting::editsPanel(
+    std::shared_ptr<VideoEditState> state, std::shared_ptr<VideoEditorScreenState> screen,
+    std::shared_ptr<VideoPresetThumbnailCache> thumbnails) {
+  const auto& f = installedPanel();
+  if (!f || !state || !screen || !thumbnails) return std::nullopt;
+  return f(std::move(state), std::move(screen), std::move(thumbnails));
+}
+
+void VideoEditsHosting::installEditsPanel(PanelFactory factory) {
+  installedPanel() = std::move(factory);
+}
 
 }  // namespace mirvok

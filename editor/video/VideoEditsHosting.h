@@ -13,6 +13,7 @@ namespace mirvok {
 
 class VideoEditState;
 class VideoEditorScreenState;
+class VideoPresetThumbnailCache;
 
 // What the video editor asks of its EDITS tab host: the first rows before it opens, the
 // preview work it lets go of while a video exports, and the catalog edit on screen. The plain
@@ -26,6 +27,16 @@ class VideoEditsHosting {
   // The installed factory (the plain host's when none is).
   static std::shared_ptr<VideoEditsHosting> make(std::shared_ptr<VideoEditState> state);
   static void install(Factory factory);
+
+  // The older EDITS page (the video's saved and built-in edits), shown while the catalog tab
+  // is off; none until one is installed.
+  using PanelFactory = std::function<sui::AnyView(std::shared_ptr<VideoEditState>,
+                                                  std::shared_ptr<VideoEditorScreenState>,
+                                                  std::shared_ptr<VideoPresetThumbnailCache>)>;
+  static std::optional<sui::AnyView> editsPanel(std::shared_ptr<VideoEditState> state,
+                                                std::shared_ptr<VideoEditorScreenState> screen,
+                                                std::shared_ptr<VideoPresetThumbnailCache> thumbnails);
+  static void installEditsPanel(PanelFactory factory);
 
   // Renders the tab's first thumbnails and completes no earlier than `minWait` and no later
   // than `maxWait` seconds; the plain host completes at once.
