@@ -149,6 +149,11 @@ class SavedEditsStoring {
     (void)title;
     return {};
   }
+  // The open collection's back card, the strip's "COLLECTIONS" caption and the edit cards'
+  // menu dots.
+  virtual sui::AnyView backCell() { return {}; }
+  virtual sui::AnyView collectionsSectionLabel() { return {}; }
+  virtual sui::AnyView menuDots() { return {}; }
 
   static void install(std::shared_ptr<SavedEditsStoring> store);
   static std::shared_ptr<SavedEditsStoring> installed();

@@ -114,4 +114,34 @@ sui::AnyView DashedCollectionCellView::body(sui::Context&) const {
       .overlay(sui::Rectangle().stroke(gray, dashed).padding(0.5));
 }
 
+sui::AnyView EditsBackCellView::body(sui::Context&) const {
+  const ui::Color text = assetColour("ColorText");
+  return sui::AnyView(sui::Image::system("chevron.left"))
+      .font(ui::Font::systemFont(20, ui::Font::Weight::ultraLight))
+      .foregroundColor(text)
+      .frame(28, kCollectionCellSize.height)
+      .background(sui::Color(assetColour("ColorBackground", ui::Color::whiteColor())))
+      .overlay(sui::Rectangle().strokeBorder(text, 1));
+}
+
+sui::AnyView CollectionsSectionLabel::body(sui::Context&) const {
+  return sui::Text("COLLECTIONS")
+      .font(sui::customFont("Geist-Regular", 12))
+      .foregroundColor(assetColour("ColorText"))
+      .lineLimit(1)
+      .fixedSize()
+      .rotationEffect(-90)
+      .frame(14, kCollectionCellSize.height)
+      .padding(sui::edges::horizontal, 2);
+}
+
+sui::AnyView SettingsDotsView::body(sui::Context&) const {
+  std::vector<sui::AnyView> dots;
+  for (int i = 0; i < 3; ++i) dots.push_back(sui::Circle().fill(ui::Color::whiteColor()).frame(2, 2));
+  return sui::VStack(sui::HorizontalAlignment::center, 2.0, std::move(dots))
+      .shadow(ui::Color::black().withAlphaComponent(0.4), 1)
+      .frame(18, 26)
+      .offset(0, -0.5);
+}
+
 }  // namespace mirvok

@@ -31,6 +31,21 @@ struct DashedCollectionCellView {
   sui::AnyView body(sui::Context& ctx) const;
 };
 
+// The narrow back card at the start of an open collection's row.
+struct EditsBackCellView {
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
+// The vertical "COLLECTIONS" caption before the collections of the saved strip.
+struct CollectionsSectionLabel {
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
+// Three small white dots under a soft shadow: the label of an edit card's menu.
+struct SettingsDotsView {
+  sui::AnyView body(sui::Context& ctx) const;
+};
+
 // The selection mark: a neon disc with a black check.
 struct CheckBadge {
   sui::AnyView body(sui::Context& ctx) const;

@@ -118,6 +118,9 @@ class SharedSavedEdits final : public SavedEditsStoring {
   sui::AnyView dashedCollectionCell(const std::string& title) override {
     return DashedCollectionCellView{title};
   }
+  sui::AnyView backCell() override { return EditsBackCellView{}; }
+  sui::AnyView collectionsSectionLabel() override { return CollectionsSectionLabel{}; }
+  sui::AnyView menuDots() override { return SettingsDotsView{}; }
 };
 
 }  // namespace

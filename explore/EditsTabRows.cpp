@@ -54,16 +54,6 @@ sui::AnyView rowFrame(const Model& m, double spacing, Items items, Decorate deco
   });
 }
 
-// The three dots of a cell's menu.
-sui::AnyView menuDots() {
-  std::vector<sui::AnyView> dots;
-  for (int i = 0; i < 3; ++i) dots.push_back(sui::Circle().fill(ui::Color::whiteColor()).frame(3, 3));
-  return sui::HStack(sui::VerticalAlignment::center, 2.0, dots)
-      .padding(sui::EdgeInsets{8, 8, 0, 0})
-      .frame(32, 36, sui::Alignment::topLeading())
-      .contentShape();
-}
-
 struct Cell {
   std::string id;
   LightweightPreset preset;
@@ -90,7 +80,8 @@ sui::AnyView presetCell(const Model& m, Cell cell, std::function<void()> followU
   std::vector<sui::AnyView> layers{button};
   const bool hasThumbnail = cell.thumbnail != nullptr;
   if (hasThumbnail && !m->isApplyOnly() && !cell.menu.empty())
-    layers.push_back(sui::Menu(menuDots(), cell.menu)
+    layers.push_back(sui::Menu(m->saved().menuDots().frame(32, 36, sui::Alignment::topLeading()).contentShape(),
+                               cell.menu)
                          .accessibilityIdentifier(cell.id + ".menu")
                          .transition(sui::Transition::opacity()));
   auto view = sui::ZStack(sui::Alignment::topLeading(), layers)
@@ -178,14 +169,6 @@ sui::AnyView verticalHeader(const std::optional<std::string>& title) {
       .fixedSize()
       .rotationEffect(-90)
       .frame(14, 110);
-}
-
-// The back cell of an open collection.
-sui::AnyView backCell() {
-  return sui::ZStack({sui::Rectangle().strokeBorder(exploreColor::border(), 1),
-                      sui::AnyView(sui::Image::system("chevron.left")).foregroundColor(exploreColor::text())})
-      .frame(40, 110)
-      .contentShape();
 }
 
 }  // namespace
@@ -286,6 +269,7 @@ sui::AnyView collectionsStrip(const Model& m, const std::vector<SavedEditsStorin
   std::vector<sui::AnyView> cells{collectionButton(
       m->saved().collectionCell("ALL SAVED", pictures(m->saved().allSavedPresets(media)), false),
       EditsTabCollection::all())};
+  if (!folders.empty()) cells.push_back(m->saved().collectionsSectionLabel());
   for (const auto& f : folders)
     cells.push_back(collectionButton(
         m->saved().collectionCell(f.name, pictures(m->saved().presets(f.id, media)), false),
@@ -308,7 +292,7 @@ sui::AnyView collectionRow(const Model& m, const EditsTabCollection& collection,
                            const std::vector<LightweightPreset>& presets) {
   return rowFrame(m, kCellSpacing, [m, collection, presets](const sui::ScrollViewProxy& proxy) {
     std::vector<sui::AnyView> views{
-        sui::buttonStyle(sui::Button(backCell(), [m] { m->closeCollection(); }),
+        sui::buttonStyle(sui::Button(m->saved().backCell().contentShape(), [m] { m->closeCollection(); }),
                          NoTapEffectButtonStyle::shared())
             .accessibilityIdentifier("saved.back")};
     for (const auto& p : presets) {
