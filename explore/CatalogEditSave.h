@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "catalog/CatalogRecords.h"
+#include "catalog/SavedEditsStoring.h"
 
 namespace mirvok {
 
@@ -11,11 +13,23 @@ class EditsHost;
 // The longest the save sheet waits for the saved edits' thumbnails.
 inline constexpr double kSaveSheetPrewarm = 0.6;
 
-// SAVE on a catalog edit: the save-to-collection sheet for it (its saved copy when there is
-// one), once the saved edits' thumbnails are drawn or `kSaveSheetPrewarm` passed.
+// The save request of a catalog edit: its saved copy when there is one, else a maker that
+// stores it from the host's values of the edit.
+SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<SavedEditsStoring>& store,
+                                       const CatalogEdit& edit);
+
+// The save-to-collection sheet of `store` for `request`, once the host's saved edits have their
+// thumbnails or `kSaveSheetPrewarm` passed; `onFinish` as the sheet's.
+void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
+                               const std::shared_ptr<SavedEditsStoring>& store, SaveEditRequest request,
+                               std::function<void(const SaveSheetResult&)> onFinish = {});
+
+// SAVE on a catalog edit: the sheet for it through the installed store.
 void saveCatalogEdit(const std::shared_ptr<EditsHost>& host, const CatalogEdit& edit);
 
 // Whether the user holds a saved copy of the catalog edit for the host's media.
 bool isCatalogEditSaved(const EditsHost& host, const CatalogEdit& edit);
+// What announces the saved state's changes; none without a store.
+std::shared_ptr<sui::ObservableObject> savedEditsChanges();
 
 }  // namespace mirvok

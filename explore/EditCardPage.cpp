@@ -46,6 +46,7 @@ struct EditCard {
   sui::AnyView body(sui::Context& ctx) const {
     ctx.observe(cardThumbnails);
     ctx.observe(thumbnails);
+    ctx.observe(savedEditsChanges());
     const LightweightPreset preset = host->preset(edit);
     const std::string key = EditsThumbnailCache::key(preset);
     std::shared_ptr<const ui::Image> picture;
@@ -158,11 +159,13 @@ sui::AnyView EditCardPage::body(sui::Context& ctx) const {
                    .padding(sui::edges::leading, wide(34, 14))
                    .frame(std::nullopt, wide(64, 44));
     } else {
+      // The title takes the room it needs before the flexible space after it.
       std::vector<sui::AnyView> top{backButton(dismiss),
                                     styledText(page.title, "InstrumentSerif-Regular", 34, exploreColor::text())
                                         .lineLimit(1)
-                                        .accessibilityIdentifier("cards.title"),
-                                    sui::Spacer(0)};
+                                        .accessibilityIdentifier("cards.title")
+                                        .frame(sui::FlexibleFrame{.maxWidth = sui::infinity,
+                                                                  .alignment = sui::Alignment::topLeading()})};
       if (page.onFilter)
         top.push_back(sui::Button(FilterGlyph().frame(41, 41).contentShape(), page.onFilter)
                           .padding(sui::edges::trailing, -8)

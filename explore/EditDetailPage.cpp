@@ -56,6 +56,7 @@ sui::AnyView EditDetailPage::body(sui::Context& ctx) const {
   ctx.observe(host);
   ctx.observe(thumbnails);
   ctx.observe(catalog);
+  ctx.observe(savedEditsChanges());
   auto comparisons = ctx.observe(host->comparisons().shared_from_this());
   auto clip = ctx.stateObject<EditClipPlayer>([] { return EditClipPlayer::make(); });
   auto split = ctx.state(0.0);

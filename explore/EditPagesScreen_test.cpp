@@ -8,6 +8,7 @@
 #include "explore/EditCardPage.h"
 #include "explore/EditDetailPage.h"
 #include "explore/ExploreSession.h"
+#include "explore/ExploreStyle.h"
 #include "explore/testdata/DriverText.h"
 #include "platform/foundation/Container.h"
 #include "platform/services/testdata/LoopbackServer.h"
@@ -22,6 +23,9 @@ using testing::textOf;
 // Saved edits as the pages see them: which catalog edits are saved, and the sheets asked for.
 class FakeSaved final : public SavedEditsStoring {
  public:
+  struct Changes final : sui::ObservableObject {
+    void send() { objectWillChange().send(sui::Void{}); }
+  };
   std::optional<cd::ManagedObjectID> savedObjectID(const std::string& catalogID,
                                                    EditMedia) override {
     if (!saved.count(catalogID)) return std::nullopt;
@@ -34,8 +38,16 @@ class FakeSaved final : public SavedEditsStoring {
                                std::function<void(const SaveSheetResult&)>) override {
     requests.push_back(request);
   }
+  std::shared_ptr<sui::ObservableObject> changes() override { return changed; }
+  // Saves or forgets a catalog edit and announces it, as the store does.
+  void setSaved(const std::string& catalogID, bool isSaved) {
+    if (isSaved) saved.insert(catalogID);
+    else saved.erase(catalogID);
+    changed->send();
+  }
   std::set<std::string> saved;
   std::vector<SaveEditRequest> requests;
+  std::shared_ptr<Changes> changed = std::make_shared<Changes>();
 };
 
 // Shows its page until told not to.
@@ -179,6 +191,40 @@ TEST_F(EditPagesTest, SaveOpensTheSheetForTheSavedCopyWhenThereIsOne) {
   EXPECT_FALSE(saved->requests[1].objectID);
 }
 
+TEST_F(EditPagesTest, TheTitleKeepsItsWholeWidthBesideTheFilterButton) {
+  const auto naturalWidth = [&](const std::string& title) {
+    auto d = show(styledText(title, "InstrumentSerif-Regular", 34, ui::Color::black())
+                      .fixedSize()
+                      .accessibilityIdentifier("natural"));
+    return d->require("natural")->bounds().width();
+  };
+  auto page = cards();
+  page.onFilter = [] {};
+  auto d = show(page);
+  EXPECT_NEAR(d->require("cards.title")->bounds().width(), naturalWidth("Warm Films"), 0.5);
+
+  // A title longer than the row is cut at the filter button.
+  page.title = "Warm Films For Long Summer Evenings By The Sea";
+  d = show(page);
+  auto title = d->require("cards.title");
+  const double right = d->centerOf(*title).x + title->bounds().width() / 2;
+  auto filter = d->require("cards.filter");
+  EXPECT_LE(right, d->centerOf(*filter).x - filter->bounds().width() / 2 + 0.5);
+  EXPECT_LT(title->bounds().width(), naturalWidth(page.title));
+}
+
+TEST_F(EditPagesTest, TheSaveLabelsFollowTheSavedEdits) {
+  auto d = show(cards());
+  EXPECT_EQ(textOf(*d, "cards.save.a"), "SAVE");
+  saved->setSaved("a", true);
+  d->runUntilIdle();
+  EXPECT_EQ(textOf(*d, "cards.save.a"), "SAVED");
+  EXPECT_EQ(textOf(*d, "cards.save.b"), "SAVE");
+  saved->setSaved("a", false);
+  d->runUntilIdle();
+  EXPECT_EQ(textOf(*d, "cards.save.a"), "SAVE");
+}
+
 TEST_F(EditPagesTest, ASourceChangeEmptiesAndRefillsTheCardThumbnails) {
   auto d = show(cards());
   host->invalidateSource();
@@ -251,6 +297,14 @@ TEST_F(DetailTest, SaveUseAndSimilarEditsReachTheirCallers) {
   d->scroll("detail.content", {0, 400});
   d->tap("explore.edit.d");
   EXPECT_EQ(selected, std::vector<std::string>{"d"});
+}
+
+TEST_F(DetailTest, TheSaveLabelFollowsTheSavedEdits) {
+  auto d = show(detail(edits[0]));
+  EXPECT_EQ(textOf(*d, "detail.save"), "SAVE");
+  saved->setSaved("a", true);
+  d->runUntilIdle();
+  EXPECT_EQ(textOf(*d, "detail.save"), "SAVED");
 }
 
 TEST_F(DetailTest, LeavingThePageDropsOnlyItsOwnPin) {

@@ -4,6 +4,7 @@
 #include "catalog/EditsCatalogStore.h"
 #include "catalog/EditsHost.h"
 #include "catalog/EditsThumbnailCache.h"
+#include "explore/CatalogEditSave.h"
 #include "explore/EditsFilterModel.h"
 #include "explore/ExploreSession.h"
 #include "platform/foundation/Clock.h"
@@ -12,6 +13,14 @@
 
 namespace mirvok {
 namespace {
+
+// After the save sheet: the saved edits, or the collections saved into, come into view.
+std::function<void(const SaveSheetResult&)> revealWhenSaved(std::weak_ptr<EditsHost> weakHost) {
+  return [weakHost](const SaveSheetResult& result) {
+    auto host = weakHost.lock();
+    if (host && result.kind == SaveSheetResult::Kind::saved) host->revealSaved(result.folderIDs);
+  };
+}
 
 const std::shared_ptr<SavedEditsStoring>& plainSavedEdits() {
   static const auto plain = std::make_shared<SavedEditsStoring>();
@@ -390,32 +399,12 @@ void EditsTabModel::saveToCollection(const LightweightPreset& preset) {
   request.catalogID = preset.catalogID;
   request.objectID = preset.objectID;
   request.create = [id = preset.objectID] { return id; };
-  std::weak_ptr<EditsHost> weakHost = host_;
-  saved_->presentSaveToCollection(request, host_, true, [weakHost](const SaveSheetResult& result) {
-    auto host = weakHost.lock();
-    if (host && result.kind == SaveSheetResult::Kind::saved) host->revealSaved(result.folderIDs);
-  });
+  presentSaveSheetWhenDrawn(host_, saved_, std::move(request), revealWhenSaved(host_));
 }
 
 void EditsTabModel::saveCatalogEdit(const CatalogEdit& edit) {
-  const EditMedia media = host_->media();
-  const auto preset = host_->preset(edit);
-  SaveEditRequest request;
-  request.name = edit.name;
-  request.media = media;
-  request.catalogID = edit.id;
-  request.objectID = saved_->savedObjectID(edit.id, media);
-  std::weak_ptr<SavedEditsStoring> weakSaved = saved_;
-  request.create = [weakSaved, params = preset.params, name = edit.name, id = edit.id, media]()
-      -> std::optional<cd::ManagedObjectID> {
-    auto saved = weakSaved.lock();
-    return saved ? saved->createCatalogPreset(params, name, id, media) : std::nullopt;
-  };
-  std::weak_ptr<EditsHost> weakHost = host_;
-  saved_->presentSaveToCollection(request, host_, true, [weakHost](const SaveSheetResult& result) {
-    auto host = weakHost.lock();
-    if (host && result.kind == SaveSheetResult::Kind::saved) host->revealSaved(result.folderIDs);
-  });
+  presentSaveSheetWhenDrawn(host_, saved_, catalogEditSaveRequest(*host_, saved_, edit),
+                            revealWhenSaved(host_));
 }
 
 void EditsTabModel::removeFromOpenCollection(const LightweightPreset& preset) {

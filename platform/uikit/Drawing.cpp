@@ -144,6 +144,10 @@ void drawSymbol(cg::Context& ctx, const std::string& name, const cg::Rect& r, co
     ctx.addRect(cg::Rect(x0 + 0.15 * w, y0 + 0.3 * h, 0.55 * w, 0.55 * h));
     ctx.moveTo(P(0.425, 0.45)), ctx.addLineTo(P(0.425, 0.7));
     ctx.moveTo(P(0.3, 0.575)), ctx.addLineTo(P(0.55, 0.575));
+  } else if (name == "arrow.up.right") {
+    // A diagonal shaft with its head in the top right corner.
+    ctx.moveTo(P(0.2, 0.8)), ctx.addLineTo(P(0.8, 0.2));
+    ctx.moveTo(P(0.35, 0.2)), ctx.addLineTo(P(0.8, 0.2)), ctx.addLineTo(P(0.8, 0.65));
   } else if (name == "ellipsis") {
     for (double fx : {0.2, 0.5, 0.8})
       ctx.addEllipse(cg::Rect(x0 + fx * w - w * 0.07, y0 + h * 0.43, w * 0.14, h * 0.14));

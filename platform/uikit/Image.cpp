@@ -46,7 +46,8 @@ constexpr std::string_view kSymbols[] = {"xmark",
                                          "text.alignright",
                                          "lock",
                                          "lock.open",
-                                         "plus.square.on.square"};
+                                         "plus.square.on.square",
+                                         "arrow.up.right"};
 }  // namespace
 
 std::shared_ptr<const Image> Image::make(int64_t w, int64_t h, std::vector<uint8_t> rgba,

@@ -80,9 +80,9 @@ std::vector<bool> symbolPixels(const std::string& name) {
   return lit;
 }
 
-TEST(RendererTest, TheTextAndLayerSymbolsDrawDistinctGlyphs) {
+TEST(RendererTest, TheTextLayerAndArrowSymbolsDrawDistinctGlyphs) {
   const char* names[] = {"text.alignleft", "text.aligncenter", "text.alignright", "lock",
-                         "lock.open", "plus.square.on.square"};
+                         "lock.open", "plus.square.on.square", "arrow.up.right"};
   std::vector<std::vector<bool>> drawn;
   for (const char* name : names) {
     SCOPED_TRACE(name);
