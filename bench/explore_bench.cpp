@@ -15,6 +15,7 @@
 #include "explore/ExploreEditCell.h"
 #include "explore/ExploreSession.h"
 #include "explore/VideoEditsExploreView.h"
+#include "explore/testdata/StockEditsHost.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -38,26 +39,13 @@ double residentBytes() {
   return 0;
 }
 
-class StockHost final : public EditsHost {
- public:
-  static std::shared_ptr<StockHost> make(Stores stores) {
-    auto host = std::shared_ptr<StockHost>(new StockHost(std::move(stores)));
-    host->start();
-    return host;
-  }
-  EditMedia media() const override { return EditMedia::photo; }
-  LightweightPreset preset(const CatalogEdit& edit) override {
-    return cachedCatalogPreset(edit, [] { return PresetParams{}; });
-  }
-  ThumbnailRenderer thumbnailRenderer() override {
-    auto stock = stock_;
-    return [stock](const LightweightPreset&, cg::Size) { return stock; };
-  }
-
- private:
-  using EditsHost::EditsHost;
-  ImageRef stock_ = ui::Image::make(110, 141, std::vector<uint8_t>(110 * 141 * 4, 140));
-};
+// A host whose thumbnails are one stock picture of the tab's size, handed back at once.
+std::shared_ptr<testing::StockEditsHost> makeHost(std::shared_ptr<EditsCatalogStore> catalog,
+                                                  RecentEditsStore& recents) {
+  auto host = testing::StockEditsHost::make({std::move(catalog), &recents});
+  host->stock = ui::Image::make(110, 141, std::vector<uint8_t>(110 * 141 * 4, 140));
+  return host;
+}
 
 std::shared_ptr<EditsCatalogStore> makeCatalog(const fnd::TemporaryContainer& home) {
   CatalogSnapshot s;
@@ -91,7 +79,7 @@ struct Feed {
   std::shared_ptr<fnd::UserDefaults> defaults =
       std::make_shared<fnd::UserDefaults>(home.root() / "defaults.json");
   RecentEditsStore recents{defaults};
-  std::shared_ptr<StockHost> host = StockHost::make({catalog, &recents});
+  std::shared_ptr<testing::StockEditsHost> host = makeHost(catalog, recents);
 
   std::shared_ptr<sui::HostingController> screen() {
     ExploreStores stores;

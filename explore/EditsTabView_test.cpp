@@ -9,6 +9,8 @@
 #include "catalog/EditsHost.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "catalog/testdata/CatalogFixture.h"
+#include "explore/CatalogEditSave.h"
+#include "explore/testdata/StockEditsHost.h"
 #include "platform/coredata/EntityDescription.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/swiftui/SwiftUI.h"
@@ -22,22 +24,11 @@ using Category = EditsTabCategory;
 
 // A photo host whose thumbnails render at once (unless held) and whose applies complete when
 // the test says so.
-class TabHost final : public EditsHost {
+class TabHost final : public testing::StockEditsHost {
  public:
+  using StockEditsHost::StockEditsHost;
   static std::shared_ptr<TabHost> make(Stores stores) {
-    auto host = std::shared_ptr<TabHost>(new TabHost(std::move(stores)));
-    host->start();
-    return host;
-  }
-  EditMedia media() const override { return EditMedia::photo; }
-  LightweightPreset preset(const CatalogEdit& edit) override {
-    return cachedCatalogPreset(edit, [] { return PresetParams{}; });
-  }
-  ThumbnailRenderer thumbnailRenderer() override {
-    if (!renders) return nullptr;
-    return [](const LightweightPreset&, cg::Size) -> ImageRef {
-      return ui::Image::make(1, 1, std::vector<uint8_t>(4, 200));
-    };
+    return StockEditsHost::make<TabHost>(std::move(stores));
   }
   void apply(const LightweightPreset& preset) override { applied.push_back(preset.stableKey()); }
   void resetAppliedEdit() override {
@@ -52,7 +43,6 @@ class TabHost final : public EditsHost {
   std::optional<PresetParams> currentPreset() override { return current; }
   void showFeedback(const std::string& text) override { feedback.push_back(text); }
 
-  bool renders = true;
   bool playing = false;
   bool paused = false;
   int resumed = 0;
@@ -60,9 +50,6 @@ class TabHost final : public EditsHost {
   std::vector<std::string> applied;
   std::vector<std::string> feedback;
   std::optional<PresetParams> current;
-
- private:
-  using EditsHost::EditsHost;
 };
 
 // Saved edits in memory: ALL SAVED and named collections, with the alerts recorded.
@@ -100,6 +87,10 @@ class FakeSaved final : public SavedEditsStoring {
   }
   std::shared_ptr<sui::ObservableObject> changes() override { return changed; }
   void presentManageCollections(std::shared_ptr<EditsHost>) override { calls.push_back("manage"); }
+  void presentSaveToCollection(const SaveEditRequest& request, std::shared_ptr<EditsHost>, bool,
+                               std::function<void(const SaveSheetResult&)>) override {
+    calls.push_back("sheet:" + request.name);
+  }
   void presentRemoveFromCollectionAlert(const LightweightPreset& p, EditMedia,
                                         const cd::ManagedObjectID&, MessageHandler h) override {
     calls.push_back("removeFromCollection:" + p.name);
@@ -116,6 +107,9 @@ class FakeSaved final : public SavedEditsStoring {
   sui::AnyView dashedCollectionCell(const std::string& title) override {
     return sui::Text(title).frame(86, 110);
   }
+  sui::AnyView backCell() override { return sui::Text("BACK").frame(28, 110); }
+  sui::AnyView collectionsSectionLabel() override { return sui::Text("COLLECTIONS"); }
+  sui::AnyView menuDots() override { return sui::Text("DOTS"); }
   // Removes an edit everywhere and announces it, as the store does.
   void remove(const std::string& name) {
     const auto drop = [&](std::vector<LightweightPreset>& list) {
@@ -160,6 +154,7 @@ class EditsTabTest : public ::testing::Test {
     driver.reset();
     model.reset();
     host.reset();
+    SavedEditsStoring::install(nullptr);
   }
   void load(std::vector<CatalogEdit> edits, std::vector<CatalogCuration> curations) {
     fixture.load(std::move(edits), std::move(curations));
@@ -284,6 +279,26 @@ TEST_F(EditsTabTest, RecentlyUsedEditsApplyAndRevealAfterExplore) {
   EXPECT_FALSE(model->isRevealingBehindExplore);
 }
 
+TEST_F(EditsTabTest, SaveThisEditWaitsAtMostSixTenthsForTheSavedThumbnails) {
+  const auto mine = savedPreset(entity, 1, "Mine");
+  saved->all = {mine};
+  SavedEditsStoring::install(saved);  // the saved edits the sheet shows
+  rendersThumbnails = false;
+  auto& d = open();
+  model->saveCatalogEdit(edit("a"));
+  d.advance(kSaveSheetPrewarm - 0.1);
+  EXPECT_TRUE(saved->calls.empty());
+  d.advance(0.15);
+  EXPECT_EQ(saved->calls, std::vector<std::string>{"sheet:Edit a"});
+
+  // A saved edit's sheet waits the same way.
+  model->saveToCollection(mine);
+  d.advance(kSaveSheetPrewarm - 0.1);
+  EXPECT_EQ(saved->calls.size(), 1u);
+  d.advance(0.15);
+  EXPECT_EQ(saved->calls.back(), "sheet:Mine");
+}
+
 TEST_F(EditsTabTest, ApplyOnlyTabsHaveNoMenusAndNoExploreEntry) {
   auto& d = open(true);
   ASSERT_TRUE(waitForThumbnails({"catalog:a"}));
@@ -307,6 +322,7 @@ TEST_F(EditsTabTest, TheHostsReselectGoesBackToTheFirstTab) {
   saved->all = {mine};
   auto& d = open();
   d.tap("editsTab.chip.saved");
+  EXPECT_FALSE(d.findByLabel("COLLECTIONS"));  // no collections, no caption
   d.tap("saved.collection.all");
   EXPECT_EQ(model->openCollection(), EditsTabCollection::all());
   host->tabReselectToken = 1;
@@ -326,6 +342,7 @@ TEST_F(EditsTabTest, TheSavedStripOpensCollectionsAndTheLastEditGoneClosesOne) {
   d.tap("editsTab.chip.saved");
   EXPECT_TRUE(d.findByLabel("ALL SAVED 2"));
   EXPECT_TRUE(d.findByLabel("Warm 1"));
+  EXPECT_TRUE(d.findByLabel("COLLECTIONS"));
   d.tap("saved.manage");
   EXPECT_EQ(saved->calls, (std::vector<std::string>{"manage"}));
 
@@ -334,6 +351,8 @@ TEST_F(EditsTabTest, TheSavedStripOpensCollectionsAndTheLastEditGoneClosesOne) {
   EXPECT_EQ(model->lastOpenedCollection(), EditsTabCollection::of(warm));
   ASSERT_TRUE(waitForThumbnails({two.stableKey()}, true));
   EXPECT_TRUE(shows("saved|" + two.stableKey()));
+  EXPECT_TRUE(d.findByLabel("DOTS"));
+  EXPECT_TRUE(d.findByLabel("BACK"));
   EXPECT_FALSE(shows("saved|" + one.stableKey()));
   EXPECT_TRUE(shows("editsTab.breadcrumb"));
   EXPECT_FALSE(shows("editsTab.chip.saved"));
