@@ -11,6 +11,8 @@
 #include "collections/testdata/TestEditsHost.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/testdata/ExportScreens.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
@@ -249,6 +251,13 @@ TEST_F(SaveVCTest, CountersPopupAndTheRateUsOffer) {
   EXPECT_TRUE(home_->called("showPopup Saved & Exported 2.0"));
   EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 3);
   EXPECT_EQ(exportedPhotos(), 3u);
+  // The app event of the first export, once.
+  const std::string events = fnd::readString(fnd::Container::logs() / "app-events.jsonl");
+  size_t firsts = 0;
+  for (size_t at = events.find("first_export"); at != std::string::npos;
+       at = events.find("first_export", at + 1))
+    ++firsts;
+  EXPECT_EQ(firsts, 1u);
 }
 
 TEST_F(SaveVCTest, AFullDeviceSaysOutOfStorage) {
