@@ -8,6 +8,7 @@
 #include "platform/av/PlayerItem.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Driver.h"
 #include "render/video/FilterHolder.h"
@@ -258,11 +259,15 @@ TEST_F(VideoEditHostTest, PlaybackLoopsInsideTheTrimAndPublishesItsTime) {
   auto player = host->screen().player();
   host->restartFromTrimStart(player);
   ASSERT_TRUE(waitPlaying([&] { return host->state().isPlaying(); }));
+  // The time is published once in each 1/30 s while the clock moves in quarter steps.
+  std::vector<double> published;
+  auto sink = host->state().playbackTime.publisher().dropFirst().sink(
+      [&](double t) { published.push_back(t); });
   double lowest = 10, highest = -1;
   bool looped = false;
   double last = host->state().playbackTime();
-  for (int i = 0; i < 900 && !looped; ++i) {
-    driver->advance(1.0 / 30);
+  for (int i = 0; i < 3600 && !looped; ++i) {
+    driver->advance(1.0 / 120);
     fnd::RunLoop::main().runUntil([] { return false; }, 0.01);  // the decoder's answers
     const double t = host->state().playbackTime();
     lowest = std::min(lowest, t);
@@ -274,6 +279,12 @@ TEST_F(VideoEditHostTest, PlaybackLoopsInsideTheTrimAndPublishesItsTime) {
   EXPECT_LE(highest, 0.8 + 1e-6);
   EXPECT_TRUE(looped);
   EXPECT_TRUE(host->state().isPlaying());
+  std::vector<int64_t> slots;
+  for (size_t i = 0; i < published.size() && !(i > 0 && published[i] < published[i - 1]); ++i)
+    if (published[i] >= 0.3 && published[i] < 0.7) slots.push_back(int64_t(std::floor(published[i] * 30 + 1e-9)));
+  EXPECT_GE(slots.size(), 9u) << slots.size();  // of the twelve
+  EXPECT_TRUE(std::adjacent_find(slots.begin(), slots.end(),
+                                 [](int64_t a, int64_t b) { return b <= a; }) == slots.end());
 }
 
 TEST_F(VideoEditHostTest, AConfirmedCropIsStoredAndRebuildsTheComposition) {
@@ -353,6 +364,36 @@ TEST_F(VideoEditHostTest, OpeningAStackRowBringsItsToolIntoView) {
   ASSERT_TRUE(host->openTool(0, *look));
   driver->runUntilIdle();
   EXPECT_EQ(host->screen().focusToolToken(), token);
+}
+
+TEST_F(VideoEditHostTest, AChangedValueIsSavedAndExportedIntoTheLibrary) {
+  ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::addOnly,
+                                                     ph::AuthorizationStatus::authorized);
+  auto video = document();
+  open(video);
+  const size_t before = ph::PhotoLibrary::shared()->state().allAssets().size();
+  host->state().contrast = 1.3f;
+  host->presentSaveSheet();
+  driver->advance(1);
+  auto sheet = std::dynamic_pointer_cast<VideoSaveHostingController>(host->presentedViewController());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->coordinator()->primaryButtonTitle(), "SAVE & EXPORT");
+  driver->tap("videoSave.primary");
+  // The export runs; the editor closes once the movie is in the library.
+  ASSERT_TRUE(waitOnMain([&] {
+    driver->advance(0.1);
+    return root->presentedViewController() == nullptr;
+  }));
+  const auto assets = ph::PhotoLibrary::shared()->state().allAssets();
+  ASSERT_EQ(assets.size(), before + 1);
+  const auto movie = std::find_if(assets.begin(), assets.end(), [](const ph::AssetRecord& a) {
+    return a.mediaType == ph::MediaType::video;
+  });
+  ASSERT_NE(movie, assets.end());
+  EXPECT_NEAR(movie->duration, 0.6, 0.05);  // the trim's range
+  VideoEditState stored;
+  VideoEditMapping::load(stored, *video);
+  EXPECT_FLOAT_EQ(stored.contrast(), 1.3f);
 }
 
 TEST_F(VideoEditHostTest, ClosingWithAndWithoutSaving) {
