@@ -2,12 +2,105 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
+#include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/Pixels.h"
 #include "platform/gpu/GPUError.h"
 #include "platform/graphics/PixelBuffer.h"
 
 namespace gpu {
+namespace {
+
+// One colour component as a task stores it: the renderer's sRGB encoding of the
+// unpremultiplied value (working values premultiplied by the unclamped alpha), then straight
+// colour rounded to a byte.
+std::uint8_t storedComponent(float c, float alpha) {
+  const float v = alpha > 0 ? ci::linearToSrgb(c / alpha) * alpha : c;
+  const float a = std::clamp(alpha, 0.0f, 1.0f);
+  const float k = a > 0 ? 1.0f / a : 0.0f;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v * k, 0.0f, 1.0f) * 255));
+}
+
+std::uint8_t storedAlpha(float alpha) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+}
+
+// storedComponent(c, 1) without a pow: the byte is the number of thresholds at or below c,
+// the least values that store as 1…255, found once by bisection over the float values.
+class OpaqueBytes {
+ public:
+  OpaqueBytes() {
+    auto bits = [](float f) {
+      std::uint32_t u;
+      std::memcpy(&u, &f, 4);
+      return u;
+    };
+    for (int b = 1; b <= 255; ++b) {
+      std::uint32_t lo = 0, hi = bits(2.0f);  // stores as 255
+      while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        float f;
+        std::memcpy(&f, &mid, 4);
+        if (storedComponent(f, 1.0f) >= b) hi = mid;
+        else lo = mid + 1;
+      }
+      std::memcpy(&threshold_[b], &lo, 4);
+    }
+    threshold_[256] = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < kBuckets; ++i) {
+      const float start = float(i) / kBuckets;
+      int b = 0;
+      while (b < 255 && start >= threshold_[b + 1]) ++b;
+      first_[i] = std::uint8_t(b);
+    }
+  }
+
+  std::uint8_t operator()(float c) const {
+    if (!(c >= threshold_[1])) return 0;  // NaN too
+    if (c >= threshold_[255]) return 255;
+    int b = first_[static_cast<int>(c * kBuckets)];  // c < threshold_[255] ≤ 1
+    while (c >= threshold_[b + 1]) ++b;
+    return std::uint8_t(b);
+  }
+
+ private:
+  static constexpr int kBuckets = 4096;
+  float threshold_[257] = {};
+  std::uint8_t first_[kBuckets] = {};
+};
+
+// Working pixels → the bytes a task stores (B, G, R, A), premultiplied again → working pixels
+// as a bitmap of those bytes decodes them. p[0]: the read-back space's encoding kind.
+void readBackRow(const ci::Row& r) {
+  static const OpaqueBytes opaque;
+  static const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::bgra8(), 3);
+  const ci::Encoding enc{static_cast<ci::Encoding::Kind>(static_cast<int>(r.p[0])), nullptr};
+  constexpr int kChunk = 64;
+  std::uint8_t bytes[kChunk * 4];
+  for (int x0 = 0; x0 < r.n; x0 += kChunk) {
+    const int n = std::min(kChunk, r.n - x0);
+    const float* s = r.in[0] + 4 * x0;
+    for (int i = 0; i < n; ++i, s += 4) {
+      std::uint8_t* d = bytes + 4 * i;
+      const float alpha = s[3];
+      if (alpha == 1.0f) {
+        d[0] = opaque(s[2]), d[1] = opaque(s[1]), d[2] = opaque(s[0]), d[3] = 255;
+        continue;
+      }
+      const std::uint8_t a = storedAlpha(alpha);
+      d[0] = storedComponent(s[2], alpha), d[1] = storedComponent(s[1], alpha);
+      d[2] = storedComponent(s[0], alpha), d[3] = a;
+      if (a != 255)
+        for (int c = 0; c < 3; ++c) d[c] = std::uint8_t((d[c] * a + 127) / 255);
+    }
+    ci::decodeRow(layout, bytes, enc, r.out + 4 * x0, n);
+  }
+}
+
+}  // namespace
 
 Context::Context(std::shared_ptr<Device> device)
     : device_(std::move(device)), queue_(device_->makeCommandQueue()) {
@@ -69,13 +162,30 @@ std::shared_ptr<RenderTask> Context::startTask(const Image& image, cg::PixelBuff
             return static_cast<std::uint8_t>(std::lround(std::clamp(v * k, 0.0f, 1.0f) * 255));
           };
           d[0] = q(s[2]), d[1] = q(s[1]), d[2] = q(s[0]);
-          d[3] = static_cast<std::uint8_t>(std::lround(a * 255));
+          d[3] = storedAlpha(s[3]);
         }
       }
     }
   });
   commands->commit();
   return std::make_shared<RenderTask>(commands);
+}
+
+std::optional<ci::Image> Context::makeReadBackImage(const Image& image,
+                                                    const cg::ColorSpaceRef& space) const {
+  const ci::Image& recipe = image.recipe();
+  const cg::Rect e = recipe.extent();
+  auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+  if (e.isEmpty() || e.isInfinite() || !whole(e.minX()) || !whole(e.minY()) ||
+      !whole(e.width()) || !whole(e.height()) ||
+      !cg::imageSizeAllowed(std::size_t(e.width()), std::size_t(e.height()), 4) || !space)
+    return std::nullopt;
+  const ci::Encoding enc = ci::Encoding::of(space);
+  if (enc.kind == ci::Encoding::Kind::Other) return std::nullopt;
+  const ci::Image read(
+      ci::makeRowNode({recipe.node()}, readBackRow, {float(static_cast<int>(enc.kind))}, e),
+      ci::Sampling::Linear);
+  return read.transformed(cg::AffineTransform::translation(-e.minX(), -e.minY()));
 }
 
 }  // namespace gpu

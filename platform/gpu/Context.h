@@ -47,6 +47,13 @@ class Context {
   std::shared_ptr<RenderTask> startTask(const Image& image, cg::PixelBuffer& buffer, bool sRGB,
                                         AlphaType destinationAlphaType) const;
 
+  // What startTask writes into a 32-bit BGRA buffer with straight alpha, premultiplied again and
+  // read back as a Core Image image over that buffer in `space` (extent at the origin), as a
+  // recipe: the same values, computed tile by tile inside the render that reads them instead
+  // of a whole frame at once. Nothing for an image whose extent is not whole pixels.
+  std::optional<ci::Image> makeReadBackImage(const Image& image,
+                                             const cg::ColorSpaceRef& space) const;
+
  private:
   explicit Context(std::shared_ptr<Device> device);
   std::shared_ptr<Device> device_;

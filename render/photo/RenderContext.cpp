@@ -113,6 +113,9 @@ ci::Image applyLookupTable(const ci::Image& image, const std::string& named,
   filter.inputColorLookupTable = gpu::Image::fromCGImage(picture).unpremultiplyingAlpha();
   const auto output = filter.outputImage();
   if (!output) return image;
+  // The pixel buffer's values, computed inside the render that reads them.
+  if (auto read = gpuContext->makeReadBackImage(*output, RenderContext::deviceRGBColorSpace()))
+    return *read;
   return renderToPixelBuffer(*output, gpuContext).value_or(image);
 }
 
