@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/coreimage/Errors.h"
+#include "platform/coreimage/Node.h"
 #include "platform/coreimage/TestSupport.h"
 
 namespace ci {
@@ -129,6 +132,39 @@ TEST(ImageTest, BilinearScaleAndNearestSampling) {
       img.samplingNearest().transformed(cg::AffineTransform::scale(2, 1)), cg::Rect(0, 0, 4, 1));
   EXPECT_EQ(px(near, 4, 1, 0)[0], 0.0f);
   EXPECT_EQ(px(near, 4, 2, 0)[0], 1.0f);
+}
+
+TEST(ImageTest, TransformsSampleAsSampleBufDoesInsideAndAtTheEdges) {
+  // Shears, a quarter turn and a scale whose samples fall inside, across and outside the
+  // input; their inverses and sample positions are exact in binary, so any tiling gives them.
+  const int w = 23, h = 17;
+  const Image img = patternImage(w, h);
+  const std::vector<float> pixels = renderFloats(img, cg::Rect(0, 0, w, h));
+  const Buf in{const_cast<float*>(pixels.data()), w * 4, IRect{0, 0, w, h}};
+  const cg::AffineTransform transforms[] = {{1, 0.5, 0, 1, 0.375, -2.25},
+                                            {1.125, 0.5, 0.25, 1, 3.25, 0.125},
+                                            {0, 1, -1, 0, 20.5, 0.25},
+                                            {2, 0, 0, 0.5, 0.25, 1.75}};
+  for (const auto& t : transforms) {
+    for (const Image& source : {img, img.samplingNearest()}) {
+      const Image moved = source.transformed(t);
+      const cg::Rect r = IRect::fromRect(moved.extent()).toRect();
+      const int rw = int(r.width()), rh = int(r.height());
+      const auto got = renderFloats(moved, r, {.tileSize = 16});
+      const cg::AffineTransform inv = t.inverted();
+      const Sampling s = source.sampling();
+      int differing = 0;
+      for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < rw; ++x) {
+          const double cx = r.minX() + x + 0.5, cy = r.minY() + y + 0.5;
+          float want[4];
+          sampleBuf(in, inv.a * cx + inv.c * cy + inv.tx, inv.b * cx + inv.d * cy + inv.ty, s,
+                    want);
+          differing += std::memcmp(want, &got[(std::size_t(y) * rw + x) * 4], 16) != 0;
+        }
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 TEST(ImageTest, BadBitmapFailsCleanly) {

@@ -87,13 +87,38 @@ class TransformNode final : public Node {
     return IRect::fromRect(r).outset(1, 1);
   }
   void render(const Buf& out, const Buf* in) const override {
+    const Buf& src = in[0];
+    const bool linear = s_ == Sampling::Linear;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       float* o = out.row(y);
       const double cy = y + 0.5;
       double sx = inv_.a * (out.rect.x + 0.5) + inv_.c * cy + inv_.tx;
       double sy = inv_.b * (out.rect.x + 0.5) + inv_.d * cy + inv_.ty;
-      for (int x = 0; x < out.rect.w; ++x, o += 4, sx += inv_.a, sy += inv_.b)
-        sampleBuf(in[0], sx, sy, s_, o);
+      for (int x = 0; x < out.rect.w; ++x, o += 4, sx += inv_.a, sy += inv_.b) {
+        if (linear) {
+          // sampleBuf's arithmetic when all four neighbours are inside: no bounds checks.
+          const double fx = sx - 0.5, fy = sy - 0.5;
+          const double x0 = std::floor(fx), y0 = std::floor(fy);
+          if (x0 >= src.rect.x && y0 >= src.rect.y && x0 + 1 < src.rect.maxX() &&
+              y0 + 1 < src.rect.maxY()) {
+            const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+            const float* p0 = src.at(static_cast<int>(x0), static_cast<int>(y0));
+            const float* p1 = p0 + src.stride;
+            const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty,
+                        w11 = tx * ty;
+            for (int c = 0; c < 4; ++c) {
+              float acc = 0;
+              acc += w00 * p0[c];
+              acc += w10 * p0[4 + c];
+              acc += w01 * p1[c];
+              acc += w11 * p1[4 + c];
+              o[c] = acc;
+            }
+            continue;
+          }
+        }
+        sampleBuf(src, sx, sy, s_, o);
+      }
     }
   }
 
