@@ -54,13 +54,15 @@ VideoDecoder::VideoDecoder(const std::string& path, int trackID, const char* inp
   if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
   packet_ = ff::makePacket();
   frame_ = ff::makeFrame();
+  heldPicture_ = ff::makeFrame();
   const AVRational fr = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate
                                                         : stream_->r_frame_rate;
   if (fr.num > 0 && fr.den > 0)
     frameDuration_ = ff::toTime(av_rescale_q(1, av_inv_q(fr), stream_->time_base), stream_->time_base);
 }
 
-void VideoDecoder::seek(const Time& t) {
+void VideoDecoder::seek(const Time& t, const Time& shownFrom) {
+  shownFrom_ = shownFrom;
   int64_t ts = t.isNumeric() ? ff::fromTime(t, stream_->time_base) : 0;
   const int64_t start = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
   ts = std::max(ts, start);
@@ -68,6 +70,7 @@ void VideoDecoder::seek(const Time& t) {
     av_seek_frame(input_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD);
   avcodec_flush_buffers(codec_.get());
   held_.reset();
+  av_frame_unref(heldPicture_.get());
   draining_ = ended_ = false;
   failures_ = 0;
 }
@@ -85,18 +88,29 @@ bool VideoDecoder::receive(std::optional<Frame>& out) {
   Frame f;
   f.time = ff::toTime(pts == AV_NOPTS_VALUE ? 0 : pts, stream_->time_base);
   f.duration = frameDuration_;
-  f.image = convert(frame_.get());
-  av_frame_unref(frame_.get());
+  // The picture stays in frame_ until the next frame's time says whether it is ever shown.
   out = std::move(f);
   return true;
 }
 
+void VideoDecoder::keepPicture() {
+  av_frame_unref(heldPicture_.get());
+  av_frame_move_ref(heldPicture_.get(), frame_.get());
+}
+
 std::optional<VideoDecoder::Frame> VideoDecoder::next() {
   // A frame lasts until the next one starts; the last one lasts the nominal frame duration.
-  if (!held_) held_ = decode();
-  if (!held_) return std::nullopt;
+  if (!held_) {
+    held_ = decode();
+    if (!held_) return std::nullopt;
+    keepPicture();
+  }
   std::optional<Frame> following = decode();
   Frame out = std::move(*held_);
+  // Followed by a frame at or before the time shown first, it is never shown.
+  if (!following || shownFrom_ < following->time) out.image = convert(heldPicture_.get());
+  av_frame_unref(heldPicture_.get());
+  if (following) keepPicture();
   if (following && out.time < following->time) out.duration = following->time - out.time;
   else if (frameDuration_.isNumeric()) out.duration = frameDuration_;
   held_ = std::move(following);
@@ -181,7 +195,8 @@ bool TrackFrameSource::openSegment(size_t index, const Time& targetTime, bool af
   floor_ = afterSeek ? Time::negativeInfinity() : s.target.start;
   if (!decoder_ || decoder_->path() != s.sourcePath || decoder_->trackID() != s.sourceTrackID)
     decoder_ = std::make_unique<VideoDecoder>(s.sourcePath, s.sourceTrackID);
-  decoder_->seek(threshold_);
+  // Frames that a later one before the threshold replaces are never given out.
+  decoder_->seek(threshold_, threshold_ < s.source.end() ? threshold_ : Time::negativeInfinity());
   return true;
 }
 

@@ -24,8 +24,9 @@ class VideoDecoder {
     std::shared_ptr<cg::PixelBuffer> image;
   };
 
-  // The next frames start at the keyframe at or before `t`.
-  void seek(const Time& t);
+  // The next frames start at the keyframe at or before `t`. Frames followed by another that
+  // starts at or before `shownFrom` are never shown: they come without a picture.
+  void seek(const Time& t, const Time& shownFrom = Time::negativeInfinity());
   // The next frame, nullopt at the end; throws AVError when decoding fails for good.
   std::optional<Frame> next();
 
@@ -36,6 +37,7 @@ class VideoDecoder {
   std::shared_ptr<cg::PixelBuffer> convert(const AVFrame* frame);
   bool receive(std::optional<Frame>& out);
   std::optional<Frame> decode();
+  void keepPicture();
 
   std::string path_;
   int trackID_;
@@ -48,6 +50,8 @@ class VideoDecoder {
   int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
   Time frameDuration_;
   std::optional<Frame> held_;  // decoded, waiting for the next frame's time
+  ff::Frame heldPicture_;      // its decoded picture, until it is converted or skipped
+  Time shownFrom_ = Time::negativeInfinity();
   bool draining_ = false, ended_ = false;
   int failures_ = 0;
 };
