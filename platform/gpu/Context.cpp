@@ -1,6 +1,7 @@
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,7 +30,8 @@ std::uint8_t storedAlpha(float alpha) {
 }
 
 // storedComponent(c, 1) without a pow: the byte is the number of thresholds at or below c,
-// the least values that store as 1…255, found once by bisection over the float values.
+// the least values that store as 1…255, found once by bisection over the float values. The
+// buckets are narrower than the closest two thresholds, so each holds at most one.
 class OpaqueBytes {
  public:
   OpaqueBytes() {
@@ -50,10 +52,9 @@ class OpaqueBytes {
       std::memcpy(&threshold_[b], &lo, 4);
     }
     threshold_[256] = std::numeric_limits<float>::infinity();
+    int b = 0;
     for (int i = 0; i < kBuckets; ++i) {
-      const float start = float(i) / kBuckets;
-      int b = 0;
-      while (b < 255 && start >= threshold_[b + 1]) ++b;
+      while (b < 255 && float(i) / kBuckets >= threshold_[b + 1]) ++b;
       first_[i] = std::uint8_t(b);
     }
   }
@@ -61,15 +62,14 @@ class OpaqueBytes {
   std::uint8_t operator()(float c) const {
     if (!(c >= threshold_[1])) return 0;  // NaN too
     if (c >= threshold_[255]) return 255;
-    int b = first_[static_cast<int>(c * kBuckets)];  // c < threshold_[255] ≤ 1
-    while (c >= threshold_[b + 1]) ++b;
-    return std::uint8_t(b);
+    const int b = first_[static_cast<int>(c * kBuckets)];  // c < threshold_[255] ≤ 1
+    return std::uint8_t(b + (c >= threshold_[b + 1]));
   }
 
  private:
-  static constexpr int kBuckets = 4096;
+  static constexpr int kBuckets = 1 << 16;
   float threshold_[257] = {};
-  std::uint8_t first_[kBuckets] = {};
+  std::vector<std::uint8_t> first_ = std::vector<std::uint8_t>(kBuckets);
 };
 
 // Working pixels → the bytes a task stores (B, G, R, A), premultiplied again → working pixels
@@ -77,26 +77,29 @@ class OpaqueBytes {
 void readBackRow(const ci::Row& r) {
   static const OpaqueBytes opaque;
   static const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::bgra8(), 3);
+  // An opaque byte's working value, as the decoder's tables hold it.
+  static const auto decoded = [] {
+    std::array<std::array<float, 256>, 2> t{};
+    for (int i = 0; i < 256; ++i) t[0][i] = i / 255.0f, t[1][i] = ci::srgbToLinear(i / 255.0f);
+    return t;
+  }();
   const ci::Encoding enc{static_cast<ci::Encoding::Kind>(static_cast<int>(r.p[0])), nullptr};
-  constexpr int kChunk = 64;
-  std::uint8_t bytes[kChunk * 4];
-  for (int x0 = 0; x0 < r.n; x0 += kChunk) {
-    const int n = std::min(kChunk, r.n - x0);
-    const float* s = r.in[0] + 4 * x0;
-    for (int i = 0; i < n; ++i, s += 4) {
-      std::uint8_t* d = bytes + 4 * i;
-      const float alpha = s[3];
-      if (alpha == 1.0f) {
-        d[0] = opaque(s[2]), d[1] = opaque(s[1]), d[2] = opaque(s[0]), d[3] = 255;
-        continue;
-      }
-      const std::uint8_t a = storedAlpha(alpha);
-      d[0] = storedComponent(s[2], alpha), d[1] = storedComponent(s[1], alpha);
-      d[2] = storedComponent(s[0], alpha), d[3] = a;
-      if (a != 255)
-        for (int c = 0; c < 3; ++c) d[c] = std::uint8_t((d[c] * a + 127) / 255);
+  const float* value = decoded[enc.kind == ci::Encoding::Kind::SRGB].data();
+  const float* s = r.in[0];
+  float* o = r.out;
+  for (int i = 0; i < r.n; ++i, s += 4, o += 4) {
+    const float alpha = s[3];
+    if (alpha == 1.0f) {
+      o[0] = value[opaque(s[0])], o[1] = value[opaque(s[1])], o[2] = value[opaque(s[2])];
+      o[3] = 1.0f;
+      continue;
     }
-    ci::decodeRow(layout, bytes, enc, r.out + 4 * x0, n);
+    const std::uint8_t a = storedAlpha(alpha);
+    std::uint8_t d[4] = {storedComponent(s[2], alpha), storedComponent(s[1], alpha),
+                         storedComponent(s[0], alpha), a};
+    if (a != 255)
+      for (int c = 0; c < 3; ++c) d[c] = std::uint8_t((d[c] * a + 127) / 255);
+    ci::decodeRow(layout, d, enc, o, 1);
   }
 }
 
