@@ -126,8 +126,11 @@ void Driver::scroll(const std::string& id, cg::Vector delta) {
 }
 
 void Driver::pinch(const std::string& id, double scale, int steps) {
+  pinch(centerOf(*require(id)), scale, steps);
+}
+
+void Driver::pinch(cg::Point c, double scale, int steps) {
   steps = std::max(1, steps);
-  const cg::Point c = centerOf(*require(id));
   const double r0 = 40;
   touch(0, Touch::Phase::began, {c.x - r0, c.y});
   touch(1, Touch::Phase::began, {c.x + r0, c.y});

@@ -47,6 +47,8 @@ class Driver {
   void drag(cg::Point from, cg::Point to, int steps = 10);
   // Two fingers about the view's centre, their distance multiplied by `scale`.
   void pinch(const std::string& id, double scale, int steps = 10);
+  // The same about a point of the window.
+  void pinch(cg::Point windowPoint, double scale, int steps = 10);
   // Two fingers 80 points apart about the view's centre, turned together by `radians`
   // (clockwise on screen for positive angles).
   void rotate(const std::string& id, double radians, int steps = 10);

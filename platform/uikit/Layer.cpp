@@ -94,6 +94,9 @@ void Layer::setOpacity(float o) {
 void Layer::setZPosition(double z) {
   if (assign(zPosition_, z)) noteChange();
 }
+void Layer::setCompositingFilter(std::optional<std::string> name) {
+  if (assign(compositingFilter_, std::move(name))) noteChange();
+}
 void Layer::setHidden(bool h) {
   if (assign(hidden_, h)) noteChange();
 }

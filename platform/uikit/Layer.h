@@ -80,6 +80,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
 
+  // CALayer.compositingFilter, by its Core Image blend filter name ("hardLightBlendMode",
+  // "multiplyBlendMode" …): the layer with its sublayers is blended into what lies beneath.
+  // None, or a name that is no blend filter, draws it over them as usual.
+  const std::optional<std::string>& compositingFilter() const { return compositingFilter_; }
+  void setCompositingFilter(std::optional<std::string> name);
+
   // Tree.
   Layer* superlayer() const { return superlayer_; }
   const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
@@ -166,6 +172,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::shared_ptr<Layer> mask_;
   std::shared_ptr<const Image> contents_;
   std::string name_;
+  std::optional<std::string> compositingFilter_;
   double zPosition_ = 0;
   Layer* superlayer_ = nullptr;
   std::vector<std::shared_ptr<Layer>> sublayers_;

@@ -60,6 +60,11 @@ TEST(LayerTest, ChangesAreCountedOnlyWhenValuesChange) {
   EXPECT_EQ(Layer::changeCount(), before);
   l->setCornerRadius(5);
   EXPECT_GT(Layer::changeCount(), before);
+  l->setCompositingFilter("hardLightBlendMode");
+  const uint64_t filtered = Layer::changeCount();
+  EXPECT_GT(filtered, before);
+  l->setCompositingFilter("hardLightBlendMode");
+  EXPECT_EQ(Layer::changeCount(), filtered);
 }
 
 TEST(ColorTest, HexAndCatalogue) {

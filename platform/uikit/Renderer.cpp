@@ -1,6 +1,9 @@
 #include "platform/uikit/Renderer.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/ImageDestination.h"
@@ -20,6 +23,25 @@ cg::AffineTransform toSuperlayer(const Layer& l, const Layer::Presentation& p) {
   return cg::AffineTransform::translation(-ax, -ay)
       .concatenating(p.transform)
       .concatenating(cg::AffineTransform::translation(p.position.x, p.position.y));
+}
+
+// The blend of a compositing filter, by the names Core Image gives its blend filters.
+std::optional<cg::BlendMode> compositingBlend(const std::optional<std::string>& filter) {
+  using B = cg::BlendMode;
+  static const std::map<std::string, B> kBlends = {
+      {"multiplyBlendMode", B::Multiply},     {"screenBlendMode", B::Screen},
+      {"overlayBlendMode", B::Overlay},       {"darkenBlendMode", B::Darken},
+      {"lightenBlendMode", B::Lighten},       {"colorDodgeBlendMode", B::ColorDodge},
+      {"colorBurnBlendMode", B::ColorBurn},   {"softLightBlendMode", B::SoftLight},
+      {"hardLightBlendMode", B::HardLight},   {"differenceBlendMode", B::Difference},
+      {"exclusionBlendMode", B::Exclusion},   {"hueBlendMode", B::Hue},
+      {"saturationBlendMode", B::Saturation}, {"colorBlendMode", B::Color},
+      {"luminosityBlendMode", B::Luminosity},
+  };
+  if (!filter) return std::nullopt;
+  const auto it = kBlends.find(*filter);
+  if (it == kBlends.end()) return std::nullopt;
+  return it->second;
 }
 
 struct Pass {
@@ -75,9 +97,10 @@ cg::Rect groupArea(const Layer& layer, const Layer::Presentation& p) {
 }
 
 // A translucent layer with sublayers fades as one picture, as UIKit's group opacity does: its
-// tree is drawn opaque off screen, then laid down at its opacity.
+// tree is drawn opaque off screen, then laid down at its opacity. A layer with a compositing
+// filter is laid down the same way, blended into what lies beneath.
 void drawGroup(Pass& pass, const Layer& layer, const Layer::Presentation& p, double alpha,
-               const TraitCollection& traits, bool root) {
+               const TraitCollection& traits, bool root, std::optional<cg::BlendMode> blend) {
   const cg::Rect area = groupArea(layer, p);
   if (area.isEmpty()) return;
   cg::ImageRenderer r(area.size, {pass.scale, false});
@@ -95,6 +118,7 @@ void drawGroup(Pass& pass, const Layer& layer, const Layer::Presentation& p, dou
   else
     ctx.translateBy(-p.bounds.minX(), -p.bounds.minY());
   ctx.setAlpha(alpha * p.opacity);
+  if (blend) ctx.setBlendMode(*blend);
   detail::drawImage(ctx, *image, area, std::nullopt);
   ctx.restoreGState();
 }
@@ -106,11 +130,12 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
   if (groupDrawn) p.opacity = 1;
   const double a = alpha * p.opacity;
   if (a <= 0.001) return;
-  if (p.opacity < 1 && !layer.sublayers().empty()) {
+  const auto blend = groupDrawn ? std::nullopt : compositingBlend(layer.compositingFilter());
+  if ((p.opacity < 1 && !layer.sublayers().empty()) || blend) {
     if (const View* v = layer.owningView();
         v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
       traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
-    drawGroup(pass, layer, p, alpha, traits, root);
+    drawGroup(pass, layer, p, alpha, traits, root, blend);
     return;
   }
   if (const View* v = layer.owningView();

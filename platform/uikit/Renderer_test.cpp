@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Transaction.h"
 #include "platform/uikit/View.h"
@@ -35,6 +38,42 @@ TEST(RendererTest, ATranslucentViewFadesAsOnePicture) {
   child->setFrame(cg::Rect(0, 0, 20, 20));
   parent->setAlpha(0.5);
   EXPECT_NEAR(redAtCentre(*window), 128, 2);
+}
+
+TEST(RendererTest, ACompositingFilterBlendsTheLayerIntoWhatLiesBeneath) {
+  struct Case {
+    std::optional<std::string> filter;
+    int red;
+  } cases[] = {
+      {std::nullopt, 191},
+      {"hardLightBlendMode", 159},  // light source: screen(0.25, 2 × 0.75 − 1)
+      {"multiplyBlendMode", 48},
+      {"notABlendMode", 191},  // no such filter: drawn over as usual
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter.value_or("none"));
+    auto window = Window::make(cg::Rect(0, 0, 20, 20));
+    auto below = View::make(cg::Rect(0, 0, 20, 20));
+    below->setBackgroundColor(Color(0.25, 0.25, 0.25));
+    auto above = View::make(cg::Rect(0, 0, 20, 20));
+    above->setBackgroundColor(Color(0.75, 0.75, 0.75));
+    above->layer().setCompositingFilter(c.filter);
+    window->addSubview(below);
+    window->addSubview(above);
+    EXPECT_NEAR(redAtCentre(*window), c.red, 2);
+  }
+  // The layer's sublayers are blended with it as one picture.
+  auto window = Window::make(cg::Rect(0, 0, 20, 20));
+  auto below = View::make(cg::Rect(0, 0, 20, 20));
+  below->setBackgroundColor(Color(0.25, 0.25, 0.25));
+  auto above = View::make(cg::Rect(0, 0, 20, 20));
+  auto inner = View::make(cg::Rect(0, 0, 20, 20));
+  inner->setBackgroundColor(Color(0.75, 0.75, 0.75));
+  above->addSubview(inner);
+  above->layer().setCompositingFilter("hardLightBlendMode");
+  window->addSubview(below);
+  window->addSubview(above);
+  EXPECT_NEAR(redAtCentre(*window), 159, 2);
 }
 
 TEST(RendererTest, SublayersDrawInZOrder) {
