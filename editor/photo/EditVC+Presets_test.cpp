@@ -310,7 +310,8 @@ TEST_F(EditorPresets, ShareFromTheStackOpensTheLinkSheetOnTheEdit) {
     std::optional<std::string> catalogueEdit;
     std::string presetName;
   } cases[] = {{"no host", std::nullopt, ""},
-               {"an applied catalogue edit, in capitals", "Golden hour", "GOLDEN HOUR"}};
+               {"an applied catalogue edit, in capitals", "Golden hour", "GOLDEN HOUR"},
+               {"accented letters too", "Café größe", "CAFÉ GRÖSSE"}};
   std::vector<std::pair<std::shared_ptr<KivEditor>, std::string>> asked;
   PhotoExportPresenting::install({.share = [&](EditVC& editor, const std::string& name) {
     asked.emplace_back(editor.kivEditor, name);

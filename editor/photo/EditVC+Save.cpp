@@ -1,9 +1,6 @@
 // Close and Done: the save question, the photo-access check, and the export, share and
 // shared-edit sheets as the export subsystem makes them.
 
-#include <algorithm>
-#include <cctype>
-
 #include "editor/cropper/CropperViewController.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/ToolPanelRules.h"
@@ -13,6 +10,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/PresentationController.h"
 #include "render/photo/RenderContext.h"
+#include "render/photo/TextCharacters.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {
@@ -23,12 +21,6 @@ constexpr const char* kOpenSettingsURL = "app-settings:";
 void setSheetHeight(ui::ViewController& sheet, const char* identifier, double points) {
   if (auto* controller = sheet.sheetPresentationController())
     controller->detents = {ui::Detent::height(identifier, points)};
-}
-
-std::string uppercasedASCII(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::toupper(c)); });
-  return text;
 }
 
 }  // namespace
@@ -121,7 +113,7 @@ void EditVC::presentShareEdit() {
   if (!kivEditor) return;
   std::string presetName;
   if (photoEditsHost)
-    if (auto name = photoEditsHost->appliedCatalogEditName()) presetName = uppercasedASCII(*name);
+    if (auto name = photoEditsHost->appliedCatalogEditName()) presetName = uppercased(*name);
   auto sheet = PhotoExportPresenting::makeShareSheet(*this, presetName);
   if (!sheet) return;
   setSheetHeight(*sheet, "share", kShareSheetHeight);

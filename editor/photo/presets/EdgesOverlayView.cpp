@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "render/photo/TextCharacters.h"
 #include "render/video/VideoEditState.h"
 #include "ui/HorizontalScrollEdgeFadeModifier.h"
 #include "ui/KitRepresentables.h"
@@ -21,12 +22,6 @@ constexpr int64_t kFrameWithIntensity = 7;
 
 ui::Color named(const char* name, ui::Color fallback) {
   return ui::Color::named(name).value_or(fallback);
-}
-
-std::string uppercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
 }
 
 std::string overlayKey(int64_t id) { return "overlay." + std::to_string(id); }

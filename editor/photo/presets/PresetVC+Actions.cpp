@@ -10,6 +10,7 @@
 #include "platform/uikit/PresentationController.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "render/photo/TextCharacters.h"
 #include "ui/KitCells.h"
 #include "ui/UIKitHelpers.h"
 
@@ -17,12 +18,6 @@ namespace mirvok {
 namespace {
 
 constexpr double kShareSheetHeight = 508;
-
-std::string uppercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
 
 std::string trimmed(const std::string& text) {
   const char* blanks = " \t\n\r\v\f";

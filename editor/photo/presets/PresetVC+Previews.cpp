@@ -12,6 +12,7 @@
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "render/photo/TextCharacters.h"
 #include "ui/ImageRedraw.h"
 #include "ui/KitCells.h"
 
@@ -19,12 +20,6 @@ namespace mirvok {
 namespace {
 
 using ImageRef = std::shared_ptr<const ui::Image>;
-
-std::string uppercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
 
 bool usable(const ImageRef& image) {
   if (!image) return false;

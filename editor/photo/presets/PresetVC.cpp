@@ -12,6 +12,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "render/photo/KivEditor.h"
+#include "render/photo/TextCharacters.h"
 #include "ui/KitCells.h"
 #include "ui/UIKitHelpers.h"
 #include "ui/ZLLabel.h"
@@ -24,12 +25,6 @@ constexpr double kHeaderWidth = 14;
 constexpr const char* kEditCell = "editCell";
 constexpr const char* kLinkCell = "OGPCell";
 constexpr const char* kHeader = "header";
-
-std::string uppercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
 
 bool panelSwitchedOff() { return userDefaultsBool("newPhotoEditsTab", true); }
 
