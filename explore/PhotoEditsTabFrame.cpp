@@ -45,6 +45,14 @@ void PhotoEditsTabFrame::editorDidAppear(bool editsTabVisible) {
 
 void PhotoEditsTabFrame::reselectTab() { host_->tabReselectToken = host_->tabReselectToken() + 1; }
 
+std::optional<std::string> PhotoEditsTabFrame::appliedCatalogEditName() const {
+  const auto edit = host_->appliedCatalogEdit();
+  if (!edit) return std::nullopt;
+  return edit->name;
+}
+
+void PhotoEditsTabFrame::captureBasePreview() { host_->captureBasePreview(); }
+
 std::shared_ptr<KivEditor> PhotoEditsTabFrame::kivEditor() const {
   auto e = editor_.lock();
   return e ? e->kivEditor : nullptr;

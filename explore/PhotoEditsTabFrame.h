@@ -26,6 +26,8 @@ class PhotoEditsTabFrame final : public PhotoEditsHosting,
   void editorDidAppear(bool editsTabVisible) override;
   void reselectTab() override;
   std::shared_ptr<EditsHost> editsHost() const override { return host_; }
+  std::optional<std::string> appliedCatalogEditName() const override;
+  void captureBasePreview() override;
 
   // What the host asks of the editor.
   std::shared_ptr<KivEditor> kivEditor() const override;

@@ -60,6 +60,29 @@ TEST_F(PhotoEditsTabFrameTest, TheEditorsTabOpensExploreOverThePhotoAndAppliesTo
   EXPECT_FALSE(frame->host()->isEditsTabVisible());
 }
 
+TEST_F(PhotoEditsTabFrameTest, ACropGivesTheTabItsNewBaseAndNoCatalogueEditHasNoName) {
+  auto editor = open(storePhoto());
+  auto frame = std::dynamic_pointer_cast<PhotoEditsTabFrame>(editor->photoEditsHost);
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->appliedCatalogEditName());
+  const int64_t version = frame->host()->sourceVersion();
+  editor->selectedTool = "Adjust";
+  editor->openToolPanel();
+  driver().advance(1);
+  auto cropper = editor->presentedViewController();
+  ASSERT_TRUE(cropper);
+  CropperState state;
+  state.viewFrame = cg::Rect(0, 0, 390, 600);
+  state.cropBoxFrame = cg::Rect(0, 0, 48, 64);
+  state.imageViewBoundsSize = {96, 64};
+  editor->cropperConfirmed(*cropper, state);
+  settle();
+  driver().advance(1);
+  ASSERT_TRUE(editor->kivEditor->croppedImage);
+  EXPECT_EQ(frame->host()->basePreview(), editor->kivEditor->croppedImage->previewImage);
+  EXPECT_GT(frame->host()->sourceVersion(), version);
+}
+
 TEST_F(PhotoEditsTabFrameTest, WithTheTabSwitchedOffTheEditorKeepsItsPresetsPanel) {
   fnd::UserDefaults::standard()->set("newPhotoEditsTab", false);
   auto editor = open(storePhoto());

@@ -1,4 +1,5 @@
-// The compare press on the preview, the cropper's result and the editor's segues.
+// The compare press and the pinch magnifier on the preview, the cropper's result and the
+// editor's segues.
 
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
+#include "platform/uikit/PinchGestureRecognizer.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/ToolDetailsHandoff.h"
 
@@ -40,6 +42,10 @@ namespace {
 
 std::string sizeText(const ui::Image& image) {
   return std::to_string(image.size().width) + " x " + std::to_string(image.size().height);
+}
+
+std::string vectorText(cg::Vector v) {
+  return "(" + std::to_string(v.dx) + ", " + std::to_string(v.dy) + ")";
 }
 
 }  // namespace
@@ -77,6 +83,7 @@ void EditVC::cropperConfirmed(ui::ViewController& cropper,
   fnd::print("cropScale prImage.size: " + sizeText(*preview));
   fnd::print("cropScale crImage: " + sizeText(*cut));
   currentCropState = state;
+  if (photoEditsHost) photoEditsHost->captureBasePreview();
   renderPreview(std::nullopt, false);
   cropperCancelled(cropper);
 }
@@ -143,6 +150,41 @@ void EditVC::longpressPreviewImageView(ui::GestureRecognizer::State state) {
     compareCancelledRender_ = false;
     renderPreview(std::nullopt, false);
   }
+}
+
+// The pinch magnifier.
+
+void EditVC::installMagnifierGesture() {
+  auto image = previewImageView.lock();
+  if (!image) return;
+  std::weak_ptr<EditVC> weak = self();
+  magnifierPinch = ui::PinchGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
+    if (auto s = weak.lock()) s->handlePinch(static_cast<ui::PinchGestureRecognizer&>(g));
+  });
+  // The delegate keeps the layers' own pinches to the layers.
+  magnifierPinch->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(self()));
+  magnifierPinch->setEnabled(selectedMenu_ == text);
+  image->addGestureRecognizer(magnifierPinch);
+}
+
+void EditVC::handlePinch(ui::PinchGestureRecognizer& pinch) {
+  auto view = pinch.view();
+  if (!view) return;
+  const cg::Rect b = view->bounds();
+  const cg::Point at = pinch.location(view.get());
+  const cg::Vector fingers{at.x - b.midX(), at.y - b.midY()};
+  const auto step = editor::magnifierStep(pinch.state(), pinch.scale(), fingers);
+  if (!step) return;
+  if (!step->animated) {
+    fnd::print("pinchCenter: " + vectorText(fingers));
+    fnd::print("scale: " + std::to_string(step->scale));
+    view->setTransform(step->transform);
+    return;
+  }
+  std::weak_ptr<ui::View> weakView = view;
+  ui::View::animate(editor::kMagnifierResetDuration, [weakView, t = step->transform] {
+    if (auto v = weakView.lock()) v->setTransform(t);
+  });
 }
 
 // Segues.

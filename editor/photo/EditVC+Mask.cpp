@@ -287,6 +287,8 @@ void EditVC::updatePreviewGestures() {
     if (const auto& pan = scroll->panGestureRecognizer()) pan->setEnabled(allowed);
     if (const auto& pinch = scroll->pinchGestureRecognizer()) pinch->setEnabled(allowed);
   }
+  // Where the scroll view may not zoom for the layers' sake, the magnifier may.
+  if (magnifierPinch) magnifierPinch->setEnabled(selectedMenu_ == text);
 }
 
 }  // namespace mirvok

@@ -736,6 +736,7 @@ void EditVC::installPanelActions() {
   wire(p.closeButtons, "CloseButton", true);
   wire(p.doneButtons, "DoneButton", false);
   installCompareGesture();
+  installMagnifierGesture();
   installSegues();
 }
 

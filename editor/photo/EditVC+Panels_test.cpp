@@ -73,6 +73,16 @@ class Renders {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// An edits tab host that counts the new base previews it was asked to take.
+class BaseCounter final : public PhotoEditsHosting {
+ public:
+  void selectedMenuDidChange(int64_t) override {}
+  void editorDidAppear(bool) override {}
+  void reselectTab() override {}
+  void captureBasePreview() override { ++captures; }
+  int captures = 0;
+};
+
 class PanelsTest : public test::EditorFixture {
  protected:
   void SetUp() override {
@@ -180,8 +190,7 @@ TEST_F(PanelsTest, EachToolIdOpensItsPanelAndAnUnknownOneNothing) {
     EXPECT_FALSE(editor.stackButton.lock()->isEnabled());
     EXPECT_EQ(shown(p.basicSliderImageIndicator), std::string(c.id) == "Skin tone");
     EXPECT_EQ(shown(p.directionImageView), std::string(c.id) == "Motion");
-    editor.closeToolPanel();
-    c.panel.lock()->setHidden(true);
+    finishPanel();
   }
   for (const char* unknown : {"", "brightness", "Adjustments"}) {
     SCOPED_TRACE(unknown);
@@ -539,8 +548,12 @@ TEST_F(PanelsTest, ConfirmedCropCutsThePictureAndCompareUsesTheCroppedPreview) {
   state.viewFrame = cg::Rect(0, 0, 390, 600);
   state.cropBoxFrame = cg::Rect(0, 0, 48, 64);
   state.imageViewBoundsSize = {96, 64};
+  auto tab = std::make_shared<BaseCounter>();
+  editor.photoEditsHost = tab;
   EXPECT_EQ(rendersOf([&] { editor.cropperConfirmed(*cropper, state); }), 1);
   driver().advance(1);
+  EXPECT_EQ(tab->captures, 1);  // the edits tab previews on the cropped picture
+  editor.photoEditsHost = nullptr;
   ASSERT_TRUE(editor.kivEditor->croppedImage);
   const auto& crop = *editor.kivEditor->croppedImage;
   EXPECT_LT(crop.originalImage->size().width, 96);
@@ -611,6 +624,42 @@ TEST_F(PanelsTest, SaveClosesAfterTheWriteAndReopeningShowsTheSavedEdit) {
 
   open(photo, [&](EditVC& e) { e.setPreviewRenderer(renders_.renderer()); });
   EXPECT_FLOAT_EQ(editor_->kivEditor->adjustments->contrast, 1.06f);
+}
+
+TEST_F(PanelsTest, DontSaveDropsTheChangesAndReopeningShowsTheLastSavedEdit) {
+  auto photo = storePhoto();
+  const auto reopen = [&] {
+    open(photo, [&](EditVC& e) { e.setPreviewRenderer(renders_.renderer()); });
+    return editor_->kivEditor->adjustments;
+  };
+  auto edit = reopen();
+  edit->contrast = 1.06f;
+  driver().tap("editorCloseButton");
+  driver().runUntilIdle();
+  ASSERT_TRUE(driver().chooseAlertAction("Save"));
+  waitFor([&] {
+    driver().advance(0.5);
+    return !home_->presentedViewController();
+  });
+  ASSERT_FALSE(home_->presentedViewController());
+
+  // Several changes, then "Don't save": the editor goes at once and nothing is written.
+  edit = reopen();
+  edit->contrast = 1.2f;
+  edit->brightness = 0.3f;
+  edit->grainAmount = 0.5f;
+  editor_->kivEditor->selectedFilter = "BW01";
+  driver().tap("editorCloseButton");
+  driver().runUntilIdle();
+  ASSERT_TRUE(driver().chooseAlertAction("Don't save"));
+  driver().advance(1);
+  EXPECT_FALSE(home_->presentedViewController());
+
+  edit = reopen();
+  EXPECT_FLOAT_EQ(edit->contrast, 1.06f);
+  EXPECT_FLOAT_EQ(edit->brightness, 0);
+  EXPECT_FLOAT_EQ(edit->grainAmount, 0);
+  EXPECT_NE(editor_->kivEditor->selectedFilter, "BW01");
 }
 
 TEST_F(PanelsTest, DoneChecksPhotoAccessForEveryStatus) {

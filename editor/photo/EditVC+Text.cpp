@@ -26,6 +26,8 @@ using editor::TextColorSwatch;
 constexpr double kMargin = 16;
 constexpr double kHeaderHeight = 30;
 constexpr double kEditTopOffset = -50;  // the controls move up over the overview's items
+constexpr double kEditListHeight = 52;   // the style list of edit mode, under the header
+constexpr double kEditRowsTop = 132;     // the captioned buttons, before the offset
 constexpr double kSwatchSize = 24;
 constexpr double kRingInset = 4;
 constexpr double kDimmedAlpha = 0.3;
@@ -197,15 +199,16 @@ void EditVC::layoutTextPanel(double width) {
   if (auto v = textToolTitle.lock()) v->setFrame(cg::Rect(90, 0, width - 180, kHeaderHeight));
   if (auto v = editTextLayerBtn.lock()) v->setFrame(cg::Rect(width - kMargin - 36, 30, 36, 36));
   if (auto v = textCollectionView.lock())
-    v->setFrame(editing ? cg::Rect(0, kHeaderHeight, width, 56)
+    v->setFrame(editing ? cg::Rect(0, kHeaderHeight, width, kEditListHeight)
                         : cg::Rect(0, 8, width - kMargin - 44, 84));
   if (auto v = addTextBgView.lock()) {
     v->setFrame(cg::Rect(0, 100, width, 44));
     if (auto b = addTextLayerBtn.lock()) b->setFrame(cg::Rect(kMargin, 2, width - 2 * kMargin, 40));
   }
-  // Edit mode: four captioned buttons, then the swatches and the date switch.
+  // Edit mode: four captioned buttons, then the swatches and the date switch, whose rings and
+  // switch end on the panel's bottom edge.
   const double column = (width - 2 * kMargin) / 4;
-  const double rowY = 138 + top;
+  const double rowY = kEditRowsTop + top;
   std::weak_ptr<ZLabelSubHeader> captions[] = {textPositionTitle, textSizeTitle,
                                                textRotationTitle, textAlignTitle};
   std::weak_ptr<ZButtonLink> buttons[] = {textPositionBtn, textSizeBtn, textRotationBtn,

@@ -182,6 +182,10 @@ void EditVC::syncTextLayerViews() {
           view->imageView->setImage(image);
       if (!style || !layer.hasVisibleText()) view->imageView->setImage(nullptr);
     }
+    // Styles drawn in hard light blend into the photo beneath, as the saved photo does.
+    const bool hardLight = style && style->blendMode == cg::BlendMode::HardLight;
+    view->imageView->layer().setCompositingFilter(
+        hardLight ? std::optional<std::string>("hardLightBlendMode") : std::nullopt);
     const auto image = view->imageView->image();
     const cg::Size size = image ? image->size() : cg::Size{10, 10};
     view->setTransform(cg::AffineTransform::identity());
@@ -773,6 +777,11 @@ void EditVC::handleTextLayerLongPress(ui::LongPressGestureRecognizer& press) {
 }
 
 bool EditVC::shouldReceive(ui::GestureRecognizer& recognizer, const ui::Touch& touch) {
+  if (&recognizer == magnifierPinch.get()) {
+    for (auto v = touch.view(); v; v = v->superview())
+      if (std::dynamic_pointer_cast<TextLayerView>(v)) return false;
+    return true;
+  }
   auto* layerView = layerViewOf(recognizer);
   if (!layerView) return true;
   auto touched = touch.view();

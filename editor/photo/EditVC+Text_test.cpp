@@ -546,5 +546,108 @@ TEST_F(EditorText, ASavedEditReopensWithItsLayersOrderAndGeometry) {
   EXPECT_EQ(r1.alignment, 2);
 }
 
+TEST_F(EditorText, APinchBesideTheLayersMagnifiesThePreviewUntilItEnds) {
+  auto editor = openOnText({caption("A LONG CAPTION LINE")});
+  const auto id = layer(0).id;
+  auto image = editor->previewImageView.lock();
+  auto scroll = editor->previewScrollView.lock();
+  ASSERT_TRUE(editor->magnifierPinch);
+  EXPECT_TRUE(editor->magnifierPinch->isEnabled());
+  EXPECT_FALSE(scroll->pinchGestureRecognizer()->isEnabled());
+  // The preview's transform after each step of the pinch.
+  std::vector<cg::AffineTransform> steps;
+  editor->magnifierPinch->addTarget([&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureRecognizer::State::changed) steps.push_back(image->transform());
+  });
+  // Fingers on the picture's upper left, away from the centred layer.
+  const cg::Rect b = image->bounds();
+  const cg::Point offCentre{b.width() * 0.3, b.height() * 0.25};
+  const cg::Point at = image->convert(offCentre, nullptr);
+  const cg::Vector fingers{offCentre.x - b.midX(), offCentre.y - b.midY()};
+  struct Case {
+    double pinch, shown;
+  } cases[] = {{2, 2}, {4, 2.5}, {0.5, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pinch);
+    steps.clear();
+    driver().pinch(at, c.pinch);
+    ASSERT_FALSE(steps.empty());
+    const cg::AffineTransform last = steps.back();
+    EXPECT_NEAR(last.a, c.shown, 1e-6);
+    EXPECT_NEAR(last.d, c.shown, 1e-6);
+    // The picture grows about the fingers: the point under them stays put (within a few
+    // points, as the driver moves one finger at a time and the centre between them wanders).
+    EXPECT_NEAR(last.tx, (1 - c.shown) * fingers.dx, 4);
+    EXPECT_NEAR(last.ty, (1 - c.shown) * fingers.dy, 4);
+    // The end brings the normal size back, and it stays.
+    EXPECT_TRUE(image->transform().isIdentity());
+    driver().advance(0.5);
+    EXPECT_TRUE(image->transform().isIdentity());
+  }
+  EXPECT_EQ(scroll->zoomScale(), 1);
+  EXPECT_EQ(layer(0).scale, 1);
+
+  // A pinch on the layer is the layer's.
+  steps.clear();
+  editor->selectTextLayer(id);
+  driver().pinch(viewId(id), 1.5);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_GT(layer(0).scale, 1.2);
+
+  // Elsewhere the pinch zooms the preview's scroll view, and the zoom stays.
+  editor->textDoneTap();
+  editor->setSelectedMenu(EditVC::filtersMenu);
+  EXPECT_FALSE(editor->magnifierPinch->isEnabled());
+  EXPECT_TRUE(scroll->pinchGestureRecognizer()->isEnabled());
+  driver().pinch(driver().centerOf(*scroll), 2);
+  driver().advance(0.5);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_GT(scroll->zoomScale(), 1.5);
+}
+
+TEST_F(EditorText, LiveViewsOfHardLightStylesBlendIntoThePhoto) {
+  auto analog = caption("GLOW");
+  analog.styleId = "analog";
+  auto editor = openOnText({analog, caption("PLAIN", 1)});
+  const auto filterOf = [&](size_t i) {
+    return viewOf(layer(i).id).imageView->layer().compositingFilter();
+  };
+  EXPECT_EQ(filterOf(0), std::optional<std::string>("hardLightBlendMode"));
+  EXPECT_EQ(filterOf(1), std::nullopt);
+  layer(0).styleId = "editorial";
+  layer(1).styleId = "digital";
+  editor->syncTextLayerViews();
+  EXPECT_EQ(filterOf(0), std::nullopt);
+  EXPECT_EQ(filterOf(1), std::optional<std::string>("hardLightBlendMode"));
+}
+
+TEST_F(EditorText, InEditModeTheControlsSwatchesAndDateSwitchStayInsideThePanel) {
+  auto editor = openOnText({caption("HELLO")});
+  editor->selectTextLayer(layer(0).id);
+  driver().runUntilIdle();
+  ASSERT_EQ(editor->textPanelMode, TextPanelMode::edit);
+  auto panel = editor->textView.lock();
+  const double height = panel->bounds().height();
+  EXPECT_EQ(height, 150);
+  const auto frameIn = [&](const ui::View& v) { return v.convert(v.bounds(), panel.get()); };
+  std::vector<std::shared_ptr<ui::View>> controls = {
+      editor->textPositionTitle.lock(), editor->textSizeTitle.lock(),
+      editor->textRotationTitle.lock(), editor->textAlignTitle.lock(),
+      editor->textPositionBtn.lock(),   editor->textSizeBtn.lock(),
+      editor->textRotationBtn.lock(),   editor->textAlignBtn.lock(),
+      editor->whiteTextColorPick.lock(), editor->blackTextColorPick.lock(),
+      editor->themeTextColorPick.lock(), editor->customTextColorPick.lock(),
+      editor->textDateTitle.lock(),     editor->textDateSwitch.lock()};
+  for (const auto& [swatch, ring] : editor->textColorRingViews) controls.push_back(ring);
+  const double listBottom = frameIn(*editor->textCollectionView.lock()).maxY();
+  for (const auto& v : controls) {
+    ASSERT_TRUE(v);
+    SCOPED_TRACE(v->accessibilityIdentifier());
+    const cg::Rect f = frameIn(*v);
+    EXPECT_GE(f.minY(), listBottom - 1e-9);
+    EXPECT_LE(f.maxY(), height + 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace mirvok

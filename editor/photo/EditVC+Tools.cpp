@@ -122,19 +122,6 @@ void EditVC::openToolPanel() {
   layoutOverlays();
 }
 
-void EditVC::closeToolPanel() {
-  for (const auto& v : toolPanels.sliderPanels()) v->setHidden(true);
-  for (const auto& weak : {toolPanels.colorToneView, toolPanels.hslView, textureView})
-    if (auto v = weak.lock()) v->setHidden(true);
-  if (auto v = closeButton.lock()) v->setHidden(false);
-  if (auto v = doneButton.lock()) v->setHidden(false);
-  if (auto v = stackButton.lock()) v->setEnabled(true);
-  selectedTool.clear();
-  updateStackButton();
-  fnd::NotificationCenter::defaultCenter().post("loadToolCV");
-  collapseToolPanelArea();
-}
-
 void EditVC::selectHSLColor(int64_t band) {
   if (!kivEditor) return;
   if (band < 0 || band > 7) band = 0;

@@ -163,8 +163,6 @@ class EditVC : public ui::ViewController,
   std::shared_ptr<MotionPathView> motionPathView;
   // Shows the panel of `selectedTool`; "Adjust" presents the cropper.
   void openToolPanel();
-  // Hides the open panel and gives the top bar back.
-  void closeToolPanel();
   // Band 0 … 7, red first: its button marked, its values in the three sliders.
   void selectHSLColor(int64_t band);
 
@@ -234,6 +232,11 @@ class EditVC : public ui::ViewController,
   std::shared_ptr<ui::GestureRecognizer> longpress;
   ImageRef rendedTemp;
   void longpressPreviewImageView(ui::GestureRecognizer::State state);
+  // The pinch magnifier of the preview. It works in the Text row, where the preview's own zoom
+  // holds still for the layers' gestures: a pinch beside the layers looks closer until it ends.
+  // Elsewhere a pinch zooms the preview's scroll view and the zoom stays.
+  std::shared_ptr<ui::PinchGestureRecognizer> magnifierPinch;
+  void handlePinch(ui::PinchGestureRecognizer& pinch);
   void cropperConfirmed(ui::ViewController& cropper, const std::optional<CropperState>& state);
   // Closes the cropper; the crop stays as it was.
   void cropperCancelled(ui::ViewController& cropper);
@@ -494,6 +497,7 @@ class EditVC : public ui::ViewController,
   // Panels (EditVC+Panels.cpp, EditVC+Mask.cpp, EditVC+Compare.cpp, EditVC+Save.cpp).
   void installPanelActions();
   void installCompareGesture();
+  void installMagnifierGesture();
   void installSegues();
   void leaveToolPanel(const std::weak_ptr<ui::View>& panel);
   void confirmToolPanel(const std::weak_ptr<ui::View>& panel, bool collapse);

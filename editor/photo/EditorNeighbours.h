@@ -83,6 +83,8 @@ class PhotoEditsHosting {
   virtual std::optional<std::string> appliedCatalogEditName() const { return std::nullopt; }
   // The tab's edits host, which the export sheet saves and records through.
   virtual std::shared_ptr<EditsHost> editsHost() const { return nullptr; }
+  // The editor's unedited preview changed (a crop was confirmed): the tab takes it as its base.
+  virtual void captureBasePreview() {}
 
   // Called while the editor sets up its panels, with its views loaded.
   using Factory = std::function<std::shared_ptr<PhotoEditsHosting>(EditVC& editor)>;

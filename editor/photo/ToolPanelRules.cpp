@@ -93,6 +93,29 @@ bool previewGesturesAllowed(bool textMenu, bool maskToolbarShown, bool pathTakes
   return !textMenu && !maskToolbarShown && !pathTakesTouches;
 }
 
+std::optional<MagnifierStep> magnifierStep(ui::GestureRecognizer::State state, double scale,
+                                           cg::Vector fingers) {
+  using S = ui::GestureRecognizer::State;
+  switch (state) {
+    case S::changed: {
+      // Two fingers that started on one point have no scale: the preview keeps its size.
+      const double s = std::isfinite(scale)
+                           ? std::clamp(scale, kMagnifierMinScale, kMagnifierMaxScale)
+                           : kMagnifierMinScale;
+      const auto t = cg::AffineTransform::translation(-fingers.dx, -fingers.dy)
+                         .concatenating(cg::AffineTransform::scale(s, s))
+                         .concatenating(cg::AffineTransform::translation(fingers.dx, fingers.dy));
+      return MagnifierStep{t, s, false};
+    }
+    case S::ended:
+    case S::cancelled:
+    case S::failed:
+      return MagnifierStep{cg::AffineTransform::identity(), 1, true};
+    default:
+      return std::nullopt;
+  }
+}
+
 cg::Size croppedPreviewSize(cg::Size crop, cg::Size previewSize) {
   if (crop.width <= 0 || crop.height <= 0) return crop;
   const double fill = std::max(previewSize.width / crop.width, previewSize.height / crop.height);

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the open tool panels do with a slider's value: snapping, the rows of the one- and
-// two-slider panels, motion modes, the mask brush sizes, the preview-gesture rule, the crop
-// preview size and the photo-access answer of the Done button.
+// two-slider panels, motion modes, the mask brush sizes, the preview-gesture rule, the pinch
+// magnifier, the crop preview size and the photo-access answer of the Done button.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/photos/AuthorizationStatus.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "render/photo/LAdjustments.h"
 
 namespace mirvok::editor {
@@ -54,6 +55,20 @@ BrushSize nextBrushSize(int64_t current);
 // Pan, pinch and compare on the preview: off in the Text menu, while the mask is painted and
 // while the motion path takes touches.
 bool previewGesturesAllowed(bool textMenu, bool maskToolbarShown, bool pathTakesTouches);
+
+// The pinch magnifier's answer to a pinch event. While the pinch changes, the preview grows by
+// the pinch's scale, held within 1 … 2.5, about the fingers (`fingers`: their place from the
+// middle of the preview); when the pinch ends, is cancelled or fails, the preview goes back to
+// its normal size, animated; other events change nothing.
+struct MagnifierStep {
+  cg::AffineTransform transform;
+  double scale = 1;
+  bool animated = false;
+};
+constexpr double kMagnifierMinScale = 1, kMagnifierMaxScale = 2.5;
+constexpr double kMagnifierResetDuration = 0.3;  // seconds
+std::optional<MagnifierStep> magnifierStep(ui::GestureRecognizer::State state, double scale,
+                                           cg::Vector fingers);
 
 // The size of a crop's preview: it fills `previewSize` (the larger of the two ratios), never
 // larger than the crop itself.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "editor/photo/ToolPanelSetup.h"
 
 namespace mirvok::editor {
@@ -106,6 +109,39 @@ TEST(ToolPanelRules, TheYellowBallsOpacity) {
   EXPECT_FLOAT_EQ(skinToneOverlayAlpha(0), 0.5f);
   EXPECT_NEAR(skinToneOverlayAlpha(1.0f / 66), 1.0f, 1e-6);  // float32 rounding
   EXPECT_NEAR(skinToneOverlayAlpha(-1.0f / 66), 0.0f, 1e-6);
+}
+
+TEST(ToolPanelRules, TheMagnifierGrowsAboutTheFingersWithinItsLimitsAndEveryEndResets) {
+  using S = ui::GestureRecognizer::State;
+  const cg::Vector fingers{30, -20};
+  struct Case {
+    S state;
+    double scale;
+    std::optional<double> shown;  // none: the event changes nothing
+    bool animated;
+  } cases[] = {
+      {S::changed, 1.8, 1.8, false},      {S::changed, 0.4, 1, false},  // pinching in
+      {S::changed, 3.5, 2.5, false},      {S::changed, NAN, 1, false},
+      {S::ended, 2, 1, true},             {S::cancelled, 2, 1, true},
+      {S::failed, 2, 1, true},            {S::began, 2, std::nullopt, false},
+      {S::possible, 2, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.state) << " " << c.scale);
+    const auto step = magnifierStep(c.state, c.scale, fingers);
+    ASSERT_EQ(step.has_value(), c.shown.has_value());
+    if (!step) continue;
+    EXPECT_EQ(step->animated, c.animated);
+    EXPECT_DOUBLE_EQ(step->transform.a, *c.shown);
+    EXPECT_DOUBLE_EQ(step->transform.d, *c.shown);
+    EXPECT_DOUBLE_EQ(step->transform.b, 0);
+    // The point under the fingers stays where it is.
+    const cg::Point held = c.animated ? cg::Point{0, 0} : cg::Point{fingers.dx, fingers.dy};
+    const cg::Point moved = step->transform.apply(held);
+    EXPECT_NEAR(moved.x, held.x, 1e-9);
+    EXPECT_NEAR(moved.y, held.y, 1e-9);
+    if (c.animated) EXPECT_TRUE(step->transform.isIdentity());
+  }
 }
 
 }  // namespace

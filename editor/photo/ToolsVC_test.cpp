@@ -21,11 +21,22 @@ namespace {
 
 using test::EditorFixture;
 
-// Counts the scrolls that ended an animation.
+// The strip's delegate, counting the scrolls that ended an animation; the strip keeps its
+// layout answers.
 class ScrollAnimationEnds final : public ui::CollectionViewDelegate {
  public:
+  explicit ScrollAnimationEnds(std::shared_ptr<ToolsVC> strip) : strip_(std::move(strip)) {}
+  std::optional<cg::Size> sizeForItem(ui::CollectionView& v, const ui::IndexPath& ip) override {
+    return strip_->sizeForItem(v, ip);
+  }
+  std::optional<double> minimumLineSpacing(ui::CollectionView& v, int64_t section) override {
+    return strip_->minimumLineSpacing(v, section);
+  }
   void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { ++count; }
   int count = 0;
+
+ private:
+  std::shared_ptr<ToolsVC> strip_;
 };
 
 class ToolsVCTest : public EditorFixture {
@@ -134,7 +145,8 @@ TEST_F(ToolsVCTest, ScrollingToTheStartAndCentringATool) {
                  {"no user info", {}, 0},
                  {"not a Boolean", {{"animated", std::string("yes")}}, 0}};
   // Only an animated scroll ends with the end-of-animation call.
-  auto ends = std::make_shared<ScrollAnimationEnds>();
+  auto ends = std::make_shared<ScrollAnimationEnds>(
+      std::static_pointer_cast<ToolsVC>(tools().shared_from_this()));
   view.setDelegate(ends);
   for (auto& c : scrolls) {
     SCOPED_TRACE(c.name);
@@ -145,17 +157,22 @@ TEST_F(ToolsVCTest, ScrollingToTheStartAndCentringATool) {
     EXPECT_EQ(view.contentOffset().x, start);
     EXPECT_EQ(ends->count, c.animations);
   }
-  view.setDelegate(std::static_pointer_cast<ToolsVC>(tools().shared_from_this()));
 
   // A tool that is not in the shown list, or no id, leaves the strip where it is.
+  ends->count = 0;
   view.setContentOffset({200, 0});
   post("centerToolCV", {{"toolId", std::string("Grain")}});
   post("centerToolCV", {{"toolId", int64_t(3)}});
   post("centerToolCV");
+  driver().advance(1);
   EXPECT_EQ(view.contentOffset().x, 200);
+  EXPECT_EQ(ends->count, 0);
+  // A shown tool is centred with an animation.
   post("centerToolCV", {{"toolId", std::string("Sharpen")}});
   driver().advance(1);
   EXPECT_GT(view.contentOffset().x, 200);
+  EXPECT_EQ(ends->count, 1);
+  view.setDelegate(std::static_pointer_cast<ToolsVC>(tools().shared_from_this()));
 }
 
 TEST_F(ToolsVCTest, TheIndicatorMarksToolsTheEditMovedOffAFreshEdit) {
@@ -197,7 +214,7 @@ TEST_F(ToolsVCTest, ABadgeShowsUntilTheFirstTapThenTheIndicatorReturns) {
   tapTool("Contrast");
   EXPECT_EQ(defaults->stringArray(ToolBadgeRegistry::kSeenKey),
             std::vector<std::string>{"photo:Contrast@2"});
-  editor->closeToolPanel();
+  finishPanel();
   EXPECT_FALSE(indicatorShown(contrast));
   std::filesystem::remove_all(dir);
 }
@@ -251,7 +268,7 @@ TEST_F(ToolsVCTest, CropOpensTheCropperWithoutHidingTheOpenPanelAndItsStateComes
   EXPECT_EQ(driver().topViewController(), editor);
   EXPECT_TRUE(editor->currentCropState);
 
-  editor->closeToolPanel();
+  finishPanel();
   tapTool("Adjust");
   driver().advance(1);
   cropper = std::dynamic_pointer_cast<CropperViewController>(driver().topViewController());
@@ -278,7 +295,7 @@ TEST_F(ToolsVCTest, ColourToneAndChromaticFixUps) {
   EXPECT_FLOAT_EQ(slider->alpha(), 0.3f);
   EXPECT_FALSE(slider->isEnabled());
   EXPECT_EQ(text(p.colorToneSliderValueLabel), "100%");
-  editor->closeToolPanel();
+  finishPanel();
 
   struct Case {
     float amount;
@@ -298,7 +315,7 @@ TEST_F(ToolsVCTest, ColourToneAndChromaticFixUps) {
     EXPECT_EQ(text(p.colorToneSliderValueLabel), c.text);
     EXPECT_TRUE(p.colorToneSlider.lock()->isEnabled());
     EXPECT_EQ(p.colorToneSlider.lock()->maximumValue(), 100);
-    editor->closeToolPanel();
+    finishPanel();
   }
 }
 
@@ -314,7 +331,7 @@ TEST_F(ToolsVCTest, HslAlwaysOpensOnRed) {
   EXPECT_EQ(editor->selectedHSLColor, "blue");
   EXPECT_EQ(p.lightnessSlider.lock()->value(), 90);
   EXPECT_EQ(text(p.lightnessValueLabel), "-10");
-  editor->closeToolPanel();
+  finishPanel();
   tapTool("hsl");
   EXPECT_EQ(editor->selectedHSLColor, "red");
   EXPECT_EQ(p.hueSlider.lock()->value(), 0.35f);
@@ -375,7 +392,7 @@ TEST_F(ToolsVCTest, TexturePanelsPerKind) {
     if (std::string(c.id) == "Paper") {
       EXPECT_EQ(editor->startValues.textureAmountStartValue, before);
     }
-    editor->closeToolPanel();
+    finishPanel();
   }
 }
 
@@ -427,7 +444,7 @@ TEST_F(ToolsVCTest, PathModeShowsThePathDrawingWithTheFlagOn) {
   // A drawn path goes into the edit.
   editor->motionPathView->onPathDrawn({{0.1, 0.1}, {0.9, 0.9}});
   EXPECT_EQ(editor->kivEditor->adjustments->motionPath, (std::vector<cg::Point>{{0.1, 0.1}, {0.9, 0.9}}));
-  editor->closeToolPanel();
+  finishPanel();
   // Another two-slider tool hides it again.
   prepTool("Smear");
   EXPECT_TRUE(editor->motionPathView->isHidden());

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
@@ -60,6 +61,7 @@ class EditorFixture : public StoreFixture {
                                const std::function<void(EditVC&)>& prepare = {},
                                bool settleRenders = true) {
     home_ = ui::ViewController::make();
+    driver_.reset();  // the clock of a driver goes with it: the old one goes first
     driver_ = std::make_unique<ui::Driver>(home_);
     editor_ = std::dynamic_pointer_cast<EditVC>(
         ui::Storyboard::instantiate(EditVC::kStoryboard, EditVC::kIdentifier));
@@ -89,6 +91,18 @@ class EditorFixture : public StoreFixture {
       editor_->thumbnailQueue()->waitUntilAllOperationsAreFinished();
       driver_->runUntilIdle();
     }
+  }
+
+  // Confirms the open tool panel with its done button, as the user does.
+  void finishPanel() {
+    for (const char* panel : {"basicTool", "twoSlider", "grain", "colorTone", "hsl", "texture"}) {
+      const std::string done = std::string(panel) + "DoneButton";
+      if (!driver_->find(done)) continue;
+      driver_->tap(done);
+      driver_->advance(1);  // the panel area's animation
+      return;
+    }
+    ADD_FAILURE() << "no tool panel is open";
   }
 
   ui::Driver& driver() { return *driver_; }
