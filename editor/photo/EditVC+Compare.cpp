@@ -78,8 +78,7 @@ void EditVC::cropperConfirmed(ui::ViewController& cropper,
     return;
   }
   fnd::print("inputImage size after cropped in confirmed: " + sizeText(*cut));
-  kivEditor->croppedImage =
-      CroppedImage{cut, preview, preview->size().width / cut->size().width};
+  kivEditor->croppedImage = CroppedImage{cut, preview, preview->size().width / cut->size().width};
   fnd::print("cropScale prImage.size: " + sizeText(*preview));
   fnd::print("cropScale crImage: " + sizeText(*cut));
   currentCropState = state;
@@ -120,8 +119,8 @@ void EditVC::longpressPreviewImageView(ui::GestureRecognizer::State state) {
     renderQueue_->cancelAll();
     ImageRef unedited;
     if (kivEditor)
-      unedited = kivEditor->croppedImage ? kivEditor->croppedImage->previewImage
-                                         : kivEditor->previewImage;
+      unedited =
+          kivEditor->croppedImage ? kivEditor->croppedImage->previewImage : kivEditor->previewImage;
     std::weak_ptr<EditVC> weak = self();
     // Behind any render already running on the serial queue.
     renderQueue_->operationQueue()->addOperation([weak, press, unedited] {

@@ -64,8 +64,8 @@ std::shared_ptr<DrawingView> EditVC::editableMask() {
   overlay->setUserInteractionEnabled(false);
   kivEditor->adjustments->drawingView = overlay;
   if (auto invert = toolPanels.maskInvertBtn.lock())
-    invert->setImage(ui::Image::named(overlay->inverted() ? "icon-mask-invert-on"
-                                                          : "icon-mask-invert-off"));
+    invert->setImage(
+        ui::Image::named(overlay->inverted() ? "icon-mask-invert-on" : "icon-mask-invert-off"));
   return overlay;
 }
 
@@ -137,8 +137,8 @@ void EditVC::maskInvertBtn() {
   if (!overlay) return;
   overlay->setInverted(!overlay->inverted());
   if (auto b = toolPanels.maskInvertBtn.lock())
-    b->setImage(ui::Image::named(overlay->inverted() ? "icon-mask-invert-on"
-                                                     : "icon-mask-invert-off"));
+    b->setImage(
+        ui::Image::named(overlay->inverted() ? "icon-mask-invert-on" : "icon-mask-invert-off"));
   renderPreview(std::nullopt, false);
 }
 
@@ -278,8 +278,8 @@ void EditVC::updateMotionPathInteraction() {
 }
 
 void EditVC::updatePreviewGestures() {
-  const bool pathTakesTouches = motionPathView && !motionPathView->isHidden() &&
-                                motionPathView->isUserInteractionEnabled();
+  const bool pathTakesTouches =
+      motionPathView && !motionPathView->isHidden() && motionPathView->isUserInteractionEnabled();
   const bool allowed = editor::previewGesturesAllowed(
       selectedMenu_ == text, isShown(toolPanels.maskToolbarView), pathTakesTouches);
   if (longpress) longpress->setEnabled(allowed);

@@ -22,14 +22,16 @@
 namespace mirvok {
 namespace {
 
-using editor::snapped;
 using editor::SliderRule;
+using editor::snapped;
 
 constexpr double kPanelAnimation = 0.1;
 constexpr unsigned kCurveEaseOut = 0x20000;
 constexpr double kDisabledAlpha = 0.3;
 
-void impact() { ui::ImpactFeedbackGenerator(ui::ImpactFeedbackGenerator::Style::medium).impactOccurred(); }
+void impact() {
+  ui::ImpactFeedbackGenerator(ui::ImpactFeedbackGenerator::Style::medium).impactOccurred();
+}
 
 void setText(const std::weak_ptr<ZLabelSubHeader>& weak, const std::string& text) {
   if (auto label = weak.lock()) label->setText(text);
@@ -176,8 +178,8 @@ void EditVC::basicToolClose() {
 void EditVC::basicToolDone() { confirmToolPanel(toolPanels.basicToolView, false); }
 
 bool EditVC::toolHasDetails(const std::string& tool) {
-  static const char* const kWithDetails[] = {"filmBlur", "vignette", "OOF",    "Shoulder",
-                                             "Lo-res",   "cromatic", "Grain",  "Motion",
+  static const char* const kWithDetails[] = {"filmBlur", "vignette", "OOF",      "Shoulder",
+                                             "Lo-res",   "cromatic", "Grain",    "Motion",
                                              "Smear",    "Halation", "colortone"};
   for (const char* id : kWithDetails)
     if (tool == id) return true;
@@ -406,8 +408,8 @@ void EditVC::rotateTexture() {
   }
   int64_t& rotation = kivEditor->adjustments.get()->*kind->rotation;
   rotation = (rotation + 1) % 4;
-  fnd::print("kivEditor.adjustments.texture" + selectedTool + "Rotation: " +
-             std::to_string(rotation));
+  fnd::print("kivEditor.adjustments.texture" + selectedTool +
+             "Rotation: " + std::to_string(rotation));
   if (auto button = textureRotaionBtn.lock())
     button->setTitle(editor::textureVariantTitle(rotation));
   renderPreview(std::nullopt, false);

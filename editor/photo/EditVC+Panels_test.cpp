@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -170,11 +170,16 @@ TEST_F(PanelsTest, EachToolIdOpensItsPanelAndAnUnknownOneNothing) {
     double constant;
     int renders;
   } cases[] = {
-      {"Brightness", p.basicToolView, 60, 0},   {"Skin tone", p.basicToolView, 60, 0},
-      {"Lo-res", p.basicToolView, 60, 0},       {"Temperature", p.twoSliderToolView, 100, 0},
-      {"Motion", p.twoSliderToolView, 100, 0},  {"Grain", p.grainView, 100, 0},
-      {"cromatic", p.colorToneView, 100, 0},    {"colortone", p.colorToneView, 100, 1},
-      {"hsl", p.hslView, 190, 0},               {"Paper", editor.textureView, 100, 1},
+      {"Brightness", p.basicToolView, 60, 0},
+      {"Skin tone", p.basicToolView, 60, 0},
+      {"Lo-res", p.basicToolView, 60, 0},
+      {"Temperature", p.twoSliderToolView, 100, 0},
+      {"Motion", p.twoSliderToolView, 100, 0},
+      {"Grain", p.grainView, 100, 0},
+      {"cromatic", p.colorToneView, 100, 0},
+      {"colortone", p.colorToneView, 100, 1},
+      {"hsl", p.hslView, 190, 0},
+      {"Paper", editor.textureView, 100, 1},
       {"Edge", editor.textureView, 100, 1},
   };
   for (const auto& c : cases) {
@@ -213,12 +218,12 @@ TEST_F(PanelsTest, OneSliderTextsHapticsAndRenders) {
     size_t impacts;
     int renders;
   } steps[] = {
-      {"Brightness", 0.3f, "+0.3", 0, 1},  {"Brightness", -0.5f, "-0.5", 0, 1},
-      {"Brightness", 0.0f, "0", 1, 1},     {"Contrast", 1.0f, "0", 1, 1},
-      {"Contrast", 1.0002f, "0", 0, 0},    // the same snapped value: nothing
-      {"Highlights", 0.8f, "-20", 0, 1},   {"Saturation", 1.2f, "+20", 0, 1},
-      {"vignette", 0.53f, "52%", 0, 1},    {"Lo-res", 12.0f, "12%", 0, 1},
-      {"Shadows", 0.0f, "0", 0, 0},        // already the default
+      {"Brightness", 0.3f, "+0.3", 0, 1}, {"Brightness", -0.5f, "-0.5", 0, 1},
+      {"Brightness", 0.0f, "0", 1, 1},    {"Contrast", 1.0f, "0", 1, 1},
+      {"Contrast", 1.0002f, "0", 0, 0},  // the same snapped value: nothing
+      {"Highlights", 0.8f, "-20", 0, 1},  {"Saturation", 1.2f, "+20", 0, 1},
+      {"vignette", 0.53f, "52%", 0, 1},   {"Lo-res", 12.0f, "12%", 0, 1},
+      {"Shadows", 0.0f, "0", 0, 0},  // already the default
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.tool) + " " + std::to_string(s.value));
@@ -310,8 +315,8 @@ TEST_F(PanelsTest, MotionModesFollowTheFlag) {
     driver().tap("motionModeButton");
     titles.push_back(p.motionModeBtn.lock()->title(ui::controlState::normal).value_or(""));
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"TYPE: WAVE", "TYPE: SPIN", "TYPE: PATH",
-                                              "TYPE: LINEAR"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"TYPE: WAVE", "TYPE: SPIN", "TYPE: PATH", "TYPE: LINEAR"}));
   editor.motionModeTapped();
   editor.motionModeTapped();
   editor.motionModeTapped();  // PATH with no path: the default curve, drawn
@@ -356,8 +361,8 @@ TEST_F(PanelsTest, GrainTextureAndColourTone) {
     driver().tap("textureRotationButton");
     titles.push_back(editor.textureRotaionBtn.lock()->title(ui::controlState::normal).value_or(""));
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"VARIANT: 2", "VARIANT: 3", "VARIANT: 4",
-                                              "VARIANT: 1"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"VARIANT: 2", "VARIANT: 3", "VARIANT: 4", "VARIANT: 1"}));
   EXPECT_EQ(edit().textureDustRotation, 0);
   driver().tap("textureDoneButton");
 
@@ -673,8 +678,8 @@ TEST_F(PanelsTest, DoneChecksPhotoAccessForEveryStatus) {
     S status;
     std::optional<S> answer;  // what the prompt answers
     bool sheet;
-  } cases[] = {{S::authorized, std::nullopt, true},   {S::limited, std::nullopt, true},
-               {S::denied, std::nullopt, false},      {S::restricted, std::nullopt, false},
+  } cases[] = {{S::authorized, std::nullopt, true},     {S::limited, std::nullopt, true},
+               {S::denied, std::nullopt, false},        {S::restricted, std::nullopt, false},
                {S::notDetermined, S::authorized, true}, {S::notDetermined, S::limited, true},
                {S::notDetermined, S::denied, false}};
   auto& editor = openEditor();
@@ -727,7 +732,9 @@ TEST_F(PanelsTest, ASharedEditWaitsForTheCropperAndReplacesOtherSheets) {
   auto sheet = editor.presentedViewController();
   ASSERT_TRUE(sheet);
   ASSERT_TRUE(sheet->sheetPresentationController());
-  EXPECT_EQ(sheet->sheetPresentationController()->detents[0].resolvedValue({.maximumDetentValue = 2000}), 478);
+  EXPECT_EQ(
+      sheet->sheetPresentationController()->detents[0].resolvedValue({.maximumDetentValue = 2000}),
+      478);
   // A second link replaces the sheet that is up.
   editor.presentSharedEdit({{"f", "BW02"}});
   driver().advance(1);
@@ -833,12 +840,12 @@ TEST_F(PanelsTest, TheTextMenuTurnsThePreviewGesturesOff) {
 TEST_F(PanelsTest, ASharedEditWaitsForARunningExport) {
   bool exporting = true;
   int shownSheets = 0;
-  PhotoExportPresenting::install(
-      {.sharedEdit = [&](EditVC&, const SharedEditParameters&) {
-         ++shownSheets;
-         return ui::ViewController::make();
-       },
-       .busy = [&](ui::ViewController&) { return exporting; }});
+  PhotoExportPresenting::install({.sharedEdit =
+                                      [&](EditVC&, const SharedEditParameters&) {
+                                        ++shownSheets;
+                                        return ui::ViewController::make();
+                                      },
+                                  .busy = [&](ui::ViewController&) { return exporting; }});
   auto& editor = openEditor();
   auto running = ui::ViewController::make();
   editor.present(running, false);

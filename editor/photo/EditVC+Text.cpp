@@ -26,8 +26,8 @@ using editor::TextColorSwatch;
 constexpr double kMargin = 16;
 constexpr double kHeaderHeight = 30;
 constexpr double kEditTopOffset = -50;  // the controls move up over the overview's items
-constexpr double kEditListHeight = 52;   // the style list of edit mode, under the header
-constexpr double kEditRowsTop = 132;     // the captioned buttons, before the offset
+constexpr double kEditListHeight = 52;  // the style list of edit mode, under the header
+constexpr double kEditRowsTop = 132;    // the captioned buttons, before the offset
 constexpr double kSwatchSize = 24;
 constexpr double kRingInset = 4;
 constexpr double kDimmedAlpha = 0.3;
@@ -120,8 +120,8 @@ void EditVC::buildTextPanel(ui::View& panel) {
   auto dateSwitch = place(panel, ui::Switch::make(), "textDateSwitch");
   textDateSwitch = dateSwitch;
 
-  std::weak_ptr<ui::View>* picks[] = {&whiteTextColorPick, &blackTextColorPick,
-                                      &themeTextColorPick, &customTextColorPick};
+  std::weak_ptr<ui::View>* picks[] = {&whiteTextColorPick, &blackTextColorPick, &themeTextColorPick,
+                                      &customTextColorPick};
   const char* pickIds[] = {"whiteTextColorPick", "blackTextColorPick", "themeTextColorPick",
                            "customTextColorPick"};
   for (size_t i = 0; i < 4; ++i) *picks[i] = place(panel, ui::View::make(), pickIds[i]);
@@ -156,7 +156,8 @@ void EditVC::configureTextPanel() {
   if (auto list = textCollectionView.lock()) {
     list->registerCell(TextStyleCVCell::kReuseIdentifier, [] { return TextStyleCVCell::make(); });
     auto press = ui::LongPressGestureRecognizer::make([weak](ui::GestureRecognizer& g) {
-      if (auto s = weak.lock()) s->handleTextLayerLongPress(static_cast<ui::LongPressGestureRecognizer&>(g));
+      if (auto s = weak.lock())
+        s->handleTextLayerLongPress(static_cast<ui::LongPressGestureRecognizer&>(g));
     });
     press->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(self()));
     textLayerCollectionLongPressGesture = press;
@@ -171,9 +172,9 @@ void EditVC::configureTextPanel() {
 
   // The six fixed guides and the canvas's background tap.
   const auto guideColour = ui::Color::named("ColorNEO").value_or(ui::Color(0, 0.48, 1, 1));
-  for (auto* guide : {&verticalLeftGuideView, &verticalCenterGuideView, &verticalRightGuideView,
-                      &horizontalTopGuideView, &horizontalCenterGuideView,
-                      &horizontalBottomGuideView}) {
+  for (auto* guide :
+       {&verticalLeftGuideView, &verticalCenterGuideView, &verticalRightGuideView,
+        &horizontalTopGuideView, &horizontalCenterGuideView, &horizontalBottomGuideView}) {
     *guide = ui::View::make();
     (*guide)->setBackgroundColor(guideColour.withAlphaComponent(0.6));
     (*guide)->setUserInteractionEnabled(false);
@@ -195,7 +196,8 @@ void EditVC::layoutTextPanel(double width) {
   const bool editing = textPanelMode == TextPanelMode::edit;
   const double top = editing ? kEditTopOffset : 0;
   if (auto v = textCloseBtn.lock()) v->setFrame(cg::Rect(kMargin - 8, 0, 70, kHeaderHeight));
-  if (auto v = textDoneBtn.lock()) v->setFrame(cg::Rect(width - kMargin - 62, 0, 70, kHeaderHeight));
+  if (auto v = textDoneBtn.lock())
+    v->setFrame(cg::Rect(width - kMargin - 62, 0, 70, kHeaderHeight));
   if (auto v = textToolTitle.lock()) v->setFrame(cg::Rect(90, 0, width - 180, kHeaderHeight));
   if (auto v = editTextLayerBtn.lock()) v->setFrame(cg::Rect(width - kMargin - 36, 30, 36, 36));
   if (auto v = textCollectionView.lock())
@@ -209,8 +211,8 @@ void EditVC::layoutTextPanel(double width) {
   // switch end on the panel's bottom edge.
   const double column = (width - 2 * kMargin) / 4;
   const double rowY = kEditRowsTop + top;
-  std::weak_ptr<ZLabelSubHeader> captions[] = {textPositionTitle, textSizeTitle,
-                                               textRotationTitle, textAlignTitle};
+  std::weak_ptr<ZLabelSubHeader> captions[] = {textPositionTitle, textSizeTitle, textRotationTitle,
+                                               textAlignTitle};
   std::weak_ptr<ZButtonLink> buttons[] = {textPositionBtn, textSizeBtn, textRotationBtn,
                                           textAlignBtn};
   for (size_t i = 0; i < 4; ++i) {
@@ -225,8 +227,10 @@ void EditVC::layoutTextPanel(double width) {
     if (auto v = picks[i].lock())
       v->setFrame(cg::Rect(kMargin + 6 + double(i) * (kSwatchSize + 16), swatchY, kSwatchSize,
                            kSwatchSize));
-  if (auto v = textDateTitle.lock()) v->setFrame(cg::Rect(width - kMargin - 100, swatchY + 4, 44, 16));
-  if (auto v = textDateSwitch.lock()) v->setFrame(cg::Rect(width - kMargin - 51, swatchY - 4, 51, 31));
+  if (auto v = textDateTitle.lock())
+    v->setFrame(cg::Rect(width - kMargin - 100, swatchY + 4, 44, 16));
+  if (auto v = textDateSwitch.lock())
+    v->setFrame(cg::Rect(width - kMargin - 51, swatchY - 4, 51, 31));
   layoutTextColorSwatches();
 }
 
@@ -286,10 +290,12 @@ void EditVC::setTextPanelMode(TextPanelMode mode) {
       if (mode == TextPanelMode::overview) {
         const ui::EdgeInsets inset = list->contentInset();
         const cg::Size content = list->contentSize(), bounds = list->bounds().size;
-        const double x = std::clamp(textOverviewContentOffset.x, -inset.left,
-                                    std::max(content.width - bounds.width + inset.right, -inset.left));
-        const double y = std::clamp(textOverviewContentOffset.y, -inset.top,
-                                    std::max(content.height - bounds.height + inset.bottom, -inset.top));
+        const double x =
+            std::clamp(textOverviewContentOffset.x, -inset.left,
+                       std::max(content.width - bounds.width + inset.right, -inset.left));
+        const double y =
+            std::clamp(textOverviewContentOffset.y, -inset.top,
+                       std::max(content.height - bounds.height + inset.bottom, -inset.top));
         textOverviewContentOffset = {x, y};
         list->setContentOffset(textOverviewContentOffset, false);
       }
@@ -308,18 +314,18 @@ void EditVC::updateTextPanelControls() {
   if (auto pill = stackButton.lock()) pill->setEnabled(!hideTopBar);
   if (!hideTopBar) updateStackButton();
 
-  for (const auto& v : {std::shared_ptr<ui::View>(textPositionTitle.lock()),
-                        std::shared_ptr<ui::View>(textSizeTitle.lock()),
-                        std::shared_ptr<ui::View>(textRotationTitle.lock()),
-                        std::shared_ptr<ui::View>(textAlignTitle.lock()),
-                        std::shared_ptr<ui::View>(textPositionBtn.lock()),
-                        std::shared_ptr<ui::View>(textSizeBtn.lock()),
-                        std::shared_ptr<ui::View>(textRotationBtn.lock()),
-                        std::shared_ptr<ui::View>(textAlignBtn.lock()),
-                        std::shared_ptr<ui::View>(textDateTitle.lock()),
-                        std::shared_ptr<ui::View>(textDateSwitch.lock()), whiteTextColorPick.lock(),
-                        blackTextColorPick.lock(), themeTextColorPick.lock(),
-                        customTextColorPick.lock()})
+  for (const auto& v :
+       {std::shared_ptr<ui::View>(textPositionTitle.lock()),
+        std::shared_ptr<ui::View>(textSizeTitle.lock()),
+        std::shared_ptr<ui::View>(textRotationTitle.lock()),
+        std::shared_ptr<ui::View>(textAlignTitle.lock()),
+        std::shared_ptr<ui::View>(textPositionBtn.lock()),
+        std::shared_ptr<ui::View>(textSizeBtn.lock()),
+        std::shared_ptr<ui::View>(textRotationBtn.lock()),
+        std::shared_ptr<ui::View>(textAlignBtn.lock()),
+        std::shared_ptr<ui::View>(textDateTitle.lock()),
+        std::shared_ptr<ui::View>(textDateSwitch.lock()), whiteTextColorPick.lock(),
+        blackTextColorPick.lock(), themeTextColorPick.lock(), customTextColorPick.lock()})
     if (v) v->setHidden(!editing);
   if (auto v = addTextBgView.lock()) v->setHidden(editing);
   if (auto v = editTextLayerBtn.lock()) v->setHidden(editing);
@@ -358,8 +364,8 @@ void EditVC::updateTextLayerRemoveMode() {
   const bool hasLayers = !kivEditor->textLayers.empty();
   if (!hasLayers) isTextLayerRemoveModeEnabled = false;
   if (auto button = editTextLayerBtn.lock()) {
-    button->setImage(ui::Image::named(isTextLayerRemoveModeEnabled ? "icon-cross-inverted"
-                                                                    : "icon-dots"));
+    button->setImage(
+        ui::Image::named(isTextLayerRemoveModeEnabled ? "icon-cross-inverted" : "icon-dots"));
     button->setEnabled(hasLayers && textPanelMode == TextPanelMode::overview);
     button->setAlpha(hasLayers ? 1 : kRemoveButtonEmptyAlpha);
   }
@@ -507,11 +513,13 @@ void EditVC::updateTextColorSwatches(const TextLayerModel* layer) {
     return;
   }
   isProgrammaticCustomTextColorWellUpdate = true;
-  if (customTextColorWell) customTextColorWell->setSelectedColor(opaque(KivEditor::textColor(*layer)));
+  if (customTextColorWell)
+    customTextColorWell->setSelectedColor(opaque(KivEditor::textColor(*layer)));
   isProgrammaticCustomTextColorWellUpdate = false;
   TextLayerModel themed = *layer;
   themed.colorPreset = 2;
-  if (auto theme = themeTextColorPick.lock()) theme->setBackgroundColor(KivEditor::textColor(themed));
+  if (auto theme = themeTextColorPick.lock())
+    theme->setBackgroundColor(KivEditor::textColor(themed));
   for (auto& [swatch, ring] : textColorRingViews)
     ring->setHidden(!(layer->colorPreset >= 0 && layer->colorPreset <= 3 &&
                       int64_t(swatch) == layer->colorPreset));
@@ -755,7 +763,7 @@ void EditVC::applyCustomTextColor(const ui::Color& colour) {
 // The layer list's cells and taps.
 
 std::shared_ptr<ui::CollectionViewCell> EditVC::textListCell(ui::CollectionView& view,
-                                                            const ui::IndexPath& ip) {
+                                                             const ui::IndexPath& ip) {
   if (textPanelMode == TextPanelMode::edit) {
     auto cell = std::dynamic_pointer_cast<TextStyleCVCell>(
         view.dequeueReusableCell(TextStyleCVCell::kReuseIdentifier, ip));
@@ -766,10 +774,12 @@ std::shared_ptr<ui::CollectionViewCell> EditVC::textListCell(ui::CollectionView&
     const bool current = index && kivEditor->textLayers[*index].styleId == style.id;
     if (auto bg = cell->bgView.lock()) {
       bg->layer().setBorderWidth(1);
-      bg->setBackgroundColor(current ? ui::Color::named("ColorNEON").value_or(ui::Color::whiteColor())
-                                     : ui::Color::whiteColor());
-      bg->layer().setBorderColor(current ? ui::Color::black()
-                                         : ui::Color::named("ColorLightGray").value_or(ui::Color::black()));
+      bg->setBackgroundColor(current
+                                 ? ui::Color::named("ColorNEON").value_or(ui::Color::whiteColor())
+                                 : ui::Color::whiteColor());
+      bg->layer().setBorderColor(
+          current ? ui::Color::black()
+                  : ui::Color::named("ColorLightGray").value_or(ui::Color::black()));
     }
     cell->setAccessibilityIdentifier("textStyle." + style.id);
     return cell;
@@ -808,8 +818,9 @@ void EditVC::didSelectTextListItem(ui::CollectionView& view, const ui::IndexPath
     const TextStyle& style = textStyles[size_t(ip.item)];
     TextLayerModel layer = kivEditor->textLayers[*index];
     // A text still at some style's own text follows the picked style; a typed one stays.
-    const bool defaultText = std::any_of(textStyles.begin(), textStyles.end(),
-                                         [&](const TextStyle& s) { return s.defaultText == layer.text; });
+    const bool defaultText =
+        std::any_of(textStyles.begin(), textStyles.end(),
+                    [&](const TextStyle& s) { return s.defaultText == layer.text; });
     layer.styleId = style.id;
     if (layer.text.empty() || defaultText) layer.text = style.defaultText;
     writeSelectedTextLayer(layer);

@@ -160,15 +160,15 @@ void EditVC::syncTextLayerViews() {
         if (auto s = weak.lock())
           s->handleTextLayerRotate(static_cast<ui::RotationGestureRecognizer&>(g));
       });
-      for (const auto& g : std::initializer_list<std::shared_ptr<ui::GestureRecognizer>>{
-               pan, pinch, rotate})
+      for (const auto& g :
+           std::initializer_list<std::shared_ptr<ui::GestureRecognizer>>{pan, pinch, rotate})
         g->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(self()));
       for (const auto& g : std::initializer_list<std::shared_ptr<ui::GestureRecognizer>>{
                tap, doubleTap, pan, pinch, rotate})
         view->addGestureRecognizer(g);
     }
-    const auto style = metrics ? kivEditor->textRenderStyle(layer, fontSize, screenScale)
-                               : std::nullopt;
+    const auto style =
+        metrics ? kivEditor->textRenderStyle(layer, fontSize, screenScale) : std::nullopt;
     const std::string key = layer.text + "|" + layer.styleId + "|" + layer.colorHex + "|" +
                             std::to_string(layer.colorPreset) + "|" +
                             std::to_string(layer.sizePreset) + "|" + std::to_string(layer.scale) +
@@ -205,8 +205,9 @@ void EditVC::syncTextLayerViews() {
   }
   std::vector<const TextLayerModel*> byZ;
   for (const auto& l : layers) byZ.push_back(&l);
-  std::stable_sort(byZ.begin(), byZ.end(),
-                   [](const TextLayerModel* a, const TextLayerModel* b) { return a->zIndex < b->zIndex; });
+  std::stable_sort(byZ.begin(), byZ.end(), [](const TextLayerModel* a, const TextLayerModel* b) {
+    return a->zIndex < b->zIndex;
+  });
   for (const auto* l : byZ) textOverlayContainer->bringSubviewToFront(textLayerViews[l->id].get());
   bringGuidesToFront();
   updateTextLayerViewsVisibility();
@@ -261,7 +262,8 @@ void EditVC::removeDynamicGuideViews() {
 }
 
 namespace {
-editor::LayerFrameLookup frameLookup(const std::map<fnd::UUID, std::shared_ptr<TextLayerView>>& views) {
+editor::LayerFrameLookup frameLookup(
+    const std::map<fnd::UUID, std::shared_ptr<TextLayerView>>& views) {
   return [&views](const fnd::UUID& id) -> std::optional<cg::Rect> {
     auto it = views.find(id);
     if (it == views.end()) return std::nullopt;
@@ -380,7 +382,8 @@ void EditVC::layoutStaticGuides() {
       {XGuide::Kind::rightInset, verticalRightGuideView}};
   for (const auto& [kind, view] : xs)
     if (view)
-      view->setFrame(cg::Rect(editor::guidePosition(XGuide{kind}, b, none) - 0.5, 0, 1, b.height()));
+      view->setFrame(
+          cg::Rect(editor::guidePosition(XGuide{kind}, b, none) - 0.5, 0, 1, b.height()));
   const std::pair<YGuide::Kind, std::shared_ptr<ui::View>> ys[] = {
       {YGuide::Kind::topInset, horizontalTopGuideView},
       {YGuide::Kind::center, horizontalCenterGuideView},
@@ -391,8 +394,9 @@ void EditVC::layoutStaticGuides() {
 }
 
 void EditVC::bringGuidesToFront() {
-  for (const auto& v : {verticalLeftGuideView, verticalCenterGuideView, verticalRightGuideView,
-                        horizontalTopGuideView, horizontalCenterGuideView, horizontalBottomGuideView})
+  for (const auto& v :
+       {verticalLeftGuideView, verticalCenterGuideView, verticalRightGuideView,
+        horizontalTopGuideView, horizontalCenterGuideView, horizontalBottomGuideView})
     if (v) textOverlayContainer->bringSubviewToFront(v.get());
   for (const auto& [g, v] : dynamicXGuideViews) textOverlayContainer->bringSubviewToFront(v.get());
   for (const auto& [g, v] : dynamicYGuideViews) textOverlayContainer->bringSubviewToFront(v.get());
@@ -499,9 +503,9 @@ void EditVC::handleTextLayerPinch(ui::PinchGestureRecognizer& pinch) {
   if (pinch.state() != S::began && pinch.state() != S::changed) return;
   TextLayerModel layer = kivEditor->textLayers[*selectedTextLayerIndex()];
   const double product = layer.scale * pinch.scale();
-  layer.scale = std::isnan(product)
-                    ? editor::kTextLayerMaxScale
-                    : std::max(std::min(product, editor::kTextLayerMaxScale), editor::kTextLayerMinScale);
+  layer.scale = std::isnan(product) ? editor::kTextLayerMaxScale
+                                    : std::max(std::min(product, editor::kTextLayerMaxScale),
+                                               editor::kTextLayerMinScale);
   layer.sizePreset = -1;
   writeSelectedTextLayer(layer);
   pinch.setScale(1);
@@ -530,8 +534,8 @@ void EditVC::handleTextLayerRotate(ui::RotationGestureRecognizer& rotation) {
       textSnapFeedbackGenerator.prepare();
       return;
     case S::changed: {
-      const auto step =
-          editor::rotationSnapStep(rotationSnap, layer.rotation, layer.rotation + rotation.rotation());
+      const auto step = editor::rotationSnapStep(rotationSnap, layer.rotation,
+                                                 layer.rotation + rotation.rotation());
       if (step.shownGuide && rotationSnap.snapped) {
         showRotationGuide(*rotationSnap.snapped, true);
       } else {
@@ -564,8 +568,8 @@ void EditVC::handleTextLayerRotate(ui::RotationGestureRecognizer& rotation) {
 
 // The corner handles.
 
-void EditVC::handleResizeHandlePan(ui::PanGestureRecognizer& pan, TextLayerView::ResizeHandle handle,
-                                   TextLayerView& view) {
+void EditVC::handleResizeHandlePan(ui::PanGestureRecognizer& pan,
+                                   TextLayerView::ResizeHandle handle, TextLayerView& view) {
   using S = ui::GestureRecognizer::State;
   if (selectedMenu_ != text) return;
   const fnd::UUID id = view.layerId;
@@ -577,7 +581,8 @@ void EditVC::handleResizeHandlePan(ui::PanGestureRecognizer& pan, TextLayerView:
   auto place = [&](bool custom) {
     const auto corner = editor::rotated(editor::fixedCornerOffset(handle, view.bounds().size),
                                         activeHandleResizeStartRotation);
-    const cg::Point c{activeHandleResizeAnchorPos.x - corner.dx, activeHandleResizeAnchorPos.y - corner.dy};
+    const cg::Point c{activeHandleResizeAnchorPos.x - corner.dx,
+                      activeHandleResizeAnchorPos.y - corner.dy};
     view.setCenter(c);
     if (const auto i = selectedTextLayerIndex()) {
       TextLayerModel layer = kivEditor->textLayers[*i];
@@ -594,8 +599,8 @@ void EditVC::handleResizeHandlePan(ui::PanGestureRecognizer& pan, TextLayerView:
       activeHandleResizeStartScale = layer.scale;
       activeHandleResizeStartBounds = view.bounds().size;
       activeHandleResizeStartRotation = layer.rotation;
-      const auto corner = editor::rotated(editor::fixedCornerOffset(handle, view.bounds().size),
-                                          layer.rotation);
+      const auto corner =
+          editor::rotated(editor::fixedCornerOffset(handle, view.bounds().size), layer.rotation);
       activeHandleResizeAnchorPos = {view.center().x + corner.dx, view.center().y + corner.dy};
       activeHandleResizeStartDistance =
           std::max(std::hypot(touch.x - activeHandleResizeAnchorPos.x,
@@ -613,9 +618,10 @@ void EditVC::handleResizeHandlePan(ui::PanGestureRecognizer& pan, TextLayerView:
                                            touch.y - activeHandleResizeAnchorPos.y),
                                 1.0);
       TextLayerModel scaled = layer;
-      scaled.scale = std::max(std::min(activeHandleResizeStartScale * d / activeHandleResizeStartDistance,
-                                       editor::kTextLayerMaxScale),
-                              editor::kTextLayerMinScale);
+      scaled.scale =
+          std::max(std::min(activeHandleResizeStartScale * d / activeHandleResizeStartDistance,
+                            editor::kTextLayerMaxScale),
+                   editor::kTextLayerMinScale);
       scaled.sizePreset = -1;
       writeSelectedTextLayer(scaled);
       updateTextControls();
@@ -679,8 +685,8 @@ void EditVC::handleWidthHandlePan(ui::PanGestureRecognizer& pan, TextLayerView::
         return;
       const auto metrics = textRenderMetrics();
       if (!metrics) return;
-      const double width = editor::widthHandleWidth(
-          handle, activeTextWidthReflowStartWidth, pan.translation(textOverlayContainer.get()), r);
+      const double width = editor::widthHandleWidth(handle, activeTextWidthReflowStartWidth,
+                                                    pan.translation(textOverlayContainer.get()), r);
       const std::string wrapped = reflowLayerText(*activeTextWidthReflowOriginalText, *found,
                                                   metrics->first, metrics->second, width);
       if (wrapped == found->text) return;

@@ -24,8 +24,8 @@ class EditorText : public test::EditorFixture {
     auto editor = open(storePhoto());
     editor->kivEditor->textLayers = std::move(layers);
     auto& menuRow = *editor->menuCollectionView.lock();
-    menuRow.scrollToItem({0, EditVC::text}, ui::CollectionView::ScrollPosition::centeredHorizontally,
-                         false);
+    menuRow.scrollToItem({0, EditVC::text},
+                         ui::CollectionView::ScrollPosition::centeredHorizontally, false);
     driver().runUntilIdle();
     driver().tap("menu." + std::to_string(EditVC::text));
     settle();
@@ -41,7 +41,9 @@ class EditorText : public test::EditorFixture {
   std::string viewId(const fnd::UUID& id) { return "textLayerView." + id.uuidString(); }
   TextLayerView& viewOf(const fnd::UUID& id) { return *editor_->textLayerViews.at(id); }
   TextLayerModel& layer(size_t i) { return editor_->kivEditor->textLayers.at(i); }
-  std::string title(const std::weak_ptr<ZButtonLink>& b) { return b.lock()->title(ui::controlState::normal).value_or(""); }
+  std::string title(const std::weak_ptr<ZButtonLink>& b) {
+    return b.lock()->title(ui::controlState::normal).value_or("");
+  }
   int64_t selections() {
     return std::count(ui::haptics::log().begin(), ui::haptics::log().end(), "selection");
   }
@@ -225,25 +227,25 @@ TEST_F(EditorText, WidthHandlesRewrapTheStartingTextWithOneHapticPerLineCountCha
   const double startWidth = view.bounds().width();
   // A fake measure: four words fit the starting width, each takes a quarter of it.
   std::vector<double> widths;
-  editor->setTextReflow([&](const std::string& text, const TextLayerModel&, double, double,
-                            double maxWidth) {
-    widths.push_back(maxWidth);
-    const int perLine = std::clamp(int(4 * maxWidth / startWidth + 1e-9), 1, 4);
-    std::string out;
-    int onLine = 0;
-    for (char c : text) {
-      if (c == ' ' || c == '\n') continue;
-      if (onLine == perLine) {
-        out += '\n';
-        onLine = 0;
-      } else if (!out.empty()) {
-        out += ' ';
-      }
-      out += c;
-      ++onLine;
-    }
-    return out;
-  });
+  editor->setTextReflow(
+      [&](const std::string& text, const TextLayerModel&, double, double, double maxWidth) {
+        widths.push_back(maxWidth);
+        const int perLine = std::clamp(int(4 * maxWidth / startWidth + 1e-9), 1, 4);
+        std::string out;
+        int onLine = 0;
+        for (char c : text) {
+          if (c == ' ' || c == '\n') continue;
+          if (onLine == perLine) {
+            out += '\n';
+            onLine = 0;
+          } else if (!out.empty()) {
+            out += ' ';
+          }
+          out += c;
+          ++onLine;
+        }
+        return out;
+      });
   const cg::Point left = driver().centerOf(*view.widthHandles[0]);
   const int64_t before = selections();
   // Narrowing through three and then two words a line: the line count changes once.
@@ -477,11 +479,11 @@ TEST_F(EditorText, ReorderingByMoveAndByDrop) {
 TEST_F(EditorText, InlineEditingStoresLineBreaksAndWrapsToTheViewWidth) {
   auto editor = openOnText({caption("Hello")});
   std::vector<double> widths;
-  editor->setTextReflow([&](const std::string& text, const TextLayerModel&, double, double,
-                            double maxWidth) {
-    widths.push_back(maxWidth);
-    return text;
-  });
+  editor->setTextReflow(
+      [&](const std::string& text, const TextLayerModel&, double, double, double maxWidth) {
+        widths.push_back(maxWidth);
+        return text;
+      });
   const auto id = layer(0).id;
   editor->selectTextLayer(id);
   const double width = viewOf(id).bounds().width();
@@ -631,13 +633,13 @@ TEST_F(EditorText, InEditModeTheControlsSwatchesAndDateSwitchStayInsideThePanel)
   EXPECT_EQ(height, 150);
   const auto frameIn = [&](const ui::View& v) { return v.convert(v.bounds(), panel.get()); };
   std::vector<std::shared_ptr<ui::View>> controls = {
-      editor->textPositionTitle.lock(), editor->textSizeTitle.lock(),
-      editor->textRotationTitle.lock(), editor->textAlignTitle.lock(),
-      editor->textPositionBtn.lock(),   editor->textSizeBtn.lock(),
-      editor->textRotationBtn.lock(),   editor->textAlignBtn.lock(),
+      editor->textPositionTitle.lock(),  editor->textSizeTitle.lock(),
+      editor->textRotationTitle.lock(),  editor->textAlignTitle.lock(),
+      editor->textPositionBtn.lock(),    editor->textSizeBtn.lock(),
+      editor->textRotationBtn.lock(),    editor->textAlignBtn.lock(),
       editor->whiteTextColorPick.lock(), editor->blackTextColorPick.lock(),
       editor->themeTextColorPick.lock(), editor->customTextColorPick.lock(),
-      editor->textDateTitle.lock(),     editor->textDateSwitch.lock()};
+      editor->textDateTitle.lock(),      editor->textDateSwitch.lock()};
   for (const auto& [swatch, ring] : editor->textColorRingViews) controls.push_back(ring);
   const double listBottom = frameIn(*editor->textCollectionView.lock()).maxY();
   for (const auto& v : controls) {

@@ -114,9 +114,9 @@ double nextQuarterTurn(double radians) {
 }
 
 int64_t textLayerFontSize(double base, double multiplier, int64_t sizePreset, double scale) {
-  const double size = sizePreset < 0 ? base * multiplier * scale
-                                      : base / (sizePreset <= 2 ? kSizeFactors[sizePreset] : 1.0) *
-                                            multiplier;
+  const double size = sizePreset < 0
+                          ? base * multiplier * scale
+                          : base / (sizePreset <= 2 ? kSizeFactors[sizePreset] : 1.0) * multiplier;
   if (!std::isfinite(size)) return 1;
   return std::max<int64_t>(roundedAwayFromZero(size), 1);
 }

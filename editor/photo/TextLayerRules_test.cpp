@@ -22,8 +22,8 @@ TEST(TextLayerRules, PositionSizeAndAlignmentCyclesWithTheirTitles) {
                                               "TOP C", "BOTTOM C", "CENTER"}));
   EXPECT_EQ(textPositionTitle(-1), "CUSTOM");
   EXPECT_EQ(textPositionTitle(7), "CUSTOM");
-  EXPECT_EQ(steppedPositionPreset(-1, true), 1);    // a custom position steps to TOP L
-  EXPECT_EQ(steppedPositionPreset(-1, false), 0);   // and normalises to CENTER
+  EXPECT_EQ(steppedPositionPreset(-1, true), 1);   // a custom position steps to TOP L
+  EXPECT_EQ(steppedPositionPreset(-1, false), 0);  // and normalises to CENTER
   EXPECT_EQ(steppedPositionPreset(6, true), 0);
 
   EXPECT_EQ(steppedSizePreset(0, true), 1);
@@ -51,9 +51,9 @@ TEST(TextLayerRules, RotationTitlesAndQuarterTurns) {
     double degrees;
     std::string title;
     int64_t next;
-  } cases[] = {{0, "0\u00B0", 90},     {90, "90\u00B0", 180}, {-90, "270\u00B0", 0},
-               {725, "5\u00B0", 90},   {89, "89\u00B0", 90},  {45, "45\u00B0", 90},
-               {-30, "330\u00B0", 0},  {350, "350\u00B0", 0}, {269.5, "270\u00B0", 0},
+  } cases[] = {{0, "0\u00B0", 90},    {90, "90\u00B0", 180}, {-90, "270\u00B0", 0},
+               {725, "5\u00B0", 90},  {89, "89\u00B0", 90},  {45, "45\u00B0", 90},
+               {-30, "330\u00B0", 0}, {350, "350\u00B0", 0}, {269.5, "270\u00B0", 0},
                {-0.5, "359\u00B0", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.degrees);
@@ -66,14 +66,15 @@ TEST(TextLayerRules, PanelTitleOfALayerText) {
   struct Case {
     const char* text;
     const char* title;
-  } cases[] = {{"", "Edit text"},
-               {"   \n\t ", "Edit text"},
-               {"  hello\nworld  ", "hello world"},
-               {"a\u2028b", "a b"},
-               {"thirteen char", "thirteen char"},
-               {"fourteen chars", "fourteen char..."},
-               {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
-                "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9..."}};
+  } cases[] = {
+      {"", "Edit text"},
+      {"   \n\t ", "Edit text"},
+      {"  hello\nworld  ", "hello world"},
+      {"a\u2028b", "a b"},
+      {"thirteen char", "thirteen char"},
+      {"fourteen chars", "fourteen char..."},
+      {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
+       "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9..."}};
   for (const auto& c : cases) EXPECT_EQ(textLayerTitle(c.text), c.title) << c.text;
 }
 
@@ -95,8 +96,8 @@ TEST(TextLayerRules, TypedLineBreaksAsStored) {
 }
 
 TEST(TextLayerRules, DateStampInEnglish) {
-  const auto date = fnd::DateFormatter("yyyy-MM-dd HH:mm", fnd::TimeZone::utc())
-                        .date("2025-03-07 17:04");
+  const auto date =
+      fnd::DateFormatter("yyyy-MM-dd HH:mm", fnd::TimeZone::utc()).date("2025-03-07 17:04");
   ASSERT_TRUE(date);
   EXPECT_EQ(dateStampText(*date, fnd::TimeZone::utc()), "3 07 '25 5:04 PM");
   EXPECT_EQ(dateStampText(*date, fnd::TimeZone::secondsFromGMT(10 * 3600)), "3 08 '25 3:04 AM");
@@ -110,9 +111,9 @@ TEST(TextLayerRules, PresetPlacements) {
   struct Case {
     int64_t preset;
     cg::Point center;
-  } cases[] = {{0, {100, 50}}, {1, {20, 13}},  {2, {180, 13}}, {3, {20, 87}},
-               {4, {180, 87}}, {5, {100, 100.0 / 6 + 5}},      {6, {100, 83}},
-               {-1, {50, 75}}};
+  } cases[] = {{0, {100, 50}}, {1, {20, 13}},  {2, {180, 13}},
+               {3, {20, 87}},  {4, {180, 87}}, {5, {100, 100.0 / 6 + 5}},
+               {6, {100, 83}}, {-1, {50, 75}}};
   layer.centerX = 0.25;
   layer.centerY = 0.75;
   for (const auto& c : cases) {

@@ -125,9 +125,9 @@ void beginSnapDrag(SnapAxisState<Pair>& state, std::vector<Pair> pairs, double c
 }
 
 template <class Pair>
-std::set<Pair> crossedBlockedPairs(const std::set<Pair>& blocked, double from, double to,
-                                   double size,
-                                   const std::function<double(const decltype(Pair::guide)&)>& position) {
+std::set<Pair> crossedBlockedPairs(
+    const std::set<Pair>& blocked, double from, double to, double size,
+    const std::function<double(const decltype(Pair::guide)&)>& position) {
   std::set<Pair> crossed;
   for (const auto& pair : blocked) {
     const double g = position(pair.guide), offset = offsetOf(pair.anchor, size);
@@ -138,9 +138,9 @@ std::set<Pair> crossedBlockedPairs(const std::set<Pair>& blocked, double from, d
 }
 
 template <class Pair>
-SnapAxisStep<Pair> snapDragStep(SnapAxisState<Pair>& state, double center, double proposed,
-                                double size,
-                                const std::function<double(const decltype(Pair::guide)&)>& position) {
+SnapAxisStep<Pair> snapDragStep(
+    SnapAxisState<Pair>& state, double center, double proposed, double size,
+    const std::function<double(const decltype(Pair::guide)&)>& position) {
   for (const auto& pair : crossedBlockedPairs(state.blocked, center, proposed, size, position))
     state.blocked.erase(pair);
   SnapAxisStep<Pair> step{proposed, std::nullopt, false};
@@ -175,14 +175,14 @@ SnapAxisStep<Pair> snapDragStep(SnapAxisState<Pair>& state, double center, doubl
   return step;
 }
 
-#define MIRVOK_SNAP_AXIS(Pair)                                                                 \
-  template void beginSnapDrag<Pair>(SnapAxisState<Pair>&, std::vector<Pair>, double, double,   \
+#define MIRVOK_SNAP_AXIS(Pair)                                                                   \
+  template void beginSnapDrag<Pair>(SnapAxisState<Pair>&, std::vector<Pair>, double, double,     \
                                     const std::function<double(const decltype(Pair::guide)&)>&); \
-  template SnapAxisStep<Pair> snapDragStep<Pair>(                                              \
-      SnapAxisState<Pair>&, double, double, double,                                            \
-      const std::function<double(const decltype(Pair::guide)&)>&);                             \
-  template std::set<Pair> crossedBlockedPairs<Pair>(                                           \
-      const std::set<Pair>&, double, double, double,                                           \
+  template SnapAxisStep<Pair> snapDragStep<Pair>(                                                \
+      SnapAxisState<Pair>&, double, double, double,                                              \
+      const std::function<double(const decltype(Pair::guide)&)>&);                               \
+  template std::set<Pair> crossedBlockedPairs<Pair>(                                             \
+      const std::set<Pair>&, double, double, double,                                             \
       const std::function<double(const decltype(Pair::guide)&)>&);
 MIRVOK_SNAP_AXIS(XSnapPair)
 MIRVOK_SNAP_AXIS(YSnapPair)
@@ -190,9 +190,10 @@ MIRVOK_SNAP_AXIS(YSnapPair)
 
 cg::Point clampedTextLayerCenter(cg::Point center, cg::Size frame, cg::Size canvas) {
   const double w = std::max(frame.width, 1.0), h = std::max(frame.height, 1.0);
-  return {std::min(std::max(center.x, -kTextLayerOverhang * w), canvas.width + kTextLayerOverhang * w),
-          std::min(std::max(center.y, -kTextLayerOverhang * h),
-                   canvas.height + kTextLayerOverhang * h)};
+  return {
+      std::min(std::max(center.x, -kTextLayerOverhang * w), canvas.width + kTextLayerOverhang * w),
+      std::min(std::max(center.y, -kTextLayerOverhang * h),
+               canvas.height + kTextLayerOverhang * h)};
 }
 
 double rotationTargetAngle(RotationSnapTarget target) {

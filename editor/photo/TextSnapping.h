@@ -60,30 +60,31 @@ using YSnapState = SnapAxisState<YSnapPair>;
 // What one drag step decided on one axis.
 template <class Pair>
 struct SnapAxisStep {
-  double center = 0;                               // the proposed centre, moved onto a guide
+  double center = 0;                                // the proposed centre, moved onto a guide
   std::optional<decltype(Pair::guide)> shownGuide;  // none: every guide of the axis hidden
-  bool caught = false;                             // a new snap: one haptic
+  bool caught = false;                              // a new snap: one haptic
 };
 
 // A drag starts at `center` with the layer's frame `size` on this axis: the state is cleared,
 // the candidates are taken, and every pair already within the catch distance is blocked.
 template <class Pair>
 void beginSnapDrag(SnapAxisState<Pair>& state, std::vector<Pair> candidates, double center,
-                   double size, const std::function<double(const decltype(Pair::guide)&)>& position);
+                   double size,
+                   const std::function<double(const decltype(Pair::guide)&)>& position);
 
 // One step from `center` to `proposed`: blocks crossed are released, a held snap holds or lets
 // go (and blocks), then a free anchor looks for the nearest guide.
 template <class Pair>
-SnapAxisStep<Pair> snapDragStep(SnapAxisState<Pair>& state, double center, double proposed,
-                                double size,
-                                const std::function<double(const decltype(Pair::guide)&)>& position);
+SnapAxisStep<Pair> snapDragStep(
+    SnapAxisState<Pair>& state, double center, double proposed, double size,
+    const std::function<double(const decltype(Pair::guide)&)>& position);
 
 // The blocked pairs whose guide the anchor crosses between `from` and `to` (landing on the
 // guide does not count).
 template <class Pair>
-std::set<Pair> crossedBlockedPairs(const std::set<Pair>& blocked, double from, double to,
-                                   double size,
-                                   const std::function<double(const decltype(Pair::guide)&)>& position);
+std::set<Pair> crossedBlockedPairs(
+    const std::set<Pair>& blocked, double from, double to, double size,
+    const std::function<double(const decltype(Pair::guide)&)>& position);
 
 // The centre limited to at most kTextLayerOverhang of the frame beyond each canvas edge.
 cg::Point clampedTextLayerCenter(cg::Point center, cg::Size frame, cg::Size canvas);

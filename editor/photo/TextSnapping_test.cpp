@@ -195,12 +195,8 @@ TEST(TextSnapping, EdgeAnchorsSnapTheLayerSideOntoTheGuide) {
 TEST(TextSnapping, TheClampKeepsTheCentreWithinFortyPercentBeyondTheEdges) {
   struct Case {
     cg::Point proposed, expected;
-  } cases[] = {{{-100, 50}, {-8, 50}},
-               {{500, 50}, {208, 50}},
-               {{50, -100}, {50, -4}},
-               {{50, 500}, {50, 104}},
-               {{-8, 104}, {-8, 104}},
-               {{30, 40}, {30, 40}}};
+  } cases[] = {{{-100, 50}, {-8, 50}}, {{500, 50}, {208, 50}}, {{50, -100}, {50, -4}},
+               {{50, 500}, {50, 104}}, {{-8, 104}, {-8, 104}}, {{30, 40}, {30, 40}}};
   for (const auto& c : cases) {
     const auto p = clampedTextLayerCenter(c.proposed, {20, 10}, kCanvas.size);
     EXPECT_DOUBLE_EQ(p.x, c.expected.x);

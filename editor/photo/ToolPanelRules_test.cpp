@@ -18,13 +18,10 @@ TEST(ToolPanelRules, SnapsToTheStepInFloatAndTheTextsTruncate) {
     std::string text;
   } cases[] = {
       {"vignette", 0.5349f, 0.53f, "52%"},  // 0.53 × 100 is 52.999996
-      {"vignette", 0.4501f, 0.45f, "45%"},
-      {"Brightness", 0.26f, 0.3f, "+0.3"},
+      {"vignette", 0.4501f, 0.45f, "45%"},   {"Brightness", 0.26f, 0.3f, "+0.3"},
       {"Brightness", -0.45f, -0.5f, "-0.5"},  // halves away from zero
-      {"Brightness", 0.04f, 0.0f, "0"},
-      {"Highlights", 1.2f, 1.2f, "20"},
-      {"Saturation", 1.2f, 1.2f, "+20"},
-      {"Lo-res", 12.4f, 12.0f, "12%"},
+      {"Brightness", 0.04f, 0.0f, "0"},      {"Highlights", 1.2f, 1.2f, "20"},
+      {"Saturation", 1.2f, 1.2f, "+20"},     {"Lo-res", 12.4f, 12.0f, "12%"},
       {"Contrast", 1.0f, 1.0f, "0"},
   };
   for (const auto& c : cases) {
@@ -120,10 +117,14 @@ TEST(ToolPanelRules, TheMagnifierGrowsAboutTheFingersWithinItsLimitsAndEveryEndR
     std::optional<double> shown;  // none: the event changes nothing
     bool animated;
   } cases[] = {
-      {S::changed, 1.8, 1.8, false},      {S::changed, 0.4, 1, false},  // pinching in
-      {S::changed, 3.5, 2.5, false},      {S::changed, NAN, 1, false},
-      {S::ended, 2, 1, true},             {S::cancelled, 2, 1, true},
-      {S::failed, 2, 1, true},            {S::began, 2, std::nullopt, false},
+      {S::changed, 1.8, 1.8, false},
+      {S::changed, 0.4, 1, false},  // pinching in
+      {S::changed, 3.5, 2.5, false},
+      {S::changed, NAN, 1, false},
+      {S::ended, 2, 1, true},
+      {S::cancelled, 2, 1, true},
+      {S::failed, 2, 1, true},
+      {S::began, 2, std::nullopt, false},
       {S::possible, 2, std::nullopt, false},
   };
   for (const auto& c : cases) {
