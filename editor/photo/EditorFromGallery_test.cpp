@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "Model/KivImageCore.h"
+#include "editor/photo/EditVC.h"
+#include "editor/photo/ToolsVC.h"
+#include "home/testdata/GalleryFixture.h"
+#include "platform/foundation/RunLoop.h"
+#include "render/photo/LAdjustments.h"
+#include "render/photo/TextureManager.h"
+
+namespace mirvok {
+namespace {
+
+// The editor as the app opens it: the gallery's double tap on a stored photo.
+class EditorFromGalleryTest : public test::GalleryFixture {
+ protected:
+  void SetUp() override {
+    GalleryFixture::SetUp();
+    registerPhotoEditorScenes();
+  }
+  void uninstall() override {
+    if (editor_) {
+      editor_->renderQueue()->cancelAll();
+      editor_->thumbnailQueue()->cancelAllOperations();
+      editor_->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
+      editor_->thumbnailQueue()->waitUntilAllOperationsAreFinished();
+    }
+    TextureManager::shared().waitForPreloads();
+    editor_.reset();
+  }
+  // Runs the loop, the clock moving, until `done` holds.
+  bool waitFor(const std::function<bool()>& done) {
+    return fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return done();
+        },
+        30);
+  }
+  void tapMenu(int64_t row) {
+    auto& menu = *editor_->menuCollectionView.lock();
+    menu.scrollToItem({0, row}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
+    driver_->runUntilIdle();
+    driver_->tap("menu." + std::to_string(row));
+    driver_->runUntilIdle();
+  }
+
+  std::shared_ptr<EditVC> editor_;
+};
+
+TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWork) {
+  auto files = KivImageCore::makeImageFiles(*test::picture(120, 80));
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+  clock_->advance(1);
+  show();
+  ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
+  driver_->doubleTap("gridCell.0");
+  ASSERT_TRUE(waitFor([&] {
+    editor_ = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
+    return editor_ && editor_->previewImageView.lock()->image();
+  }));
+  ASSERT_TRUE(editor_->kivEditor);
+  editor_->kivEditor->adjustments->contrast = 1.06f;
+
+  // The Tools row shows the strip; a tool opens its panel on the edit's value.
+  tapMenu(EditVC::tools);
+  auto strip = editor_->toolsVC.lock();
+  ASSERT_TRUE(strip);
+  EXPECT_FALSE(editor_->toolsView.lock()->isHidden());
+  ASSERT_TRUE(driver_->find("tool.Contrast"));
+  driver_->tap("tool.Contrast");
+  EXPECT_FALSE(editor_->toolPanels.basicToolView.lock()->isHidden());
+  EXPECT_FLOAT_EQ(editor_->toolPanels.basicToolSlider.lock()->value(), 1.06f);
+  driver_->tap("basicToolDoneButton");
+  driver_->advance(1);
+
+  // The Filters row shows the look strip.
+  tapMenu(EditVC::filtersMenu);
+  EXPECT_FALSE(editor_->filterCollectionView.lock()->isHidden());
+  EXPECT_TRUE(editor_->toolsView.lock()->isHidden());
+
+  // The Text row adds a layer over the picture.
+  tapMenu(EditVC::text);
+  driver_->tap("addTextLayerButton");
+  ASSERT_EQ(editor_->kivEditor->textLayers.size(), 1u);
+  EXPECT_TRUE(editor_->textLayerViews.contains(editor_->kivEditor->textLayers[0].id));
+  driver_->tap("textDoneButton");
+
+  // Close without saving goes back to the gallery.
+  driver_->tap("editorCloseButton");
+  driver_->runUntilIdle();
+  ASSERT_TRUE(driver_->chooseAlertAction("Don't save"));
+  driver_->advance(1);
+  EXPECT_EQ(driver_->topViewController(), home_);
+}
+
+}  // namespace
+}  // namespace mirvok
