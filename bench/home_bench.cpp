@@ -1,17 +1,19 @@
 // The gallery's first screen over a 10,000-photo library: the store's first page, the merge
 // with the videos, the masonry layout and the thumbnails of the visible cells, with the peak
-// resident memory of the process showing it.
+// resident memory of the process showing it. The process keeps to eight cores.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
 #include "Model/MirvokModel.h"
 #include "Model/StoreEnvironment.h"
+#include "bench/BenchSupport.h"
 #include "home/GridCVCell.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
@@ -81,6 +83,7 @@ bool makeLibraryInChild() {
 }
 
 void BM_FirstScreenOf10000Photos(benchmark::State& state) {
+  mirvok::bench::pinToCores();  // before the worker pool starts, so it has as many threads
   fnd::TemporaryContainer home;
   if (!makeLibraryInChild()) {
     state.SkipWithError("the library could not be written");
