@@ -36,6 +36,24 @@ void appendFirst(std::vector<T>& out, const std::vector<T>& from, size_t n) {
 
 constexpr std::string_view kCatalogPrefix = "catalog:";
 
+// Polls until every one of `saved` has its thumbnail or the wait is over.
+void whenDrawn(std::weak_ptr<EditsHost> weak, std::vector<LightweightPreset> saved, double started,
+               double limit, std::function<void()> then) {
+  auto host = weak.lock();
+  if (!host) return;
+  auto& cache = host->savedThumbnails();
+  if (!cache.allRendered(saved) && fnd::Clock::now() - started < limit) {
+    fnd::DispatchQueue::main()->asyncAfter(
+        EditsHost::kPollInterval,
+        [weak, saved = std::move(saved), started, limit, then = std::move(then)]() mutable {
+          whenDrawn(weak, std::move(saved), started, limit, std::move(then));
+        });
+    return;
+  }
+  cache.flushPending();
+  if (then) then();
+}
+
 }  // namespace
 
 EditsHost::EditsHost(Stores stores) : stores_(std::move(stores)) {}
@@ -320,6 +338,12 @@ void EditsHost::prewarmStep(double started, std::vector<LightweightPreset> first
   savedThumbnails().startRendering();
   if (completion) completion();
   savedThumbnails().queue(savedPresets(), shared_from_this());
+}
+
+void EditsHost::whenSavedThumbnailsDrawn(double limit, std::function<void()> then) {
+  auto saved = savedPresets();
+  savedThumbnails().requestUrgentBatch(saved, shared_from_this());
+  whenDrawn(weak_from_this(), std::move(saved), fnd::Clock::now(), limit, std::move(then));
 }
 
 void EditsHost::prewarmWhenCatalogReady(double start, double catalogWait, bool includeRows,

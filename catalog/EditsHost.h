@@ -52,6 +52,8 @@ class EditsHost : public sui::ObservableObject, public std::enable_shared_from_t
   static constexpr cg::Size kTabThumbnailSize{110, 141};
   static constexpr cg::Size kSavedThumbnailSize{86, 110};
   static constexpr double kPollInterval = 0.03;
+  // The longest the save sheet waits for the saved edits' thumbnails.
+  static constexpr double kSaveSheetPrewarm = 0.6;
 
   ~EditsHost() override;
 
@@ -128,6 +130,9 @@ class EditsHost : public sui::ObservableObject, public std::enable_shared_from_t
   // Holds an opening screen until the first row is drawn and `minWait` passed (or all is
   // drawn), never beyond `maxWait`; the completion runs once, on the main thread.
   void prewarm(bool includeRows, double minWait, double maxWait, std::function<void()> completion);
+  // Asks for the saved edits' thumbnails first and runs `then` on the main thread once all are
+  // drawn or `limit` passed; nothing runs when the host is gone by then.
+  void whenSavedThumbnailsDrawn(double limit, std::function<void()> then);
   // Waits (at most `catalogWait` from `start`) while the catalog syncs, then prewarms.
   void prewarmWhenCatalogReady(double start, double catalogWait, bool includeRows, double minWait,
                                double maxWait, std::function<void()> completion);

@@ -72,16 +72,25 @@ class ExportSaveEditRow final : public SaveEditRowModel {
   bool isSaved() override { return model_->isSaved(); }
   std::string savedSummary() override { return model_->savedSummary(); }
   void presentNameAlert() override { model_->presentNameAlert(); }
+  // The sheet opens once the saved edits it lists have their thumbnails, or after a short wait.
   void presentSaveSheet() override {
     std::weak_ptr<ExportSaveEditModel> weak = model_;
-    presentSaveToCollection(model_->request(), model_->host(), false,
-                            [weak](const SavedEditsStore::Outcome&, const std::optional<std::string>&) {
-                              const auto m = weak.lock();
-                              if (!m) return;
-                              if (auto video = std::dynamic_pointer_cast<VideoSourceHost>(m->host()))
-                                video->syncAppliedKey();
-                              m->refreshRequest();
-                            });
+    auto present = [weak] {
+      const auto model = weak.lock();
+      if (!model) return;
+      presentSaveToCollection(model->request(), model->host(), false,
+                              [weak](const SavedEditsStore::Outcome&, const std::optional<std::string>&) {
+                                const auto m = weak.lock();
+                                if (!m) return;
+                                if (auto video = std::dynamic_pointer_cast<VideoSourceHost>(m->host()))
+                                  video->syncAppliedKey();
+                                m->refreshRequest();
+                              });
+    };
+    if (const auto& host = model_->host())
+      host->whenSavedThumbnailsDrawn(EditsHost::kSaveSheetPrewarm, std::move(present));
+    else
+      present();
   }
   void setOnChange(std::function<void()> onChange) override {
     subscription_ = model_->version.publisher().sink([onChange](const int64_t&) {

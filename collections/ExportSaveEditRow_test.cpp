@@ -87,11 +87,18 @@ TEST_F(ExportSaveEditRowTest, TheRowWorksOnTheEditorsOwnHost) {
   sheet->dismiss(false);
   d.runUntilIdle();
 
-  // Changed after the catalog edit: a new edit under the default name.
+  // Changed after the catalog edit: a new edit under the default name. The sheet waits at most
+  // 0.6 s for the thumbnail of the edit saved before, which this host never draws.
   host_->current->grainAmount += 0.3f;
   sheet = openSheet();
   EXPECT_EQ(sheet->presetNameLabel.lock()->text(), "MIRVOK#1");
-  saveThroughTheSheet();
+  d.tap("saveEditRow");
+  d.advance(EditsHost::kSaveSheetPrewarm - 0.1);
+  EXPECT_FALSE(d.find("saveSheet.button"));
+  d.advance(0.2);
+  ASSERT_TRUE(d.find("saveSheet.button"));
+  d.tap("saveSheet.button");
+  d.advance(1);
   EXPECT_EQ(sheet->presetLabel.lock()->text(), "Edit saved");
   saved = store_->allSavedPresets(EditMedia::photo);
   ASSERT_EQ(saved.size(), 2u);

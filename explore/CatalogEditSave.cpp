@@ -1,37 +1,8 @@
 #include "explore/CatalogEditSave.h"
 
 #include "catalog/EditsHost.h"
-#include "catalog/EditsThumbnailCache.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DispatchQueue.h"
 
 namespace mirvok {
-namespace {
-
-using OnFinish = std::function<void(const SaveSheetResult&)>;
-
-// Polls until every saved edit has its thumbnail or the wait is over, then opens the sheet.
-void presentWhenDrawn(std::weak_ptr<EditsHost> weak, std::weak_ptr<SavedEditsStoring> weakStore,
-                      SaveEditRequest request, OnFinish onFinish,
-                      std::vector<LightweightPreset> saved, double started) {
-  auto host = weak.lock();
-  auto store = weakStore.lock();
-  if (!host || !store) return;
-  auto& cache = host->savedThumbnails();
-  if (!cache.allRendered(saved) && fnd::Clock::now() - started < kSaveSheetPrewarm) {
-    fnd::DispatchQueue::main()->asyncAfter(
-        EditsHost::kPollInterval, [weak, weakStore, request = std::move(request),
-                                   onFinish = std::move(onFinish), saved = std::move(saved), started]() mutable {
-          presentWhenDrawn(weak, weakStore, std::move(request), std::move(onFinish), std::move(saved),
-                           started);
-        });
-    return;
-  }
-  cache.flushPending();
-  store->presentSaveToCollection(request, host, true, std::move(onFinish));
-}
-
-}  // namespace
 
 SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<SavedEditsStoring>& store,
                                        const CatalogEdit& edit) {
@@ -53,12 +24,17 @@ SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<Sa
 
 void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
                                const std::shared_ptr<SavedEditsStoring>& store, SaveEditRequest request,
-                               OnFinish onFinish) {
+                               std::function<void(const SaveSheetResult&)> onFinish) {
   if (!host || !store) return;
-  auto saved = host->savedPresets();
-  host->savedThumbnails().requestUrgentBatch(saved, host);
-  presentWhenDrawn(host, store, std::move(request), std::move(onFinish), std::move(saved),
-                   fnd::Clock::now());
+  std::weak_ptr<EditsHost> weakHost = host;
+  std::weak_ptr<SavedEditsStoring> weakStore = store;
+  host->whenSavedThumbnailsDrawn(
+      EditsHost::kSaveSheetPrewarm,
+      [weakHost, weakStore, request = std::move(request), onFinish = std::move(onFinish)]() mutable {
+        auto h = weakHost.lock();
+        auto s = weakStore.lock();
+        if (h && s) s->presentSaveToCollection(request, h, true, std::move(onFinish));
+      });
 }
 
 void saveCatalogEdit(const std::shared_ptr<EditsHost>& host, const CatalogEdit& edit) {

@@ -10,16 +10,13 @@ namespace mirvok {
 
 class EditsHost;
 
-// The longest the save sheet waits for the saved edits' thumbnails.
-inline constexpr double kSaveSheetPrewarm = 0.6;
-
 // The save request of a catalog edit: its saved copy when there is one, else a maker that
 // stores it from the host's values of the edit.
 SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<SavedEditsStoring>& store,
                                        const CatalogEdit& edit);
 
 // The save-to-collection sheet of `store` for `request`, once the host's saved edits have their
-// thumbnails or `kSaveSheetPrewarm` passed; `onFinish` as the sheet's.
+// thumbnails or `EditsHost::kSaveSheetPrewarm` passed; `onFinish` as the sheet's.
 void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
                                const std::shared_ptr<SavedEditsStoring>& store, SaveEditRequest request,
                                std::function<void(const SaveSheetResult&)> onFinish = {});

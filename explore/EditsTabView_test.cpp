@@ -286,14 +286,14 @@ TEST_F(EditsTabTest, SaveThisEditWaitsAtMostSixTenthsForTheSavedThumbnails) {
   rendersThumbnails = false;
   auto& d = open();
   model->saveCatalogEdit(edit("a"));
-  d.advance(kSaveSheetPrewarm - 0.1);
+  d.advance(EditsHost::kSaveSheetPrewarm - 0.1);
   EXPECT_TRUE(saved->calls.empty());
   d.advance(0.15);
   EXPECT_EQ(saved->calls, std::vector<std::string>{"sheet:Edit a"});
 
   // A saved edit's sheet waits the same way.
   model->saveToCollection(mine);
-  d.advance(kSaveSheetPrewarm - 0.1);
+  d.advance(EditsHost::kSaveSheetPrewarm - 0.1);
   EXPECT_EQ(saved->calls.size(), 1u);
   d.advance(0.15);
   EXPECT_EQ(saved->calls.back(), "sheet:Mine");
