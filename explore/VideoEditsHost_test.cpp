@@ -342,12 +342,11 @@ TEST_F(VideoEditsHostTest, TheDetailPagePlaysTheEditorsClipAndPausesTheEditor) {
   page.catalog = catalog_.catalog;
   ui::Driver d(sui::HostingController::make(sui::AnyView(page)));
   d.runUntilIdle();
+  // The clip plays over the editor, whose own video stops once the clip starts.
   ASSERT_TRUE(waitFor([&] {
     d.runUntilIdle();
-    return layersWithPlayers(d.window()) == 2;
+    return layersWithPlayers(d.window()) == 2 && !state_->isPlaying();
   }));
-  // The clip plays over the editor, whose own video stops.
-  EXPECT_FALSE(state_->isPlaying());
 }
 
 TEST_F(VideoEditsHostTest, FromTheEditorsTabExploreOpensADetailPageThatPlaysTheClip) {
