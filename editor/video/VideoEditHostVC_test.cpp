@@ -269,6 +269,7 @@ TEST_F(VideoEditHostTest, PlaybackLoopsInsideTheTrimAndPublishesItsTime) {
   for (int i = 0; i < 3600 && !looped; ++i) {
     driver->advance(1.0 / 120);
     fnd::RunLoop::main().runUntil([] { return false; }, 0.01);  // the decoder's answers
+    if (published.empty()) continue;  // no time of this playback yet
     const double t = host->state().playbackTime();
     lowest = std::min(lowest, t);
     highest = std::max(highest, t);
