@@ -908,13 +908,17 @@ void EditVC::toggleTextLayerLock(const fnd::UUID& id) {
     selectTextLayer(id);
 }
 
-void EditVC::endTextGestureState() {
+void EditVC::resetHandleResize() {
   activeHandleResizeLayerId.reset();
   activeHandleResizeStartScale = 1;
   activeHandleResizeStartDistance = 1;
   activeHandleResizeAnchorPos = {0, 0};
   activeHandleResizeStartBounds = {0, 0};
   activeHandleResizeStartRotation = 0;
+}
+
+void EditVC::endTextGestureState() {
+  resetHandleResize();
   clearTextWidthReflow();
   resetTextSnapState();
   rotationSnap = {};

@@ -634,12 +634,7 @@ void EditVC::handleResizeHandlePan(ui::PanGestureRecognizer& pan,
     case S::failed:
       syncTextLayerViews();
       if (pan.state() != S::failed && activeHandleResizeLayerId == id) place(false);
-      activeHandleResizeLayerId.reset();
-      activeHandleResizeStartScale = 1;
-      activeHandleResizeStartDistance = 1;
-      activeHandleResizeAnchorPos = {0, 0};
-      activeHandleResizeStartBounds = {0, 0};
-      activeHandleResizeStartRotation = 0;
+      resetHandleResize();
       return;
     default:
       return;

@@ -534,6 +534,8 @@ class EditVC : public ui::ViewController,
   void presentTextLayerLimitAlert();
   std::shared_ptr<ui::View> guideView(const editor::XGuide& guide);
   std::shared_ptr<ui::View> guideView(const editor::YGuide& guide);
+  // Forgets the corner-handle resize in progress.
+  void resetHandleResize();
   void endTextGestureState();
   std::string reflowLayerText(const std::string& text, const TextLayerModel& layer, double fontSize,
                               double scale, double maxWidth) const;
