@@ -525,14 +525,15 @@ void EditVC::updateTextColorSwatches(const TextLayerModel* layer) {
                       int64_t(swatch) == layer->colorPreset));
 }
 
-void EditVC::changeSelectedTextLayer(const std::function<void(TextLayerModel&)>& change) {
+bool EditVC::changeSelectedTextLayer(const std::function<void(TextLayerModel&)>& change) {
   const auto index = selectedTextLayerIndex();
-  if (!index) return;
+  if (!index) return false;
   TextLayerModel layer = kivEditor->textLayers[*index];
   change(layer);
   writeSelectedTextLayer(layer);
   updateTextToolTitle();
   updateTextPanelButtonTitles(layer);
+  return true;
 }
 
 void EditVC::applyTextPositionPreset(bool advance) {
@@ -710,34 +711,22 @@ void EditVC::layoutTextColorSwatches() {
 }
 
 void EditVC::handleTextColorSwatchTap(TextColorSwatch swatch) {
-  const auto index = selectedTextLayerIndex();
-  if (!index) return;
-  TextLayerModel layer = kivEditor->textLayers[*index];
-  layer.colorPreset = int64_t(swatch);
-  writeSelectedTextLayer(layer);
-  updateTextToolTitle();
-  updateTextPanelButtonTitles(layer);
-  syncTextLayerViews();
-  renderPreview(std::nullopt, false);
-  updateStackButton();
+  if (changeSelectedTextLayer([&](TextLayerModel& layer) { layer.colorPreset = int64_t(swatch); }))
+    refreshAfterTextChange(true);
 }
 
 void EditVC::beginCustomTextColor() {
-  const auto index = selectedTextLayerIndex();
-  if (!index) return;
-  TextLayerModel layer = kivEditor->textLayers[*index];
-  const ui::Color colour = opaque(KivEditor::textColor(layer));
-  if (layer.colorPreset != 3) layer.colorHex = hexString(colour);
-  layer.colorPreset = 3;
-  writeSelectedTextLayer(layer);
-  updateTextToolTitle();
+  ui::Color colour;
+  const bool changed = changeSelectedTextLayer([&](TextLayerModel& layer) {
+    colour = opaque(KivEditor::textColor(layer));
+    if (layer.colorPreset != 3) layer.colorHex = hexString(colour);
+    layer.colorPreset = 3;
+  });
+  if (!changed) return;
   isProgrammaticCustomTextColorWellUpdate = true;
   if (customTextColorWell) customTextColorWell->setSelectedColor(colour);
   isProgrammaticCustomTextColorWellUpdate = false;
-  updateTextPanelButtonTitles(layer);
-  syncTextLayerViews();
-  renderPreview(std::nullopt, false);
-  updateStackButton();
+  refreshAfterTextChange(true);
 }
 
 void EditVC::customTextColorWellChanged() {
@@ -746,18 +735,11 @@ void EditVC::customTextColorWellChanged() {
 }
 
 void EditVC::applyCustomTextColor(const ui::Color& colour) {
-  const auto index = selectedTextLayerIndex();
-  if (index) {
-    TextLayerModel layer = kivEditor->textLayers[*index];
+  changeSelectedTextLayer([&](TextLayerModel& layer) {
     layer.colorPreset = 3;
     layer.colorHex = hexString(opaque(colour));
-    writeSelectedTextLayer(layer);
-    updateTextToolTitle();
-    updateTextPanelButtonTitles(layer);
-  }
-  syncTextLayerViews();
-  renderPreview(std::nullopt, false);
-  updateStackButton();
+  });
+  refreshAfterTextChange(true);
 }
 
 // The layer list's cells and taps.

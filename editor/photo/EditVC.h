@@ -527,8 +527,8 @@ class EditVC : public ui::ViewController,
                                                       const ui::IndexPath& ip);
   void didSelectTextListItem(ui::CollectionView& view, const ui::IndexPath& ip);
   void writeSelectedTextLayer(const TextLayerModel& layer);
-  // Changes the selected layer (nothing without one), writes it back and retitles the panel.
-  void changeSelectedTextLayer(const std::function<void(TextLayerModel&)>& change);
+  // Changes the selected layer, writes it back and retitles the panel; false without one.
+  bool changeSelectedTextLayer(const std::function<void(TextLayerModel&)>& change);
   void refreshAfterTextChange(bool stackButton);
   void applyTextPanelChange(void (EditVC::*operation)(bool));
   void presentTextLayerLimitAlert();
