@@ -148,6 +148,17 @@ class PanelsTest : public test::EditorFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  // Closes the editor with "Save" and waits for the write; whether the editor then went.
+  bool saveAndClose() {
+    driver().tap("editorCloseButton");
+    driver().runUntilIdle();
+    if (!driver().chooseAlertAction("Save")) return false;
+    waitFor([&] {
+      driver().advance(0.5);
+      return !home_->presentedViewController();
+    });
+    return !home_->presentedViewController();
+  }
   size_t impacts() {
     return size_t(std::count(ui::haptics::log().begin(), ui::haptics::log().end(),
                              std::string("impact medium 1")));
@@ -618,14 +629,7 @@ TEST_F(PanelsTest, SaveClosesAfterTheWriteAndReopeningShowsTheSavedEdit) {
   auto photo = storePhoto();
   open(photo, [&](EditVC& e) { e.setPreviewRenderer(renders_.renderer()); });
   editor_->kivEditor->adjustments->contrast = 1.06f;
-  driver().tap("editorCloseButton");
-  driver().runUntilIdle();
-  ASSERT_TRUE(driver().chooseAlertAction("Save"));
-  waitFor([&] {
-    driver().advance(0.5);
-    return !home_->presentedViewController();
-  });
-  EXPECT_FALSE(home_->presentedViewController());
+  EXPECT_TRUE(saveAndClose());
 
   open(photo, [&](EditVC& e) { e.setPreviewRenderer(renders_.renderer()); });
   EXPECT_FLOAT_EQ(editor_->kivEditor->adjustments->contrast, 1.06f);
@@ -639,14 +643,7 @@ TEST_F(PanelsTest, DontSaveDropsTheChangesAndReopeningShowsTheLastSavedEdit) {
   };
   auto edit = reopen();
   edit->contrast = 1.06f;
-  driver().tap("editorCloseButton");
-  driver().runUntilIdle();
-  ASSERT_TRUE(driver().chooseAlertAction("Save"));
-  waitFor([&] {
-    driver().advance(0.5);
-    return !home_->presentedViewController();
-  });
-  ASSERT_FALSE(home_->presentedViewController());
+  ASSERT_TRUE(saveAndClose());
 
   // Several changes, then "Don't save": the editor goes at once and nothing is written.
   edit = reopen();
