@@ -234,6 +234,11 @@ void EditVC::viewDidLoad() {
   kivEditor = KivEditor::make(kivImageItem, false, false, previewSize);
   photoCaptureDate = captureDate(kivImageItem->metadata());
   setupDrawingView(*kivEditor, *image);
+  // Before anything lays the look strip out: a cell configured without a thumbnail renders its
+  // own from the base picture, and without one it would stay empty.
+  filterThumbnailManager->setSections(filters);
+  filterThumbnailManager->setBaseImage(kivEditor->previewImage);
+  filterThumbnailManager->startWarmUp(kivImageItem, kivEditor->selectedFilter);
 
   looks->registerSupplementaryView(ui::CollectionView::elementKindSectionHeader, "header",
                                    [] { return FilterSectionHeaderView::make(); });
@@ -360,9 +365,6 @@ void EditVC::viewDidLoad() {
   updateStackButton();
 
   image->setAlpha(0);
-  filterThumbnailManager->setSections(filters);
-  filterThumbnailManager->setBaseImage(kivEditor->previewImage);
-  filterThumbnailManager->startWarmUp(kivImageItem, kivEditor->selectedFilter);
 
   memoryWarningObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
       ui::kApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr,

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Model/KivImageCore.h"
 #include "editor/photo/EditVC.h"
+#include "editor/photo/EditorCells.h"
+#include "editor/photo/FilterThumbnailManager.h"
 #include "editor/photo/ToolsVC.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,6 +21,7 @@ class EditorFromGalleryTest : public test::GalleryFixture {
   void SetUp() override {
     GalleryFixture::SetUp();
     registerPhotoEditorScenes();
+    installFilterThumbnails();
   }
   void uninstall() override {
     if (editor_) {
@@ -27,6 +32,7 @@ class EditorFromGalleryTest : public test::GalleryFixture {
     }
     TextureManager::shared().waitForPreloads();
     editor_.reset();
+    LookThumbnailProviding::install(nullptr);
   }
   // Runs the loop, the clock moving, until `done` holds.
   bool waitFor(const std::function<bool()>& done) {
@@ -45,6 +51,25 @@ class EditorFromGalleryTest : public test::GalleryFixture {
     driver_->runUntilIdle();
   }
 
+  // Double-taps the first photo; whether its editor came up with its picture.
+  bool openFirstPhoto() {
+    editor_.reset();
+    driver_->doubleTap("gridCell.0");
+    return waitFor([&] {
+      editor_ = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
+      return editor_ && editor_->previewImageView.lock()->image();
+    });
+  }
+  // Every look cell on screen shows its picture.
+  bool lookCellsShowThumbnails() {
+    auto cells = editor_->filterCollectionView.lock()->visibleCells();
+    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+      auto look = std::dynamic_pointer_cast<FilterCVCell>(cell);
+      auto image = look ? look->filterImageView.lock() : nullptr;
+      return image && image->image() && image->alpha() == 1;
+    });
+  }
+
   std::shared_ptr<EditVC> editor_;
 };
 
@@ -55,11 +80,7 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   clock_->advance(1);
   show();
   ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
-  driver_->doubleTap("gridCell.0");
-  ASSERT_TRUE(waitFor([&] {
-    editor_ = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
-    return editor_ && editor_->previewImageView.lock()->image();
-  }));
+  ASSERT_TRUE(openFirstPhoto());
   ASSERT_TRUE(editor_->kivEditor);
   editor_->kivEditor->adjustments->contrast = 1.06f;
 
@@ -75,10 +96,11 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   driver_->tap("basicToolDoneButton");
   driver_->advance(1);
 
-  // The Filters row shows the look strip.
+  // The Filters row shows the look strip, which fills with the photo under each look.
   tapMenu(EditVC::filtersMenu);
   EXPECT_FALSE(editor_->filterCollectionView.lock()->isHidden());
   EXPECT_TRUE(editor_->toolsView.lock()->isHidden());
+  EXPECT_TRUE(waitFor([&] { return lookCellsShowThumbnails(); }));
 
   // The Text row adds a layer over the picture.
   tapMenu(EditVC::text);
@@ -93,6 +115,11 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   ASSERT_TRUE(driver_->chooseAlertAction("Don't save"));
   driver_->advance(1);
   EXPECT_EQ(driver_->topViewController(), home_);
+
+  // The next editor's strip fills as well, though the last one emptied the shared cache.
+  ASSERT_TRUE(openFirstPhoto());
+  tapMenu(EditVC::filtersMenu);
+  EXPECT_TRUE(waitFor([&] { return lookCellsShowThumbnails(); }));
 }
 
 }  // namespace
