@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 #include "platform/coreimage/Image.h"
 #include "platform/coreimage/Nodes.h"
 
@@ -50,6 +54,16 @@ inline F8 vmax(F8 a, F8 b) { return a < b ? b : a; }
 inline F8 vclamp(F8 v, F8 lo, F8 hi) {
   const F8 t = v > lo ? v : lo;
   return t < hi ? t : hi;
+}
+// The table entries at eight indices.
+inline F8 gatherF8(const float* table, I8 index) {
+#ifdef __AVX2__
+  return (F8)_mm256_i32gather_ps(table, (__m256i)index, 4);
+#else
+  F8 v;
+  for (int j = 0; j < 8; ++j) v[j] = table[index[j]];
+  return v;
+#endif
 }
 // Whether every lane of a comparison result is set.
 inline bool allLanes(I8 mask) {
