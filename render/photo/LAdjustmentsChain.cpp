@@ -8,6 +8,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Image.h"
+#include "render/photo/GrainLayers.h"
 #include "render/photo/HomogeneousColorBlur.h"
 #include "render/photo/ImageOpacity.h"
 #include "render/photo/LAdjustments.h"
@@ -363,35 +364,42 @@ ci::Image LAdjustments::apply(const ci::Image& image) const {
     }
   }
 
-  // Grain: hexagonal noise sized from the original's width.
+  // Grain: hexagonal noise sized from the original's width, the same for every picture of an
+  // extent, so it is kept between renders.
   if (grainAmount > 0) {
-    auto grey = run("CIConstantColorGenerator", {{"inputColor", ci::Color{0.65, 0.65, 0.65, 1}}});
-    auto noise = run("CIRandomGenerator", {});
-    if (grey && noise) {
-      if (grainRotation != 0)
-        noise = noise->transformed(cg::AffineTransform::rotation(grainRotation));
-      const double w = inputImageSize.width > 0 ? inputImageSize.width
-                                                : (inputImage ? inputImage->size().width : 0);
-      const double f = w > 1000 ? w / 800 : 1;
-      const double k = grainSize == 0 ? 0.3 : grainSize == 2 ? 0.8 : 0.5;
-      // One resampling by the product of the two factors: the same grain as scaling by f × k
-      // and then by the render scale, at the cost of one pass over the output size.
-      if (auto scaled = run("CILanczosScaleTransform",
-                            {{"inputImage", *noise}, {"inputScale", f * k * scale}}))
+    const double w = inputImageSize.width > 0 ? inputImageSize.width
+                                              : (inputImage ? inputImage->size().width : 0);
+    const double f = w > 1000 ? w / 800 : 1;
+    const double k = grainSize == 0 ? 0.3 : grainSize == 2 ? 0.8 : 0.5;
+    // One resampling by the product of the two factors: the same grain as scaling by f × k
+    // and then by the render scale, at the cost of one pass over the output size.
+    const double noiseScale = f * k * scale;
+    const float cell = float(f * scale * k) * 1.5f;
+    const int64_t colour = grainColor;
+    const float rotation = grainRotation;
+    auto make = [&]() -> std::optional<ci::Image> {
+      auto grey = run("CIConstantColorGenerator", {{"inputColor", ci::Color{0.65, 0.65, 0.65, 1}}});
+      auto noise = run("CIRandomGenerator", {});
+      if (!grey || !noise) return std::nullopt;
+      if (rotation != 0) noise = noise->transformed(cg::AffineTransform::rotation(rotation));
+      if (auto scaled =
+              run("CILanczosScaleTransform", {{"inputImage", *noise}, {"inputScale", noiseScale}}))
         noise = scaled;
-      auto hex = run("CIHexagonalPixellate",
-                     {{"inputImage", *noise}, {"inputScale", float(f * scale * k) * 1.5f}});
+      auto hex = run("CIHexagonalPixellate", {{"inputImage", *noise}, {"inputScale", cell}});
       auto mono =
           hex ? run("CIColorControls",
                     {{"inputImage", *hex}, {"inputSaturation", 0.0}, {"inputContrast", 1.0}})
               : std::nullopt;
       auto overlay = mono ? blend("CIOverlayBlendMode", *mono, *grey) : std::nullopt;
       auto inverted = overlay ? run("CIColorInvert", {{"inputImage", *overlay}}) : std::nullopt;
-      if (hex && mono && inverted) {
-        const ci::Image& layer = grainColor == 0 ? *inverted : grainColor == 1 ? *mono : *hex;
-        take(blend("CISoftLightBlendMode", withOpacity(layer, grainAmount), cur));
-      }
-    }
+      if (!hex || !mono || !inverted) return std::nullopt;
+      return colour == 0 ? *inverted : colour == 1 ? *mono : *hex;
+    };
+    const std::string key = "colour " + std::to_string(colour) + " rotation " +
+                            decimal(rotation) + " scale " + decimal(noiseScale) + " cell " +
+                            decimal(cell);
+    if (auto layer = GrainLayers::shared().layer(key, cur.extent(), make))
+      take(blend("CISoftLightBlendMode", withOpacity(*layer, grainAmount), cur));
   }
 
   return cur;

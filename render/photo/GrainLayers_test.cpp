@@ -1,0 +1,78 @@
+#include "render/photo/GrainLayers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/coreimage/Filter.h"
+#include "platform/coreimage/TestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/ApplicationNotifications.h"
+
+namespace mirvok {
+namespace {
+
+using ci::test::renderFloats;
+
+// A layer that differs at every pixel and between keys: noise, tinted by `k`.
+ci::Image noise(double k) {
+  const ci::Image random = ci::Filter::make("CIRandomGenerator")
+                               ->outputImage()
+                               ->applyingFilter("CILanczosScaleTransform", {{"inputScale", 0.5}});
+  return random.applyingFilter("CIColorMatrix", {{"inputRVector", ci::Vector(k, 0, 0, 0)}});
+}
+
+TEST(GrainLayers, AKeptLayerReadsBackExactlyAsBuiltAndIsNotBuiltAgain) {
+  GrainLayers layers;
+  const cg::Rect extent{{-3, 5}, {37, 21}};
+  int builds = 0;
+  auto make = [&] {
+    ++builds;
+    return std::optional<ci::Image>(noise(0.8));
+  };
+  const auto first = layers.layer("a", extent, make);
+  const auto second = layers.layer("a", extent, make);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(first->extent(), extent);
+  const cg::Rect around = extent.insetBy(-2, -2);
+  const auto want = renderFloats(noise(0.8).cropped(extent), around);
+  EXPECT_EQ(renderFloats(*first, around), want);
+  EXPECT_EQ(renderFloats(*second, around), want);
+
+  // Another key, or another extent, is built anew.
+  layers.layer("b", extent, make);
+  layers.layer("a", extent.offsetBy(1, 0), make);
+  EXPECT_EQ(builds, 3);
+}
+
+TEST(GrainLayers, ExtentsThatCannotBeKeptGetTheBuiltLayer) {
+  GrainLayers layers;
+  const ci::Image built = noise(0.5);
+  auto make = [&] { return std::optional<ci::Image>(built); };
+  const double side = 2048;  // over the pixel limit
+  for (const cg::Rect& e : {cg::Rect{{0, 0}, {10.5, 4}}, cg::Rect::infinite(),
+                            cg::Rect{{0, 0}, {side, side}}, cg::Rect{{0, 0}, {0, 0}}}) {
+    const auto got = layers.layer("k", e, make);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->node().get(), built.node().get());
+  }
+  EXPECT_EQ(layers.count(), 0u);
+  EXPECT_FALSE(layers.layer("k", {{0, 0}, {4, 4}}, [] { return std::optional<ci::Image>(); }));
+  EXPECT_EQ(layers.count(), 0u);
+}
+
+TEST(GrainLayers, KeepsTheLastFewAndEmptiesOnAMemoryWarning) {
+  GrainLayers layers;
+  auto make = [] { return std::optional<ci::Image>(noise(1)); };
+  for (const char* key : {"1", "2", "3", "4", "5"}) layers.layer(key, {{0, 0}, {8, 8}}, make);
+  EXPECT_EQ(layers.count(), GrainLayers::kMaxLayers);
+
+  GrainLayers& shared = GrainLayers::shared();
+  shared.layer("warned", {{0, 0}, {8, 8}}, make);
+  EXPECT_GE(shared.count(), 1u);
+  fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification,
+                                                nullptr);
+  EXPECT_EQ(shared.count(), 0u);
+}
+
+}  // namespace
+}  // namespace mirvok
