@@ -190,7 +190,10 @@ TEST(BlurTest, ReadsOnlyTheInputsPixelsFromAWiderKeptBuffer) {
       std::vector<float> want(blur.size());
       for (std::size_t i = 0; i < want.size(); i += 4)
         for (int c = 0; c < 4; ++c) want[i + c] = blur[i + c] + plain[i + c] * (1 - blur[i + 3]);
-      EXPECT_LT(test::maxDiff(test::renderFloats(out, rect, {.tileSize = 16}), want), 2e-5f)
+      EXPECT_LT(test::maxDiff(
+                    test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 16}),
+                    want),
+                2e-5f)
           << sigma << (clamp ? " clamped" : "");
     }
   }

@@ -24,7 +24,7 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
                       " row bytes are too few for width " + std::to_string(r.w));
   auto* base = static_cast<std::uint8_t*>(data);
   const Encoding enc = Encoding::of(colorSpace);
-  EvalSettings s{options_.threads, options_.tileSize};
+  EvalSettings s{options_.threads, options_.tileSize, options_.workingFormat == Format::RGBAh};
   evaluate(image.node(), r, s, [&](const Buf& tile) {
     for (int y = tile.rect.y; y < tile.rect.maxY(); ++y) {
       std::uint8_t* dst = base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +

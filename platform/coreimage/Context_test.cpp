@@ -37,11 +37,13 @@ TEST(ContextTest, OneTileAndManyTilesGiveTheSamePixels) {
     const Image g = sampleGraph(src, blur);
     const cg::Rect r(-20, -15, 101, 83);
     ContextOptions one;
+    one.workingFormat = Format::RGBAf;
     one.tileSize = 4096;
     one.threads = 1;
     const auto ref = renderFloats(g, r, one);
     for (int tile : {16, 23, 64}) {
       ContextOptions many;
+      many.workingFormat = Format::RGBAf;
       many.tileSize = tile;
       EXPECT_EQ(renderFloats(g, r, many), ref) << "tile " << tile;
     }

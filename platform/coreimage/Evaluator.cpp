@@ -1,12 +1,18 @@
 #include "platform/coreimage/Evaluator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#if defined(__F16C__)
+#include <immintrin.h>
+#endif
+
 #include "platform/coreimage/Nodes.h"
 #include "platform/coreimage/TilePool.h"
+#include "platform/graphics/PixelFormat.h"
 
 namespace ci {
 
@@ -55,6 +61,42 @@ void copyInto(const Buf& dst, const Buf& src) {
   for (int y = o.y; y < o.maxY(); ++y) std::copy_n(src.at(o.x, y), 4 * o.w, dst.at(o.x, y));
 }
 
+// Half floats of n floats, out of range values held at the largest finite half.
+void toHalves(const float* src, std::uint16_t* dst, int n) {
+  constexpr float kMax = 65504.0f;
+  int i = 0;
+#if defined(__F16C__)
+  const __m256 lo = _mm256_set1_ps(-kMax), hi = _mm256_set1_ps(kMax);
+  for (; i + 8 <= n; i += 8) {
+    const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(src + i), lo), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = cg::floatToHalf(std::clamp(src[i], -kMax, kMax));
+}
+
+void fromHalves(const std::uint16_t* src, float* dst, int n) {
+  int i = 0;
+#if defined(__F16C__)
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(dst + i,
+                     _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+#endif
+  for (; i < n; ++i) dst[i] = cg::halfToFloat(src[i]);
+}
+
+// A kept node's pixels as half floats, laid out as a Buf's.
+struct HalfBuf {
+  std::uint16_t* data = nullptr;
+  std::ptrdiff_t stride = 0;
+  IRect rect;
+  std::uint16_t* at(int x, int y) const {
+    return data + static_cast<std::ptrdiff_t>(y - rect.y) * stride +
+           static_cast<std::ptrdiff_t>(x - rect.x) * 4;
+  }
+};
+
 Arena& threadArena() {
   thread_local Arena arena;
   return arena;
@@ -84,6 +126,8 @@ class Evaluation {
     materialized_.resize(n);
     isMaterialized_.assign(n, false);
     storage_.resize(n);
+    halves_.resize(n);
+    halfKept_.assign(n, 0);
     pointOps_.resize(n);
     for (int i = 0; i < n; ++i) {
       const PointOp* op = pointOpOf(*g_.nodes[i]);
@@ -106,18 +150,37 @@ class Evaluation {
       }
     }
     const std::vector<char> shared = sharedNodes(need);
+    // Shared nodes are held as half floats, unless a node that reads exact values depends on
+    // them.
+    std::vector<char> exact(n, 0);
+    for (int i = root; i >= 0; --i)
+      for (int in : g_.inputs[i])
+        exact[in] = exact[in] || exact[i] || g_.nodes[i]->readsExactInputs();
+    for (int i = 0; i < n; ++i)
+      halfKept_[i] = shared[i] && settings_.halfIntermediates && !exact[i];
     // Nodes that need their whole region, and nodes read by several passes, are rendered once
-    // each into a buffer, deepest first; a buffer goes back to the pool after the last pass
-    // that reads it, so the next one reuses memory that is still in cache.
+    // each into a buffer.
     std::vector<char> kept(n, 0);
     for (int i = 0; i < n; ++i)
       kept[i] = (shared[i] || g_.nodes[i]->needsWholeRegion()) &&
                 !need[i].intersect(g_.nodes[i]->pixelExtent()).empty();
-    const std::vector<int> lastReader = lastReaders(kept);
-    for (int i = 0; i < n; ++i) {
-      if (!kept[i]) continue;
+    // Each kept node is rendered after the kept nodes its pass reads, as late as it can be, and
+    // goes back to the pool after the last pass that reads it, so the next one reuses memory
+    // that is still in cache.
+    const std::vector<std::vector<int>> reads = keptReads(kept);
+    const std::vector<int> order = schedule(kept, reads, need);
+    const int passes = static_cast<int>(order.size());
+    std::vector<int> lastPass(n, -1);
+    for (int t = 0; t < passes; ++t)
+      for (int j : reads[order[t]]) lastPass[j] = t;
+    if (!kept[root])
+      for (int j : reads[root]) lastPass[j] = passes;
+    for (int t = 0; t < passes; ++t) {
+      const int i = order[t];
       const IRect c = need[i].intersect(g_.nodes[i]->pixelExtent());
-      if (shared[i]) {
+      if (halfKept_[i]) {
+        keepAsHalves(i, need[i]);
+      } else if (shared[i]) {
         storage_[i] = PixelBlock(static_cast<std::size_t>(need[i].area()) * 4);
         Buf b{storage_[i].data(), static_cast<std::ptrdiff_t>(need[i].w) * 4, need[i]};
         evaluateTiles(i, need[i], &b, nullptr);
@@ -126,8 +189,8 @@ class Evaluation {
       } else {
         materialize(i, need[i], c);
       }
-      for (int m = 0; m < i; ++m)
-        if (lastReader[m] == i) storage_[m] = PixelBlock(), materialized_[m] = Buf{};
+      for (int m : reads[i])
+        if (lastPass[m] == t) storage_[m] = PixelBlock(), materialized_[m] = Buf{};
     }
     if (isMaterialized_[root]) {
       forTiles(rect, [&](const IRect& t) { sink(materialized_[root].view(t)); });
@@ -208,11 +271,11 @@ class Evaluation {
     return shared;
   }
 
-  // For each kept node, the kept node (or the root) whose pass reads it last: a pass reads the
-  // kept nodes it reaches from its top without passing through another kept node.
-  std::vector<int> lastReaders(const std::vector<char>& kept) const {
+  // For each kept node and the root, the kept nodes its pass reads: those it reaches from its
+  // top without passing through another kept node.
+  std::vector<std::vector<int>> keptReads(const std::vector<char>& kept) const {
     const int n = static_cast<int>(g_.nodes.size());
-    std::vector<int> last(n, -1);
+    std::vector<std::vector<int>> reads(n);
     std::vector<int> mark(n, -1);
     for (int p = 0; p < n; ++p) {
       if (!kept[p] && p != n - 1) continue;
@@ -223,13 +286,71 @@ class Evaluation {
         if (mark[i] == p) continue;
         mark[i] = p;
         if (kept[i]) {
-          last[i] = p;
+          reads[p].push_back(i);
           continue;
         }
         for (int in : g_.inputs[i]) stack.push_back(in);
       }
     }
-    return last;
+    return reads;
+  }
+
+  // The kept nodes in the order they are rendered: each after the kept nodes its pass reads,
+  // those taken deepest first (by the memory their own passes hold beyond what they keep),
+  // so few finished frames wait while another is made.
+  std::vector<int> schedule(const std::vector<char>& kept,
+                            const std::vector<std::vector<int>>& reads,
+                            const std::vector<IRect>& need) const {
+    const int n = static_cast<int>(g_.nodes.size());
+    std::vector<long long> size(n, 0), peak(n, -1);
+    for (int i = 0; i < n; ++i)
+      if (kept[i]) size[i] = need[i].area() * (halfKept_[i] ? 2 : 4);
+    std::vector<std::vector<int>> ordered(n);  // reads in the order they are rendered
+    // Inputs before readers, so the reads' peaks are known before their reader's.
+    for (int p = 0; p < n; ++p) {
+      if (!kept[p] && p != n - 1) continue;
+      std::vector<int> r = reads[p];
+      std::stable_sort(r.begin(), r.end(),
+                       [&](int a, int b) { return peak[a] - size[a] > peak[b] - size[b]; });
+      long long held = 0, top = 0;
+      for (int j : r) top = std::max(top, held + peak[j]), held += size[j];
+      peak[p] = std::max(top, held + size[p]);
+      ordered[p] = std::move(r);
+    }
+    std::vector<int> order;
+    std::vector<char> done(n, 0);
+    auto visit = [&](auto&& self, int p) -> void {
+      for (int j : ordered[p])
+        if (!done[j]) self(self, j);
+      done[p] = 1;
+      if (kept[p]) order.push_back(p);
+    };
+    visit(visit, n - 1);
+    return order;
+  }
+
+  // Renders shared node i over `region` tile by tile into half floats.
+  void keepAsHalves(int i, const IRect& region) {
+    storage_[i] = PixelBlock((static_cast<std::size_t>(region.area()) * 4 + 1) / 2);
+    HalfBuf& h = halves_[i];
+    h = {reinterpret_cast<std::uint16_t*>(storage_[i].data()),
+         static_cast<std::ptrdiff_t>(region.w) * 4, region};
+    const std::function<void(const Buf&)> store = [&h](const Buf& tile) {
+      for (int y = tile.rect.y; y < tile.rect.maxY(); ++y)
+        toHalves(tile.row(y), h.at(tile.rect.x, y), 4 * tile.rect.w);
+    };
+    evaluateTiles(i, region, nullptr, &store);
+    materialized_[i] = Buf{nullptr, 0, region};
+    isMaterialized_[i] = true;
+  }
+
+  // Copies the overlap of kept node i into dst and zeroes the rest of dst.
+  void copyKept(const Buf& dst, int i) const {
+    if (!halfKept_[i]) return copyInto(dst, materialized_[i]);
+    const HalfBuf& h = halves_[i];
+    const IRect o = dst.rect.intersect(h.rect);
+    dst.clearOutside(o);
+    for (int y = o.y; y < o.maxY(); ++y) fromHalves(h.at(o.x, y), dst.at(o.x, y), 4 * o.w);
   }
 
   void materialize(int i, const IRect& region, const IRect& inside) {
@@ -241,7 +362,7 @@ class Evaluation {
     for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
       const int in = g_.inputs[i][k];
       const IRect r = node->regionOfInterest(k, inside);
-      if (isMaterialized_[in] && materialized_[in].rect.contains(r)) {
+      if (isMaterialized_[in] && !halfKept_[in] && materialized_[in].rect.contains(r)) {
         ins.push_back(materialized_[in]);
         continue;
       }
@@ -324,7 +445,7 @@ class Evaluation {
       const Node* node = g_.nodes[i];
       if (isMaterialized_[i]) {
         const Buf& m = materialized_[i];
-        if (m.rect.contains(q[i]) && !(i == top && dest)) {
+        if (!halfKept_[i] && m.rect.contains(q[i]) && !(i == top && dest)) {
           buf[i] = m;
           continue;
         }
@@ -335,7 +456,7 @@ class Evaluation {
           block[i] = arena.acquire(static_cast<std::size_t>(q[i].area()) * 4);
           buf[i] = Buf{arena.data(block[i]), static_cast<std::ptrdiff_t>(q[i].w) * 4, q[i]};
         }
-        copyInto(buf[i], m);
+        copyKept(buf[i], i);
         continue;
       }
       const IRect c = q[i].intersect(node->pixelExtent());
@@ -431,6 +552,8 @@ class Evaluation {
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;
   std::vector<PixelBlock> storage_;  // a kept node's pixels
+  std::vector<HalfBuf> halves_;      // those kept as half floats
+  std::vector<char> halfKept_;       // shared nodes held as half floats
   std::vector<const PointOp*> pointOps_;
 };
 

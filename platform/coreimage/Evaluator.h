@@ -11,6 +11,7 @@ namespace ci {
 struct EvalSettings {
   int threads = 0;     // 0: every worker
   int tileSize = 128;  // tile side in pixels: a float tile of 128² (256 KB) stays in L2
+  bool halfIntermediates = false;  // nodes kept for several passes are held as half floats
 };
 
 // Renders `root` over `rect`: calls sink with each finished tile (in parallel, any order). The

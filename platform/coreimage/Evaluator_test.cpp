@@ -14,6 +14,16 @@ namespace {
 
 std::atomic<long long> countedPixels{0};
 
+// Keeps the pixels whose red is above 0.5 (a kernel that branches on values).
+void thresholdKernel(const KernelTile& t) {
+  for (int j = 0; j < t.h; ++j)
+    for (int i = 0; i < t.w; ++i) {
+      float p[4];
+      t.samplers[0].read(t.x + i, t.y + j, p);
+      for (int c = 0; c < 4; ++c) t.out[j * t.stride + 4 * i + c] = p[0] > 0.5f ? p[c] : 0.0f;
+    }
+}
+
 void countingKernel(const ColorKernelRow& r) {
   countedPixels += r.n;
   for (int i = 0; i < r.n; ++i)
@@ -24,6 +34,7 @@ class EvaluatorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     KernelRegistry::registerColorKernel("testCounting", {KernelArgType::Image}, countingKernel);
+    KernelRegistry::registerKernel("testThreshold", {KernelArgType::Image}, thresholdKernel);
   }
   static Image counted(const Image& in) {
     return *ColorKernel::make("kernel vec4 testCounting(__sample s) { return s; }")
@@ -50,9 +61,11 @@ TEST_F(EvaluatorTest, NodeReadByTwoPassesIsEvaluatedOncePerRender) {
     EXPECT_EQ(countedPixels.load(), 96 * 64) << "tile " << tile;
   }
   // The same pixels as a recipe that shares nothing, whatever the tiling.
-  const auto one = test::renderFloats(out, rect, {.tileSize = 1024});
-  EXPECT_EQ(one, test::renderFloats(out, rect, {.tileSize = 16}));
-  EXPECT_EQ(one, test::renderFloats(glow(counted(src), counted(src)), rect, {.tileSize = 16}));
+  const auto one =
+      test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 1024});
+  EXPECT_EQ(one, test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 16}));
+  EXPECT_EQ(one, test::renderFloats(glow(counted(src), counted(src)), rect,
+                                    {.workingFormat = Format::RGBAf, .tileSize = 16}));
 }
 
 TEST_F(EvaluatorTest, SharedNodeIsEvaluatedOverTheUnionOfItsReaders) {
@@ -68,9 +81,11 @@ TEST_F(EvaluatorTest, SharedNodeIsEvaluatedOverTheUnionOfItsReaders) {
   const Image b = right.applyingFilter("CIGaussianBlur", {{"inputRadius", 8.0}});
   const Image out = a.applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", b}});
   countedPixels = 0;
-  const auto v = test::renderFloats(out, cg::Rect(0, 0, 64, 64), {.tileSize = 16});
+  const auto v = test::renderFloats(out, cg::Rect(0, 0, 64, 64),
+                                    {.workingFormat = Format::RGBAf, .tileSize = 16});
   EXPECT_EQ(countedPixels.load(), 64 * 64);
-  EXPECT_EQ(v, test::renderFloats(out, cg::Rect(0, 0, 64, 64), {.tileSize = 1024}));
+  EXPECT_EQ(v, test::renderFloats(out, cg::Rect(0, 0, 64, 64),
+                                  {.workingFormat = Format::RGBAf, .tileSize = 1024}));
 }
 
 TEST_F(EvaluatorTest, NodeUnderATiledBlurIsEvaluatedOncePerPixel) {
@@ -78,14 +93,44 @@ TEST_F(EvaluatorTest, NodeUnderATiledBlurIsEvaluatedOncePerPixel) {
   const cg::Rect rect(0, 0, 96, 64);
   // Two small blurs, rendered tile by tile: each reaches 4 pixels beyond its tile.
   const Image shared = counted(src);
-  const Image out = shared.applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
-                        .applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
-                        .applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", shared}})
-                        .cropped(rect);
+  const Image out =
+      shared.applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
+          .applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
+          .applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", shared}})
+          .cropped(rect);
   countedPixels = 0;
-  const auto tiled = test::renderFloats(out, rect, {.tileSize = 16});
+  const auto tiled =
+      test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 16});
   EXPECT_EQ(countedPixels.load(), 96 * 64);
-  EXPECT_EQ(tiled, test::renderFloats(out, rect, {.tileSize = 1024}));
+  EXPECT_EQ(tiled,
+            test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 1024}));
+}
+
+TEST_F(EvaluatorTest, SharedNodesInHalfFloatsStayWithinTheirPrecision) {
+  const Image src = test::patternImage(96, 64);
+  const cg::Rect rect(0, 0, 96, 64);
+  const Image shared = counted(src);
+  const Image out = glow(shared, shared);
+  const auto exact =
+      test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 16});
+  const auto half = test::renderFloats(out, rect, {.workingFormat = Format::RGBAh, .tileSize = 16});
+  EXPECT_NE(half, exact);
+  EXPECT_LT(test::maxDiff(half, exact), 1e-3f);
+}
+
+TEST_F(EvaluatorTest, NodesAKernelDependsOnStayFullFloats) {
+  const Image src = test::patternImage(96, 64);
+  const cg::Rect rect(0, 0, 96, 64);
+  const Image shared = counted(src);
+  const Image tiled =
+      shared.applyingFilter("CIGaussianBlur", {{"inputRadius", 1.2}})
+          .applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", shared}});
+  const auto kernel =
+      Kernel::make("kernel vec4 testThreshold(sampler s) { return sample(s, destCoord()); }");
+  ASSERT_TRUE(kernel);
+  const Image out = *kernel->apply(rect, [](int, const cg::Rect& r) { return r; }, {tiled});
+  EXPECT_EQ(test::renderFloats(out, rect, {.workingFormat = Format::RGBAh, .tileSize = 16}),
+            test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 16}));
 }
 
 TEST_F(EvaluatorTest, PointOperationsRunTogetherGiveTheSameAsOneAtATime) {
@@ -107,7 +152,7 @@ TEST_F(EvaluatorTest, PointOperationsRunTogetherGiveTheSameAsOneAtATime) {
     return d.applyingFilter("CISourceOverCompositing", {{"inputBackgroundImage", src}});
   };
   const auto together = test::renderFloats(steps(src, [](const Image& i) { return i; }), rect,
-                                           {.tileSize = 16});
+                                           {.workingFormat = Format::RGBAf, .tileSize = 16});
   EXPECT_EQ(together, test::renderFloats(steps(src, alone), rect));
 }
 

@@ -81,6 +81,7 @@ class ColorKernelNode final : public Node {
   ColorKernelNode(const cg::Rect& extent, std::vector<NodePtr> images, ColorKernelFunction fn,
                   std::vector<float> args)
       : Node(extent, std::move(images)), fn_(fn), args_(std::move(args)) {}
+  bool readsExactInputs() const override { return true; }
   void render(const Buf& out, const Buf* in) const override {
     const std::size_t k = inputs().size();
     std::vector<const float*> rows(k);
@@ -103,6 +104,7 @@ class GeneralKernelNode final : public Node {
   GeneralKernelNode(const cg::Rect& extent, std::vector<NodePtr> images, KernelFunction fn,
                     std::vector<float> args, RegionOfInterest roi)
       : Node(extent, std::move(images)), fn_(fn), args_(std::move(args)), roi_(std::move(roi)) {}
+  bool readsExactInputs() const override { return true; }
   IRect regionOfInterest(int i, const IRect& out) const override {
     if (!roi_) return out;
     return IRect::fromRect(roi_(i, out.toRect()));

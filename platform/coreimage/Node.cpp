@@ -81,9 +81,13 @@ PixelBlock::PixelBlock(std::size_t floats) {
       return;
     }
   }
-  data_ = static_cast<float*>(cg::allocatePixelMemory(floats * sizeof(float)));
+  // An eighth more than asked, so a request a little larger than this one (the next render's,
+  // or a neighbouring pass's) takes the block instead of leaving it idle in the pool; pages
+  // never written take no memory.
+  const std::size_t capacity = floats + floats / 8;
+  data_ = static_cast<float*>(cg::allocatePixelMemory(capacity * sizeof(float)));
   if (!data_) throw std::bad_alloc();
-  capacity_ = floats;
+  capacity_ = capacity;
 }
 
 PixelBlock::~PixelBlock() {

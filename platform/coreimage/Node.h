@@ -125,6 +125,9 @@ class Node {
   virtual void renderWhole(const Buf& out, const Buf* in, const ParallelFor&) const {
     render(out, in);
   }
+  // A node that may branch on its inputs' values (a kernel written as code) has every pixel it
+  // depends on computed at full precision.
+  virtual bool readsExactInputs() const { return false; }
 
  private:
   cg::Rect extent_;
