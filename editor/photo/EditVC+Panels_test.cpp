@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "Model/KivFavoriteCore.h"
 #include "editor/cropper/CropperViewController.h"
@@ -15,6 +12,7 @@
 #include "editor/photo/ToolsVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -143,10 +141,12 @@ class PanelsTest : public test::EditorFixture {
   }
   // The save renders on a background queue: the loop runs until its answer came back.
   void waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-      settle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    fnd::RunLoop::main().runUntil(
+        [&] {
+          settle();
+          return done();
+        },
+        30);
   }
   // Closes the editor with "Save" and waits for the write; whether the editor then went.
   bool saveAndClose() {
