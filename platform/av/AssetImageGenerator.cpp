@@ -13,6 +13,10 @@ std::shared_ptr<AssetImageGenerator> AssetImageGenerator::make(AssetRef asset) {
   return std::shared_ptr<AssetImageGenerator>(new AssetImageGenerator(std::move(asset)));
 }
 
+AssetImageGenerator::AssetImageGenerator(AssetRef asset) : asset_(std::move(asset)) {}
+
+AssetImageGenerator::~AssetImageGenerator() = default;
+
 cg::ImageRef AssetImageGenerator::copyCGImage(const Time& requested, Time* actualTime) const {
   if (ErrorRef e = asset_->loadError())
     throw AVError(AVErrorCode::fileFailedToParse, "image generator: " + e->localizedDescription(), e);
@@ -27,16 +31,35 @@ cg::ImageRef AssetImageGenerator::copyCGImage(const Time& requested, Time* actua
 
   // The frame on screen at t: the last one not after it (the first when t precedes them all).
   // A frame inside the tolerance ends the search early.
-  TrackFrameSource source(track);
-  source.seek(t);
   std::optional<TrackFrameSource::Frame> shown;
-  while (std::optional<TrackFrameSource::Frame> f = source.next()) {
-    if (t < f->time) {
-      if (!shown) shown = std::move(f);
-      break;
+  {
+    std::unique_lock<std::mutex> lock(sourceLock_, std::try_to_lock);
+    std::unique_ptr<TrackFrameSource> own;
+    TrackFrameSource* source = nullptr;
+    if (lock.owns_lock()) {
+      if (!source_ || sourceTrack_ != track) {
+        source_ = std::make_unique<TrackFrameSource>(track);
+        sourceTrack_ = track;
+      }
+      source = source_.get();
+    } else {
+      own = std::make_unique<TrackFrameSource>(track);
+      source = own.get();
     }
-    shown = std::move(f);
-    if (!(shown->time < earliest)) break;
+    try {
+      source->seek(t, true);
+      while (std::optional<TrackFrameSource::Frame> f = source->next()) {
+        if (t < f->time) {
+          if (!shown) shown = std::move(f);
+          break;
+        }
+        shown = std::move(f);
+        if (!(shown->time < earliest)) break;
+      }
+    } catch (...) {
+      if (lock.owns_lock()) source_.reset();
+      throw;
+    }
   }
   if (!shown)
     throw AVError(AVErrorCode::noImageAtTime,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace av {
 
+class TrackFrameSource;
+
 // AVAssetImageGenerator: still images of an asset's first video track.
 class AssetImageGenerator : public std::enable_shared_from_this<AssetImageGenerator> {
  public:
@@ -23,6 +26,7 @@ class AssetImageGenerator : public std::enable_shared_from_this<AssetImageGenera
                                      Result result, ErrorRef error)>;
 
   static std::shared_ptr<AssetImageGenerator> make(AssetRef asset);
+  ~AssetImageGenerator();
 
   void setAppliesPreferredTrackTransform(bool v) { appliesPreferredTrackTransform_ = v; }
   bool appliesPreferredTrackTransform() const { return appliesPreferredTrackTransform_; }
@@ -49,7 +53,7 @@ class AssetImageGenerator : public std::enable_shared_from_this<AssetImageGenera
   void cancelAllCGImageGeneration();
 
  private:
-  explicit AssetImageGenerator(AssetRef asset) : asset_(std::move(asset)) {}
+  explicit AssetImageGenerator(AssetRef asset);
 
   AssetRef asset_;
   bool appliesPreferredTrackTransform_ = false;
@@ -57,6 +61,10 @@ class AssetImageGenerator : public std::enable_shared_from_this<AssetImageGenera
   cg::Size maximumSize_;
   VideoCompositionRef composition_;
   std::shared_ptr<std::atomic<uint64_t>> generation_ = std::make_shared<std::atomic<uint64_t>>(0);
+  // The decoder stays open between images; a call finding it busy decodes on its own.
+  mutable std::mutex sourceLock_;
+  mutable std::unique_ptr<TrackFrameSource> source_;
+  mutable AssetTrackRef sourceTrack_;
 };
 
 }  // namespace av

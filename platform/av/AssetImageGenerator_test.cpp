@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/TestClips.h"
+#include "platform/av/internal/VideoDecoder.h"
 #include "platform/graphics/TestImages.h"
 
 namespace av {
@@ -122,6 +123,56 @@ TEST_F(AssetImageGeneratorTest, BatchAnswersEveryTimeInOrder) {
   EXPECT_EQ(answers[0], (std::pair<Time, int>{Time(0, 1), 0}));
   EXPECT_EQ(answers[1], (std::pair<Time, int>{Time(15, 30), 15}));
   EXPECT_EQ(answers[2], (std::pair<Time, int>{Time(29, 30), 29}));
+}
+
+// Every exact seek in clips with reordered frames gives the frame a full decode has on screen
+// there, with its picture: at a steady rate, and with gaps between frames.
+TEST(AssetImageGeneratorClipTest, ExactSeeksMatchAFullDecode) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* filter;
+  } cases[] = {{"steady", "null"},
+               {"gaps", "select='not(between(n\\,20\\,26))*not(between(n\\,50\\,52))'"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string(c.name) + ".mp4");
+    ASSERT_TRUE(test::ffmpeg("-f lavfi -i testsrc2=size=96x64:rate=30:duration=3 -vf \"" +
+                             std::string(c.filter) +
+                             "\" -fps_mode vfr -c:v libx264 -preset veryfast -g 30 "
+                             "-pix_fmt yuv420p \"" + path + "\""));
+    std::vector<VideoDecoder::Frame> all;
+    VideoDecoder decoder(path, 1);
+    while (std::optional<VideoDecoder::Frame> f = decoder.next()) all.push_back(std::move(*f));
+    ASSERT_GT(all.size(), 60u);
+
+    auto generator = AssetImageGenerator::make(Asset::make(fnd::URL::fileURL(path)));
+    generator->setRequestedTimeToleranceBefore(Time::zero());
+    generator->setRequestedTimeToleranceAfter(Time::zero());
+    // Forward, then backward through the clip, so the kept decoder seeks both ways.
+    std::vector<int> ticks;
+    for (int k = 0; k < 180; k += 7) ticks.push_back(k);
+    for (int k = 176; k > 0; k -= 11) ticks.push_back(k);
+    for (int k : ticks) {
+      const Time t(k, 60);
+      SCOPED_TRACE(k);
+      size_t want = 0;
+      while (want + 1 < all.size() && !(t < all[want + 1].time)) ++want;
+      Time actual;
+      cg::ImageRef image = generator->copyCGImage(t, &actual);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(actual, all[want].time);
+      const cg::PixelBuffer& ref = *all[want].image;
+      for (size_t y : {8u, 40u}) {
+        for (size_t x : {10u, 50u, 90u}) {
+          const uint8_t* px = ref.baseAddress() + y * ref.bytesPerRow() + x * 4;
+          const auto got = cg::test::pixelAt(*image, x, y);
+          EXPECT_NEAR(got[0] * 255.0f, px[2], 1.0f);
+          EXPECT_NEAR(got[2] * 255.0f, px[0], 1.0f);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

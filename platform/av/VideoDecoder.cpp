@@ -57,13 +57,25 @@ VideoDecoder::VideoDecoder(const std::string& path, int trackID, const char* inp
   heldPicture_ = ff::makeFrame();
   const AVRational fr = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate
                                                         : stream_->r_frame_rate;
-  if (fr.num > 0 && fr.den > 0)
-    frameDuration_ = ff::toTime(av_rescale_q(1, av_inv_q(fr), stream_->time_base), stream_->time_base);
+  if (fr.num > 0 && fr.den > 0) {
+    frameDurationTicks_ = av_rescale_q(1, av_inv_q(fr), stream_->time_base);
+    frameDuration_ = ff::toTime(frameDurationTicks_, stream_->time_base);
+  }
+  // These decoders mark the frames no other frame refers to, and drop them when asked.
+  const AVCodecID id = stream_->codecpar->codec_id;
+  dropsUnreferenced_ = id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC;
 }
 
-void VideoDecoder::seek(const Time& t, const Time& shownFrom) {
+void VideoDecoder::seek(const Time& t, const Time& shownFrom, const Time& until) {
+  seekTime_ = t;
   shownFrom_ = shownFrom;
-  int64_t ts = t.isNumeric() ? ff::fromTime(t, stream_->time_base) : 0;
+  until_ = until;
+  restart(true, true);
+}
+
+void VideoDecoder::restart(bool drops, bool limited) {
+  const AVRational tb = stream_->time_base;
+  int64_t ts = seekTime_.isNumeric() ? ff::fromTime(seekTime_, tb) : 0;
   const int64_t start = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
   ts = std::max(ts, start);
   if (av_seek_frame(input_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD) < 0)
@@ -71,8 +83,18 @@ void VideoDecoder::seek(const Time& t, const Time& shownFrom) {
   avcodec_flush_buffers(codec_.get());
   held_.reset();
   av_frame_unref(heldPicture_.get());
-  draining_ = ended_ = false;
+  draining_ = ended_ = cut_ = sent_ = given_ = false;
   failures_ = 0;
+  limited_ = limited;
+  // A frame starting a nominal duration or more before the first time shown has a follower
+  // that replaces it there; the next frame's check catches irregular times.
+  dropBelow_ = INT64_MIN;
+  if (drops && dropsUnreferenced_ && frameDurationTicks_ > 0 && shownFrom_.isNumeric())
+    dropBelow_ = av_rescale_q_rnd(shownFrom_.value(), AVRational{1, shownFrom_.timescale()}, tb,
+                                  AV_ROUND_DOWN) - frameDurationTicks_ + 1;
+  stopAbove_ = limited && until_.isNumeric() ? ff::fromTime(until_, tb) : INT64_MAX;
+  lastDroppable_ = Time::negativeInfinity();
+  codec_->skip_frame = AVDISCARD_DEFAULT;
 }
 
 bool VideoDecoder::receive(std::optional<Frame>& out) {
@@ -102,13 +124,24 @@ std::optional<VideoDecoder::Frame> VideoDecoder::next() {
   // A frame lasts until the next one starts; the last one lasts the nominal frame duration.
   if (!held_) {
     held_ = decode();
-    if (!held_) return std::nullopt;
+    if (!held_) {
+      if (!cut_ || given_) return std::nullopt;
+      restart(false, false);  // nothing decodes before `until`: the first frames after it
+      return next();
+    }
     keepPicture();
   }
   std::optional<Frame> following = decode();
   Frame out = std::move(*held_);
   // Followed by a frame at or before the time shown first, it is never shown.
-  if (!following || shownFrom_ < following->time) out.image = convert(heldPicture_.get());
+  const bool shown = !following || shownFrom_ < following->time;
+  if (shown && out.time < lastDroppable_) {
+    // A dropped frame may be the one on screen (irregular frame times): decode them all.
+    restart(false, limited_);
+    return next();
+  }
+  given_ = true;
+  if (shown) out.image = convert(heldPicture_.get());
   av_frame_unref(heldPicture_.get());
   if (following) keepPicture();
   if (following && out.time < following->time) out.duration = following->time - out.time;
@@ -127,27 +160,39 @@ std::optional<VideoDecoder::Frame> VideoDecoder::decode() {
       break;
     }
     const int r = av_read_frame(input_.get(), packet_.get());
-    if (r == AVERROR_EOF || (r < 0 && avio_feof(input_->pb))) {
+    // A packet decoding after `until` holds only later frames, and so do all after it.
+    const bool past = r >= 0 && packet_->stream_index == stream_->index && sent_ &&
+                      packet_->dts != AV_NOPTS_VALUE && packet_->dts > stopAbove_;
+    if (r == AVERROR_EOF || (r < 0 && avio_feof(input_->pb)) || past) {
+      av_packet_unref(packet_.get());
       avcodec_send_packet(codec_.get(), nullptr);
       draining_ = true;
+      cut_ = past;
       continue;
     }
     if (r < 0) throw ff::error(r, AVErrorCode::fileFailedToParse, "read \"" + path_ + "\"");
-    if (packet_->stream_index == stream_->index) {
-      const int s = avcodec_send_packet(codec_.get(), packet_.get());
-      if (s == AVERROR_INVALIDDATA) {
-        if (++failures_ > kMaxBadPackets)
-          throw ff::error(s, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
-      } else if (s < 0 && s != AVERROR(EAGAIN)) {
-        av_packet_unref(packet_.get());
-        throw ff::error(s, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
-      } else {
-        failures_ = 0;
-      }
-    }
+    if (packet_->stream_index == stream_->index) send();
     av_packet_unref(packet_.get());
   }
   return std::nullopt;
+}
+
+void VideoDecoder::send() {
+  const bool droppable = packet_->pts != AV_NOPTS_VALUE && packet_->pts < dropBelow_;
+  codec_->skip_frame = droppable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+  if (droppable)
+    lastDroppable_ = maxTime(lastDroppable_, ff::toTime(packet_->pts, stream_->time_base));
+  const int s = avcodec_send_packet(codec_.get(), packet_.get());
+  if (s == AVERROR_INVALIDDATA) {
+    if (++failures_ > kMaxBadPackets)
+      throw ff::error(s, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
+  } else if (s < 0 && s != AVERROR(EAGAIN)) {
+    av_packet_unref(packet_.get());
+    throw ff::error(s, AVErrorCode::decodeFailed, "decode \"" + path_ + "\"");
+  } else {
+    failures_ = 0;
+  }
+  sent_ = true;
 }
 
 std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
@@ -177,16 +222,19 @@ std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
 TrackFrameSource::TrackFrameSource(AssetTrackRef track)
     : track_(std::move(track)), segments_(track_->segments()) {}
 
-void TrackFrameSource::seek(const Time& t) {
+void TrackFrameSource::seek(const Time& t, bool onlyAt) {
   pendingOut_.reset();
   size_t i = 0;
   while (i + 1 < segments_.size() && !(t < segments_[i].target.end())) ++i;
   segment_ = i;
-  openSegment(i, maxTime(t, i < segments_.size() ? segments_[i].target.start : t), true);
+  openSegment(i, maxTime(t, i < segments_.size() ? segments_[i].target.start : t), true, onlyAt);
 }
 
-bool TrackFrameSource::openSegment(size_t index, const Time& targetTime, bool afterSeek) {
+bool TrackFrameSource::openSegment(size_t index, const Time& targetTime, bool afterSeek,
+                                   bool onlyAt) {
   lead_.reset();
+  onlyAt_ = onlyAt;
+  given_ = false;
   while (index < segments_.size() && segments_[index].isEmpty()) ++index;
   segment_ = index;
   if (index >= segments_.size()) return false;
@@ -196,7 +244,8 @@ bool TrackFrameSource::openSegment(size_t index, const Time& targetTime, bool af
   if (!decoder_ || decoder_->path() != s.sourcePath || decoder_->trackID() != s.sourceTrackID)
     decoder_ = std::make_unique<VideoDecoder>(s.sourcePath, s.sourceTrackID);
   // Frames that a later one before the threshold replaces are never given out.
-  decoder_->seek(threshold_, threshold_ < s.source.end() ? threshold_ : Time::negativeInfinity());
+  decoder_->seek(threshold_, threshold_ < s.source.end() ? threshold_ : Time::negativeInfinity(),
+                 onlyAt ? threshold_ : Time::positiveInfinity());
   return true;
 }
 
@@ -229,6 +278,11 @@ std::optional<TrackFrameSource::Frame> TrackFrameSource::next() {
   while (segment_ < segments_.size()) {
     const TrackSegment& s = segments_[segment_];
     std::optional<VideoDecoder::Frame> f = decoder_ ? decoder_->next() : std::nullopt;
+    if (!f && onlyAt_ && (lead_ || given_)) {
+      // The decoder stopped after the wanted time, inside this segment.
+      segment_ = segments_.size();
+      return takeLead(s);
+    }
     if (!f || !(f->time < s.source.end())) {
       std::optional<Frame> lead = takeLead(s);
       if (!openSegment(segment_ + 1, segment_ + 1 < segments_.size()
@@ -248,9 +302,11 @@ std::optional<TrackFrameSource::Frame> TrackFrameSource::next() {
     if (lead_ && threshold_ < f->time) {
       Frame lead = *takeLead(s);
       pendingOut_ = std::move(out);
+      given_ = true;
       return lead;
     }
     lead_.reset();
+    given_ = true;
     return out;
   }
   return std::nullopt;

@@ -25,8 +25,11 @@ class VideoDecoder {
   };
 
   // The next frames start at the keyframe at or before `t`. Frames followed by another that
-  // starts at or before `shownFrom` are never shown: they come without a picture.
-  void seek(const Time& t, const Time& shownFrom = Time::negativeInfinity());
+  // starts at or before `shownFrom` are never shown: they come without a picture, and those
+  // no other frame refers to may not come at all. Frames starting after `until` are not
+  // wanted: the frames end soon after the last one that starts before it.
+  void seek(const Time& t, const Time& shownFrom = Time::negativeInfinity(),
+            const Time& until = Time::positiveInfinity());
   // The next frame, nullopt at the end; throws AVError when decoding fails for good.
   std::optional<Frame> next();
 
@@ -38,6 +41,10 @@ class VideoDecoder {
   bool receive(std::optional<Frame>& out);
   std::optional<Frame> decode();
   void keepPicture();
+  void send();
+  // Seeks again to the last seek's time: `drops` lets unshown frames be dropped, `limited`
+  // stops at its `until`.
+  void restart(bool drops, bool limited);
 
   std::string path_;
   int trackID_;
@@ -51,7 +58,16 @@ class VideoDecoder {
   Time frameDuration_;
   std::optional<Frame> held_;  // decoded, waiting for the next frame's time
   ff::Frame heldPicture_;      // its decoded picture, until it is converted or skipped
-  Time shownFrom_ = Time::negativeInfinity();
+  int64_t frameDurationTicks_ = 0;
+  bool dropsUnreferenced_ = false;
+  Time seekTime_, shownFrom_ = Time::negativeInfinity(), until_ = Time::positiveInfinity();
+  bool limited_ = false;
+  int64_t dropBelow_ = INT64_MIN;  // packets starting below this may drop unreferenced frames
+  Time lastDroppable_ = Time::negativeInfinity();  // the latest start of those
+  int64_t stopAbove_ = INT64_MAX;  // packets decoding after this are not sent
+  bool sent_ = false;   // a packet went to the decoder since the seek
+  bool given_ = false;  // a frame was given out since the seek
+  bool cut_ = false;    // decoding stopped at `until`
   bool draining_ = false, ended_ = false;
   int failures_ = 0;
 };
@@ -69,11 +85,12 @@ class TrackFrameSource {
     std::shared_ptr<cg::PixelBuffer> image;
   };
 
-  void seek(const Time& t);
+  // With `onlyAt`, the frames end soon after the one on screen at `t`.
+  void seek(const Time& t, bool onlyAt = false);
   std::optional<Frame> next();
 
  private:
-  bool openSegment(size_t index, const Time& targetTime, bool afterSeek);
+  bool openSegment(size_t index, const Time& targetTime, bool afterSeek, bool onlyAt = false);
   std::optional<Frame> takeLead(const TrackSegment& s);
   static Time toSource(const TrackSegment& s, const Time& t);
   static Time toTarget(const TrackSegment& s, const Time& t);
@@ -85,6 +102,8 @@ class TrackFrameSource {
   std::unique_ptr<VideoDecoder> decoder_;
   Time threshold_;  // source time the segment was opened at
   Time floor_;      // earliest time a held frame may be given
+  bool onlyAt_ = false;
+  bool given_ = false;  // a frame of this segment was given out
   std::optional<Frame> lead_, pendingOut_;
 };
 
