@@ -42,6 +42,11 @@ class KernelSampler {
   void read(int ix, int iy, float out[4]) const;
   // Bilinear sample at a working-space position (pixel centres at +0.5).
   void sample(double x, double y, float out[4]) const;
+  // Pixels ix … ix + n − 1 of row iy, when the region holds them all; nullptr otherwise.
+  const float* row(int ix, int iy, int n) const {
+    if (!origin_ || ix < x_ || iy < y_ || iy >= y_ + h_ || ix + n > x_ + w_) return nullptr;
+    return origin_ + (iy - y_) * stride_ + 4 * static_cast<std::ptrdiff_t>(ix - x_);
+  }
 
  private:
   const float* origin_;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers for point-operation row kernels (internal to coreimage and the GPU layer's look-up).
+// Helpers for point-operation row kernels (internal to coreimage, the GPU layer's look-up and
+// the kernels registered with them).
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/coreimage/TestSupport.h"
@@ -85,6 +86,49 @@ TEST(CustomFilters, HomogeneousColorBlurAveragesOnlySimilarColours) {
   EXPECT_EQ(attrs.displayName, "Homogeneous Color Blur");
   EXPECT_EQ(*attrs.inputs[1].defaultValue.get<double>(), 0.2);
   EXPECT_EQ(*attrs.inputs[2].sliderMax, 40.0);
+}
+
+TEST(CustomFilters, HomogeneousColorBlurIsTheMeanOfTheNearColoursInItsDisc) {
+  // Two colour families in stripes, so every disc holds near and far colours; a width that
+  // leaves a partial block of eight at each row's end.
+  const int w = 37, h = 13;
+  auto colour = [&](int x, int y) {
+    x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+    const float v = 0.02f * float((x * 7 + y * 3) % 11);
+    return ((x + y) / 3) % 2 ? std::array<float, 4>{0.8f - v, 0.7f, 0.6f + v, 1}
+                             : std::array<float, 4>{0.1f + v, 0.3f, 0.2f, 1};
+  };
+  const ci::Image in = floatImage(w, h, colour);
+  const float radius = 2.5f, threshold = 0.3f;
+  auto f = HomogeneousColorBlur::make();
+  f->setValue(in, "inputImage");
+  f->setValue(double(radius), "inputRadius");
+  f->setValue(double(threshold), "inputColorThreshold");
+  const auto out = f->outputImage();
+  ASSERT_TRUE(out);
+  const auto got = renderFloats(*out, {{0, 0}, {double(w), double(h)}});
+  const float t = threshold * 1.7320508f;
+  float worst = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto c = colour(x, y);
+      double sum[3] = {0, 0, 0};
+      int count = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          if (float(dx * dx + dy * dy) > radius * radius) continue;
+          const auto p = colour(x + dx, y + dy);
+          const float d = std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]);
+          if (d > t) continue;
+          for (int k = 0; k < 3; ++k) sum[k] += p[k];
+          ++count;
+        }
+      const auto px = ci::test::px(got, w, x, y);
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::fabs(px[k] - float(sum[k] / count)));
+      EXPECT_EQ(px[3], 1.0f);
+    }
+  EXPECT_LT(worst, 1e-5f);
 }
 
 TEST(CustomFilters, TransverseAberrationSparesTheCentre) {
