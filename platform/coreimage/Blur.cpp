@@ -264,13 +264,18 @@ class GaussianNode final : public Node {
   bool needsWholeRegion() const override { return weights_.empty(); }
   void render(const Buf& out, const Buf* in) const override {
     if (!weights_.empty()) return direct(out, in[0]);
-    boxes(out, in[0], [](int n, const std::function<void(int)>& fn) {
+    boxes(out, in[0].rect, &in[0], nullptr, [](int n, const std::function<void(int)>& fn) {
       for (int i = 0; i < n; ++i) fn(i);
     });
   }
   void renderWhole(const Buf& out, const Buf* in, const ParallelFor& par) const override {
     if (!weights_.empty()) return direct(out, in[0]);
-    boxes(out, in[0], par);
+    boxes(out, in[0].rect, &in[0], nullptr, par);
+  }
+  bool readsInputRows() const override { return weights_.empty(); }
+  void renderWholeFromRows(const Buf& out, const InputRows& in,
+                           const ParallelFor& par) const override {
+    boxes(out, in.rect, nullptr, &in, par);
   }
 
  private:
@@ -280,7 +285,8 @@ class GaussianNode final : public Node {
     return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
   }
   // Pixels of the input that exist: a wider buffer (a kept region) holds zeros beyond.
-  IRect valid(const Buf& in) const { return finite_ ? in.rect.intersect(src_) : in.rect; }
+  IRect valid(const IRect& in) const { return finite_ ? in.intersect(src_) : in; }
+  IRect valid(const Buf& in) const { return valid(in.rect); }
 
   // Exact kernel, one tile, in strips of kStrip columns: input rows blurred across into a ring
   // (one line per input row; an edge row serves all the rows it stands for), then down four
@@ -363,12 +369,14 @@ class GaussianNode final : public Node {
   // interleaved, so each step is eight independent pixels; the result goes to a buffer laid out
   // in blocks of eight columns (each block's rows contiguous), which the passes down then read
   // in order, one block per job.
-  void boxes(const Buf& out, const Buf& in, const ParallelFor& par) const {
+  // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
+  void boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
+             const ParallelFor& par) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
     const int len0 = w + 2 * S, rowsNeeded = h + 2 * S;
-    const IRect V = valid(in);
+    const IRect V = valid(inRect);
     if (V.empty()) return out.fill(0);
     // Input rows that carry pixels; the others are zero or repeat an edge row.
     const int ry0 = std::max(Y0, V.y), ry1 = std::min(Y0 + rowsNeeded, V.maxY());
@@ -390,7 +398,15 @@ class GaussianNode final : public Node {
     auto across = [&](int group) {
       const int base = group * G, count = std::min(G, tmpRows - base);
       const float* rowAt[G];
-      for (int g = 0; g < G; ++g) rowAt[g] = in.at(V.x, firstRow + base + std::min(g, count - 1));
+      Buf src = in ? *in : Buf{};
+      if (rows) {
+        thread_local std::vector<float> band;
+        band.resize(static_cast<std::size_t>(count) * V.w * 4);
+        src = Buf{band.data(), static_cast<std::ptrdiff_t>(V.w) * 4,
+                  IRect{V.x, firstRow + base, V.w, count}};
+        rows->fill(src);
+      }
+      for (int g = 0; g < G; ++g) rowAt[g] = src.at(V.x, firstRow + base + std::min(g, count - 1));
       thread_local std::vector<float> scratch;
       scratch.resize(3 * static_cast<std::size_t>(ring) * L);
       float* const gathered = scratch.data();
@@ -490,14 +506,29 @@ class BlockAverageNode final : public Node {
     return IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());
   }
   void render(const Buf& out, const Buf* in) const override {
-    const float inv = 1.0f / static_cast<float>(f_ * f_);
+    switch (f_) {
+      case 2:
+        return average<2>(out, in[0]);
+      case 4:
+        return average<4>(out, in[0]);
+      default:
+        return average<0>(out, in[0]);
+    }
+  }
+
+ private:
+  // F: the block side fixed when compiled (0: f_).
+  template <int F>
+  void average(const Buf& out, const Buf& in) const {
+    const int f = F ? F : f_;
+    const float inv = 1.0f / static_cast<float>(f * f);
     for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
       float* o = out.row(j);
       for (int i = out.rect.x; i < out.rect.maxX(); ++i, o += 4) {
         V4 sum{};
-        for (int y = j * f_; y < (j + 1) * f_; ++y) {
-          const float* p = in[0].at(i * f_, y);
-          for (int k = 0; k < f_; ++k) {
+        for (int y = j * f; y < (j + 1) * f; ++y) {
+          const float* p = in.at(i * f, y);
+          for (int k = 0; k < f; ++k) {
             V4 v;
             load(v, p + 4 * k);
             sum += v;
@@ -507,8 +538,6 @@ class BlockAverageNode final : public Node {
       }
     }
   }
-
- private:
   static cg::Rect shrunk(const cg::Rect& e, int f) {
     if (e.isEmpty() || e.isInfinite()) return e;
     const double x0 = std::floor(e.minX() / f), y0 = std::floor(e.minY() / f);
@@ -527,31 +556,54 @@ class InterpolateUpNode final : public Node {
     return IRect::fromEdges(floorDiv(out.x, f_) - 1, floorDiv(out.y, f_) - 1,
                             floorDiv(out.maxX() - 1, f_) + 2, floorDiv(out.maxY() - 1, f_) + 2);
   }
+  // Each low-resolution row is interpolated across once (into a ring of two lines), and each
+  // output row lies between two of them.
   void render(const Buf& out, const Buf* in) const override {
     const Buf& low = in[0];
+    const int w = out.rect.w;
     thread_local std::vector<std::ptrdiff_t> offset;
-    thread_local std::vector<float> weight;
-    offset.resize(out.rect.w);
-    weight.resize(out.rect.w);
-    for (int k = 0; k < out.rect.w; ++k) {
+    thread_local std::vector<float> weight, lines;
+    offset.resize(w);
+    weight.resize(w);
+    lines.resize(2 * 4 * static_cast<std::size_t>(w));
+    for (int k = 0; k < w; ++k) {
       int i;
       tap(out.rect.x + k, i, weight[k]);
       offset[k] = 4 * static_cast<std::ptrdiff_t>(i - low.rect.x);
     }
+    int tag[2] = {INT_MIN, INT_MIN};
+    auto across = [&](int j) -> const float* {
+      float* line = lines.data() + 4 * static_cast<std::size_t>(w) * (j & 1);
+      if (tag[j & 1] == j) return line;
+      tag[j & 1] = j;
+      const float* r = low.row(j);
+      float* o = line;
+      for (int k = 0; k < w; ++k, o += 4) {
+        const std::ptrdiff_t a = offset[k];
+        const float t = weight[k];
+        V4 p0, p1;
+        load(p0, r + a), load(p1, r + a + 4);
+        store(o, p0 + t * (p1 - p0));
+      }
+      return line;
+    };
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       int j;
       float v;
       tap(y, j, v);
-      const float* r0 = low.row(j);
-      const float* r1 = low.row(j + 1);
+      const float* top = across(j);
+      const float* bottom = across(j + 1);
       float* o = out.row(y);
-      for (int k = 0; k < out.rect.w; ++k, o += 4) {
-        const std::ptrdiff_t a = offset[k];
-        const float t = weight[k];
-        V4 p00, p01, p10, p11;
-        load(p00, r0 + a), load(p01, r0 + a + 4), load(p10, r1 + a), load(p11, r1 + a + 4);
-        const V4 top = p00 + t * (p01 - p00), bottom = p10 + t * (p11 - p10);
-        store(o, top + v * (bottom - top));
+      int k = 0;
+      for (; k + 8 <= 4 * w; k += 8) {
+        V8 a, b;
+        load(a, top + k), load(b, bottom + k);
+        store(o + k, a + v * (b - a));
+      }
+      for (; k < 4 * w; k += 4) {
+        V4 a, b;
+        load(a, top + k), load(b, bottom + k);
+        store(o + k, a + v * (b - a));
       }
     }
   }

@@ -61,17 +61,29 @@ void copyInto(const Buf& dst, const Buf& src) {
   for (int y = o.y; y < o.maxY(); ++y) std::copy_n(src.at(o.x, y), 4 * o.w, dst.at(o.x, y));
 }
 
-// Half floats of n floats, out of range values held at the largest finite half.
+// Half floats of n floats (a multiple of 4), out of range values held at the largest finite
+// half. Whole pixels at 16-byte boundaries go straight to memory, past the caches: a kept frame
+// is read back only by a later pass.
 void toHalves(const float* src, std::uint16_t* dst, int n) {
   constexpr float kMax = 65504.0f;
   int i = 0;
 #if defined(__F16C__)
   const __m256 lo = _mm256_set1_ps(-kMax), hi = _mm256_set1_ps(kMax);
-  for (; i + 8 <= n; i += 8) {
-    const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(src + i), lo), hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+  auto halves = [&](int at) {
+    const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(src + at), lo), hi);
+    return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT);
+  };
+  if (n >= 8 && reinterpret_cast<std::uintptr_t>(dst) % 16 == 8) {
+    const __m128 v =
+        _mm_min_ps(_mm_max_ps(_mm_loadu_ps(src), _mm_set1_ps(-kMax)), _mm_set1_ps(kMax));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+    i = 4;
   }
+  if (reinterpret_cast<std::uintptr_t>(dst + i) % 16 == 0) {
+    for (; i + 8 <= n; i += 8) _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), halves(i));
+    _mm_sfence();
+  }
+  for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), halves(i));
 #endif
   for (; i < n; ++i) dst[i] = cg::floatToHalf(std::clamp(src[i], -kMax, kMax));
 }
@@ -357,6 +369,35 @@ class Evaluation {
     const Node* node = g_.nodes[i];
     storage_[i] = PixelBlock(static_cast<std::size_t>(region.area()) * 4);
     Buf out{storage_[i].data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
+    ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
+      TilePool::shared().run(count, settings_.threads, fn);
+    };
+    if (node->readsInputRows() && g_.inputs[i].size() == 1) {
+      const int in = g_.inputs[i][0];
+      const IRect r = node->regionOfInterest(0, inside);
+      const bool direct =
+          isMaterialized_[in] && !halfKept_[in] && materialized_[in].rect.contains(r);
+      if (!direct && !r.empty()) {
+        const std::vector<int> sub = subgraph(in);
+        if (bandsPay(in, r, sub)) {
+          // Rows in strips a tile wide, each rendered straight into the band.
+          const int ts = std::max(16, settings_.tileSize);
+          const InputRows rows{
+              r, [&, in](const Buf& dst) {
+                const std::function<void(const Buf&)> noSink;
+                for (int x = dst.rect.x; x < dst.rect.maxX(); x += ts) {
+                  const IRect t{x, dst.rect.y, std::min(ts, dst.rect.maxX() - x), dst.rect.h};
+                  renderTile(in, t, sub, &dst, noSink);
+                }
+              }};
+          node->renderWholeFromRows(out.view(inside), rows, par);
+          out.clearOutside(inside);
+          materialized_[i] = out;
+          isMaterialized_[i] = true;
+          return;
+        }
+      }
+    }
     std::vector<PixelBlock> inStore;
     std::vector<Buf> ins;
     for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
@@ -371,9 +412,6 @@ class Evaluation {
       if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
       ins.push_back(b);
     }
-    ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
-      TilePool::shared().run(count, settings_.threads, fn);
-    };
     node->renderWhole(out.view(inside), ins.data(), par);
     out.clearOutside(inside);
     materialized_[i] = out;
@@ -384,25 +422,66 @@ class Evaluation {
   // handing each tile to `sink`.
   void evaluateTiles(int top, const IRect& rect, const Buf* dest,
                      const std::function<void(const Buf&)>* sinkPtr) {
-    // The subgraph above materialized nodes, in topological order.
-    std::vector<int> sub;
-    {
-      std::vector<char> seen(g_.nodes.size(), 0);
-      std::vector<int> stack{top};
-      seen[top] = 1;
-      while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        sub.push_back(i);
-        if (isMaterialized_[i]) continue;
-        for (int in : g_.inputs[i])
-          if (!seen[in]) seen[in] = 1, stack.push_back(in);
-      }
-      std::sort(sub.begin(), sub.end());
-    }
+    const std::vector<int> sub = subgraph(top);
     const std::function<void(const Buf&)> noSink;
     const auto& sink = sinkPtr ? *sinkPtr : noSink;
     forTiles(rect, [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
+  }
+
+  // The subgraph from `top` down to materialized nodes, in topological order.
+  std::vector<int> subgraph(int top) const {
+    std::vector<int> sub;
+    std::vector<char> seen(g_.nodes.size(), 0);
+    std::vector<int> stack{top};
+    seen[top] = 1;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      sub.push_back(i);
+      if (isMaterialized_[i]) continue;
+      for (int in : g_.inputs[i])
+        if (!seen[in]) seen[in] = 1, stack.push_back(in);
+    }
+    std::sort(sub.begin(), sub.end());
+    return sub;
+  }
+
+  // The area each node of `sub` renders when `top` is asked for `rect`.
+  std::vector<long long> areas(int top, const IRect& rect, const std::vector<int>& sub) const {
+    std::vector<IRect> q(g_.nodes.size());
+    std::vector<long long> area(g_.nodes.size(), 0);
+    q[top] = rect;
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
+      const int i = *it;
+      if (isMaterialized_[i]) continue;
+      area[i] = q[i].area();
+      const IRect c = q[i].intersect(g_.nodes[i]->pixelExtent());
+      if (c.empty()) continue;
+      for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
+        const int in = g_.inputs[i][k];
+        q[in] = q[in].unite(g_.nodes[i]->regionOfInterest(k, c));
+      }
+    }
+    return area;
+  }
+
+  // Whether rendering `top` over `rect` in bands of a few rows a tile wide costs about what
+  // rendering it whole does: no node under it reaches much beyond its band.
+  bool bandsPay(int top, const IRect& rect, const std::vector<int>& sub) const {
+    constexpr int kBandRows = 8;
+    constexpr double kOverlapAllowed = 1.05;
+    const int ts = std::max(16, settings_.tileSize);
+    const IRect band{rect.x + (rect.w - std::min(rect.w, ts)) / 2,
+                     rect.y + (rect.h - std::min(rect.h, kBandRows)) / 2, std::min(rect.w, ts),
+                     std::min(rect.h, kBandRows)};
+    const std::vector<long long> whole = areas(top, rect, sub), part = areas(top, band, sub);
+    for (int i : sub) {
+      if (isMaterialized_[i] || whole[i] <= 0) continue;
+      if (double(part[i]) / double(band.area()) >
+          kOverlapAllowed * double(whole[i]) / double(rect.area()))
+        return false;
+    }
+    return true;
   }
 
   void renderTile(int top, const IRect& tile, const std::vector<int>& sub, const Buf* dest,

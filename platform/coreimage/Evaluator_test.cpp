@@ -106,6 +106,25 @@ TEST_F(EvaluatorTest, NodeUnderATiledBlurIsEvaluatedOncePerPixel) {
             test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 1024}));
 }
 
+TEST_F(EvaluatorTest, AWholeRegionBlurReadsItsInputOncePerPixelInBands) {
+  const Image src = test::patternImage(96, 64);
+  const cg::Rect rect(0, 0, 96, 64);
+  // Box passes at full resolution and at half: the input is rendered a band at a time.
+  for (double radius : {5.0, 12.0}) {
+    const Image out = counted(src).applyingFilter("CIGaussianBlur", {{"inputRadius", radius}});
+    countedPixels = 0;
+    const auto banded =
+        test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 16});
+    EXPECT_EQ(countedPixels.load(), 96 * 64) << radius;
+    // The same pixels as from the input rendered first.
+    const auto in = test::renderFloats(counted(src), rect, {.workingFormat = Format::RGBAf});
+    const Image ready = test::floatImage(96, 64, [&](int x, int y) {
+                          return test::px(in, 96, x, y);
+                        }).applyingFilter("CIGaussianBlur", {{"inputRadius", radius}});
+    EXPECT_EQ(banded, test::renderFloats(ready, rect, {.workingFormat = Format::RGBAf})) << radius;
+  }
+}
+
 TEST_F(EvaluatorTest, SharedNodesInHalfFloatsStayWithinTheirPrecision) {
   const Image src = test::patternImage(96, 64);
   const cg::Rect rect(0, 0, 96, 64);

@@ -99,6 +99,13 @@ class PixelBlock {
 // Runs fn(i) for i in [0, count) on the worker pool; returns when all are done.
 using ParallelFor = std::function<void(int count, const std::function<void(int)>& fn)>;
 
+// An input handed to a whole-region node a band of rows at a time: fill renders dst.rect (rows
+// inside `rect`, across its whole width) into dst. It may be called from any worker.
+struct InputRows {
+  IRect rect;
+  std::function<void(const Buf& dst)> fill;
+};
+
 class Node;
 using NodePtr = std::shared_ptr<const Node>;
 
@@ -125,6 +132,11 @@ class Node {
   virtual void renderWhole(const Buf& out, const Buf* in, const ParallelFor&) const {
     render(out, in);
   }
+  // A whole-region node with one input that it reads a few whole rows at a time may take it
+  // as InputRows, so the input is never held whole.
+  virtual bool readsInputRows() const { return false; }
+  virtual void renderWholeFromRows(const Buf& /*out*/, const InputRows& /*in*/,
+                                   const ParallelFor&) const {}
   // A node that may branch on its inputs' values (a kernel written as code) has every pixel it
   // depends on computed at full precision.
   virtual bool readsExactInputs() const { return false; }
