@@ -165,6 +165,9 @@ class KivImageCore {
 
   static constexpr int64_t kMigrationBatchSize = 5;
   static constexpr double kThumbnailMaxPixelSize = 3072;
+  // A thumbnail file also holds the picture at this width (at least a gallery cell's on a phone
+  // at 3x), which the cells decode instead of the whole thumbnail.
+  static constexpr double kCellPictureWidth = 448;
 };
 
 }  // namespace mirvok

@@ -148,8 +148,11 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
     return std::nullopt;
   }
   const cg::PropertyDictionary quality{{cg::kImageDestinationLossyCompressionQuality, 0.95}};
+  cg::PropertyDictionary heicOptions = quality;
+  heicOptions[cg::kImageDestinationEmbeddedThumbnailMaxPixelSize] =
+      std::ceil(kCellPictureWidth * std::max(1.0, double(newHeight) / double(newWidth)));
   std::string extension = "heic";
-  auto data = encode("public.heic", thumbnail, quality);
+  auto data = encode("public.heic", thumbnail, heicOptions);
   if (!data) {
     extension = "jpg";
     data = encode("public.jpeg", thumbnail, quality);

@@ -12,6 +12,7 @@
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestImages.h"
 
 namespace mirvok {
 namespace {
@@ -66,6 +67,37 @@ TEST_F(KivImageFilesTest, ThumbnailsFitInto3072PixelsAndAreNeverEnlarged) {
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, c.expectedWidth);
     EXPECT_EQ(size->height, c.expectedHeight);
+  }
+}
+
+TEST_F(KivImageFilesTest, CellsDecodeThumbnailsAtTheirSizeFromTheWholePicture) {
+  struct Case {
+    int64_t width, height;
+    double cell;  // the longer side a gallery cell asks for
+  };
+  for (const Case c :
+       {Case{1200, 900, 376}, Case{900, 1200, 501}, Case{1200, 900, 900}, Case{1000, 3000, 1128}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " for " +
+                 std::to_string(c.cell));
+    const auto picture = test::picture(c.width, c.height);
+    auto name = KivImageCore::writeThumbnail(cgImage(*picture), "F");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(KivImageCore::storedPixelSize(*name, "F"),
+              (cg::Size{double(c.width), double(c.height)}));
+    auto cell = KivImageCore::downsampledImage(*name, "F", c.cell);
+    ASSERT_TRUE(cell);
+    const double k = c.cell / double(std::max(c.width, c.height));
+    EXPECT_EQ(cell->size(),
+              (cg::Size{std::round(double(c.width) * k), std::round(double(c.height) * k)}));
+    // Red grows to the right, green downwards, as in the picture.
+    const auto bitmap = cgImage(*cell);
+    for (const auto& [fx, fy] : {std::pair{0.1, 0.1}, std::pair{0.5, 0.5}, std::pair{0.9, 0.8}}) {
+      const auto p = cg::test::pixelAt(*bitmap, size_t(fx * double(bitmap->width())),
+                                       size_t(fy * double(bitmap->height())));
+      EXPECT_NEAR(p[0], fx, 0.03);
+      EXPECT_NEAR(p[1], fy, 0.03);
+      EXPECT_NEAR(p[2], 90.0 / 255, 0.03);
+    }
   }
 }
 

@@ -830,7 +830,10 @@ void HomeVC::loadGridThumbnail(const HomeGridItem& item, const std::string& key,
     if (!picture) return;
     std::shared_ptr<const ui::Image> scaled = picture;
     const cg::Size p = picture->size();
-    if (p.width > 0 && p.height > 0 && size.width > 0 && size.height > 0) {
+    // A decode already at the cell's size is shown as it is.
+    const bool cellSized = picture->scale() == 1 && picture->pixelWidth() == int64_t(size.width) &&
+                           picture->pixelHeight() == int64_t(size.height);
+    if (!cellSized && p.width > 0 && p.height > 0 && size.width > 0 && size.height > 0) {
       const double scale = std::max(size.width / p.width, size.height / p.height);
       if (auto r = resized(*picture, {p.width * scale, p.height * scale})) scaled = r;
     }

@@ -1,10 +1,12 @@
 // HEIC, TIFF and camera RAW through ImageSource and ImageDestination, and orientation handling.
 
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 
 #include <cstring>
 #include <filesystem>
 
+#include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/graphics/TestImages.h"
@@ -70,6 +72,98 @@ TEST(HEIC, RoundTripKeepsPixelsAndMetadata) {
       encode(img->converted(PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::displayP3()),
              "public.heic");
   EXPECT_EQ(ImageSource::createWithData(p3)->createImage(0)->colorSpace(), ColorSpace::displayP3());
+}
+
+TEST(HEIC, AStoredThumbnailStandsInForDecodesItCovers) {
+  // Smooth in every channel, so that scaled copies compare closely.
+  auto bitmap =
+      Bitmap::make(96, 64, PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+  for (size_t y = 0; y < 64; ++y)
+    for (size_t x = 0; x < 96; ++x) {
+      uint8_t* p = bitmap->row(y) + x * 4;
+      p[0] = uint8_t(x * 255 / 95);
+      p[1] = uint8_t(y * 255 / 63);
+      p[2] = uint8_t((x + y) * 255 / 158);
+      p[3] = 255;
+    }
+  auto img = bitmap->takeImage();
+  auto bytes = encode(img, "public.heic",
+                      {{kImageDestinationLossyCompressionQuality, 0.95},
+                       {kImageDestinationEmbeddedThumbnailMaxPixelSize, 24}});
+  ASSERT_FALSE(bytes.empty());
+  struct Case {
+    size_t maxPixelSize, width, height;
+  };
+  for (const Case c : {Case{0, 96, 64}, Case{1, 24, 16}, Case{24, 24, 16}, Case{25, 96, 64}}) {
+    SCOPED_TRACE(c.maxPixelSize);
+    auto decoded = heif::decode(bytes.data(), bytes.size(), c.maxPixelSize);
+    EXPECT_EQ(decoded->width(), c.width);
+    EXPECT_EQ(decoded->height(), c.height);
+  }
+  // The thumbnail is the picture, scaled; full decodes and properties stay the primary's.
+  auto small = heif::decode(bytes.data(), bytes.size(), 24);
+  EXPECT_LT(meanDifference(*resampledImage(*img, 24, 16), *small), 0.03);
+  auto src = ImageSource::createWithData(bytes);
+  EXPECT_EQ(src->createImage(0)->width(), 96u);
+  EXPECT_EQ((*src->copyProperties(0))[kImagePropertyPixelWidth], PropertyValue(96));
+  auto thumbnail = src->createThumbnail(0, {{kImageSourceCreateThumbnailFromImageAlways, true},
+                                            {kImageSourceThumbnailMaxPixelSize, 20}});
+  EXPECT_EQ(thumbnail->width(), 20u);
+  EXPECT_LT(meanDifference(*resampledImage(*img, 20, 13), *thumbnail), 0.03);
+  // None is stored at or above the picture's own size.
+  auto whole = encode(img, "public.heic", {{kImageDestinationEmbeddedThumbnailMaxPixelSize, 96}});
+  EXPECT_EQ(heif::decode(whole.data(), whole.size(), 1)->width(), 96u);
+}
+
+TEST(HEIC, ThumbnailsOfAnotherShapeOrWithoutTheAlphaAreNotUsed) {
+  // Files as other writers make them: a letterboxed square thumbnail; an opaque one of a
+  // picture with alpha.
+  auto fileWithThumbnail = [](bool alpha, int tw, int th) {
+    auto image = [&](int w, int h, bool a) {
+      heif_image* raw = nullptr;
+      heif_image_create(w, h, heif_colorspace_RGB,
+                        a ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw);
+      heif_image_add_plane(raw, heif_channel_interleaved, w, h, 8);
+      int stride = 0;
+      uint8_t* p = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
+      for (int y = 0; y < h; ++y) std::memset(p + y * stride, 100, size_t(w * (a ? 4 : 3)));
+      return raw;
+    };
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* enc = nullptr;
+    heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc);
+    heif_encoder_set_logging_level(enc, 0);
+    heif_image* primary = image(96, 64, alpha);
+    heif_image* small = image(tw, th, false);
+    heif_image_handle *primaryHandle = nullptr, *smallHandle = nullptr;
+    heif_context_encode_image(ctx, primary, enc, nullptr, &primaryHandle);
+    heif_context_encode_image(ctx, small, enc, nullptr, &smallHandle);
+    heif_context_assign_thumbnail(ctx, smallHandle, primaryHandle);  // thumbnail first in 1.15
+    std::vector<uint8_t> out;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* user) {
+                         auto* v = static_cast<std::vector<uint8_t>*>(user);
+                         v->insert(v->end(), static_cast<const uint8_t*>(data),
+                                   static_cast<const uint8_t*>(data) + size);
+                         return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                       }};
+    heif_context_write(ctx, &writer, &out);
+    heif_image_handle_release(smallHandle);
+    heif_image_handle_release(primaryHandle);
+    heif_image_release(small);
+    heif_image_release(primary);
+    heif_encoder_release(enc);
+    heif_context_free(ctx);
+    return out;
+  };
+  const auto usable = fileWithThumbnail(false, 24, 16);
+  ASSERT_EQ(heif::decode(usable.data(), usable.size(), 24)->width(), 24u);
+  for (const auto& [name, file] : {std::pair{"letterboxed", fileWithThumbnail(false, 24, 24)},
+                                   std::pair{"without alpha", fileWithThumbnail(true, 24, 16)}}) {
+    SCOPED_TRACE(name);
+    auto decoded = heif::decode(file.data(), file.size(), 24);
+    EXPECT_EQ(decoded->width(), 96u);
+    EXPECT_EQ(decoded->height(), 64u);
+  }
 }
 
 TEST(HEIC, BadInputGivesAClearError) {

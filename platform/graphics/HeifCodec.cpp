@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/graphics/ImageSource.h"
 
 namespace cg::heif {
 
@@ -77,6 +81,81 @@ ColorSpaceRef colorSpaceOf(heif_image_handle* h) {
   return ColorSpace::sRGB();
 }
 
+// The smallest thumbnail of `primary` that shows the same picture (stored the same way up, the
+// same aspect, alpha alike) with a longer side of at least `maxPixelSize`; none otherwise.
+Handle smallestThumbnailCovering(heif_image_handle* primary, size_t maxPixelSize) {
+  const int count = heif_image_handle_get_number_of_thumbnails(primary);
+  if (count <= 0) return nullptr;
+  std::vector<heif_item_id> ids(static_cast<size_t>(count));
+  ids.resize(
+      size_t(std::max(0, heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count))));
+  const int64_t pw = heif_image_handle_get_ispe_width(primary);
+  const int64_t ph = heif_image_handle_get_ispe_height(primary);
+  if (pw <= 0 || ph <= 0) return nullptr;
+  const bool alpha = heif_image_handle_has_alpha_channel(primary);
+  Handle best;
+  int64_t bestLonger = std::max(pw, ph);
+  for (const heif_item_id id : ids) {
+    heif_image_handle* raw = nullptr;
+    if (heif_image_handle_get_thumbnail(primary, id, &raw).code != heif_error_Ok) continue;
+    Handle thumbnail(raw);
+    const int64_t tw = heif_image_handle_get_ispe_width(raw);
+    const int64_t th = heif_image_handle_get_ispe_height(raw);
+    const int64_t longer = std::max(tw, th);
+    // Rounding moves either side by at most one pixel.
+    const bool sameAspect = tw > 0 && th > 0 && std::abs(tw * ph - th * pw) <= std::max(pw, ph);
+    if (sameAspect && longer >= int64_t(maxPixelSize) && longer < bestLonger &&
+        bool(heif_image_handle_has_alpha_channel(raw)) == alpha) {
+      best = std::move(thumbnail);
+      bestLonger = longer;
+    }
+  }
+  return best;
+}
+
+// Encodes `src` (8-bit RGBA in `cs`) as an image of `ctx`.
+Handle encodeImage(heif_context* ctx, heif_encoder* enc, const Image& src,
+                   const ColorSpaceRef& cs) {
+  const bool alpha = src.format().hasAlpha();
+  const int w = int(src.width()), h = int(src.height());
+  heif_image* raw = nullptr;
+  check(heif_image_create(w, h, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw),
+        "cannot create an image");
+  HeifImage img(raw);
+  check(heif_image_add_plane(img.get(), heif_channel_interleaved, w, h, 8), "cannot add a plane");
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(img.get(), heif_channel_interleaved, &stride);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = src.row(size_t(y));
+    uint8_t* d = plane + size_t(y) * size_t(stride);
+    if (alpha) {
+      std::memcpy(d, s, size_t(w) * 4);
+    } else {
+      for (int x = 0; x < w; ++x)
+        d[x * 3] = s[x * 4], d[x * 3 + 1] = s[x * 4 + 1], d[x * 3 + 2] = s[x * 4 + 2];
+    }
+  }
+  if (!cs->encodesLike(*ColorSpace::sRGB())) {
+    const std::vector<uint8_t> icc = cs->iccData();
+    if (!icc.empty())
+      check(heif_image_set_raw_color_profile(img.get(), "prof", icc.data(), icc.size()),
+            "cannot attach the colour profile");
+  }
+  heif_image_handle* rawHandle = nullptr;
+  check(heif_context_encode_image(ctx, img.get(), enc, nullptr, &rawHandle), "cannot encode");
+  return Handle(rawHandle);
+}
+
+bool primaryHasThumbnail(const std::vector<uint8_t>& file) {
+  try {
+    const Opened o = open(file.data(), file.size());
+    return heif_image_handle_get_number_of_thumbnails(o.handle.get()) == 1;
+  } catch (const ImageIOError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 Info readInfo(const uint8_t* data, size_t size) {
@@ -104,9 +183,11 @@ Info readInfo(const uint8_t* data, size_t size) {
   return info;
 }
 
-ImageRef decode(const uint8_t* data, size_t size) {
+ImageRef decode(const uint8_t* data, size_t size, size_t maxPixelSize) {
   Opened o = open(data, size);
-  heif_image_handle* h = o.handle.get();
+  Handle reduced =
+      maxPixelSize > 0 ? smallestThumbnailCovering(o.handle.get(), maxPixelSize) : nullptr;
+  heif_image_handle* h = reduced ? reduced.get() : o.handle.get();
   const int w = heif_image_handle_get_width(h), hh = heif_image_handle_get_height(h);
   if (w <= 0 || hh <= 0 || !imageSizeAllowed(size_t(w), size_t(hh), 4))
     throw ImageIOError("HEIF: image of " + std::to_string(w) + "x" + std::to_string(hh) +
@@ -136,16 +217,20 @@ ImageRef decode(const uint8_t* data, size_t size) {
   for (int y = 0; y < ph; ++y)
     std::memcpy(pixels->data() + size_t(y) * bytesPerRow, plane + size_t(y) * size_t(stride),
                 bytesPerRow);
+  // A thumbnail without a colour description of its own is in the primary image's.
+  const bool ownColour = h == o.handle.get() || heif_image_handle_get_color_profile_type(h) !=
+                                                    heif_color_profile_type_not_present;
   ImageRef out = Image::make(size_t(pw), size_t(ph), bytesPerRow,
                              PixelFormat::rgba8(alpha ? AlphaInfo::Last : AlphaInfo::NoneSkipLast),
-                             colorSpaceOf(h), std::move(pixels));
+                             colorSpaceOf(ownColour ? h : o.handle.get()), std::move(pixels));
   if (!out) throw ImageIOError("HEIF: cannot wrap decoded pixels");
   return out;
 }
 
 bool encoderAvailable() { return heif_have_encoder_for_format(heif_compression_HEVC) != 0; }
 
-std::vector<uint8_t> encode(const Image& image, double quality, const std::vector<uint8_t>& exif) {
+std::vector<uint8_t> encode(const Image& image, double quality, const std::vector<uint8_t>& exif,
+                            size_t thumbnailMaxPixelSize) {
   ColorSpaceRef cs = image.colorSpace();
   if (!cs || cs->model() != ColorSpace::Model::RGB || cs->usesExtendedRange())
     cs = ColorSpace::sRGB();
@@ -158,31 +243,6 @@ std::vector<uint8_t> encode(const Image& image, double quality, const std::vecto
     if (!converted) throw ImageIOError("HEIF: cannot convert the image for encoding");
     src = converted.get();
   }
-  const int w = int(src->width()), h = int(src->height());
-  heif_image* raw = nullptr;
-  check(heif_image_create(w, h, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw),
-        "cannot create an image");
-  HeifImage img(raw);
-  check(heif_image_add_plane(img.get(), heif_channel_interleaved, w, h, 8), "cannot add a plane");
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(img.get(), heif_channel_interleaved, &stride);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = src->row(size_t(y));
-    uint8_t* d = plane + size_t(y) * size_t(stride);
-    if (alpha) {
-      std::memcpy(d, s, size_t(w) * 4);
-    } else {
-      for (int x = 0; x < w; ++x)
-        d[x * 3] = s[x * 4], d[x * 3 + 1] = s[x * 4 + 1], d[x * 3 + 2] = s[x * 4 + 2];
-    }
-  }
-  if (!cs->encodesLike(*ColorSpace::sRGB())) {
-    const std::vector<uint8_t> icc = cs->iccData();
-    if (!icc.empty())
-      check(heif_image_set_raw_color_profile(img.get(), "prof", icc.data(), icc.size()),
-            "cannot attach the colour profile");
-  }
   HeifContext ctx(heif_context_alloc());
   heif_encoder* rawEnc = nullptr;
   check(heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &rawEnc),
@@ -192,13 +252,24 @@ std::vector<uint8_t> encode(const Image& image, double quality, const std::vecto
   check(heif_encoder_set_lossy_quality(enc.get(),
                                        int(std::lround(std::clamp(quality, 0.0, 1.0) * 100))),
         "cannot set the quality");
-  heif_image_handle* rawHandle = nullptr;
-  check(heif_context_encode_image(ctx.get(), img.get(), enc.get(), nullptr, &rawHandle),
-        "cannot encode");
-  Handle handle(rawHandle);
+  Handle handle = encodeImage(ctx.get(), enc.get(), *src, cs);
   if (!exif.empty())
     check(heif_context_add_exif_metadata(ctx.get(), handle.get(), exif.data(), int(exif.size())),
           "cannot add EXIF");
+  const size_t longer = std::max(src->width(), src->height());
+  const bool withThumbnail = thumbnailMaxPixelSize > 0 && thumbnailMaxPixelSize < longer;
+  if (withThumbnail) {
+    const double s = double(thumbnailMaxPixelSize) / double(longer);
+    const size_t tw = std::max<size_t>(1, size_t(std::lround(double(src->width()) * s)));
+    const size_t th = std::max<size_t>(1, size_t(std::lround(double(src->height()) * s)));
+    const ImageRef small = resampledImage(*src, tw, th);
+    if (!small) throw ImageIOError("HEIF: cannot scale the thumbnail");
+    Handle thumbnail = encodeImage(ctx.get(), enc.get(), *small, cs);
+    // libheif 1.15 takes the thumbnail first, whatever its parameter names say; the file is read
+    // back below to confirm that the primary image owns it.
+    check(heif_context_assign_thumbnail(ctx.get(), thumbnail.get(), handle.get()),
+          "cannot attach the thumbnail");
+  }
   std::vector<uint8_t> out;
   heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* user) {
                        auto* v = static_cast<std::vector<uint8_t>*>(user);
@@ -207,6 +278,7 @@ std::vector<uint8_t> encode(const Image& image, double quality, const std::vecto
                        return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
                      }};
   check(heif_context_write(ctx.get(), &writer, &out), "cannot write");
+  if (withThumbnail && !primaryHasThumbnail(out)) return encode(image, quality, exif, 0);
   return out;
 }
 

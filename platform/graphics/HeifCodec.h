@@ -19,11 +19,16 @@ struct Info {
 
 // Throws ImageIOError for data libheif cannot read.
 Info readInfo(const uint8_t* data, size_t size);
-// Decodes the primary image at 8 bits, stored orientation (no irot/imir applied).
-ImageRef decode(const uint8_t* data, size_t size);
+// Decodes the primary image at 8 bits, stored orientation (no irot/imir applied). With
+// `maxPixelSize` > 0, a stored thumbnail of the same picture whose longer side is at least that
+// is decoded in its place.
+ImageRef decode(const uint8_t* data, size_t size, size_t maxPixelSize = 0);
 
 bool encoderAvailable();
-// HEVC-coded HEIC at quality 0…1 with an optional EXIF block (TIFF header first).
-std::vector<uint8_t> encode(const Image& image, double quality, const std::vector<uint8_t>& exif);
+// HEVC-coded HEIC at quality 0…1 with an optional EXIF block (TIFF header first). With
+// `thumbnailMaxPixelSize` > 0 below the picture's longer side, a copy scaled to that longer side
+// is stored as the primary image's thumbnail.
+std::vector<uint8_t> encode(const Image& image, double quality, const std::vector<uint8_t>& exif,
+                            size_t thumbnailMaxPixelSize = 0);
 
 }  // namespace cg::heif

@@ -58,7 +58,7 @@ ImageRef decode(ImageSource::Format format, const uint8_t* data, size_t size, si
     case ImageSource::Format::PNG:
       return png::decode(data, size);
     case ImageSource::Format::HEIF:
-      return heif::decode(data, size);
+      return heif::decode(data, size, maxPixelSize);
     case ImageSource::Format::TIFF:
       return tiff::decode(data, size);
     case ImageSource::Format::RAW:
@@ -193,7 +193,13 @@ bool heicEncoderAvailable() { return heif::encoderAvailable(); }
 
 std::vector<uint8_t> encodeHeic(const Image& image, double quality,
                                 const PropertyDictionary& properties) {
+  size_t thumbnail = 0;
+  if (auto it = properties.find(kImageDestinationEmbeddedThumbnailMaxPixelSize);
+      it != properties.end())
+    if (const auto n = it->second.number(); n && *n >= 1 && *n <= double(kMaxImageDimension))
+      thumbnail = size_t(*n);
   return heif::encode(image, quality,
-                      metadata::makeExifBlock(properties, image.width(), image.height()));
+                      metadata::makeExifBlock(properties, image.width(), image.height()),
+                      thumbnail);
 }
 }  // namespace cg::codecs

@@ -31,7 +31,8 @@ bool rawRecognises(const uint8_t* data, size_t size);
 
 namespace cg::codecs {
 bool heicEncoderAvailable();
-// Encodes HEIC with quality 0…1 and the EXIF of `properties`. Throws ImageIOError.
+// Encodes HEIC with quality 0…1, the EXIF of `properties` and the thumbnail they ask for
+// (kImageDestinationEmbeddedThumbnailMaxPixelSize). Throws ImageIOError.
 std::vector<uint8_t> encodeHeic(const Image& image, double quality,
                                 const PropertyDictionary& properties);
 }  // namespace cg::codecs

@@ -97,5 +97,9 @@ inline constexpr const char* kImageDestinationLossyCompressionQuality =
     "kCGImageDestinationLossyCompressionQuality";
 // Ours: true spends many times the time on the smallest lossless file (PNG).
 inline constexpr const char* kImageDestinationSmallestFile = "MirvokImageDestinationSmallestFile";
+// Ours: HEIC also stores the picture scaled to this longer side, as its thumbnail, which
+// thumbnails of at most that size are decoded from.
+inline constexpr const char* kImageDestinationEmbeddedThumbnailMaxPixelSize =
+    "MirvokImageDestinationEmbeddedThumbnailMaxPixelSize";
 
 }  // namespace cg
