@@ -184,29 +184,63 @@ SampleBufferRef AssetReaderTrackOutput::produce() {
   return impl_->format ? impl_->nextDecoded() : impl_->nextStored();
 }
 
-// Composes frames on its own thread into a short queue.
+// Decodes frames on one thread and composes them on another, each into a short queue.
 struct AssetReaderVideoCompositionOutput::Impl {
   std::unique_ptr<FrameResampler> resampler;
   std::unique_ptr<FrameCompositor> compositor;
   cg::PixelBuffer::Format format = cg::PixelBuffer::Format::BGRA32;
   Time frameDuration;
 
+  // A decoded frame, the end (neither), or the error decoding ended with.
+  struct Decoded {
+    std::optional<TrackFrameSource::Frame> frame;
+    std::optional<fnd::Error> error;
+  };
+
   std::mutex mutex;
   std::condition_variable changed;
+  std::deque<Decoded> decoded;
   std::deque<SampleBufferRef> queue;
   bool ended = false, stopped = false;
   std::optional<fnd::Error> error;
-  std::thread thread;
+  std::thread decoder, thread;
+
+  void decode() {
+    for (;;) {
+      Decoded d;
+      try {
+        d.frame = resampler->next();
+      } catch (const fnd::Error& e) {
+        d.error = e;
+      }
+      const bool last = !d.frame;
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return stopped || decoded.size() < kFramesAhead; });
+      if (stopped) return;
+      decoded.push_back(std::move(d));
+      changed.notify_all();
+      if (last) return;
+    }
+  }
 
   void run() {
     for (;;) {
+      Decoded d;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopped || !decoded.empty(); });
+        if (stopped) return;
+        d = std::move(decoded.front());
+        decoded.pop_front();
+        changed.notify_all();
+      }
       SampleBufferRef sample;
       try {
-        std::optional<TrackFrameSource::Frame> f = resampler->next();
-        if (f) {
-          const Time at = f->time.convertScale(kCompositionTimescale);
-          sample = SampleBuffer::makeWithImage(compositor->render(*f->image, at, format), at,
-                                               frameDuration.convertScale(kCompositionTimescale));
+        if (d.error) throw *d.error;
+        if (d.frame) {
+          const Time at = d.frame->time.convertScale(kCompositionTimescale);
+          sample = SampleBuffer::makeWithImage(compositor->render(*d.frame->image, at, format),
+                                               at, frameDuration.convertScale(kCompositionTimescale));
         }
       } catch (const fnd::Error& e) {
         std::lock_guard lock(mutex);
@@ -256,6 +290,7 @@ void AssetReaderVideoCompositionOutput::start(const AssetRef&, const TimeRange& 
   impl_->frameDuration = step;
   impl_->resampler = std::make_unique<FrameResampler>(track, clipped, step);
   impl_->compositor = std::make_unique<FrameCompositor>(composition_, track, true);
+  impl_->decoder = std::thread([impl = impl_.get()] { impl->decode(); });
   impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
@@ -282,6 +317,7 @@ void AssetReaderVideoCompositionOutput::stop() {
     impl_->changed.notify_all();
   }
   if (impl_->thread.joinable()) impl_->thread.join();
+  if (impl_->decoder.joinable()) impl_->decoder.join();
 }
 
 std::shared_ptr<AssetReader> AssetReader::make(AssetRef asset) {

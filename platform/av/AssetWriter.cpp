@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "platform/av/internal/Codec.h"
 #include "platform/av/internal/FFmpeg.h"
@@ -77,9 +79,27 @@ struct AssetWriterInput::Encoder {
   ff::Codec codec;
   ff::Sws sws;
   ff::Frame frame;
+  ff::Frame source;  // the appended picture, borrowed for its conversion
   ff::Packet packet;
   int width = 0, height = 0;
   std::map<int64_t, int64_t> durations;  // frame pts → its duration, encoder time base
+
+  // Converts a BGRA picture into `frame`; an FFmpeg error code.
+  int convert(const cg::PixelBuffer& image) {
+    AVFrame* src = source.get();
+    av_frame_unref(src);
+    src->width = width;
+    src->height = height;
+    src->format = AV_PIX_FMT_BGRA;
+    src->linesize[0] = int(image.bytesPerRow());
+    src->data[0] = const_cast<uint8_t*>(image.baseAddress());
+    src->buf[0] = av_buffer_create(src->data[0], image.bytesPerRow() * image.height(),
+                                   [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+    if (!src->buf[0]) return AVERROR(ENOMEM);
+    const int r = sws_scale_frame(sws.get(), frame.get(), src);
+    av_frame_unref(src);
+    return r;
+  }
 
   // Gives an encoded packet its frame's duration and the stream's time base.
   void prepare(AVPacket* p, const AVStream* st, int index) {
@@ -143,11 +163,21 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
       throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
     }
   }
-  e->sws.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
-                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!e->sws) throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": no converter");
+  // The conversion shares its rows among threads (the same pixels as on one).
+  e->sws.reset(sws_alloc_context());
+  SwsContext* sws = e->sws.get();
+  const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  if (!sws || av_opt_set_int(sws, "srcw", s.width, 0) < 0 ||
+      av_opt_set_int(sws, "srch", s.height, 0) < 0 ||
+      av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGRA, 0) < 0 ||
+      av_opt_set_int(sws, "dstw", s.width, 0) < 0 ||
+      av_opt_set_int(sws, "dsth", s.height, 0) < 0 ||
+      av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0) < 0 ||
+      av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0) < 0 ||
+      av_opt_set_int(sws, "threads", threads, 0) < 0 || sws_init_context(sws, nullptr, nullptr) < 0)
+    throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": no converter");
   const int* k = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(e->sws.get(), k, 1, k, 0, 0, 1 << 16, 1 << 16);
+  sws_setColorspaceDetails(sws, k, 1, k, 0, 0, 1 << 16, 1 << 16);
   e->frame = ff::makeFrame();
   e->frame->format = AV_PIX_FMT_YUV420P;
   e->frame->width = s.width;
@@ -158,6 +188,7 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
   e->frame->color_range = c->color_range;
   r = av_frame_get_buffer(e->frame.get(), 0);
   if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
+  e->source = ff::makeFrame();
   e->packet = ff::makePacket();
   input.encoder_ = std::move(e);
 }
@@ -245,10 +276,8 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
       return false;
     }
     int r = av_frame_make_writable(e.frame.get());
+    if (r >= 0) r = e.convert(*image);
     if (r >= 0) {
-      const uint8_t* src[4] = {image->baseAddress(), nullptr, nullptr, nullptr};
-      const int srcStride[4] = {int(image->bytesPerRow()), 0, 0, 0};
-      sws_scale(e.sws.get(), src, srcStride, 0, e.height, e.frame->data, e.frame->linesize);
       e.frame->pts = ff::fromTime(pts, e.codec->time_base);
       if (sample->duration().isNumeric())
         e.durations[e.frame->pts] = ff::fromTime(sample->duration(), e.codec->time_base);
