@@ -410,6 +410,10 @@ void EditVC::viewDidDisappear(bool) {
 void EditVC::didReceiveMemoryWarning() {
   filterThumbnailManager->clearCache();
   fnd::print("⚠️ Memory warning - filter thumbnails cleared");
+  // Clearing drops the base too: without it the reloaded cells could not render their pictures.
+  // A closed editor has no preview and leaves the shared cache to the next one.
+  if (kivEditor && kivEditor->previewImage)
+    filterThumbnailManager->setBaseImage(kivEditor->previewImage);
   if (auto looks = filterCollectionView.lock()) looks->reloadData();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "editor/photo/EditorCells.h"
+#include "editor/photo/FilterThumbnailManager.h"
 #include "editor/photo/ShortcutMenuVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
+#include "home/HomeVC.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageProperties.h"
@@ -504,14 +507,57 @@ TEST_F(EditVCTest, AMemoryWarningEmptiesTheStripsThumbnails) {
   auto cell = std::dynamic_pointer_cast<FilterCVCell>(strip().cellForItem({0, 0}));
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->filterImageView.lock()->alpha(), 1);
+  fake->base = nullptr;
   fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
   driver().runUntilIdle();
   EXPECT_TRUE(fake->cleared);
+  EXPECT_EQ(fake->base, editor->kivEditor->previewImage);  // handed back for renders on demand
   cell = std::dynamic_pointer_cast<FilterCVCell>(strip().cellForItem({0, 0}));
   EXPECT_EQ(cell->filterImageView.lock()->alpha(), 0);
   EXPECT_NE(editor->kivEditor->previewImage, nullptr);  // the edit is untouched
   tapMenu(EditVC::tools);
   EXPECT_FALSE(fake->onScreen);
+
+  // Once closed, the editor leaves the shared cache's base to the next one.
+  driver().tap("editorCloseButton");
+  driver().runUntilIdle();
+  driver().chooseAlertAction("Don't save");
+  driver().advance(1);
+  ASSERT_FALSE(editor->kivEditor->previewImage);
+  const EditVC::ImageRef nextEditors = ui::Image::make(1, 1, {4, 5, 6, 255}, 1);
+  fake->base = nextEditors;
+  fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
+  EXPECT_EQ(fake->base, nextEditors);
+  LookThumbnailProviding::install(nullptr);
+}
+
+// With the real cache: a memory warning empties it, and the look cells on screen render their
+// pictures again from the edit's preview.
+TEST_F(EditVCTest, AfterAMemoryWarningTheVisibleLookCellsFillAgain) {
+  installFilterThumbnails();
+  auto manager = FilterThumbnailManager::shared();
+  auto editor = open(storePhoto());
+  tapMenu(EditVC::filtersMenu);
+  HomeVC::backgroundWork()->wait();  // the opening's warm-up
+  settle();
+  auto cellsShowPictures = [&] {
+    auto cells = strip().visibleCells();
+    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+      auto look = std::dynamic_pointer_cast<FilterCVCell>(cell);
+      auto image = look ? look->filterImageView.lock() : nullptr;
+      return image && image->image() && image->alpha() == 1;
+    });
+  };
+  ASSERT_TRUE(cellsShowPictures());
+
+  fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
+  for (const auto& ip : strip().indexPathsForVisibleItems())
+    EXPECT_FALSE(manager->thumbnail(ip.section, ip.item));
+  EXPECT_TRUE(manager->baseImage());
+  settle();
+  EXPECT_TRUE(cellsShowPictures());
+
+  HomeVC::backgroundWork()->wait();
   LookThumbnailProviding::install(nullptr);
 }
 
