@@ -249,10 +249,14 @@ class Evaluation {
   std::vector<char> sharedNodes(const std::vector<IRect>& need) const {
     constexpr long long kNone = -1, kSeveral = -2;
     constexpr double kOverlapWorthKeeping = 1.05;
+    // A node computed straight from leaves (a resampled generator) is cheap to compute again
+    // at tile edges: it is kept only when its readers reach well beyond their tiles.
+    constexpr double kLeafOverlapWorthKeeping = 1.25;
     const int n = static_cast<int>(g_.nodes.size());
     const int root = n - 1;
     std::vector<long long> reader(n, kNone);
-    std::vector<char> shared(n, 0), readAcrossTiles(n, 0);
+    std::vector<char> shared(n, 0);
+    std::vector<double> overlap(n, 1);  // the most any reader's tiles reach beyond themselves
     long long budget = kSharedBudgetFloats;
     for (int i = root; i >= 0; --i) {
       const Node* node = g_.nodes[i];
@@ -260,18 +264,22 @@ class Evaluation {
       if (c.empty()) continue;
       const bool whole = node->needsWholeRegion();
       const bool computed = !node->inputs().empty() && !dynamic_cast<const ForwardingNode*>(node);
-      if ((reader[i] == kSeveral || readAcrossTiles[i]) && i != root && !whole && computed &&
+      const bool fromLeaves = std::all_of(node->inputs().begin(), node->inputs().end(),
+                                          [](const NodePtr& in) { return in->inputs().empty(); });
+      const bool readAcrossTiles =
+          overlap[i] > (fromLeaves ? kLeafOverlapWorthKeeping : kOverlapWorthKeeping);
+      if ((reader[i] == kSeveral || readAcrossTiles) && i != root && !whole && computed &&
           need[i].area() * 4 <= budget) {
         shared[i] = 1;
         budget -= need[i].area() * 4;
       }
       for (int k = 0; k < static_cast<int>(g_.inputs[i].size()); ++k) {
         if (node->regionOfInterest(k, c).empty()) continue;
-        if (!whole && tileOverlap(i, k, c) > kOverlapWorthKeeping) {
+        if (!whole) {
           // Through forwarding nodes to the node that computes the pixels.
           int in = g_.inputs[i][k];
           while (dynamic_cast<const ForwardingNode*>(g_.nodes[in])) in = g_.inputs[in][0];
-          readAcrossTiles[in] = 1;
+          overlap[in] = std::max(overlap[in], tileOverlap(i, k, c));
         }
         long long pass = reader[i];
         if (i == root || shared[i]) pass = static_cast<long long>(i) << 20;

@@ -106,6 +106,21 @@ TEST_F(EvaluatorTest, NodeUnderATiledBlurIsEvaluatedOncePerPixel) {
             test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 1024}));
 }
 
+TEST_F(EvaluatorTest, ANodeOfLeavesReadALittleBeyondTilesIsComputedAgainNotKept) {
+  const Image src = test::patternImage(128, 128);
+  const cg::Rect rect(0, 0, 128, 128);
+  // A blur reaching 2 pixels beyond 64-pixel tiles: its input is computed again at the edges.
+  const Image out =
+      counted(src).applyingFilter("CIGaussianBlur", {{"inputRadius", 0.5}}).cropped(rect);
+  countedPixels = 0;
+  const auto tiled =
+      test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 64});
+  EXPECT_GT(countedPixels.load(), 128 * 128);
+  EXPECT_LT(countedPixels.load(), 128 * 128 * 5 / 4);
+  EXPECT_EQ(tiled,
+            test::renderFloats(out, rect, {.workingFormat = Format::RGBAf, .tileSize = 1024}));
+}
+
 TEST_F(EvaluatorTest, AWholeRegionBlurReadsItsInputOncePerPixelInBands) {
   const Image src = test::patternImage(96, 64);
   const cg::Rect rect(0, 0, 96, 64);
