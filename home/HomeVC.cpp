@@ -41,6 +41,8 @@ constexpr double kLoadingBannerHeight = 50;
 constexpr double kCounterHeight = 18;
 constexpr double kSideMargin = 20;
 constexpr double kBottomMargin = 12;
+// The latest the thumbnail migration waits for the first screen, in seconds.
+constexpr double kThumbnailMigrationDelay = 1.0;
 constexpr int64_t kLimitedDotTag = 1279872324;  // "LIMD"
 constexpr int64_t kDurationPillTag = 4242;
 constexpr int64_t kBadgeTag = 4243;
@@ -468,7 +470,11 @@ void HomeVC::viewDidAppear(bool) {
     performSegueIfAvailable("migrateSegue");
   }
   loadSharedImages();
-  KivImageThumbnailMigration::start();
+  thumbnailMigrationPending_ = true;
+  startThumbnailMigrationWhenShown(false);
+  fnd::DispatchQueue::main()->asyncAfter(kThumbnailMigrationDelay, [weak] {
+    if (auto s = weak.lock()) s->startThumbnailMigrationWhenShown(true);
+  });
   if (const auto app = AppDelegate::current(); app && app->pendingSharedEditParameters) {
     const auto parameters = std::move(*app->pendingSharedEditParameters);
     app->pendingSharedEditParameters.reset();
@@ -598,7 +604,25 @@ void HomeVC::showFirstPage(std::vector<std::shared_ptr<KivImage>> firstPage) {
 }
 
 void HomeVC::reloadGrid() {
+  readPhotoSizes();
   if (gridCollectionView) gridCollectionView->reloadData();
+}
+
+void HomeVC::readPhotoSizes() {
+  std::map<std::string, PreviewFile> files;  // by the layout's key
+  for (const auto& item : gridItems)
+    if (const auto* photo = item.photo())
+      if (auto file = previewFile(**photo)) {
+        std::string key = file->folder + "/" + file->fileName;
+        if (!photoSizeCache_.count(key)) files.emplace(std::move(key), std::move(*file));
+      }
+  const std::vector<std::pair<std::string, PreviewFile>> unread(files.begin(), files.end());
+  std::vector<std::optional<cg::Size>> sizes(unread.size());
+  fnd::DispatchQueue::concurrentPerform(unread.size(), [&](size_t i) {
+    sizes[i] = KivImageCore::imagePixelSize(unread[i].second.fileName, unread[i].second.folder);
+  });
+  for (size_t i = 0; i < unread.size(); ++i)
+    if (sizes[i] && sizes[i]->width > 0) photoSizeCache_[unread[i].first] = *sizes[i];
 }
 
 cg::Size HomeVC::itemSize(const ui::IndexPath& ip) {
@@ -860,6 +884,22 @@ void HomeVC::fadeInThumbnail(int64_t row, const std::shared_ptr<const ui::Image>
     view->setAlpha(1);
   });
   decorateGridCell(*cell, *picture, gridItems[size_t(row)], row);
+  startThumbnailMigrationWhenShown(false);
+}
+
+void HomeVC::startThumbnailMigrationWhenShown(bool now) {
+  if (!thumbnailMigrationPending_) return;
+  if (!now && !gridItems.empty() && gridCollectionView) {
+    const auto cells = gridCollectionView->visibleCells();
+    if (cells.empty()) return;  // not laid out yet
+    for (const auto& cell : cells) {
+      auto grid = std::dynamic_pointer_cast<GridCVCell>(cell);
+      auto view = grid ? grid->gridImageView.lock() : nullptr;
+      if (view && !view->image()) return;
+    }
+  }
+  thumbnailMigrationPending_ = false;
+  KivImageThumbnailMigration::start();
 }
 
 void HomeVC::decorateGridCell(GridCVCell& cell, const ui::Image& picture, const HomeGridItem& item,

@@ -253,6 +253,12 @@ class HomeVC : public ui::ViewController,
                          cg::Size size);
   void fadeInThumbnail(int64_t row, const std::shared_ptr<const ui::Image>& picture,
                        const std::string& itemID);
+  // Reads on the worker pool the picture sizes of the grid's photos that the layout has not
+  // read yet.
+  void readPhotoSizes();
+  // The thumbnail migration an appearance asked for starts once the first screen shows (every
+  // visible cell with its picture), or at once with `now`.
+  void startThumbnailMigrationWhenShown(bool now);
   void decorateGridCell(GridCVCell& cell, const ui::Image& picture, const HomeGridItem& item,
                         int64_t row);
   void refreshVisibleBorders();
@@ -337,6 +343,7 @@ class HomeVC : public ui::ViewController,
   int64_t lastImportCompleted_ = 0, lastImportTotal_ = 0;
   bool isOpeningPhotoEditor_ = false;
   bool migrationShown_ = false;
+  bool thumbnailMigrationPending_ = false;
   bool sharedRunActive_ = false;
   std::set<std::string> sharedFilesInFlight_, sharedFilesKept_;
   std::vector<std::string> lastFailures_;  // "name: reason" of the run's items not imported
