@@ -8,8 +8,8 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Image.h"
-#include "render/photo/GrainLayers.h"
 #include "render/photo/HomogeneousColorBlur.h"
+#include "render/photo/KeptLayers.h"
 #include "render/photo/ImageOpacity.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/MotionBlurKernels.h"
@@ -395,10 +395,10 @@ ci::Image LAdjustments::apply(const ci::Image& image) const {
       if (!hex || !mono || !inverted) return std::nullopt;
       return colour == 0 ? *inverted : colour == 1 ? *mono : *hex;
     };
-    const std::string key = "colour " + std::to_string(colour) + " rotation " +
+    const std::string key = "grain colour " + std::to_string(colour) + " rotation " +
                             decimal(rotation) + " scale " + decimal(noiseScale) + " cell " +
                             decimal(cell);
-    if (auto layer = GrainLayers::shared().layer(key, cur.extent(), make))
+    if (auto layer = KeptLayers::shared().layer(key, cur.extent(), make))
       take(blend("CISoftLightBlendMode", withOpacity(*layer, grainAmount), cur));
   }
 

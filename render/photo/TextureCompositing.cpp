@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Value.h"
 #include "platform/graphics/Context.h"
+#include "render/photo/KeptLayers.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/Texture.h"
 #include "render/photo/TextureManager.h"
@@ -20,28 +23,51 @@ struct Stage {
   std::optional<float> intensity;  // none: always full (edges)
 };
 
-// The texture picture of a stage as a Core Image image, oriented; nothing when missing.
-std::optional<ci::Image> texturePicture(const std::string& asset, int64_t rotation, bool preview,
-                                        const cg::Rect& extent, TextureManager& textures) {
+// The texture picture of a stage as a Core Image image, oriented, with the cached picture it
+// reads (previews only); nothing when missing.
+struct TexturePicture {
+  ci::Image image;
+  TextureManager::ImageRef cached;
+};
+
+std::optional<TexturePicture> texturePicture(const std::string& asset, int64_t rotation,
+                                             bool preview, const cg::Rect& extent,
+                                             TextureManager& textures) {
   const int64_t turns = rotation & 3;
   if (preview) {
-    const auto picture = std::max(extent.size.width, extent.size.height) <= 640
-                             ? textures.thumbnail(asset, rotation)
-                             : textures.rotatedTexture(asset, rotation, true, 1200);
+    auto picture = std::max(extent.size.width, extent.size.height) <= 640
+                       ? textures.thumbnail(asset, rotation)
+                       : textures.rotatedTexture(asset, rotation, true, 1200);
     if (!picture) return std::nullopt;
-    return ciImage(*picture);
+    return TexturePicture{ciImage(*picture), std::move(picture)};
   }
   if (turns == 0) {
     const auto picture = textures.rotatedTexture(asset, 0, false, 1200);
     if (!picture) return std::nullopt;
-    return ciImage(*picture);
+    return TexturePicture{ciImage(*picture), nullptr};
   }
   const auto picture = textures.texture(asset, false, 1200);
   if (!picture) return std::nullopt;
   static constexpr int kOrientation[] = {1, 6, 3, 8};  // right, down, left
   ci::Image turned = ciImage(*picture).oriented(kOrientation[turns]);
   const cg::Rect e = turned.extent();
-  return turned.transformed(cg::AffineTransform::translation(-e.origin.x, -e.origin.y));
+  return TexturePicture{
+      turned.transformed(cg::AffineTransform::translation(-e.origin.x, -e.origin.y)), nullptr};
+}
+
+// The blend of an sRGB-encoded texture over the background, in sRGB, back to linear.
+std::optional<ci::Image> blendEncodedTexture(const std::string& blendMode,
+                                             const ci::Image& background,
+                                             const ci::Image& encodedTexture) {
+  auto filter = ci::Filter::make(blendMode);
+  if (!filter) return std::nullopt;
+  filter->setValue(encodedTexture, "inputImage");
+  filter->setValue(background.applyingFilter("CILinearToSRGBToneCurve"), "inputBackgroundImage");
+  auto out = filter->outputImage();
+  if (!out) return std::nullopt;
+  ci::Image linear = out->applyingFilter("CISRGBToneCurveToLinear");
+  if (linear.isEmpty() && !out->isEmpty()) return std::nullopt;
+  return linear;
 }
 
 std::optional<ci::Image> applyStage(const std::optional<ci::Image>& input, const Stage& stage,
@@ -53,19 +79,34 @@ std::optional<ci::Image> applyStage(const std::optional<ci::Image>& input, const
   const auto row = Texture::find(stage.id, stage.list);
   if (!row || row->id == 0) return x;
   const cg::Rect extent = x.extent();
-  auto picture = texturePicture(row->assetName, rotation, preview, extent, textures);
+  const auto picture = texturePicture(row->assetName, rotation, preview, extent, textures);
   if (!picture) return x;
-  ci::Image t = *picture;
-  if (lightSaturation && *lightSaturation < 1) {
-    ci::Image grey = t.applyingFilter(
-        "CIColorControls", {{"inputSaturation", double(std::max(*lightSaturation, 0.0f))}});
-    if (!grey.isEmpty()) t = grey;
-  }
-  const cg::Rect te = t.extent();
-  if (!(te.size.width > 0) || !(te.size.height > 0)) return x;
-  t = t.transformed(cg::AffineTransform::scale(extent.size.width / te.size.width,
-                                               extent.size.height / te.size.height));
-  auto blended = blendTextureInSRGB(row->blendMode, x, t);
+  const bool grey = lightSaturation && *lightSaturation < 1;
+  const double saturation = grey ? double(std::max(*lightSaturation, 0.0f)) : 1.0;
+  // The texture stretched over the extent and encoded for the blend: the same for every
+  // picture of the extent, so previews keep it.
+  auto make = [&]() -> std::optional<ci::Image> {
+    ci::Image t = picture->image;
+    if (grey) {
+      ci::Image g = t.applyingFilter("CIColorControls", {{"inputSaturation", saturation}});
+      if (!g.isEmpty()) t = g;
+    }
+    const cg::Rect te = t.extent();
+    if (!(te.size.width > 0) || !(te.size.height > 0)) return std::nullopt;
+    t = t.transformed(cg::AffineTransform::scale(extent.size.width / te.size.width,
+                                                 extent.size.height / te.size.height));
+    return t.applyingFilter("CILinearToSRGBToneCurve");
+  };
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", static_cast<const void*>(picture->cached.get()));
+  const auto encoded =
+      picture->cached
+          ? KeptLayers::shared().layer(std::string("texture ") + address + " saturation " +
+                                           std::to_string(saturation),
+                                       extent, make, picture->cached)
+          : make();
+  if (!encoded) return x;
+  auto blended = blendEncodedTexture(row->blendMode, x, *encoded);
   if (!blended) return x;
   if (!stage.intensity || *stage.intensity >= 1) return *blended;
   const double i = *stage.intensity;
@@ -82,15 +123,8 @@ std::optional<ci::Image> applyStage(const std::optional<ci::Image>& input, const
 
 std::optional<ci::Image> blendTextureInSRGB(const std::string& blendMode,
                                             const ci::Image& background, const ci::Image& texture) {
-  auto filter = ci::Filter::make(blendMode);
-  if (!filter) return std::nullopt;
-  filter->setValue(texture.applyingFilter("CILinearToSRGBToneCurve"), "inputImage");
-  filter->setValue(background.applyingFilter("CILinearToSRGBToneCurve"), "inputBackgroundImage");
-  auto out = filter->outputImage();
-  if (!out) return std::nullopt;
-  ci::Image linear = out->applyingFilter("CISRGBToneCurveToLinear");
-  if (linear.isEmpty() && !out->isEmpty()) return std::nullopt;
-  return linear;
+  return blendEncodedTexture(blendMode, background,
+                             texture.applyingFilter("CILinearToSRGBToneCurve"));
 }
 
 std::optional<ci::Image> applyLightTexture(const std::optional<ci::Image>& image,

@@ -1,6 +1,9 @@
-#include "render/photo/GrainLayers.h"
+#include "render/photo/KeptLayers.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/TestSupport.h"
@@ -20,8 +23,8 @@ ci::Image noise(double k) {
   return random.applyingFilter("CIColorMatrix", {{"inputRVector", ci::Vector(k, 0, 0, 0)}});
 }
 
-TEST(GrainLayers, AKeptLayerReadsBackExactlyAsBuiltAndIsNotBuiltAgain) {
-  GrainLayers layers;
+TEST(KeptLayers, AKeptLayerReadsBackExactlyAsBuiltAndIsNotBuiltAgain) {
+  KeptLayers layers;
   const cg::Rect extent{{-3, 5}, {37, 21}};
   int builds = 0;
   auto make = [&] {
@@ -42,13 +45,21 @@ TEST(GrainLayers, AKeptLayerReadsBackExactlyAsBuiltAndIsNotBuiltAgain) {
   layers.layer("b", extent, make);
   layers.layer("a", extent.offsetBy(1, 0), make);
   EXPECT_EQ(builds, 3);
+
+  // A source named in the key lives as long as its layer is kept.
+  auto source = std::make_shared<int>(1);
+  const std::weak_ptr<int> watch = source;
+  layers.layer("source", extent, make, std::move(source));
+  EXPECT_FALSE(watch.expired());
+  layers.removeAll();
+  EXPECT_TRUE(watch.expired());
 }
 
-TEST(GrainLayers, ExtentsThatCannotBeKeptGetTheBuiltLayer) {
-  GrainLayers layers;
+TEST(KeptLayers, ExtentsThatCannotBeKeptGetTheBuiltLayer) {
+  KeptLayers layers;
   const ci::Image built = noise(0.5);
   auto make = [&] { return std::optional<ci::Image>(built); };
-  const double side = 2048;  // over the pixel limit
+  const double side = 2100;  // over the pixel limit
   for (const cg::Rect& e : {cg::Rect{{0, 0}, {10.5, 4}}, cg::Rect::infinite(),
                             cg::Rect{{0, 0}, {side, side}}, cg::Rect{{0, 0}, {0, 0}}}) {
     const auto got = layers.layer("k", e, make);
@@ -60,13 +71,14 @@ TEST(GrainLayers, ExtentsThatCannotBeKeptGetTheBuiltLayer) {
   EXPECT_EQ(layers.count(), 0u);
 }
 
-TEST(GrainLayers, KeepsTheLastFewAndEmptiesOnAMemoryWarning) {
-  GrainLayers layers;
+TEST(KeptLayers, KeepsTheLastFewAndEmptiesOnAMemoryWarning) {
+  KeptLayers layers;
   auto make = [] { return std::optional<ci::Image>(noise(1)); };
-  for (const char* key : {"1", "2", "3", "4", "5"}) layers.layer(key, {{0, 0}, {8, 8}}, make);
-  EXPECT_EQ(layers.count(), GrainLayers::kMaxLayers);
+  for (std::size_t i = 0; i < KeptLayers::kMaxLayers + 2; ++i)
+    layers.layer(std::to_string(i), {{0, 0}, {8, 8}}, make);
+  EXPECT_EQ(layers.count(), KeptLayers::kMaxLayers);
 
-  GrainLayers& shared = GrainLayers::shared();
+  KeptLayers& shared = KeptLayers::shared();
   shared.layer("warned", {{0, 0}, {8, 8}}, make);
   EXPECT_GE(shared.count(), 1u);
   fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification,

@@ -1,4 +1,4 @@
-#include "render/photo/GrainLayers.h"
+#include "render/photo/KeptLayers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,27 +28,27 @@ std::string extentKey(const cg::Rect& r) {
 
 }  // namespace
 
-GrainLayers& GrainLayers::shared() {
-  static GrainLayers layers;
+KeptLayers& KeptLayers::shared() {
+  static KeptLayers layers;
   static const fnd::ObserverToken token = fnd::NotificationCenter::defaultCenter().addObserver(
       ui::kApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr,
       [](const fnd::Notification&) { layers.removeAll(); });
   return layers;
 }
 
-GrainLayers::GrainLayers() {
+KeptLayers::KeptLayers() {
   cache_.setCountLimit(kMaxLayers);
   cache_.setTotalCostLimit(kMaxPixels);
 }
 
-std::optional<ci::Image> GrainLayers::layer(
+std::optional<ci::Image> KeptLayers::layer(
     const std::string& key, const cg::Rect& extent,
-    const std::function<std::optional<ci::Image>()>& make) {
+    const std::function<std::optional<ci::Image>()>& make, std::shared_ptr<const void> source) {
   const bool keepable = wholePixels(extent) && extent.size.width * extent.size.height <=
                                                    double(kMaxPixels);
   const std::string fullKey = keepable ? key + "@" + extentKey(extent) : std::string();
   if (keepable)
-    if (auto kept = cache_.object(fullKey)) return *kept;
+    if (auto kept = cache_.object(fullKey)) return kept->image;
   auto built = make();
   const auto& context = RenderContext::sharedContext();
   if (!built || !keepable || !context) return built;
@@ -63,7 +63,7 @@ std::optional<ci::Image> GrainLayers::layer(
                                                {double(w), double(h)}, ci::Format::RGBAf, nullptr);
     if (extent.origin.x != 0 || extent.origin.y != 0)
       kept = kept.transformed(cg::AffineTransform::translation(extent.origin.x, extent.origin.y));
-    cache_.setObject(kept, fullKey, w * h);
+    cache_.setObject({kept, std::move(source)}, fullKey, w * h);
     return kept;
   } catch (const ci::RenderError&) {
     return built;
