@@ -89,13 +89,10 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
     state.SkipWithError("the library could not be written");
     return;
   }
-  fprintf(stderr, "start %.1f\n", peakResidentBytes() / 1048576);
   ui::Host::loadBundleResources();
-  fprintf(stderr, "bundle %.1f\n", peakResidentBytes() / 1048576);
   mirvok::registerHomeScreens();
   fnd::UserDefaults::standard()->set("migrateImagesToDisk", true);
   auto container = openLibrary();
-  fprintf(stderr, "open %.1f\n", peakResidentBytes() / 1048576);
   for (auto _ : state) {
     container->viewContext()->reset();
     auto screen = std::static_pointer_cast<mirvok::HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
@@ -113,10 +110,8 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
         30);
     if (!shown || screen->gridItems.size() != 200) state.SkipWithError("first screen incomplete");
     // The background work the screen started (the thumbnail migration among it) ends untimed.
-    fprintf(stderr, "shown %.1f\n", peakResidentBytes() / 1048576);
     state.PauseTiming();
     mirvok::HomeVC::waitForBackgroundWork();
-    fprintf(stderr, "bg %.1f\n", peakResidentBytes() / 1048576);
     state.ResumeTiming();
   }
   state.counters["peakMB"] = peakResidentBytes() / (1024 * 1024);
