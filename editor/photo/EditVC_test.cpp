@@ -540,22 +540,14 @@ TEST_F(EditVCTest, AfterAMemoryWarningTheVisibleLookCellsFillAgain) {
   tapMenu(EditVC::filtersMenu);
   HomeVC::backgroundWork()->wait();  // the opening's warm-up
   settle();
-  auto cellsShowPictures = [&] {
-    auto cells = strip().visibleCells();
-    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
-      auto look = std::dynamic_pointer_cast<FilterCVCell>(cell);
-      auto image = look ? look->filterImageView.lock() : nullptr;
-      return image && image->image() && image->alpha() == 1;
-    });
-  };
-  ASSERT_TRUE(cellsShowPictures());
+  ASSERT_TRUE(test::lookCellsShowThumbnails(*editor));
 
   fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
   for (const auto& ip : strip().indexPathsForVisibleItems())
     EXPECT_FALSE(manager->thumbnail(ip.section, ip.item));
   EXPECT_TRUE(manager->baseImage());
   settle();
-  EXPECT_TRUE(cellsShowPictures());
+  EXPECT_TRUE(test::lookCellsShowThumbnails(*editor));
 
   HomeVC::backgroundWork()->wait();
   LookThumbnailProviding::install(nullptr);

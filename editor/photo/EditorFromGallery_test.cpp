@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "Model/KivImageCore.h"
 #include "editor/photo/EditVC.h"
-#include "editor/photo/EditorCells.h"
 #include "editor/photo/FilterThumbnailManager.h"
 #include "editor/photo/ToolsVC.h"
+#include "editor/photo/testdata/EditorFixture.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
 #include "render/photo/LAdjustments.h"
@@ -24,12 +22,7 @@ class EditorFromGalleryTest : public test::GalleryFixture {
     installFilterThumbnails();
   }
   void uninstall() override {
-    if (editor_) {
-      editor_->renderQueue()->cancelAll();
-      editor_->thumbnailQueue()->cancelAllOperations();
-      editor_->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
-      editor_->thumbnailQueue()->waitUntilAllOperationsAreFinished();
-    }
+    if (editor_) test::stopEditor(*editor_);
     TextureManager::shared().waitForPreloads();
     editor_.reset();
     LookThumbnailProviding::install(nullptr);
@@ -58,15 +51,6 @@ class EditorFromGalleryTest : public test::GalleryFixture {
     return waitFor([&] {
       editor_ = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
       return editor_ && editor_->previewImageView.lock()->image();
-    });
-  }
-  // Every look cell on screen shows its picture.
-  bool lookCellsShowThumbnails() {
-    auto cells = editor_->filterCollectionView.lock()->visibleCells();
-    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
-      auto look = std::dynamic_pointer_cast<FilterCVCell>(cell);
-      auto image = look ? look->filterImageView.lock() : nullptr;
-      return image && image->image() && image->alpha() == 1;
     });
   }
 
@@ -100,7 +84,7 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   tapMenu(EditVC::filtersMenu);
   EXPECT_FALSE(editor_->filterCollectionView.lock()->isHidden());
   EXPECT_TRUE(editor_->toolsView.lock()->isHidden());
-  EXPECT_TRUE(waitFor([&] { return lookCellsShowThumbnails(); }));
+  EXPECT_TRUE(waitFor([&] { return test::lookCellsShowThumbnails(*editor_); }));
 
   // The Text row adds a layer over the picture.
   tapMenu(EditVC::text);
@@ -119,7 +103,7 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   // The next editor's strip fills as well, though the last one emptied the shared cache.
   ASSERT_TRUE(openFirstPhoto());
   tapMenu(EditVC::filtersMenu);
-  EXPECT_TRUE(waitFor([&] { return lookCellsShowThumbnails(); }));
+  EXPECT_TRUE(waitFor([&] { return test::lookCellsShowThumbnails(*editor_); }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +14,31 @@
 #include "Model/KivImageCore.h"
 #include "Model/testdata/StoreFixture.h"
 #include "editor/photo/EditVC.h"
+#include "editor/photo/EditorCells.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
 #include "render/photo/TextureManager.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok::test {
+
+// Cancels the editor's pending renders and thumbnails and waits for those already running.
+inline void stopEditor(EditVC& editor) {
+  editor.renderQueue()->cancelAll();
+  editor.thumbnailQueue()->cancelAllOperations();
+  editor.renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
+  editor.thumbnailQueue()->waitUntilAllOperationsAreFinished();
+}
+
+// Every look cell on screen shows its picture.
+inline bool lookCellsShowThumbnails(const EditVC& editor) {
+  auto cells = editor.filterCollectionView.lock()->visibleCells();
+  return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+    auto look = std::dynamic_pointer_cast<FilterCVCell>(cell);
+    auto image = look ? look->filterImageView.lock() : nullptr;
+    return image && image->image() && image->alpha() == 1;
+  });
+}
 
 class EditorFixture : public StoreFixture {
  protected:
@@ -29,12 +49,7 @@ class EditorFixture : public StoreFixture {
     ui::Application::shared().reset();
   }
   void TearDown() override {
-    if (editor_) {
-      editor_->renderQueue()->cancelAll();
-      editor_->thumbnailQueue()->cancelAllOperations();
-      editor_->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
-      editor_->thumbnailQueue()->waitUntilAllOperationsAreFinished();
-    }
+    if (editor_) stopEditor(*editor_);
     TextureManager::shared().waitForPreloads();  // texture rows preload in the background
     editor_.reset();
     driver_.reset();
