@@ -56,7 +56,7 @@ std::optional<std::string> thumbnailCacheKey(const HomeGridItem& item, cg::Size 
     return std::nullopt;
   const std::string size = "@" + std::to_string(w) + "x" + std::to_string(h);
   if (const auto* p = item.photo()) {
-    if (auto file = previewFile(**p)) return file->folder + "/" + file->fileName + size;
+    if (auto file = previewFile(**p)) return file->path() + size;
     return item.objectURI() + size;
   }
   const auto& video = **item.videoRecord();

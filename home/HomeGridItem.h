@@ -58,6 +58,8 @@ bool isPlainFileName(const std::string& name);
 // single plain name). Any other stored names count as no file.
 struct PreviewFile {
   std::string folder, fileName;
+  // "folder/fileName": the key the grid's caches use for the photo.
+  std::string path() const { return folder + "/" + fileName; }
 };
 std::optional<PreviewFile> previewFile(const KivImage& image);
 

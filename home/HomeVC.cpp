@@ -613,7 +613,7 @@ void HomeVC::readPhotoSizes() {
   for (const auto& item : gridItems)
     if (const auto* photo = item.photo())
       if (auto file = previewFile(**photo)) {
-        std::string key = file->folder + "/" + file->fileName;
+        std::string key = file->path();
         if (!photoSizeCache_.count(key)) files.emplace(std::move(key), std::move(*file));
       }
   const std::vector<std::pair<std::string, PreviewFile>> unread(files.begin(), files.end());
@@ -643,7 +643,7 @@ cg::Size HomeVC::itemSize(const ui::IndexPath& ip) {
       const auto& photo = **item.photo();
       bool known = false;
       if (const auto file = previewFile(photo)) {
-        const std::string key = file->folder + "/" + file->fileName;
+        const std::string key = file->path();
         if (auto it = photoSizeCache_.find(key); it != photoSizeCache_.end()) {
           r = it->second.height / it->second.width;
           known = true;
