@@ -10,10 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "platform/av/internal/Codec.h"
 #include "platform/av/internal/FFmpeg.h"
+#include "platform/foundation/Thread.h"
 
 namespace av {
 
@@ -166,7 +166,7 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
   // The conversion shares its rows among threads (the same pixels as on one).
   e->sws.reset(sws_alloc_context());
   SwsContext* sws = e->sws.get();
-  const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int threads = std::clamp(fnd::Thread::activeProcessorCount(), 1, 8);
   if (!sws || av_opt_set_int(sws, "srcw", s.width, 0) < 0 ||
       av_opt_set_int(sws, "srch", s.height, 0) < 0 ||
       av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGRA, 0) < 0 ||

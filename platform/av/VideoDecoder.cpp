@@ -1,7 +1,8 @@
 #include "platform/av/internal/VideoDecoder.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "platform/foundation/Thread.h"
 
 namespace av {
 namespace {
@@ -48,7 +49,7 @@ VideoDecoder::VideoDecoder(const std::string& path, int trackID, const char* inp
   int r = avcodec_parameters_to_context(codec_.get(), stream_->codecpar);
   if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  codec_->thread_count = std::clamp(fnd::Thread::activeProcessorCount(), 1, 8);
   codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   r = avcodec_open2(codec_.get(), decoder, nullptr);
   if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
