@@ -8,6 +8,7 @@
 #include "platform/av/internal/Compositor.h"
 #include "platform/av/internal/FFmpeg.h"
 #include "platform/av/internal/VideoDecoder.h"
+#include "platform/foundation/Thread.h"
 
 namespace av {
 
@@ -184,7 +185,8 @@ SampleBufferRef AssetReaderTrackOutput::produce() {
   return impl_->format ? impl_->nextDecoded() : impl_->nextStored();
 }
 
-// Decodes frames on one thread and composes them on another, each into a short queue.
+// Decodes frames on one thread and composes them on another, each into a short queue. Both
+// are bulk work: what takes the frames, such as a writer's encoder, runs first.
 struct AssetReaderVideoCompositionOutput::Impl {
   std::unique_ptr<FrameResampler> resampler;
   std::unique_ptr<FrameCompositor> compositor;
@@ -206,6 +208,7 @@ struct AssetReaderVideoCompositionOutput::Impl {
   std::thread decoder, thread;
 
   void decode() {
+    fnd::Thread::setCurrentScheduling(fnd::Thread::Scheduling::throughput);
     for (;;) {
       Decoded d;
       try {
@@ -224,6 +227,7 @@ struct AssetReaderVideoCompositionOutput::Impl {
   }
 
   void run() {
+    fnd::Thread::setCurrentScheduling(fnd::Thread::Scheduling::throughput);
     for (;;) {
       Decoded d;
       {

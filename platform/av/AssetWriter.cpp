@@ -9,7 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "platform/av/internal/Codec.h"
 #include "platform/av/internal/FFmpeg.h"
@@ -43,10 +48,11 @@ struct WriterCore {
   }
   // Opens the encoder of a video input for stream `st`; throws AVError.
   static void openEncoder(AssetWriterInput& input, AVStream* st, const std::string& path);
-  // Muxes one packet (its times in the stream's time base).
-  bool write(AVPacket* packet) {
+  // Muxes one packet, its times in the stream's time base or in `from`.
+  bool write(AVPacket* packet, std::optional<AVRational> from = std::nullopt) {
     std::lock_guard lock(mutex);
     if (status != AssetWriter::Status::writing || !out) return false;
+    if (from) av_packet_rescale_ts(packet, *from, out->streams[packet->stream_index]->time_base);
     const int r = av_interleaved_write_frame(out.get(), packet);
     if (r < 0) {
       fail(ff::error(r, AVErrorCode::unknown, "write \"" + path + "\""));
@@ -75,17 +81,95 @@ int colorTag(const std::string& name, int bt709, int unspecified) {
 
 }  // namespace
 
+// Converted frames waiting for the encoder: conversion and encoding overlap.
+constexpr size_t kFramesQueued = 3;
+
+// Converts appended pictures on the appending thread and encodes them on its own thread, which
+// writes the packets and hands the frames back for reuse.
 struct AssetWriterInput::Encoder {
   ff::Codec codec;
   ff::Sws sws;
-  ff::Frame frame;
   ff::Frame source;  // the appended picture, borrowed for its conversion
   ff::Packet packet;
   int width = 0, height = 0;
+  int streamIndex = -1;
+  std::weak_ptr<WriterCore> core;
   std::map<int64_t, int64_t> durations;  // frame pts → its duration, encoder time base
 
-  // Converts a BGRA picture into `frame`; an FFmpeg error code.
-  int convert(const cg::PixelBuffer& image) {
+  struct Queued {
+    ff::Frame frame;
+    int64_t duration = -1;  // none when negative
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Queued> queued;
+  std::vector<ff::Frame> spare;
+  bool finishing = false, flushes = false;
+  std::thread thread;
+
+  ~Encoder() { finish(false); }
+
+  // Opens the codec on the encoding thread, so the encoder's own threads start from it and
+  // share its scheduling; an FFmpeg error code, the thread ended when it failed.
+  int open(const AVCodec* encoder) {
+    std::promise<int> opened;
+    thread = std::thread([this, encoder, &opened] {
+      fnd::Thread::setCurrentScheduling(fnd::Thread::Scheduling::latencySensitive);
+      const int r = avcodec_open2(codec.get(), encoder, nullptr);
+      opened.set_value(r);
+      if (r >= 0) run();
+    });
+    const int r = opened.get_future().get();
+    if (r < 0) thread.join();
+    return r;
+  }
+
+  // Converts a BGRA picture and queues it, waiting while the queue is full; an FFmpeg error code.
+  int push(const cg::PixelBuffer& image, int64_t pts, int64_t duration) {
+    ff::Frame f;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return queued.size() < kFramesQueued; });
+      if (!spare.empty()) {
+        f = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!f) {
+      f = ff::makeFrame();
+      f->format = AV_PIX_FMT_YUV420P;
+      f->width = width;
+      f->height = height;
+      f->color_primaries = codec->color_primaries;
+      f->color_trc = codec->color_trc;
+      f->colorspace = codec->colorspace;
+      f->color_range = codec->color_range;
+      if (const int r = av_frame_get_buffer(f.get(), 0); r < 0) return r;
+    }
+    int r = av_frame_make_writable(f.get());
+    if (r >= 0) r = convert(image, f.get());
+    if (r < 0) return r;
+    f->pts = pts;
+    std::lock_guard lock(mutex);
+    queued.push_back({std::move(f), duration});
+    changed.notify_all();
+    return 0;
+  }
+
+  // Ends the encoding thread: with `flush` once what is queued and the encoder's last packets
+  // are written, without at once.
+  void finish(bool flush) {
+    {
+      std::lock_guard lock(mutex);
+      finishing = true;
+      flushes = flush;
+      changed.notify_all();
+    }
+    if (thread.joinable()) thread.join();
+  }
+
+ private:
+  int convert(const cg::PixelBuffer& image, AVFrame* out) {
     AVFrame* src = source.get();
     av_frame_unref(src);
     src->width = width;
@@ -96,19 +180,54 @@ struct AssetWriterInput::Encoder {
     src->buf[0] = av_buffer_create(src->data[0], image.bytesPerRow() * image.height(),
                                    [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
     if (!src->buf[0]) return AVERROR(ENOMEM);
-    const int r = sws_scale_frame(sws.get(), frame.get(), src);
+    const int r = sws_scale_frame(sws.get(), out, src);
     av_frame_unref(src);
     return r;
   }
 
-  // Gives an encoded packet its frame's duration and the stream's time base.
-  void prepare(AVPacket* p, const AVStream* st, int index) {
-    if (auto it = durations.find(p->pts); it != durations.end()) {
-      p->duration = it->second;
-      durations.erase(it);
+  void run() {
+    bool flush = false;
+    for (;;) {
+      Queued q;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return finishing || !queued.empty(); });
+        if (finishing && (!flushes || queued.empty())) {
+          flush = flushes;
+          break;
+        }
+        q = std::move(queued.front());
+        queued.pop_front();
+        changed.notify_all();
+      }
+      encode(q.frame.get(), q.duration);
+      std::lock_guard lock(mutex);
+      spare.push_back(std::move(q.frame));
     }
-    av_packet_rescale_ts(p, codec->time_base, st->time_base);
-    p->stream_index = index;
+    if (flush) encode(nullptr, -1);
+  }
+
+  // Sends a frame (null: the end) and writes the packets that come out; nothing once the
+  // writer has stopped.
+  void encode(AVFrame* f, int64_t duration) {
+    auto c = core.lock();
+    if (!c || !c->writing()) return;
+    if (f && duration >= 0) durations[f->pts] = duration;
+    int r = avcodec_send_frame(codec.get(), f);
+    while (r >= 0) {
+      r = avcodec_receive_packet(codec.get(), packet.get());
+      if (r < 0) break;
+      if (auto it = durations.find(packet->pts); it != durations.end()) {
+        packet->duration = it->second;
+        durations.erase(it);
+      }
+      packet->stream_index = streamIndex;
+      if (!c->write(packet.get(), codec->time_base)) return;
+    }
+    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
+      std::lock_guard lock(c->mutex);
+      c->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + c->path + "\""));
+    }
   }
 };
 
@@ -143,7 +262,11 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
   av_opt_set(c->priv_data, "preset", kEncoderSpeedPreset, 0);
   if (!hevc) av_opt_set(c->priv_data, "profile", "high", 0);
   if (hevc) av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
-  int r = avcodec_open2(c, codec, nullptr);
+  e->source = ff::makeFrame();
+  e->packet = ff::makePacket();
+  e->streamIndex = st->index;
+  e->core = input.core_;
+  int r = e->open(codec);
   if (r < 0) throw ff::error(r, AVErrorCode::encoderNotFound, "writer \"" + path + "\": open " + name);
   r = avcodec_parameters_from_context(st->codecpar, c);
   if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
@@ -163,10 +286,9 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
       throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
     }
   }
-  // The conversion shares its rows among threads (the same pixels as on one).
+  // One thread converts: the conversion runs beside the encoder, not before it.
   e->sws.reset(sws_alloc_context());
   SwsContext* sws = e->sws.get();
-  const int threads = std::clamp(fnd::Thread::activeProcessorCount(), 1, 8);
   if (!sws || av_opt_set_int(sws, "srcw", s.width, 0) < 0 ||
       av_opt_set_int(sws, "srch", s.height, 0) < 0 ||
       av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGRA, 0) < 0 ||
@@ -174,22 +296,10 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
       av_opt_set_int(sws, "dsth", s.height, 0) < 0 ||
       av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0) < 0 ||
       av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0) < 0 ||
-      av_opt_set_int(sws, "threads", threads, 0) < 0 || sws_init_context(sws, nullptr, nullptr) < 0)
+      sws_init_context(sws, nullptr, nullptr) < 0)
     throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": no converter");
   const int* k = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(sws, k, 1, k, 0, 0, 1 << 16, 1 << 16);
-  e->frame = ff::makeFrame();
-  e->frame->format = AV_PIX_FMT_YUV420P;
-  e->frame->width = s.width;
-  e->frame->height = s.height;
-  e->frame->color_primaries = c->color_primaries;
-  e->frame->color_trc = c->color_trc;
-  e->frame->colorspace = c->colorspace;
-  e->frame->color_range = c->color_range;
-  r = av_frame_get_buffer(e->frame.get(), 0);
-  if (r < 0) throw ff::error(r, AVErrorCode::unknown, "writer \"" + path + "\"");
-  e->source = ff::makeFrame();
-  e->packet = ff::makePacket();
   input.encoder_ = std::move(e);
 }
 
@@ -255,12 +365,12 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
   std::lock_guard lock(mutex_);
   if (!core || !sample || finished_) return false;
   Time start;
-  AVStream* st = nullptr;
+  AVRational timeBase{};  // the stream's
   {
     std::lock_guard coreLock(core->mutex);
     if (core->status != AssetWriter::Status::writing || !core->out) return false;
     start = core->sessionStart.isValid() ? core->sessionStart : Time::zero();
-    st = core->out->streams[streamIndex_];
+    timeBase = core->out->streams[streamIndex_]->time_base;
   }
   const Time pts = sample->presentationTimeStamp() - start;
   if (!pts.isNumeric()) return false;
@@ -275,21 +385,11 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
                              std::to_string(e.width) + "x" + std::to_string(e.height) + " BGRA"));
       return false;
     }
-    int r = av_frame_make_writable(e.frame.get());
-    if (r >= 0) r = e.convert(*image);
-    if (r >= 0) {
-      e.frame->pts = ff::fromTime(pts, e.codec->time_base);
-      if (sample->duration().isNumeric())
-        e.durations[e.frame->pts] = ff::fromTime(sample->duration(), e.codec->time_base);
-      r = avcodec_send_frame(e.codec.get(), e.frame.get());
-    }
-    while (r >= 0) {
-      r = avcodec_receive_packet(e.codec.get(), e.packet.get());
-      if (r < 0) break;
-      e.prepare(e.packet.get(), st, streamIndex_);
-      if (!core->write(e.packet.get())) return false;
-    }
-    if (r < 0 && r != AVERROR(EAGAIN)) {
+    const int r = e.push(*image, ff::fromTime(pts, e.codec->time_base),
+                         sample->duration().isNumeric()
+                             ? ff::fromTime(sample->duration(), e.codec->time_base)
+                             : -1);
+    if (r < 0) {
       std::lock_guard coreLock(core->mutex);
       core->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + core->path + "\""));
       return false;
@@ -300,41 +400,22 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
   ff::Packet packet = ff::makePacket();
   if (data.empty() || av_new_packet(packet.get(), int(data.size())) < 0) return false;
   std::memcpy(packet->data, data.data(), data.size());
-  packet->pts = ff::fromTime(pts, st->time_base);
+  packet->pts = ff::fromTime(pts, timeBase);
   const Time dts = sample->decodeTimeStamp() - start;
-  packet->dts = dts.isNumeric() ? ff::fromTime(dts, st->time_base) : packet->pts;
-  if (sample->duration().isNumeric()) packet->duration = ff::fromTime(sample->duration(), st->time_base);
+  packet->dts = dts.isNumeric() ? ff::fromTime(dts, timeBase) : packet->pts;
+  if (sample->duration().isNumeric()) packet->duration = ff::fromTime(sample->duration(), timeBase);
   if (sample->isKeyframe()) packet->flags |= AV_PKT_FLAG_KEY;
   packet->stream_index = streamIndex_;
   return core->write(packet.get());
 }
 
 void AssetWriterInput::markAsFinished() {
-  auto core = core_.lock();
   std::lock_guard lock(mutex_);
   if (finished_) return;
   finished_ = true;
   block_ = nullptr;
   queue_ = nullptr;
-  if (!core || !encoder_) return;
-  Encoder& e = *encoder_;
-  AVStream* st = nullptr;
-  {
-    std::lock_guard coreLock(core->mutex);
-    if (core->status != AssetWriter::Status::writing || !core->out) return;
-    st = core->out->streams[streamIndex_];
-  }
-  int r = avcodec_send_frame(e.codec.get(), nullptr);
-  while (r >= 0) {
-    r = avcodec_receive_packet(e.codec.get(), e.packet.get());
-    if (r < 0) break;
-    e.prepare(e.packet.get(), st, streamIndex_);
-    if (!core->write(e.packet.get())) return;
-  }
-  if (r < 0 && r != AVERROR_EOF) {
-    std::lock_guard coreLock(core->mutex);
-    core->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + core->path + "\""));
-  }
+  if (encoder_) encoder_->finish(true);
 }
 
 std::shared_ptr<AssetWriter> AssetWriter::make(const fnd::URL& url, const std::string& fileType) {

@@ -16,7 +16,7 @@ FrameCompositor::FrameCompositor(VideoCompositionRef composition, AssetTrackRef 
 FrameCompositor::Composed FrameCompositor::compose(const cg::PixelBuffer& source,
                                                    const Time& time) const {
   const cg::Size sourceSize{double(source.width()), double(source.height())};
-  ci::Image image = ci::Image::fromPixelBuffer(source);
+  ci::Image image = ci::Image::fromCGImage(source.shareImage());
   const cg::Rect bounds(0, 0, size_.width, size_.height);
   if (!composition_) {
     if (orient_)
@@ -48,12 +48,14 @@ FrameCompositor::Composed FrameCompositor::compose(const cg::PixelBuffer& source
 
 std::shared_ptr<cg::PixelBuffer> FrameCompositor::render(const cg::PixelBuffer& source,
                                                          const Time& time,
-                                                         cg::PixelBuffer::Format format) const {
+                                                         cg::PixelBuffer::Format format) {
   Composed c = compose(source, time);
-  auto out = cg::PixelBuffer::make(size_t(size_.width), size_t(size_.height), format,
-                                   format == cg::PixelBuffer::Format::RGBAHalf64
-                                       ? cg::ColorSpace::linearSRGB()
-                                       : cg::ColorSpace::sRGB());
+  if (!pool_ || pool_->format() != format)
+    pool_ = cg::PixelBufferPool::make(size_t(size_.width), size_t(size_.height), format,
+                                      format == cg::PixelBuffer::Format::RGBAHalf64
+                                          ? cg::ColorSpace::linearSRGB()
+                                          : cg::ColorSpace::sRGB());
+  auto out = pool_->makePixelBuffer();
   if (!out)
     throw AVError(AVErrorCode::unknown, "compose frame: render size " +
                                             std::to_string(int(size_.width)) + "x" +

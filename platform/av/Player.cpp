@@ -304,7 +304,7 @@ void Player::requestFrame(const Time& t, std::function<void()> shown) {
     ErrorRef error;
     try {
       if (auto f = e->frameAt(track, t)) {
-        const FrameCompositor compositor(composition, track, true);
+        FrameCompositor compositor(composition, track, true);
         image = compositor.render(*f->image, f->time, cg::PixelBuffer::Format::BGRA32);
         at = f->time;
       }

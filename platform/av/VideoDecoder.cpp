@@ -197,8 +197,10 @@ void VideoDecoder::send() {
 }
 
 std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
-  auto buffer = cg::PixelBuffer::make(size_t(f->width), size_t(f->height),
+  if (!pool_ || pool_->width() != size_t(f->width) || pool_->height() != size_t(f->height))
+    pool_ = cg::PixelBufferPool::make(size_t(f->width), size_t(f->height),
                                       cg::PixelBuffer::Format::BGRA32);
+  auto buffer = pool_->makePixelBuffer();
   if (!buffer)
     throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": frame of " +
                                                  std::to_string(f->width) + "x" +

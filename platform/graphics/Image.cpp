@@ -125,6 +125,10 @@ ImageRef Bitmap::makeImage() const {
   return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, std::move(copy));
 }
 
+ImageRef Bitmap::shareImage() const {
+  return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_);
+}
+
 ImageRef Bitmap::takeImage() {
   if (!data_) return nullptr;
   ImageRef img = Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_);

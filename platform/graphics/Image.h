@@ -116,6 +116,10 @@ class Bitmap {
   ImageRef makeImage() const;
   // The image of the pixels without a copy; the bitmap is 0 × 0 afterwards.
   ImageRef takeImage();
+  // An image sharing the pixels: they must not change while it lives.
+  ImageRef shareImage() const;
+  // Whether an image shares the pixels.
+  bool pixelsShared() const { return data_.use_count() > 1; }
 
  private:
   Bitmap() = default;

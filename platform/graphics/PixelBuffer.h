@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 
@@ -36,11 +38,48 @@ class PixelBuffer {
 
   // A copy of the pixels as an image.
   ImageRef makeImage() const { return bitmap_->makeImage(); }
+  // The pixels as an image without a copy: the buffer must not be written while it lives.
+  ImageRef shareImage() const { return bitmap_->shareImage(); }
 
  private:
+  friend class PixelBufferPool;
   PixelBuffer() = default;
+  static std::unique_ptr<PixelBuffer> create(size_t width, size_t height, Format format,
+                                             ColorSpaceRef colorSpace);
   Format format_ = Format::BGRA32;
   std::unique_ptr<Bitmap> bitmap_;
+};
+
+// Reuses pixel buffers of one size, format and colour space (a Core Video buffer pool). A
+// buffer comes back when its last holder lets go and no image shares its pixels; a reused
+// buffer holds the pixels it had, so its taker writes them all. Safe from many threads.
+class PixelBufferPool : public std::enable_shared_from_this<PixelBufferPool> {
+ public:
+  // Keeps at most `idleLimit` buffers waiting for reuse.
+  static std::shared_ptr<PixelBufferPool> make(size_t width, size_t height,
+                                               PixelBuffer::Format format,
+                                               ColorSpaceRef colorSpace = ColorSpace::sRGB(),
+                                               size_t idleLimit = 8);
+
+  // nullptr when the size is outside the limits.
+  std::shared_ptr<PixelBuffer> makePixelBuffer();
+
+  size_t width() const { return width_; }
+  size_t height() const { return height_; }
+  PixelBuffer::Format format() const { return format_; }
+  size_t idleCount() const;
+
+ private:
+  PixelBufferPool(size_t width, size_t height, PixelBuffer::Format format,
+                  ColorSpaceRef colorSpace, size_t idleLimit);
+  void recycle(std::unique_ptr<PixelBuffer> buffer);
+
+  size_t width_, height_;
+  PixelBuffer::Format format_;
+  ColorSpaceRef colorSpace_;
+  size_t idleLimit_;
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<PixelBuffer>> idle_;
 };
 
 }  // namespace cg

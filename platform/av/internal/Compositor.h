@@ -19,11 +19,13 @@ class FrameCompositor {
     ci::Image image;  // extent (0, 0, size)
     std::shared_ptr<ci::Context> context;
   };
-  // Throws the handler's error.
+  // Throws the handler's error. The source's pixels are read without a copy: it must not be
+  // written while the composed image lives.
   Composed compose(const cg::PixelBuffer& source, const Time& compositionTime) const;
+  // The composed frame in a buffer of this compositor's pool.
   std::shared_ptr<cg::PixelBuffer> render(const cg::PixelBuffer& source,
                                           const Time& compositionTime,
-                                          cg::PixelBuffer::Format format) const;
+                                          cg::PixelBuffer::Format format);
   cg::Size size() const { return size_; }
 
  private:
@@ -31,6 +33,7 @@ class FrameCompositor {
   AssetTrackRef track_;
   bool orient_;
   cg::Size size_;
+  std::shared_ptr<cg::PixelBufferPool> pool_;
 };
 
 }  // namespace av

@@ -54,6 +54,7 @@ class VideoDecoder {
   ff::Packet packet_;
   ff::Frame frame_;
   ff::Sws sws_;
+  std::shared_ptr<cg::PixelBufferPool> pool_;  // the converted pictures
   int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
   Time frameDuration_;
   std::optional<Frame> held_;  // decoded, waiting for the next frame's time
