@@ -18,6 +18,7 @@
 
 #include "platform/av/internal/Codec.h"
 #include "platform/av/internal/FFmpeg.h"
+#include "platform/av/internal/YuvConversion.h"
 #include "platform/foundation/Thread.h"
 
 namespace av {
@@ -81,83 +82,68 @@ int colorTag(const std::string& name, int bt709, int unspecified) {
 
 }  // namespace
 
-// Converted frames waiting for the encoder: conversion and encoding overlap.
+// Pictures waiting for their conversion, and converted ones waiting for the encoder.
 constexpr size_t kFramesQueued = 3;
 
-// Converts appended pictures on the appending thread and encodes them on its own thread, which
-// writes the packets and hands the frames back for reuse.
+// Appended pictures go through a short queue to a converting thread and on to an encoding
+// thread, which writes the packets: appending returns at once, and the encoder never waits
+// for a conversion.
 struct AssetWriterInput::Encoder {
   ff::Codec codec;
-  ff::Sws sws;
-  ff::Frame source;  // the appended picture, borrowed for its conversion
   ff::Packet packet;
   int width = 0, height = 0;
   int streamIndex = -1;
   std::weak_ptr<WriterCore> core;
   std::map<int64_t, int64_t> durations;  // frame pts → its duration, encoder time base
 
-  struct Queued {
-    ff::Frame frame;
+  struct Picture {
+    std::shared_ptr<const cg::PixelBuffer> image;
+    int64_t pts = 0;
     int64_t duration = -1;  // none when negative
+  };
+  struct Converted {
+    ff::Frame frame;
+    int64_t duration = -1;
   };
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<Queued> queued;
-  std::vector<ff::Frame> spare;
-  bool finishing = false, flushes = false;
-  std::thread thread;
+  std::deque<Picture> pictures;
+  std::deque<Converted> converted;
+  std::vector<ff::Frame> spare;  // converted frames back from the encoder
+  bool finishing = false, flushes = false, allConverted = false;
+  std::thread converting, encoding;
 
   ~Encoder() { finish(false); }
 
   // Opens the codec on the encoding thread, so the encoder's own threads start from it and
-  // share its scheduling; an FFmpeg error code, the thread ended when it failed.
-  int open(const AVCodec* encoder) {
+  // share its scheduling; an FFmpeg error code, the threads ended when it failed.
+  int open(const AVCodec* codecType) {
     std::promise<int> opened;
-    thread = std::thread([this, encoder, &opened] {
+    encoding = std::thread([this, codecType, &opened] {
       fnd::Thread::setCurrentScheduling(fnd::Thread::Scheduling::latencySensitive);
-      const int r = avcodec_open2(codec.get(), encoder, nullptr);
+      const int r = avcodec_open2(codec.get(), codecType, nullptr);
       opened.set_value(r);
-      if (r >= 0) run();
+      if (r >= 0) encode();
     });
     const int r = opened.get_future().get();
-    if (r < 0) thread.join();
+    if (r < 0) {
+      encoding.join();
+      return r;
+    }
+    converting = std::thread([this] { convert(); });
     return r;
   }
 
-  // Converts a BGRA picture and queues it, waiting while the queue is full; an FFmpeg error code.
-  int push(const cg::PixelBuffer& image, int64_t pts, int64_t duration) {
-    ff::Frame f;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return queued.size() < kFramesQueued; });
-      if (!spare.empty()) {
-        f = std::move(spare.back());
-        spare.pop_back();
-      }
-    }
-    if (!f) {
-      f = ff::makeFrame();
-      f->format = AV_PIX_FMT_YUV420P;
-      f->width = width;
-      f->height = height;
-      f->color_primaries = codec->color_primaries;
-      f->color_trc = codec->color_trc;
-      f->colorspace = codec->colorspace;
-      f->color_range = codec->color_range;
-      if (const int r = av_frame_get_buffer(f.get(), 0); r < 0) return r;
-    }
-    int r = av_frame_make_writable(f.get());
-    if (r >= 0) r = convert(image, f.get());
-    if (r < 0) return r;
-    f->pts = pts;
-    std::lock_guard lock(mutex);
-    queued.push_back({std::move(f), duration});
+  // Queues a BGRA picture of the input's size, waiting while the queue is full.
+  void push(std::shared_ptr<const cg::PixelBuffer> image, int64_t pts, int64_t duration) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return pictures.size() < kFramesQueued; });
+    pictures.push_back({std::move(image), pts, duration});
     changed.notify_all();
-    return 0;
   }
 
-  // Ends the encoding thread: with `flush` once what is queued and the encoder's last packets
-  // are written, without at once.
+  // Ends the threads: with `flush` once what is queued and the encoder's last packets are
+  // written, without at once.
   void finish(bool flush) {
     {
       std::lock_guard lock(mutex);
@@ -165,51 +151,93 @@ struct AssetWriterInput::Encoder {
       flushes = flush;
       changed.notify_all();
     }
-    if (thread.joinable()) thread.join();
+    if (converting.joinable()) converting.join();
+    {
+      std::lock_guard lock(mutex);
+      allConverted = true;
+      changed.notify_all();
+    }
+    if (encoding.joinable()) encoding.join();
   }
 
  private:
-  int convert(const cg::PixelBuffer& image, AVFrame* out) {
-    AVFrame* src = source.get();
-    av_frame_unref(src);
-    src->width = width;
-    src->height = height;
-    src->format = AV_PIX_FMT_BGRA;
-    src->linesize[0] = int(image.bytesPerRow());
-    src->data[0] = const_cast<uint8_t*>(image.baseAddress());
-    src->buf[0] = av_buffer_create(src->data[0], image.bytesPerRow() * image.height(),
-                                   [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
-    if (!src->buf[0]) return AVERROR(ENOMEM);
-    const int r = sws_scale_frame(sws.get(), out, src);
-    av_frame_unref(src);
-    return r;
+  bool stopsAtOnce() const { return finishing && !flushes; }
+
+  ff::Frame makeFrame() const {
+    ff::Frame f = ff::makeFrame();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = width;
+    f->height = height;
+    f->color_primaries = codec->color_primaries;
+    f->color_trc = codec->color_trc;
+    f->colorspace = codec->colorspace;
+    f->color_range = codec->color_range;
+    return av_frame_get_buffer(f.get(), 0) < 0 ? nullptr : std::move(f);
   }
 
-  void run() {
-    bool flush = false;
+  void fail(int err) {
+    if (auto c = core.lock()) {
+      std::lock_guard lock(c->mutex);
+      c->fail(ff::error(err, AVErrorCode::unknown, "encode \"" + c->path + "\""));
+    }
+  }
+
+  void convert() {
     for (;;) {
-      Queued q;
+      Picture p;
+      ff::Frame f;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return finishing || !queued.empty(); });
-        if (finishing && (!flushes || queued.empty())) {
-          flush = flushes;
-          break;
+        changed.wait(lock, [&] { return finishing || !pictures.empty(); });
+        if (stopsAtOnce() || pictures.empty()) return;
+        p = std::move(pictures.front());
+        pictures.pop_front();
+        changed.notify_all();
+        if (!spare.empty()) {
+          f = std::move(spare.back());
+          spare.pop_back();
         }
-        q = std::move(queued.front());
-        queued.pop_front();
+      }
+      if (auto c = core.lock(); !c || !c->writing()) continue;
+      if (!f) f = makeFrame();
+      if (const int r = f ? av_frame_make_writable(f.get()) : AVERROR(ENOMEM); r < 0) {
+        fail(r);
+        continue;
+      }
+      bgraToYuv420(p.image->baseAddress(), std::ptrdiff_t(p.image->bytesPerRow()), width, height,
+                   {f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+                    f->linesize[2]});
+      f->pts = p.pts;
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return stopsAtOnce() || converted.size() < kFramesQueued; });
+      if (stopsAtOnce()) return;
+      converted.push_back({std::move(f), p.duration});
+      changed.notify_all();
+    }
+  }
+
+  void encode() {
+    for (;;) {
+      Converted c;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopsAtOnce() || allConverted || !converted.empty(); });
+        if (stopsAtOnce()) return;
+        if (converted.empty()) break;
+        c = std::move(converted.front());
+        converted.pop_front();
         changed.notify_all();
       }
-      encode(q.frame.get(), q.duration);
+      send(c.frame.get(), c.duration);
       std::lock_guard lock(mutex);
-      spare.push_back(std::move(q.frame));
+      spare.push_back(std::move(c.frame));
     }
-    if (flush) encode(nullptr, -1);
+    send(nullptr, -1);
   }
 
   // Sends a frame (null: the end) and writes the packets that come out; nothing once the
   // writer has stopped.
-  void encode(AVFrame* f, int64_t duration) {
+  void send(AVFrame* f, int64_t duration) {
     auto c = core.lock();
     if (!c || !c->writing()) return;
     if (f && duration >= 0) durations[f->pts] = duration;
@@ -262,7 +290,6 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
   av_opt_set(c->priv_data, "preset", kEncoderSpeedPreset, 0);
   if (!hevc) av_opt_set(c->priv_data, "profile", "high", 0);
   if (hevc) av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
-  e->source = ff::makeFrame();
   e->packet = ff::makePacket();
   e->streamIndex = st->index;
   e->core = input.core_;
@@ -286,20 +313,6 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
       throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": out of memory");
     }
   }
-  // One thread converts: the conversion runs beside the encoder, not before it.
-  e->sws.reset(sws_alloc_context());
-  SwsContext* sws = e->sws.get();
-  if (!sws || av_opt_set_int(sws, "srcw", s.width, 0) < 0 ||
-      av_opt_set_int(sws, "srch", s.height, 0) < 0 ||
-      av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGRA, 0) < 0 ||
-      av_opt_set_int(sws, "dstw", s.width, 0) < 0 ||
-      av_opt_set_int(sws, "dsth", s.height, 0) < 0 ||
-      av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0) < 0 ||
-      av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0) < 0 ||
-      sws_init_context(sws, nullptr, nullptr) < 0)
-    throw AVError(AVErrorCode::unknown, "writer \"" + path + "\": no converter");
-  const int* k = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(sws, k, 1, k, 0, 0, 1 << 16, 1 << 16);
   input.encoder_ = std::move(e);
 }
 
@@ -385,15 +398,9 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
                              std::to_string(e.width) + "x" + std::to_string(e.height) + " BGRA"));
       return false;
     }
-    const int r = e.push(*image, ff::fromTime(pts, e.codec->time_base),
-                         sample->duration().isNumeric()
-                             ? ff::fromTime(sample->duration(), e.codec->time_base)
-                             : -1);
-    if (r < 0) {
-      std::lock_guard coreLock(core->mutex);
-      core->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + core->path + "\""));
-      return false;
-    }
+    e.push(image, ff::fromTime(pts, e.codec->time_base),
+           sample->duration().isNumeric() ? ff::fromTime(sample->duration(), e.codec->time_base)
+                                          : -1);
     return true;
   }
   const std::vector<uint8_t>& data = sample->data();

@@ -65,9 +65,13 @@ class BitmapNode final : public Node {
   void render(const Buf& out, const Buf*) const override {
     const std::size_t bpp = image_->format().bytesPerPixel();
     const int h = static_cast<int>(image_->height());
+    const std::size_t bytes = static_cast<std::size_t>(out.rect.w) * bpp;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       const std::uint8_t* src = image_->row(static_cast<std::size_t>(h - 1 - y)) +
                                 static_cast<std::size_t>(out.rect.x) * bpp;
+      // A tile's rows lie a whole picture row apart: the prefetcher does not see the next.
+      if (y + 1 < out.rect.maxY())
+        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(src - image_->bytesPerRow() + k);
       decodeRow(layout_, src, enc_, out.row(y), out.rect.w);
     }
   }

@@ -1,0 +1,110 @@
+#include "platform/av/internal/YuvConversion.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace av {
+namespace {
+
+// Coefficients in 15-bit fixed point, for 8-bit R, G, B.
+constexpr int kShift = 15;
+constexpr int fixed(double v) { return int(v * (1 << kShift) + (v < 0 ? -0.5 : 0.5)); }
+constexpr double kR = 0.2126, kB = 0.0722, kG = 1 - kR - kB;
+constexpr double kLuma = 219.0 / 255, kChroma = 224.0 / 255;
+constexpr int kYR = fixed(kR * kLuma), kYG = fixed(kG * kLuma), kYB = fixed(kB * kLuma);
+constexpr int kUR = fixed(-kR / (2 * (1 - kB)) * kChroma), kUG = fixed(-kG / (2 * (1 - kB)) * kChroma),
+              kUB = fixed(0.5 * kChroma);
+constexpr int kVR = fixed(0.5 * kChroma), kVG = fixed(-kG / (2 * (1 - kR)) * kChroma),
+              kVB = fixed(-kB / (2 * (1 - kR)) * kChroma);
+// Offsets with rounding; chroma sums four pixels, so two more bits.
+constexpr int kYBias = (16 << kShift) + (1 << (kShift - 1));
+constexpr int kCBias = (128 << (kShift + 2)) + (1 << (kShift + 1));
+
+// Eight lanes: plain arithmetic on them compiles to AVX operations.
+using I8 = std::int32_t __attribute__((vector_size(32)));
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+
+// Eight pixels, or one, from BGRA bytes.
+inline I8 load(const std::uint8_t* p) {
+  I8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline int word(const std::uint8_t* p) {
+  std::int32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+inline void store(std::uint8_t* p, I8 v) {
+  const Bytes8 b = __builtin_convertvector(v, Bytes8);
+  std::memcpy(p, &b, sizeof b);
+}
+
+// Pixels are little-endian words: blue in the low byte.
+template <class T>
+T luma(T r, T g, T b) {
+  return (kYR * r + kYG * g + kYB * b + kYBias) >> kShift;
+}
+template <class T>
+T chromaU(T r, T g, T b) {
+  return (kUR * r + kUG * g + kUB * b + kCBias) >> (kShift + 2);
+}
+template <class T>
+T chromaV(T r, T g, T b) {
+  return (kVR * r + kVG * g + kVB * b + kCBias) >> (kShift + 2);
+}
+
+void lumaRow(const std::uint8_t* s, std::uint8_t* y, int width) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const I8 p = load(s + 4 * x);
+    store(y + x, luma((p >> 16) & 255, (p >> 8) & 255, p & 255));
+  }
+  for (; x < width; ++x) {
+    const int p = word(s + 4 * x);
+    y[x] = std::uint8_t(luma((p >> 16) & 255, (p >> 8) & 255, p & 255));
+  }
+}
+
+// Chroma of the pixel pairs of two rows.
+void chromaRow(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* u, std::uint8_t* v,
+               int count) {
+  const I8 even{0, 2, 4, 6, 8, 10, 12, 14}, odd{1, 3, 5, 7, 9, 11, 13, 15};
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const I8 a0 = load(s0 + 8 * x), a1 = load(s0 + 8 * x + 32);
+    const I8 b0 = load(s1 + 8 * x), b1 = load(s1 + 8 * x + 32);
+    const I8 quad[4] = {__builtin_shuffle(a0, a1, even), __builtin_shuffle(a0, a1, odd),
+                        __builtin_shuffle(b0, b1, even), __builtin_shuffle(b0, b1, odd)};
+    // Red and blue summed in one word each (four bytes fit in 16 bits).
+    I8 rb{}, g{};
+    for (const I8& p : quad) rb += p & 0xff00ff, g += (p >> 8) & 255;
+    const I8 r = rb >> 16, b = rb & 0xffff;
+    store(u + x, chromaU(r, g, b));
+    store(v + x, chromaV(r, g, b));
+  }
+  for (; x < count; ++x) {
+    int r = 0, g = 0, b = 0;
+    for (const std::uint8_t* q : {s0 + 8 * x, s0 + 8 * x + 4, s1 + 8 * x, s1 + 8 * x + 4}) {
+      const int p = word(q);
+      r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+    }
+    u[x] = std::uint8_t(chromaU(r, g, b));
+    v[x] = std::uint8_t(chromaV(r, g, b));
+  }
+}
+
+}  // namespace
+
+void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
+                  const Yuv420Planes& out) {
+  for (int y = 0; y + 1 < height; y += 2) {
+    const std::uint8_t* s0 = bgra + y * stride;
+    const std::uint8_t* s1 = s0 + stride;
+    lumaRow(s0, out.y + y * out.yStride, width);
+    lumaRow(s1, out.y + (y + 1) * out.yStride, width);
+    chromaRow(s0, s1, out.u + (y / 2) * out.uStride, out.v + (y / 2) * out.vStride, width / 2);
+  }
+}
+
+}  // namespace av

@@ -1,0 +1,68 @@
+#include "platform/av/internal/YuvConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace av {
+namespace {
+
+struct Colour {
+  std::uint8_t r, g, b;
+  int y, u, v;  // BT.709, limited range
+};
+
+// A picture of 2 × 2 blocks, one colour each, 18 pixels wide so rows end past whole vectors.
+TEST(YuvConversion, BlocksOfOneColourGiveTheirBt709Values) {
+  const Colour colours[] = {
+      {255, 255, 255, 235, 128, 128}, {0, 0, 0, 16, 128, 128},    {255, 0, 0, 63, 102, 240},
+      {0, 255, 0, 173, 42, 26},       {0, 0, 255, 32, 240, 118},  {128, 128, 128, 126, 128, 128},
+  };
+  const int width = 18, height = 4, stride = width * 4 + 8;
+  std::vector<std::uint8_t> bgra(std::size_t(stride) * height, 0xee);
+  const auto colourAt = [&](int x, int y) { return colours[(y / 2 * (width / 2) + x / 2) % 6]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Colour c = colourAt(x, y);
+      std::uint8_t* p = &bgra[std::size_t(y) * stride + std::size_t(x) * 4];
+      p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = 255;
+    }
+  std::vector<std::uint8_t> y(width * height), u(width * height / 4), v(width * height / 4);
+  bgraToYuv420(bgra.data(), stride, width, height,
+               {y.data(), width, u.data(), width / 2, v.data(), width / 2});
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x) {
+      const Colour c = colourAt(x, row);
+      EXPECT_EQ(y[std::size_t(row) * width + x], c.y) << x << "," << row;
+      if (row % 2 == 0 && x % 2 == 0) {
+        const std::size_t k = std::size_t(row / 2) * (width / 2) + std::size_t(x / 2);
+        EXPECT_EQ(u[k], c.u) << x << "," << row;
+        EXPECT_EQ(v[k], c.v) << x << "," << row;
+      }
+    }
+}
+
+TEST(YuvConversion, ChromaIsTheMeanOfItsFourPixels) {
+  // Red and blue pixels in each 2 × 2 block, two of each; alpha does not count.
+  const int width = 34, height = 2;
+  std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &bgra[(std::size_t(y) * width + std::size_t(x)) * 4];
+      const bool red = (x + y) % 2 == 0;
+      p[0] = red ? 0 : 255, p[1] = 0, p[2] = red ? 255 : 0, p[3] = std::uint8_t(x * 7);
+    }
+  std::vector<std::uint8_t> y(width * height), u(width / 2), v(width / 2);
+  bgraToYuv420(bgra.data(), width * 4, width, height,
+               {y.data(), width, u.data(), width / 2, v.data(), width / 2});
+  // Half of red's and half of blue's: (102 + 240) / 2, (240 + 118) / 2 before rounding.
+  for (int k = 0; k < width / 2; ++k) {
+    EXPECT_EQ(u[std::size_t(k)], 171) << k;
+    EXPECT_EQ(v[std::size_t(k)], 179) << k;
+  }
+  EXPECT_EQ(y[0], 63);
+  EXPECT_EQ(y[1], 32);
+}
+
+}  // namespace
+}  // namespace av
