@@ -297,5 +297,23 @@ TEST(AssetWriter, AFrameOfTheWrongSizeFailsTheWrite) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path();
 }
 
+TEST(AssetWriter, AWriterLetGoWithFramesQueuedStopsAndLeavesNoFile) {
+  test::TempDir dir;
+  {
+    auto writer = AssetWriter::make(fnd::URL::fileURL(dir.file("dropped.mov")),
+                                    kFileTypeQuickTimeMovie);
+    VideoSettings s;
+    s.width = 640, s.height = 480;
+    auto input = AssetWriterInput::make(MediaType::video, s);
+    writer->addInput(input);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(Time::zero());
+    for (int i = 0; i < 12; ++i)
+      ASSERT_TRUE(input->append(
+          SampleBuffer::makeWithImage(test::flatFrame(640, 480, i), Time(i, 30), Time(1, 30))));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path();
+}
+
 }  // namespace
 }  // namespace av
