@@ -27,8 +27,9 @@ int Thread::activeProcessorCount() {
 
 namespace {
 
-// Throughput threads' nice value: well below the others, yet not starved by other programs.
-constexpr int kThroughputNice = 10;
+// Throughput threads' nice value: a third of the others' share when they compete, so other
+// programs do not starve them.
+constexpr int kThroughputNice = 5;
 // Latency-sensitive threads' time slice.
 constexpr std::uint64_t kShortSliceNs = 100'000;
 

@@ -56,7 +56,7 @@ TEST(Thread, ThroughputWorkRunsBelowTheOthersAndPassesThatOn) {
     ASSERT_TRUE(Thread::setCurrentScheduling(Thread::Scheduling::throughput));
     EXPECT_EQ(currentNice(), own);  // asking again lowers it no further
   }).join();
-  EXPECT_GE(own, std::max(before, 10));
+  EXPECT_GE(own, std::max(before, 5));
   EXPECT_EQ(started, own);
   EXPECT_EQ(currentNice(), before);  // other threads keep theirs
 }
