@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <optional>
@@ -86,8 +86,8 @@ int colorTag(const std::string& name, int bt709, int unspecified) {
 constexpr size_t kFramesQueued = 3;
 
 // Appended pictures go through a short queue to a converting thread and on to an encoding
-// thread, which writes the packets: appending returns at once, and the encoder never waits
-// for a conversion.
+// thread, which writes the packets: appending waits only while the queue is full, and the
+// encoder never waits for a conversion.
 struct AssetWriterInput::Encoder {
   ff::Codec codec;
   ff::Packet packet;
