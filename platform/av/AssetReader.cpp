@@ -70,8 +70,9 @@ struct AssetReaderTrackOutput::Impl {
   std::string inputPath;
   int streamIndex = -1;
   ff::Packet packet;
-  // Decoded frames.
+  // Decoded frames, and what turns them into another format.
   std::unique_ptr<TrackFrameSource> frames;
+  std::unique_ptr<FrameCompositor> converter;
 
   bool openSegment(size_t i) {
     segment = i;
@@ -138,8 +139,8 @@ struct AssetReaderTrackOutput::Impl {
       if (!(f->time < range.end())) return nullptr;
       std::shared_ptr<cg::PixelBuffer> image = f->image;
       if (*format != cg::PixelBuffer::Format::BGRA32) {
-        FrameCompositor plain(nullptr, track, false);
-        image = plain.render(*f->image, f->time, *format);
+        if (!converter) converter = std::make_unique<FrameCompositor>(nullptr, track, false);
+        image = converter->render(*f->image, f->time, *format);
       }
       return SampleBuffer::makeWithImage(std::move(image), f->time, f->duration);
     }

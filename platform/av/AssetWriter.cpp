@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -252,10 +251,7 @@ struct AssetWriterInput::Encoder {
       packet->stream_index = streamIndex;
       if (!c->write(packet.get(), codec->time_base)) return;
     }
-    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
-      std::lock_guard lock(c->mutex);
-      c->fail(ff::error(r, AVErrorCode::unknown, "encode \"" + c->path + "\""));
-    }
+    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF) fail(r);
   }
 };
 

@@ -14,6 +14,20 @@
 namespace av {
 namespace {
 
+// A writer of `path` with one video input of w × h, not started.
+struct VideoWriter {
+  std::shared_ptr<AssetWriter> writer;
+  std::shared_ptr<AssetWriterInput> input;
+};
+VideoWriter videoWriter(const std::string& path, int w, int h) {
+  VideoWriter v{AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie), nullptr};
+  VideoSettings s;
+  s.width = w, s.height = h;
+  v.input = AssetWriterInput::make(MediaType::video, s);
+  v.writer->addInput(v.input);
+  return v;
+}
+
 std::vector<std::vector<uint8_t>> audioPackets(const AssetRef& asset, const TimeRange& range) {
   auto reader = AssetReader::make(asset);
   reader->setTimeRange(range);
@@ -255,11 +269,7 @@ TEST(AssetWriter, AFullDiskFailsTheWriteAndLeavesNoFile) {
   const std::string path = dir.file("full.mov");
   // The partial file the writer opens leads to a device that is always full.
   std::filesystem::create_symlink("/dev/full", dir.file(".full.mov.partial"));
-  auto writer = AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie);
-  VideoSettings s;
-  s.width = 64, s.height = 48;
-  auto input = AssetWriterInput::make(MediaType::video, s);
-  writer->addInput(input);
+  auto [writer, input] = videoWriter(path, 64, 48);
   if (writer->startWriting()) {
     writer->startSessionAtSourceTime(Time::zero());
     for (int i = 0; i < 30 && input->append(SampleBuffer::makeWithImage(
@@ -282,11 +292,7 @@ TEST(AssetWriter, AFullDiskFailsTheWriteAndLeavesNoFile) {
 TEST(AssetWriter, AFrameOfTheWrongSizeFailsTheWrite) {
   test::TempDir dir;
   const std::string path = dir.file("bad.mov");
-  auto writer = AssetWriter::make(fnd::URL::fileURL(path), kFileTypeQuickTimeMovie);
-  VideoSettings s;
-  s.width = 64, s.height = 48;
-  auto input = AssetWriterInput::make(MediaType::video, s);
-  writer->addInput(input);
+  auto [writer, input] = videoWriter(path, 64, 48);
   ASSERT_TRUE(writer->startWriting());
   writer->startSessionAtSourceTime(Time::zero());
   EXPECT_TRUE(input->append(SampleBuffer::makeWithImage(test::flatFrame(64, 48, 0), Time(0, 30), Time(1, 30))));
@@ -300,12 +306,7 @@ TEST(AssetWriter, AFrameOfTheWrongSizeFailsTheWrite) {
 TEST(AssetWriter, AWriterLetGoWithFramesQueuedStopsAndLeavesNoFile) {
   test::TempDir dir;
   {
-    auto writer = AssetWriter::make(fnd::URL::fileURL(dir.file("dropped.mov")),
-                                    kFileTypeQuickTimeMovie);
-    VideoSettings s;
-    s.width = 640, s.height = 480;
-    auto input = AssetWriterInput::make(MediaType::video, s);
-    writer->addInput(input);
+    auto [writer, input] = videoWriter(dir.file("dropped.mov"), 640, 480);
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(Time::zero());
     for (int i = 0; i < 12; ++i)
