@@ -72,18 +72,30 @@ class PostgresCluster {
       if (chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0)
         throw std::runtime_error("test cluster: cannot hand " + dir_ + " to postgres");
     }
-    port_ = freePort();
-    const std::string log = dir_ + "/log";
     if (run({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", "postgres", "-E", "UTF8",
              "--locale=C", "--no-sync", "--no-instructions"}) != 0)
       throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
-    if (run({bin_ + "/pg_ctl", "-D", data_, "-l", log, "-w", "-t", "60", "-o",
-             "-p " + std::to_string(port_) + " -k " + dir_ +
-                 " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=100"
-                 " -c shared_buffers=16MB",
-             "start"}) != 0)
-      throw std::runtime_error("test cluster: pg_ctl start failed:\n" + readLog());
+    // The port is free when picked, but another process may bind it before the server does:
+    // then the server is started again on another.
+    for (int attempt = 1;; ++attempt) {
+      port_ = freePort();
+      if (start()) break;
+      const std::string log = readLog();
+      if (attempt == kStartAttempts || log.find("could not bind") == std::string::npos)
+        throw std::runtime_error("test cluster: pg_ctl start failed:\n" + log);
+      std::filesystem::remove(dir_ + "/log");
+    }
     started_ = true;
+  }
+
+  static constexpr int kStartAttempts = 5;
+
+  bool start() const {
+    return run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
+                "-p " + std::to_string(port_) + " -k " + dir_ +
+                    " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=100"
+                    " -c shared_buffers=16MB",
+                "start"}) == 0;
   }
 
   static std::string bindir() {
