@@ -63,18 +63,28 @@ class BitmapNode final : public Node {
         layout_(image_->layout()),
         enc_(std::move(enc)) {}
   void render(const Buf& out, const Buf*) const override {
-    const std::size_t bpp = image_->format().bytesPerPixel();
-    const int h = static_cast<int>(image_->height());
-    const std::size_t bytes = static_cast<std::size_t>(out.rect.w) * bpp;
+    const std::size_t bytes = static_cast<std::size_t>(out.rect.w) * image_->format().bytesPerPixel();
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-      const std::uint8_t* src = image_->row(static_cast<std::size_t>(h - 1 - y)) +
-                                static_cast<std::size_t>(out.rect.x) * bpp;
+      const std::uint8_t* src = at(out.rect.x, y);
       // A tile's rows lie a whole picture row apart: the prefetcher does not see the next.
       if (y + 1 < out.rect.maxY())
-        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(src - image_->bytesPerRow() + k);
+        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(src + rowAbove() + k);
       decodeRow(layout_, src, enc_, out.row(y), out.rect.w);
     }
   }
+
+  bool storesSRGB8() const {
+    return enc_.kind == Encoding::Kind::SRGB && layout_.type == cg::PixelLayout::Type::U8 &&
+           layout_.channels == 4 && layout_.colorComponents == 3;
+  }
+  const cg::PixelLayout& layout() const { return layout_; }
+  const Encoding& encoding() const { return enc_; }
+  // Rows are stored top first; y counts from the bottom.
+  const std::uint8_t* at(int x, int y) const {
+    return image_->row(image_->height() - 1 - static_cast<std::size_t>(y)) +
+           static_cast<std::size_t>(x) * image_->format().bytesPerPixel();
+  }
+  std::ptrdiff_t rowAbove() const { return -static_cast<std::ptrdiff_t>(image_->bytesPerRow()); }
 
  private:
   cg::ImageRef image_;
@@ -204,6 +214,29 @@ NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool 
   if (image->layout().colorComponents == 1 && enc.kind != Encoding::Kind::None)
     enc = Encoding{Encoding::Kind::Other, space ? space : image->colorSpace()};
   return std::make_shared<BitmapNode>(std::move(image), std::move(enc));
+}
+
+std::optional<StoredSRGB8> StoredSRGB8::of(const NodePtr& node) {
+  const auto* bitmap = dynamic_cast<const BitmapNode*>(node.get());
+  if (!bitmap || !bitmap->storesSRGB8()) return std::nullopt;
+  return StoredSRGB8(node);
+}
+
+const cg::PixelLayout& StoredSRGB8::layout() const {
+  return static_cast<const BitmapNode&>(*node_).layout();
+}
+
+const std::uint8_t* StoredSRGB8::at(int x, int y) const {
+  return static_cast<const BitmapNode&>(*node_).at(x, y);
+}
+
+std::ptrdiff_t StoredSRGB8::rowAbove() const {
+  return static_cast<const BitmapNode&>(*node_).rowAbove();
+}
+
+void StoredSRGB8::decode(const std::uint8_t* src, float* dst, int n) const {
+  const auto& bitmap = static_cast<const BitmapNode&>(*node_);
+  decodeRow(bitmap.layout(), src, bitmap.encoding(), dst, n);
 }
 
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/coreimage/Color.h"
@@ -44,6 +45,25 @@ NodePtr makeConstantNode(const std::array<float, 4>& premultiplied);
 // The pixels of a bitmap image, decoded per tile; `space` overrides the image's own colour
 // space when set, and `manage` false reads values unconverted.
 NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool manage);
+
+// The stored rows of a bitmap node that holds 8-bit sRGB colour, for point operations on
+// encoded values: they read the bytes themselves instead of having them decoded to linear
+// values and encoding those again.
+class StoredSRGB8 {
+ public:
+  // Nothing unless `node` is a bitmap node of 8-bit, four-byte sRGB pixels.
+  static std::optional<StoredSRGB8> of(const NodePtr& node);
+  const cg::PixelLayout& layout() const;
+  // The bytes of pixel (x, y), in the node's coordinates; at(x, y) + rowAbove() is (x, y + 1).
+  const std::uint8_t* at(int x, int y) const;
+  std::ptrdiff_t rowAbove() const;
+  // n pixels of this layout to working values, as the node renders them.
+  void decode(const std::uint8_t* src, float* dst, int n) const;
+
+ private:
+  explicit StoredSRGB8(NodePtr node) : node_(std::move(node)) {}
+  NodePtr node_;
+};
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect);
 NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s);
 NodePtr makeClampNode(const NodePtr& in);

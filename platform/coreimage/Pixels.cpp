@@ -80,13 +80,26 @@ constexpr int kEncodeSteps = 65535;
 // Linear value in [0, 1] quantised to 1/65535 → sRGB byte.
 const std::vector<std::uint8_t>& linearToSrgb8() {
   static const std::vector<std::uint8_t> table = [] {
-    std::vector<std::uint8_t> t(kEncodeSteps + 1);
+    // Three bytes of padding: vector code reads each entry as the low byte of a 32-bit word.
+    std::vector<std::uint8_t> t(kEncodeSteps + 1 + 3);
     for (int i = 0; i <= kEncodeSteps; ++i)
       t[i] = static_cast<std::uint8_t>(std::lround(
           std::clamp(linearToSrgb(static_cast<float>(i) / kEncodeSteps), 0.0f, 1.0f) * 255.0f));
     return t;
   }();
   return table;
+}
+
+// The bytes at eight offsets of a table that has three bytes after its last entry.
+I8 gatherBytes(const std::uint8_t* table, I8 offsets) {
+#ifdef __AVX2__
+  return (I8)_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), (__m256i)offsets, 1) &
+         0xff;
+#else
+  I8 out;
+  for (int j = 0; j < 8; ++j) out[j] = table[offsets[j]];
+  return out;
+#endif
 }
 
 }  // namespace
@@ -281,20 +294,12 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
           continue;
         }
         const F8 inv = 1.0f / a;
-        const I8 k[3] = {
-            __builtin_convertvector(vclamp(p.r * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8),
-            __builtin_convertvector(vclamp(p.g * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8),
-            __builtin_convertvector(vclamp(p.b * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8)};
-        // Table bytes straight into each pixel's word: no vector rebuilt from scalars.
-        const I8 alpha = __builtin_convertvector(a * 255.0f + 0.5f, I8) << 24;
-        const int lo = bgra ? 2 : 0, hi = bgra ? 0 : 2;
-        for (int j = 0; j < 8; ++j) {
-          const std::uint32_t word = std::uint32_t(lutp[k[lo][j]]) |
-                                     std::uint32_t(lutp[k[1][j]]) << 8 |
-                                     std::uint32_t(lutp[k[hi][j]]) << 16 | std::uint32_t(alpha[j]);
-          std::memcpy(dst + 4 * (i + kPlanarLane[j]), &word, 4);
-        }
-        continue;
+        const auto encoded = [&](F8 v) {
+          const I8 k =
+              __builtin_convertvector(vclamp(v * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8);
+          return gatherBytes(lutp, k);
+        };
+        c[0] = encoded(p.r), c[1] = encoded(p.g), c[2] = encoded(p.b);
       }
       const I8 alpha = __builtin_convertvector(a * 255.0f + 0.5f, I8);
       const I8 words = (bgra ? c[2] : c[0]) | c[1] << 8 | (bgra ? c[0] : c[2]) << 16 | alpha << 24;

@@ -119,31 +119,57 @@ Cube cubeFromTable(const std::vector<float>& values, int width, int n) {
 // trilinearly, mix by the intensity, decode and premultiply again. Rows go in chunks of up to
 // 64 pixels and three passes, each over independent blocks of eight: colours to cube cells
 // and weights, the cell look-ups pixel by pixel, the mix back to pixels.
-class ColorLookupNode final : public ci::Node {
+class Lookup {
  public:
-  ColorLookupNode(ci::NodePtr in, std::shared_ptr<const Cube> cube, float intensity)
-      : Node(in->extent(), {in}), cube_(std::move(cube)), intensity_(intensity) {}
+  static constexpr int kChunk = 64;
 
-  void render(const ci::Buf& out, const ci::Buf* in) const override {
-    const int w = out.rect.w, whole = w & ~7;
-    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-      const float* s = in[0].at(out.rect.x, y);
-      float* d = out.row(y);
-      for (int x = 0; x < whole; x += kChunk)
-        chunk(s + x * 4, d + x * 4, std::min(kChunk, whole - x));
-      if (whole < w) {
-        float tail[32] = {};
-        const std::size_t bytes = std::size_t(w - whole) * 4 * sizeof(float);
-        std::memcpy(tail, s + whole * 4, bytes);
-        chunk(tail, tail, 8);
-        std::memcpy(d + whole * 4, tail, bytes);
-      }
+  Lookup(std::shared_ptr<const Cube> cube, float intensity)
+      : cube_(std::move(cube)), intensity_(intensity) {}
+
+  // count working pixels, a multiple of 8 and at most kChunk.
+  void working(const float* s, float* d, int count) const {
+    Lanes l;
+    for (int i = 0; i < count; i += 8) {
+      F8 r, g, b, a;
+      deinterleave(s + i * 4, r, g, b, a);
+      const F8 inv = a > 0.0f ? 1.0f / a : F8{};
+      storeF8(l.r + i, encodeSRGB(clamp01(r * inv)));
+      storeF8(l.g + i, encodeSRGB(clamp01(g * inv)));
+      storeF8(l.b + i, encodeSRGB(clamp01(b * inv)));
+      storeF8(l.a + i, a);
     }
+    finish(l, d, count);
+  }
+
+  // count stored 8-bit sRGB pixels, as working(): their bytes are the encoded colour already.
+  void stored(const ci::StoredSRGB8& source, const std::uint8_t* s, float* d, int count) const {
+    const cg::PixelLayout& layout = source.layout();
+    const int ai = layout.alpha;
+    Lanes l;
+    for (int i = 0; i < count; i += 8) {
+      U8 px;
+      std::memcpy(&px, s + i * 4, sizeof px);
+      const auto channel = [&](int index) {
+        return __builtin_convertvector((px >> (8 * index)) & 0xffu, F8);
+      };
+      // Alpha exactly as decoded elsewhere (a byte over 255); colour needs no such care.
+      const F8 a = ai >= 0 ? channel(ai) / 255.0f : splat(1);
+      if (layout.premultiplied && !ci::allLanes(a == 1.0f)) {
+        // Partly transparent premultiplied colour: through the working values instead.
+        alignas(32) float decoded[kChunk * 4];
+        source.decode(s, decoded, count);
+        working(decoded, d, count);
+        return;
+      }
+      storeF8(l.r + i, channel(layout.color[0]) * (1.0f / 255));
+      storeF8(l.g + i, channel(layout.color[1]) * (1.0f / 255));
+      storeF8(l.b + i, channel(layout.color[2]) * (1.0f / 255));
+      storeF8(l.a + i, a);
+    }
+    finish(l, d, count);
   }
 
  private:
-  static constexpr int kChunk = 64;
-
   // One chunk's values between the passes, a float per pixel.
   struct Lanes {
     alignas(32) float r[kChunk], g[kChunk], b[kChunk], a[kChunk];  // encoded colour, alpha
@@ -152,30 +178,20 @@ class ColorLookupNode final : public ci::Node {
     alignas(32) float looked[kChunk * 4];  // RGBx per pixel
   };
 
-  // count: a multiple of 8, at most kChunk.
-  void chunk(const float* s, float* d, int count) const {
+  // From the encoded colour and alpha in l: the look-up, the mix and the working pixels in d.
+  void finish(Lanes& l, float* d, int count) const {
     const int n = cube_->n;
     const float steps = float(n - 1);
     const I8 top = I8{} + (n - 2);
-    Lanes l;
     for (int i = 0; i < count; i += 8) {
-      F8 r, g, b, a;
-      deinterleave(s + i * 4, r, g, b, a);
-      const F8 inv = a > 0.0f ? 1.0f / a : F8{};
-      r = encodeSRGB(clamp01(r * inv));
-      g = encodeSRGB(clamp01(g * inv));
-      b = encodeSRGB(clamp01(b * inv));
-      const F8 pr = r * steps, pg = g * steps, pb = b * steps;
+      const F8 pr = loadF8(l.r + i) * steps, pg = loadF8(l.g + i) * steps,
+               pb = loadF8(l.b + i) * steps;
       I8 ir = __builtin_convertvector(pr, I8), ig = __builtin_convertvector(pg, I8),
          ib = __builtin_convertvector(pb, I8);
       ir = ir < top ? ir : top;
       ig = ig < top ? ig : top;
       ib = ib < top ? ib : top;
       const F8 fg = pg - __builtin_convertvector(ig, F8), fb = pb - __builtin_convertvector(ib, F8);
-      storeF8(l.r + i, r);
-      storeF8(l.g + i, g);
-      storeF8(l.b + i, b);
-      storeF8(l.a + i, a);
       storeF8(l.fr + i, pr - __builtin_convertvector(ir, F8));
       storeF8(l.w00 + i, (1.0f - fg) * (1.0f - fb));
       storeF8(l.w10 + i, fg * (1.0f - fb));
@@ -216,6 +232,72 @@ class ColorLookupNode final : public ci::Node {
 
   std::shared_ptr<const Cube> cube_;
   float intensity_;
+};
+
+// Runs chunk(x, count) over a row of w pixels in chunks of whole blocks of eight, then
+// tail(x, count) on the fewer than eight left, which the caller pads to a block.
+template <class Chunk, class Tail>
+void forChunks(int w, Chunk chunk, Tail tail) {
+  const int whole = w & ~7;
+  for (int x = 0; x < whole; x += Lookup::kChunk) chunk(x, std::min(Lookup::kChunk, whole - x));
+  if (whole < w) tail(whole, w - whole);
+}
+
+class ColorLookupNode final : public ci::Node {
+ public:
+  ColorLookupNode(ci::NodePtr in, Lookup lookup)
+      : Node(in->extent(), {in}), lookup_(std::move(lookup)) {}
+
+  void render(const ci::Buf& out, const ci::Buf* in) const override {
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      const float* s = in[0].at(out.rect.x, y);
+      float* d = out.row(y);
+      forChunks(
+          out.rect.w, [&](int x, int count) { lookup_.working(s + x * 4, d + x * 4, count); },
+          [&](int x, int count) {
+            float tail[32] = {};
+            const std::size_t bytes = std::size_t(count) * 4 * sizeof(float);
+            std::memcpy(tail, s + x * 4, bytes);
+            lookup_.working(tail, tail, 8);
+            std::memcpy(d + x * 4, tail, bytes);
+          });
+    }
+  }
+
+ private:
+  Lookup lookup_;
+};
+
+// The look-up straight from a stored 8-bit sRGB picture, which it reads itself.
+class StoredColorLookupNode final : public ci::Node {
+ public:
+  StoredColorLookupNode(const ci::NodePtr& in, ci::StoredSRGB8 source, Lookup lookup)
+      : Node(in->extent(), {}), source_(std::move(source)), lookup_(std::move(lookup)) {}
+
+  void render(const ci::Buf& out, const ci::Buf*) const override {
+    const std::size_t bytes = std::size_t(out.rect.w) * 4;
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      const std::uint8_t* s = source_.at(out.rect.x, y);
+      // A tile's rows lie a whole picture row apart: the prefetcher does not see the next.
+      if (y + 1 < out.rect.maxY())
+        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(s + source_.rowAbove() + k);
+      float* d = out.row(y);
+      forChunks(
+          out.rect.w,
+          [&](int x, int count) { lookup_.stored(source_, s + x * 4, d + x * 4, count); },
+          [&](int x, int count) {
+            alignas(32) std::uint8_t tail[32] = {};
+            float looked[32];
+            std::memcpy(tail, s + x * 4, std::size_t(count) * 4);
+            lookup_.stored(source_, tail, looked, 8);
+            std::memcpy(d + x * 4, looked, std::size_t(count) * 4 * sizeof(float));
+          });
+    }
+  }
+
+ private:
+  ci::StoredSRGB8 source_;
+  Lookup lookup_;
 };
 
 // Cubes of recently used table pictures, so a look applied again does not convert its table
@@ -271,8 +353,13 @@ std::optional<Image> ColorLookupFilter::outputImage() const {
                      dimensionForTableSize(w, h));
   const ci::Image& src = inputImage->recipe();
   if (src.isEmpty()) return Image(src, nullptr, AlphaType::nonPremultiplied);
-  ci::Image out(std::make_shared<ColorLookupNode>(src.node(), std::move(cube), intensity),
-                src.sampling());
+  Lookup lookup(std::move(cube), intensity);
+  ci::NodePtr node;
+  if (auto stored = ci::StoredSRGB8::of(src.node()))
+    node = std::make_shared<StoredColorLookupNode>(src.node(), std::move(*stored), std::move(lookup));
+  else
+    node = std::make_shared<ColorLookupNode>(src.node(), std::move(lookup));
+  ci::Image out(std::move(node), src.sampling());
   return Image(out, nullptr, AlphaType::nonPremultiplied);
 }
 

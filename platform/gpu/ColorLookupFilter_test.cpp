@@ -132,8 +132,82 @@ std::array<double, 3> bent(std::array<double, 3> c) {
           1 - std::sqrt(c[2]) * 0.9};
 }
 
-TEST(ColorLookupFilter, MatchesAPlainLookUpOnAwkwardPixelsSizesAndTiles) {
+// The table picture of `bent` in n steps, and the same values as the reference reads them.
+struct BentTable {
+  int n;
+  cg::ImageRef picture;
+  std::vector<std::array<float, 3>> cube;
+};
+
+BentTable bentTable(int n, int width, int height) {
+  const int perRow = width / n;
+  auto data = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+  BentTable table{n, nullptr, std::vector<std::array<float, 3>>(std::size_t(n) * n * n)};
+  for (int b = 0; b < n; ++b)
+    for (int g = 0; g < n; ++g)
+      for (int r = 0; r < n; ++r) {
+        const auto c = bent({double(r) / (n - 1), double(g) / (n - 1), double(b) / (n - 1)});
+        const int x = (b % perRow) * n + r, y = (b / perRow) * n + g;
+        std::uint8_t* p = &(*data)[(std::size_t(y) * width + x) * 4];
+        for (int i = 0; i < 3; ++i) {
+          p[i] = std::uint8_t(std::lround(c[i] * 255));
+          table.cube[(std::size_t(b) * n + g) * n + r][i] = p[i] / 255.0f;
+        }
+        p[3] = 255;
+      }
+  table.picture = cg::Image::make(width, height, width * 4, cg::PixelFormat::rgba8(),
+                                  cg::ColorSpace::sRGB(), data);
+  return table;
+}
+
+// Renders the look-up of `input` in several regions and tilings and compares each pixel with
+// the reference look-up of pixels[y * w + x] (premultiplied working values).
+void expectPlainLookUp(const ci::Image& input, const std::vector<std::array<float, 4>>& pixels,
+                       int w, int h, const BentTable& table, float intensity) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   const auto context = Context::make(Device::systemDefault());
+  ColorLookupFilter f;
+  f.inputImage = Image::fromCIImage(input).unpremultiplyingAlpha();
+  f.inputColorLookupTable = Image::fromCGImage(table.picture).unpremultiplyingAlpha();
+  f.intensity = intensity;
+  const auto out = f.outputImage();
+  ASSERT_TRUE(out);
+  const ci::Image looked = context->makeCIImage(*out);
+  // Whole image in tiles of 16 and 20, the last column, the top row, an odd inner rect.
+  struct Region {
+    int x, y, w, h, tile;
+  };
+  for (const Region& rg : {Region{0, 0, w, h, 16}, Region{0, 0, w, h, 20},
+                           Region{w - 1, 0, 1, h, 16}, Region{0, h - 1, w, 1, 16},
+                           Region{3, 1, 13, h - 2, 256}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "n " << table.n << " intensity " << intensity << " region " << rg.x << ","
+                 << rg.y << " " << rg.w << "x" << rg.h << " tile " << rg.tile);
+    const auto got = ci::test::renderFloats(
+        looked, {{double(rg.x), double(rg.y)}, {double(rg.w), double(rg.h)}},
+        {.workingFormat = ci::Format::RGBAf, .tileSize = rg.tile});
+    for (int y = 0; y < rg.h; ++y)
+      for (int x = 0; x < rg.w; ++x) {
+        const auto& src = pixels[std::size_t(rg.y + y) * w + rg.x + x];
+        const auto expected = referenceLookup(table.cube, table.n, src, intensity);
+        const auto g = ci::test::px(got, rg.w, x, y);
+        SCOPED_TRACE(::testing::Message() << "pixel " << rg.x + x << "," << rg.y + y);
+        EXPECT_EQ(g[3], expected[3]);
+        for (int c = 0; c < 3; ++c) {
+          const float a = expected[3];
+          if (a > 1e-30f && a < kInf) {
+            // In encoded values, where the table works: float32 polynomial transfer curves,
+            // well under a tenth of an 8-bit step.
+            EXPECT_NEAR(encodeExact(g[c] / a), encodeExact(expected[c] / a), 2e-4) << c;
+          } else if (a < kInf) {
+            EXPECT_NEAR(g[c], expected[c], 1e-6f) << c;
+          }
+        }
+      }
+  }
+}
+
+TEST(ColorLookupFilter, MatchesAPlainLookUpOnAwkwardPixelsSizesAndTiles) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
   // Unpremultiplied edge colours and alphas, then random ones, on a 29 × 7 image.
@@ -166,70 +240,50 @@ TEST(ColorLookupFilter, MatchesAPlainLookUpOnAwkwardPixelsSizesAndTiles) {
   }
   const ci::Image input =
       ci::test::floatImage(w, h, [&](int x, int y) { return pixels[std::size_t(y) * w + x]; });
-  struct Table {
-    int n, width, height;
+  for (const BentTable& table : {bentTable(64, 512, 512), bentTable(16, 64, 64), bentTable(2, 4, 2)})
+    for (float intensity : {1.0f, 0.8f, 0.37f, 0.0f})
+      expectPlainLookUp(input, pixels, w, h, table, intensity);
+}
+
+// 8-bit sRGB pictures are read straight from their bytes: the result is the look-up of the
+// working values they decode to, opaque or not, premultiplied or not, in any byte order.
+TEST(ColorLookupFilter, MatchesAPlainLookUpOnStored8BitPictures) {
+  const int w = 29, h = 6;
+  const BentTable table = bentTable(64, 512, 512);
+  struct Layout {
+    const char* name;
+    cg::PixelFormat format;
+    bool translucent;  // some pixels below full alpha
   };
-  for (const Table& table : {Table{64, 512, 512}, Table{16, 64, 64}, Table{2, 4, 2}}) {
-    // The table picture, and the same values as the reference reads them.
-    const int n = table.n, perRow = table.width / n;
-    auto data =
-        std::make_shared<std::vector<std::uint8_t>>(std::size_t(table.width) * table.height * 4);
-    std::vector<std::array<float, 3>> cube(std::size_t(n) * n * n);
-    for (int b = 0; b < n; ++b)
-      for (int g = 0; g < n; ++g)
-        for (int r = 0; r < n; ++r) {
-          const auto c = bent({double(r) / (n - 1), double(g) / (n - 1), double(b) / (n - 1)});
-          const int x = (b % perRow) * n + r, y = (b / perRow) * n + g;
-          std::uint8_t* p = &(*data)[(std::size_t(y) * table.width + x) * 4];
-          for (int i = 0; i < 3; ++i) {
-            p[i] = std::uint8_t(std::lround(c[i] * 255));
-            cube[(std::size_t(b) * n + g) * n + r][i] = p[i] / 255.0f;
-          }
-          p[3] = 255;
-        }
-    const auto picture = cg::Image::make(table.width, table.height, table.width * 4,
-                                         cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), data);
-    for (float intensity : {1.0f, 0.8f, 0.37f, 0.0f}) {
-      ColorLookupFilter f;
-      f.inputImage = Image::fromCIImage(input).unpremultiplyingAlpha();
-      f.inputColorLookupTable = Image::fromCGImage(picture).unpremultiplyingAlpha();
-      f.intensity = intensity;
-      const auto out = f.outputImage();
-      ASSERT_TRUE(out);
-      const ci::Image looked = context->makeCIImage(*out);
-      // Whole image in tiles of 16 and 20, one column, one row, an odd inner rect.
-      struct Region {
-        int x, y, w, h, tile;
-      };
-      for (const Region& rg :
-           {Region{0, 0, w, h, 16}, Region{0, 0, w, h, 20}, Region{28, 0, 1, h, 16},
-            Region{0, 6, w, 1, 16}, Region{3, 1, 13, 5, 256}}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "n " << n << " intensity " << intensity << " region " << rg.x << "," << rg.y
-                     << " " << rg.w << "x" << rg.h << " tile " << rg.tile);
-        const auto got = ci::test::renderFloats(
-            looked, {{double(rg.x), double(rg.y)}, {double(rg.w), double(rg.h)}},
-            {.workingFormat = ci::Format::RGBAf, .tileSize = rg.tile});
-        for (int y = 0; y < rg.h; ++y)
-          for (int x = 0; x < rg.w; ++x) {
-            const auto& src = pixels[std::size_t(rg.y + y) * w + rg.x + x];
-            const auto expected = referenceLookup(cube, n, src, intensity);
-            const auto g = ci::test::px(got, rg.w, x, y);
-            SCOPED_TRACE(::testing::Message() << "pixel " << rg.x + x << "," << rg.y + y);
-            EXPECT_EQ(g[3], expected[3]);
-            for (int c = 0; c < 3; ++c) {
-              const float a = expected[3];
-              if (a > 1e-30f && a < kInf) {
-                // In encoded values, where the table works: float32 polynomial transfer
-                // curves, well under a tenth of an 8-bit step.
-                EXPECT_NEAR(encodeExact(g[c] / a), encodeExact(expected[c] / a), 2e-4) << c;
-              } else if (a < kInf) {
-                EXPECT_NEAR(g[c], expected[c], 1e-6f) << c;
-              }
-            }
-          }
-      }
+  const Layout layouts[] = {
+      {"BGRA premultiplied, opaque", cg::PixelFormat::bgra8(), false},
+      {"BGRA premultiplied, translucent", cg::PixelFormat::bgra8(), true},
+      {"RGBA straight alpha", cg::PixelFormat::rgba8(cg::AlphaInfo::Last), true},
+      {"RGB, alpha skipped", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast), false},
+  };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
+    const cg::PixelLayout stored = *cg::PixelLayout::of(layout.format, 3);
+    for (std::size_t k = 0; k < std::size_t(w) * h; ++k) {
+      std::uint8_t* p = &(*bytes)[k * 4];
+      // Whole blocks of eight opaque pixels, and pixels below full alpha scattered elsewhere.
+      const int a = layout.translucent && k >= 16 && k % 7 == 0 ? byte(rng) : 255;
+      for (int c = 0; c < 3; ++c)
+        p[stored.color[c]] = std::uint8_t(stored.premultiplied ? byte(rng) * a / 255 : byte(rng));
+      if (stored.alpha >= 0) p[stored.alpha] = std::uint8_t(a);
     }
+    const auto picture = cg::Image::make(w, h, w * 4, layout.format, cg::ColorSpace::sRGB(), bytes);
+    const ci::Image input = ci::Image::fromCGImage(picture);
+    // The reference reads the picture's working values.
+    const auto decoded = ci::test::renderFloats(input, {{0, 0}, {double(w), double(h)}},
+                                                {.workingFormat = ci::Format::RGBAf});
+    std::vector<std::array<float, 4>> pixels(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ci::test::px(decoded, w, x, y);
+    for (float intensity : {1.0f, 0.37f}) expectPlainLookUp(input, pixels, w, h, table, intensity);
   }
 }
 
