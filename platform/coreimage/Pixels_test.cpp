@@ -1,0 +1,53 @@
+#include "platform/coreimage/Pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/coreimage/Nodes.h"
+
+namespace ci {
+namespace {
+
+// The encoder tells linear values apart in steps of 1/65535: every step, in vector blocks and
+// in the pixels after the last whole block, gives the correctly rounded sRGB byte.
+TEST(EncodeRow, EveryOpaqueLevelGivesTheRoundedSRGBByte) {
+  constexpr int kLevels = 65536;
+  const int n = kLevels + 3;
+  const auto channels = [](int k) {
+    return std::array<int, 3>{k % kLevels, (k * 7919 + 13) % kLevels, (kLevels - 1 - k % kLevels)};
+  };
+  std::vector<float> working(std::size_t(n) * 4);
+  for (int k = 0; k < n; ++k) {
+    const auto q = channels(k);
+    for (int c = 0; c < 3; ++c) working[std::size_t(k) * 4 + c] = float(q[c]) / (kLevels - 1);
+    working[std::size_t(k) * 4 + 3] = 1;
+  }
+  const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
+  for (const Format format : {Format::RGBA8, Format::BGRA8}) {
+    SCOPED_TRACE(format == Format::BGRA8 ? "BGRA" : "RGBA");
+    std::vector<std::uint8_t> bytes(std::size_t(n) * 4);
+    encodeRow(working.data(), format, srgb, bytes.data(), n);
+    int wrong = 0;
+    for (int k = 0; k < n && wrong < 10; ++k) {
+      const auto q = channels(k);
+      const std::uint8_t* p = &bytes[std::size_t(k) * 4];
+      for (int c = 0; c < 3; ++c) {
+        const float v = float(q[c]) / (kLevels - 1);
+        const long expected = std::lround(std::clamp(linearToSrgb(v), 0.0f, 1.0f) * 255.0f);
+        const int at = format == Format::BGRA8 ? 2 - c : c;
+        if (p[at] != expected)
+          ++wrong, ADD_FAILURE() << "level " << q[c] << " channel " << c << ": " << int(p[at])
+                                 << " instead of " << expected;
+      }
+      if (p[3] != 255) ++wrong, ADD_FAILURE() << "alpha " << int(p[3]) << " at " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ci
