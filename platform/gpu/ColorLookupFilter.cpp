@@ -6,11 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/coreimage/Node.h"
 #include "platform/coreimage/PointOps.h"
 #include "platform/gpu/BitmapValues.h"
+#include "platform/graphics/PixelMemory.h"
 
 namespace gpu {
 namespace {
@@ -96,20 +98,24 @@ void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
 }
 
 // The table as a cube of N³ RGBA entries (alpha unused), red fastest, then green, then blue.
+// Its pages are huge where the system offers them: look-ups land all over it.
 struct Cube {
   int n = 0;
-  std::vector<float> entries;
+  std::shared_ptr<std::uint8_t[]> storage;
+  float* entries = nullptr;
 };
 
 Cube cubeFromTable(const std::vector<float>& values, int width, int n) {
-  Cube cube{n, std::vector<float>(std::size_t(n) * n * n * 4)};
+  Cube cube{n, cg::makeZeroedPixelStorage(std::size_t(n) * n * n * 4 * sizeof(float))};
+  if (!cube.storage) throw std::bad_alloc();
+  cube.entries = reinterpret_cast<float*>(cube.storage.get());
   const int tilesPerRow = width / n;
   for (int b = 0; b < n; ++b) {
     const int tx = (b % tilesPerRow) * n, ty = (b / tilesPerRow) * n;
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) {
         const float* p = &values[(std::size_t(ty + g) * width + tx + r) * 4];
-        std::copy(p, p + 3, &cube.entries[((std::size_t(b) * n + g) * n + r) * 4]);
+        std::copy(p, p + 3, cube.entries + ((std::size_t(b) * n + g) * n + r) * 4);
       }
   }
   return cube;
@@ -200,7 +206,7 @@ class Lookup {
       const I8 at = (ib * n + ig) * n + ir;
       std::memcpy(l.at + i, &at, sizeof at);
     }
-    const float* lut = cube_->entries.data();
+    const float* lut = cube_->entries;
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
     for (int i = 0; i < count; i += 2) {
       // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/graphics/PixelMemory.h"
+
 namespace cg {
 
 bool imageSizeAllowed(size_t width, size_t height, size_t bytesPerPixel) {
@@ -114,25 +116,30 @@ std::unique_ptr<Bitmap> Bitmap::make(size_t width, size_t height, PixelFormat fo
   b->format_ = format;
   b->layout_ = *layout;
   b->colorSpace_ = format.info.alpha == AlphaInfo::Only ? nullptr : std::move(colorSpace);
-  b->data_ = std::make_shared<std::vector<uint8_t>>(bytesPerRow * height);
+  b->size_ = bytesPerRow * height;
+  b->data_ = makeZeroedPixelStorage(b->size_);
+  if (!b->data_) return nullptr;
   return b;
 }
 
 void Bitmap::writeRow(size_t y, const float* rgba) { packRow(layout_, rgba, row(y), width_); }
 
 ImageRef Bitmap::makeImage() const {
-  auto copy = std::make_shared<std::vector<uint8_t>>(*data_);
-  return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, std::move(copy));
+  auto copy = makePixelStorage(size_);
+  if (!copy) return nullptr;
+  if (size_) std::memcpy(copy.get(), data_.get(), size_);
+  return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, std::move(copy), size_);
 }
 
 ImageRef Bitmap::shareImage() const {
-  return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_);
+  return Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_, size_);
 }
 
 ImageRef Bitmap::takeImage() {
   if (!data_) return nullptr;
-  ImageRef img = Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_);
-  data_ = std::make_shared<std::vector<uint8_t>>();
+  ImageRef img = Image::make(width_, height_, bytesPerRow_, format_, colorSpace_, data_, size_);
+  data_.reset();
+  size_ = 0;
   width_ = height_ = 0;
   return img;
 }

@@ -104,8 +104,8 @@ class Bitmap {
   const PixelFormat& format() const { return format_; }
   const ColorSpaceRef& colorSpace() const { return colorSpace_; }
   const PixelLayout& layout() const { return layout_; }
-  uint8_t* data() { return data_->data(); }
-  const uint8_t* data() const { return data_->data(); }
+  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return data_.get(); }
   uint8_t* row(size_t y) { return data() + y * bytesPerRow_; }
   const uint8_t* row(size_t y) const { return data() + y * bytesPerRow_; }
 
@@ -127,7 +127,8 @@ class Bitmap {
   PixelFormat format_;
   PixelLayout layout_;
   ColorSpaceRef colorSpace_;
-  std::shared_ptr<std::vector<uint8_t>> data_;
+  std::shared_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
 };
 
 }  // namespace cg

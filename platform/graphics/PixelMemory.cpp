@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
 #include <new>
 
 namespace cg {
@@ -44,6 +45,13 @@ std::shared_ptr<uint8_t[]> makePixelStorage(size_t bytes) {
   auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
   if (!p) return nullptr;
   return std::shared_ptr<uint8_t[]>(p, [bytes](uint8_t* m) { freePixelMemory(m, bytes); });
+}
+
+std::shared_ptr<uint8_t[]> makeZeroedPixelStorage(size_t bytes) {
+  auto p = makePixelStorage(bytes);
+  // Mapped blocks come zeroed from the system, untouched.
+  if (p && bytes < kMapFrom) std::memset(p.get(), 0, bytes);
+  return p;
 }
 
 }  // namespace cg

@@ -14,5 +14,7 @@ void freePixelMemory(void* memory, size_t bytes);
 
 // The same memory owned by a shared pointer; null when it cannot be allocated.
 std::shared_ptr<uint8_t[]> makePixelStorage(size_t bytes);
+// The same, every byte zero.
+std::shared_ptr<uint8_t[]> makeZeroedPixelStorage(size_t bytes);
 
 }  // namespace cg
