@@ -64,6 +64,17 @@ class PostgresCluster {
     char pattern[] = "/tmp/mirvok-pg-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("test cluster: no temporary folder");
     dir_ = pattern;
+    // A cluster that cannot start leaves no folder behind.
+    try {
+      create();
+    } catch (...) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+      throw;
+    }
+  }
+
+  void create() {
     data_ = dir_ + "/data";
     asPostgres_ = geteuid() == 0;
     if (asPostgres_) {
