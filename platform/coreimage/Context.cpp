@@ -30,9 +30,7 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
     for (int y = tile.rect.y; y < tile.rect.maxY(); ++y) {
       std::uint8_t* dst = base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +
                           static_cast<std::size_t>(tile.rect.x - r.x) * bpp;
-      // The tile's next row, a whole destination row away, fetched ahead for writing.
-      if (y + 1 < tile.rect.maxY())
-        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(dst - rowBytes + k, 1);
+      if (y + 1 < tile.rect.maxY()) prefetchRowForWriting(dst - rowBytes, bytes);
       encodeRow(tile.row(y), format, enc, dst, tile.rect.w);
     }
   });

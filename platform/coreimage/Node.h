@@ -74,6 +74,15 @@ struct Buf {
   void clearOutside(const IRect& keep) const;
 };
 
+// Fetches `bytes` bytes at p into the caches ahead of use. Tiles read and write picture rows
+// that lie a whole picture row apart, where the hardware prefetcher does not look.
+inline void prefetchRow(const void* p, std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(static_cast<const char*>(p) + k);
+}
+inline void prefetchRowForWriting(void* p, std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(static_cast<char*>(p) + k, 1);
+}
+
 // Uninitialised float storage for whole-region buffers; freed blocks are kept for reuse (up
 // to a limit) so repeated renders do not fault fresh pages in.
 class PixelBlock {

@@ -66,9 +66,7 @@ class BitmapNode final : public Node {
     const std::size_t bytes = static_cast<std::size_t>(out.rect.w) * image_->format().bytesPerPixel();
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       const std::uint8_t* src = at(out.rect.x, y);
-      // A tile's rows lie a whole picture row apart: the prefetcher does not see the next.
-      if (y + 1 < out.rect.maxY())
-        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(src + rowAbove() + k);
+      if (y + 1 < out.rect.maxY()) prefetchRow(src + rowAbove(), bytes);
       decodeRow(layout_, src, enc_, out.row(y), out.rect.w);
     }
   }

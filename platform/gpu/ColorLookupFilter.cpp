@@ -102,20 +102,19 @@ void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
 struct Cube {
   int n = 0;
   std::shared_ptr<std::uint8_t[]> storage;
-  float* entries = nullptr;
+  float* entries() const { return reinterpret_cast<float*>(storage.get()); }
 };
 
 Cube cubeFromTable(const std::vector<float>& values, int width, int n) {
   Cube cube{n, cg::makeZeroedPixelStorage(std::size_t(n) * n * n * 4 * sizeof(float))};
   if (!cube.storage) throw std::bad_alloc();
-  cube.entries = reinterpret_cast<float*>(cube.storage.get());
   const int tilesPerRow = width / n;
   for (int b = 0; b < n; ++b) {
     const int tx = (b % tilesPerRow) * n, ty = (b / tilesPerRow) * n;
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) {
         const float* p = &values[(std::size_t(ty + g) * width + tx + r) * 4];
-        std::copy(p, p + 3, cube.entries + ((std::size_t(b) * n + g) * n + r) * 4);
+        std::copy(p, p + 3, cube.entries() + ((std::size_t(b) * n + g) * n + r) * 4);
       }
   }
   return cube;
@@ -206,7 +205,7 @@ class Lookup {
       const I8 at = (ib * n + ig) * n + ir;
       std::memcpy(l.at + i, &at, sizeof at);
     }
-    const float* lut = cube_->entries;
+    const float* lut = cube_->entries();
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
     for (int i = 0; i < count; i += 2) {
       // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed
@@ -284,9 +283,7 @@ class StoredColorLookupNode final : public ci::Node {
     const std::size_t bytes = std::size_t(out.rect.w) * 4;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       const std::uint8_t* s = source_.at(out.rect.x, y);
-      // A tile's rows lie a whole picture row apart: the prefetcher does not see the next.
-      if (y + 1 < out.rect.maxY())
-        for (std::size_t k = 0; k < bytes; k += 64) __builtin_prefetch(s + source_.rowAbove() + k);
+      if (y + 1 < out.rect.maxY()) ci::prefetchRow(s + source_.rowAbove(), bytes);
       float* d = out.row(y);
       forChunks(
           out.rect.w,
