@@ -1,5 +1,7 @@
 #include "platform/coreimage/Context.h"
 
+#include <cmath>
+
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Evaluator.h"
 #include "platform/coreimage/Node.h"
@@ -17,6 +19,13 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
   const IRect r = IRect::fromRect(bounds);
   if (r.empty() || bounds.isInfinite())
     throw RenderError("ci::Context::render: bounds must be finite and not empty");
+  // The destination holds exactly the bounds' rows and columns, so a fractional edge, which
+  // would round outward past them, is refused.
+  const double tolerance = 1e-9;
+  if (std::abs(r.x - bounds.minX()) > tolerance || std::abs(r.y - bounds.minY()) > tolerance ||
+      std::abs(r.maxX() - bounds.maxX()) > tolerance ||
+      std::abs(r.maxY() - bounds.maxY()) > tolerance)
+    throw RenderError("ci::Context::render: bounds must lie on whole pixels");
   if (!data) throw RenderError("ci::Context::render: no destination");
   const std::size_t bpp = bytesPerPixel(format);
   if (rowBytes < static_cast<std::size_t>(r.w) * bpp)

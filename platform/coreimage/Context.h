@@ -37,7 +37,8 @@ class Context {
   // Renders `bounds` of the image into a bitmap (rows top to bottom, premultiplied alpha) in
   // the given format and colour space (null: working values unchanged). Pixels outside the
   // image's extent are transparent. Throws RenderError for a bad destination (null data,
-  // rows too short, empty or infinite bounds).
+  // rows too short, empty or infinite bounds, or bounds off the pixel grid: the bitmap holds
+  // exactly bounds.width × bounds.height pixels).
   void render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
               Format format, const cg::ColorSpaceRef& colorSpace) const;
   // Fills the pixel buffer with `bounds` of the image (the buffer's own colour space when

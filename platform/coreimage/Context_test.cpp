@@ -172,6 +172,11 @@ TEST(ContextTest, BadDestinationsFailCleanly) {
                RenderError);
   EXPECT_THROW(ctx->render(img, buf.data(), 64, cg::Rect::infinite(), Format::RGBAf, nullptr),
                RenderError);
+  // Off the pixel grid the rows would round outward past the bitmap.
+  for (const cg::Rect& r : {cg::Rect(0, 0.5, 4, 3), cg::Rect(0.25, 0, 3, 4), cg::Rect(0, 0, 3.5, 4),
+                            cg::Rect(0, 0, 4, 3.2)})
+    EXPECT_THROW(ctx->render(img, buf.data(), 64, r, Format::RGBAf, nullptr), RenderError)
+        << r.minX() << "," << r.minY() << " " << r.width() << "x" << r.height();
 }
 
 TEST(ContextTest, PixelBuffersAndCGImagesRoundTrip) {

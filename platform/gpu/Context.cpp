@@ -143,7 +143,10 @@ std::shared_ptr<RenderTask> Context::startTask(const Image& image, cg::PixelBuff
   const bool straight = destinationAlphaType == AlphaType::nonPremultiplied;
   auto renderer = renderer_;
   cg::PixelBuffer* dst = &buffer;
-  commands->encode([recipe, straight, renderer, dst, e, w, h] {
+  // The destination's pixel grid: the extent's origin rounded to the nearest pixel, so every
+  // strip below covers whole pixels and exactly the rows its scratch holds.
+  const double x0 = std::round(e.minX()), y0 = std::round(e.minY());
+  commands->encode([recipe, straight, renderer, dst, x0, y0, w, h] {
     // Strips of rows keep the float scratch small.
     constexpr long kStrip = 64;
     std::vector<float> scratch;
@@ -151,8 +154,7 @@ std::shared_ptr<RenderTask> Context::startTask(const Image& image, cg::PixelBuff
       const long rows = std::min(kStrip, h - top);
       scratch.assign(std::size_t(w) * rows * 4, 0.0f);
       // Rows run top to bottom; Core Image's y grows upwards.
-      const cg::Rect strip{{e.minX(), e.minY() + double(h - top - rows)},
-                           {double(w), double(rows)}};
+      const cg::Rect strip{{x0, y0 + double(h - top - rows)}, {double(w), double(rows)}};
       renderer->render(recipe, scratch.data(), std::size_t(w) * 16, strip, ci::Format::RGBAf,
                        cg::ColorSpace::sRGB());
       for (long r = 0; r < rows; ++r) {

@@ -93,5 +93,37 @@ TEST(GPUContext, NoReadBackImageForPartPixelsOrAnUnmanagedSpace) {
   EXPECT_FALSE(context->makeReadBackImage(Image::fromCIImage(plain), cg::ColorSpace::displayP3()));
 }
 
+TEST(GPUContext, TasksOverFractionalExtentsFillTheirBufferAndNoMore) {
+  // Strips of a fractional extent once wrote rounded-out rows past their scratch; the
+  // sanitizers see any write outside the buffers here.
+  const auto context = Context::make(Device::systemDefault());
+  const cg::Rect crops[] = {
+      {0, 11.7647, 240, 296.471},  // a turned clip's look thumbnail
+      {0.5, 0.5, 1, 1},            // one pixel
+      {3.3, 7.9, 17.2, 129.6},     // odd, past two strips
+      {-2.75, -0.4, 63.5, 64.5},   // negative origin, one row past a strip
+      {10, 20, 5, 128},            // whole, exactly two strips
+  };
+  const ci::Image source = ci::test::patternImage(600, 600)
+                               .settingAlphaOne(cg::Rect(0, 0, 600, 600))
+                               .transformed(cg::AffineTransform::translation(-100, -100));
+  for (const cg::Rect& crop : crops) {
+    SCOPED_TRACE(std::to_string(crop.minX()) + "," + std::to_string(crop.minY()) + " " +
+                 std::to_string(crop.width()) + "x" + std::to_string(crop.height()));
+    const auto w = std::size_t(std::lround(crop.width())),
+               h = std::size_t(std::lround(crop.height()));
+    auto buffer =
+        cg::PixelBuffer::make(w, h, cg::PixelBuffer::Format::BGRA32, cg::ColorSpace::sRGB());
+    ASSERT_TRUE(buffer);
+    auto task = context->startTask(Image::fromCIImage(source.cropped(crop)), *buffer, false,
+                                   AlphaType::premultiplied);
+    task->waitUntilCompleted();
+    EXPECT_EQ(task->status(), CommandBuffer::Status::completed);
+    // The middle pixel lies inside the crop: opaque.
+    if (w >= 3 && h >= 3)
+      EXPECT_EQ(buffer->baseAddress()[(h / 2) * buffer->bytesPerRow() + (w / 2) * 4 + 3], 255);
+  }
+}
+
 }  // namespace
 }  // namespace gpu

@@ -297,17 +297,20 @@ ci::Image VideoInterlaceEffect::apply(const ci::Image& image, std::uint64_t, av:
     previousPixelBuffer_.reset();
     return image;
   }
-  // A copy of the frame, so the next frame combs with these pixels and not its own recipe.
+  // A copy of the frame, so the next frame combs with these pixels and not its own recipe;
+  // on whole pixels, the extent's origin rounded to the nearest.
   const double w = std::round(e.width()), h = std::round(e.height());
+  const cg::Rect grid(std::round(e.minX()), std::round(e.minY()), w, h);
   if (!(w > 0) || !(h > 0)) return image;
   const auto space = cg::ColorSpace::linearSRGB();
   auto buffer = cg::PixelBuffer::make(size_t(w), size_t(h), cg::PixelBuffer::Format::RGBAHalf64,
                                       space);
   if (!buffer) return image;
-  RenderContext::sharedContext()->render(image, *buffer, e, space);
-  const ci::Image snapshot = ci::Image::fromPixelBuffer(*buffer, space)
-                                 .transformed(cg::AffineTransform::translation(e.minX(), e.minY()))
-                                 .cropped(e);
+  RenderContext::sharedContext()->render(image, *buffer, grid, space);
+  const ci::Image snapshot =
+      ci::Image::fromPixelBuffer(*buffer, space)
+          .transformed(cg::AffineTransform::translation(grid.minX(), grid.minY()))
+          .cropped(e);
   ci::Image result = snapshot;
   if (previousImage_ && previousImage_->extent() == e) {
     const auto out = kernel->apply(
