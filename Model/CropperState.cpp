@@ -153,6 +153,13 @@ std::optional<CropperState> CropperState::decode(const fnd::Data& bytes) {
   }
 }
 
+int exifOrientation(int64_t raw) {
+  constexpr int kExif[] = {1, 3, 8, 6, 2, 4, 5, 7};
+  return raw >= 0 && raw < 8 ? kExif[raw] : 1;
+}
+
+bool turnsQuarter(int64_t raw) { return raw == 2 || raw == 3 || raw == 6 || raw == 7; }
+
 double maxCroppedWidth(cg::Size box, const CropOutputLimits& limits) {
   const double w = box.width, h = box.height;
   if (w > h) return std::min(limits.longSide, w * limits.shortSide / h);
@@ -166,11 +173,17 @@ std::optional<cg::Size> CropperState::croppedPixelSize(cg::Size imageSize,
   const double iw = imageViewBoundsSize.width;
   const double xScale = std::hypot(imageViewTransform.a, imageViewTransform.c);
   if (!(cropW > 0 && cropH > 0 && iw > 0 && xScale > 0)) return std::nullopt;
-  const double width =
-      std::min(cropW * imageSize.width / (xScale * iw), maxCroppedWidth({cropW, cropH}, limits));
+  const double maxWidth = maxCroppedWidth({cropW, cropH}, limits);
+  const double width = std::min(cropW * imageSize.width / (xScale * iw), maxWidth);
   const double height = cropH / cropW * width;
   if (!std::isfinite(width) || !std::isfinite(height)) return std::nullopt;
-  const cg::Size out{std::floor(width), std::floor(height)};
+  // The nearest whole pixels, so a crop of the whole picture keeps every one, but never past
+  // the limits.
+  auto whole = [](double v, double limit) {
+    const double r = std::round(v);
+    return r <= limit ? r : std::floor(v);
+  };
+  const cg::Size out{whole(width, maxWidth), whole(height, cropH / cropW * maxWidth)};
   if (out.width < 1 || out.height < 1) return std::nullopt;
   return out;
 }

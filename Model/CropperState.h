@@ -60,6 +60,11 @@ struct CropperState {
                                            const CropOutputLimits& limits = {}) const;
 };
 
+// The EXIF orientation of a shown picture's orientation value (0…7; 1 for any other), and
+// whether that orientation turns the picture a quarter.
+int exifOrientation(int64_t imageOrientationRawValue);
+bool turnsQuarter(int64_t imageOrientationRawValue);
+
 // The widest output a crop box of this size may have so that neither side exceeds the limits.
 double maxCroppedWidth(cg::Size cropBox, const CropOutputLimits& limits = {});
 

@@ -136,6 +136,10 @@ TEST(CropperState, CroppedSizeHeldToLimits) {
       {"square", {20000, 20000}, {20000, 20000}, 20000, {12800, 12800}},
       {"tall", {1000, 60000}, {1000, 60000}, 1000, {853, 51200}},
       {"doctored huge zoom", {350, 466}, {4e9, 4e9}, 1e-6, {12800, 17042}},
+      // A whole picture turned a quarter keeps every pixel.
+      {"600 × 400 turned", {225, 337.5 - 1e-9}, {400, 600}, 225, {400, 600}},
+      {"640 × 427 turned", {219.375, 328.8}, {427, 640}, 219.375, {427, 640}},
+      {"rounded down at the limit", {1000, 59000}, {1000, 59000}, 1000, {867, 51200}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,14 +8,6 @@
 namespace mirvok {
 namespace {
 
-// The EXIF orientation of a UIKit orientation value (0…7).
-int exifOrientation(int64_t raw) {
-  constexpr int kExif[] = {1, 3, 8, 6, 2, 4, 5, 7};
-  return raw >= 0 && raw < 8 ? kExif[raw] : 1;
-}
-
-bool turnsQuarter(int64_t raw) { return raw == 2 || raw == 3 || raw == 6 || raw == 7; }
-
 // Bitmaps without usable alpha skip it; straight alpha becomes premultiplied.
 cg::AlphaInfo drawableAlpha(cg::AlphaInfo alpha) {
   switch (alpha) {

@@ -9,20 +9,6 @@ namespace {
 bool positive(double v) { return std::isfinite(v) && v > 0; }
 bool positive(cg::Size s) { return positive(s.width) && positive(s.height); }
 
-// The picture orientation the frame takes for a stored orientation value.
-int frameOrientation(int raw) {
-  switch (raw) {
-    case 1: return 3;
-    case 2: return 8;
-    case 3: return 6;
-    case 4: return 2;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 7;
-    default: return 1;
-  }
-}
-
 }  // namespace
 
 bool VideoCrop::isUsable() const {
@@ -80,7 +66,10 @@ std::optional<cg::Size> cropTargetSize(const std::optional<VideoCrop>& crop,
   if (!crop || !crop->isUsable() || !sourcePixelSize || !positive(*sourcePixelSize) ||
       !(frameExtent.width() > 1) || frameExtent.isInfinite())
     return std::nullopt;
-  double w = sourcePixelSize->width, h = sourcePixelSize->height;
+  // The source as the cropper shows it: a quarter turn swaps its sides.
+  cg::Size source = *sourcePixelSize;
+  if (turnsQuarter(crop->imageOrientationRawValue)) std::swap(source.width, source.height);
+  double w = source.width, h = source.height;
   const double s = std::hypot(crop->a, crop->c);
   if (crop->cropBoxSize.width > 1 && crop->cropBoxSize.height > 1 &&
       crop->imageViewBoundsSize.width > 1 && s > 0.0001 && w > 1) {
@@ -88,7 +77,7 @@ std::optional<cg::Size> cropTargetSize(const std::optional<VideoCrop>& crop,
     h = crop->cropBoxSize.height / crop->cropBoxSize.width * w;
   }
   // A crop never asks for more pixels than the source has.
-  const double fit = std::min({1.0, sourcePixelSize->width / w, sourcePixelSize->height / h});
+  const double fit = std::min({1.0, source.width / w, source.height / h});
   w *= fit;
   h *= fit;
   if (!previewWidth) return cg::Size{evenDimension(w), evenDimension(h)};
@@ -117,7 +106,7 @@ ci::Image cropVideoFrame(const ci::Image& image, const VideoCrop& crop, double w
                          double height) {
   const cg::Rect e = image.extent();
   if (e.isEmpty() || e.isInfinite() || !(width > 1) || !(height > 1)) return image;
-  ci::Image oriented = image.oriented(frameOrientation(crop.imageOrientationRawValue));
+  ci::Image oriented = image.oriented(exifOrientation(crop.imageOrientationRawValue));
   const cg::Rect oe = oriented.extent();
   oriented = oriented.transformed(cg::AffineTransform::translation(-oe.minX(), -oe.minY()));
   const cg::Size source{oe.width(), oe.height()};

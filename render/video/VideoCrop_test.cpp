@@ -33,6 +33,12 @@ TEST(VideoCrop, TargetSizes) {
   nanAngle.angle = NAN;
   VideoCrop zoomedOut = view({390, 219.375}, {390, 219.375});
   zoomedOut.a = zoomedOut.d = 0.5;  // would ask for twice the source
+  VideoCrop turnedOnce = view({219.375, 390}, {219.375, 390});
+  turnedOnce.imageOrientationRawValue = 2;
+  VideoCrop turnedBack = view({219.375, 390}, {219.375, 390});
+  turnedBack.imageOrientationRawValue = 3;
+  VideoCrop upsideDown = view({390, 219.375}, {390, 219.375});
+  upsideDown.imageOrientationRawValue = 1;
   struct Case {
     const char* name;
     std::optional<VideoCrop> crop;
@@ -45,20 +51,28 @@ TEST(VideoCrop, TargetSizes) {
        std::nullopt, frame, cg::Size{1920, 1080}},
       {"half the view wide", view({195, 219.375}, {390, 219.375}), cg::Size{1920, 1080},
        std::nullopt, frame, cg::Size{960, 1080}},
-      {"preview at half width", view({195, 219.375}, {390, 219.375}), cg::Size{1920, 1080},
-       960.0, frame, cg::Size{480, 540}},
+      {"preview at half width", view({195, 219.375}, {390, 219.375}), cg::Size{1920, 1080}, 960.0,
+       frame, cg::Size{480, 540}},
       {"no crop", std::nullopt, cg::Size{1920, 1080}, std::nullopt, frame, std::nullopt},
       {"no source size", view({390, 219.375}, {390, 219.375}), std::nullopt, std::nullopt, frame,
        std::nullopt},
-      {"one-pixel frame", view({390, 219.375}, {390, 219.375}), cg::Size{1920, 1080},
-       std::nullopt, cg::Rect(0, 0, 1, 1080), std::nullopt},
+      {"one-pixel frame", view({390, 219.375}, {390, 219.375}), cg::Size{1920, 1080}, std::nullopt,
+       cg::Rect(0, 0, 1, 1080), std::nullopt},
       {"orientation out of range", rotatedOut, cg::Size{1920, 1080}, std::nullopt, frame,
        std::nullopt},
       {"non-finite angle", nanAngle, cg::Size{1920, 1080}, std::nullopt, frame, std::nullopt},
-      {"zero source width", view({390, 219.375}, {390, 219.375}), cg::Size{0, 1080},
-       std::nullopt, frame, std::nullopt},
+      {"zero source width", view({390, 219.375}, {390, 219.375}), cg::Size{0, 1080}, std::nullopt,
+       frame, std::nullopt},
       {"never larger than the source", zoomedOut, cg::Size{1920, 1080}, std::nullopt, frame,
        cg::Size{1920, 1080}},
+      // A quarter turn keeps every pixel, on the turned sides.
+      {"turned once", turnedOnce, cg::Size{1280, 720}, std::nullopt, cg::Rect(0, 0, 1280, 720),
+       cg::Size{720, 1280}},
+      {"turned the other way", turnedBack, cg::Size{1280, 720}, std::nullopt,
+       cg::Rect(0, 0, 1280, 720), cg::Size{720, 1280}},
+      {"turned, preview", turnedOnce, cg::Size{1280, 720}, 640.0, cg::Rect(0, 0, 1280, 720),
+       cg::Size{360, 640}},
+      {"upside down", upsideDown, cg::Size{1920, 1080}, std::nullopt, frame, cg::Size{1920, 1080}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,19 +113,19 @@ TEST(VideoCrop, ThinCropBoxIsOnlyACut) {
 
 TEST(VideoCrop, TheCropperStateCutsAsItsGeometrySays) {
   CropperState state;
-  state.cropBoxFrame = cg::Rect(10, 20, 390, 219.375);
-  state.imageViewBoundsSize = {390, 219.375};
+  state.cropBoxFrame = cg::Rect(10, 20, 219.375, 390);
+  state.imageViewBoundsSize = {219.375, 390};
   state.imageViewTransform = cg::AffineTransform::scale(1, 1);
   state.imageOrientationRawValue = 3;
   const VideoCrop crop = VideoCrop::from(state);
-  EXPECT_EQ(crop.cropBoxSize, (cg::Size{390, 219.375}));
+  EXPECT_EQ(crop.cropBoxSize, (cg::Size{219.375, 390}));
   EXPECT_EQ(crop.imageOrientationRawValue, 3);
   EXPECT_TRUE(crop.isUsable());
   EXPECT_EQ(cropTargetSize(std::optional<CropperState>(state), cg::Size{1920, 1080}, std::nullopt,
                            cg::Rect(0, 0, 1920, 1080)),
-            (cg::Size{1920, 1080}));
+            (cg::Size{1080, 1920}));
   const ci::Image frame = ci::test::patternImage(16, 10);
-  EXPECT_EQ(cropVideoFrame(frame, state, 8, 6).extent(), cg::Rect(0, 0, 8, 6));
+  EXPECT_EQ(cropVideoFrame(frame, state, 6, 8).extent(), cg::Rect(0, 0, 6, 8));
   // An orientation outside 0…7 means no crop.
   state.imageOrientationRawValue = 9;
   EXPECT_FALSE(VideoCrop::from(state).isUsable());
