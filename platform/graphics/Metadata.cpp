@@ -357,6 +357,12 @@ std::optional<std::string> textFor(Exiv2::TypeId t, const std::string& key, cons
   return out;
 }
 
+// A tag appears once: a later value (the written resolution over the source's) replaces it.
+void putExif(Exiv2::ExifData& ed, const Exiv2::ExifKey& k, const Exiv2::Value* value) {
+  if (auto it = ed.findKey(k); it != ed.end()) ed.erase(it);
+  ed.add(k, value);
+}
+
 void setExif(Exiv2::ExifData& ed, const std::string& exivKey, const std::string& key,
              const PropertyValue& v, bool gps) {
   try {
@@ -366,7 +372,7 @@ void setExif(Exiv2::ExifData& ed, const std::string& exivKey, const std::string&
       const std::string charset = isAscii(*v.string()) ? "Ascii" : "Unicode";
       Exiv2::CommentValue c;
       if (c.read("charset=" + charset + " " + *v.string()) != 0) return;
-      ed.add(k, &c);
+      putExif(ed, k, &c);
       return;
     }
     const Exiv2::TypeId t = k.defaultTypeId();
@@ -374,7 +380,7 @@ void setExif(Exiv2::ExifData& ed, const std::string& exivKey, const std::string&
     if (!text) return;
     Exiv2::Value::AutoPtr value = Exiv2::Value::create(t);
     if (value->read(*text) != 0) return;
-    ed.add(k, value.get());
+    putExif(ed, k, value.get());
   } catch (const std::exception&) {
     // Unknown tag name: ImageIO drops it too.
   }

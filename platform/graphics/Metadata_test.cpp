@@ -179,6 +179,26 @@ TEST(Metadata, ExiftoolReadsWhatWeWrite) {
   EXPECT_EQ(out, expected);
 }
 
+TEST(Metadata, AWrittenResolutionReplacesTheSources) {
+  if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+  PropertyDictionary props = cameraMetadata();
+  PropertyDictionary& tiff = *props[kImagePropertyTIFFDictionary].dictionary();
+  tiff["XResolution"] = 72;
+  tiff["YResolution"] = 72;
+  tiff["ResolutionUnit"] = 2;
+  props[kImagePropertyDPIWidth] = 300;
+  props[kImagePropertyDPIHeight] = 300;
+  const std::string path = temp("resolution.jpg");
+  writeFileAtomically(path, encode("public.jpeg", props));
+  // -a lists a tag as often as the file holds it.
+  EXPECT_EQ(run("exiftool -a -s -s -s -n -IFD0:XResolution -IFD0:YResolution "
+                "-IFD0:ResolutionUnit '" +
+                path + "'"),
+            "300\n300\n2\n");
+  const auto read = *ImageSource::createWithURL(path)->copyProperties(0);
+  EXPECT_EQ(read.at(kImagePropertyDPIWidth), PropertyValue(300));
+}
+
 TEST(Metadata, WeReadWhatExiftoolWrites) {
   if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
   const std::string path = temp("theirs.jpg");
