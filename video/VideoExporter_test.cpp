@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/av/AssetImageGenerator.h"
 #include "platform/av/AssetReader.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Container.h"
@@ -142,6 +143,54 @@ TEST_F(VideoExporterTest, EachFixtureBecomesAMovieInTheLibrary) {
     EXPECT_EQ(outcome->progress.back(), 1.0f);
     EXPECT_TRUE(std::is_sorted(outcome->progress.begin(), outcome->progress.end()));
     EXPECT_EQ(libraryCount(), ++added);
+  }
+}
+
+TEST_F(VideoExporterTest, MoviesComeOutAtTheSizeTheirPicturesShow) {
+  // Non-square pixels: 64 × 48 coded, each pixel half as wide again.
+  const fs::path wide = root_ / "sar.mov";
+  fs::create_directories(root_);
+  ASSERT_TRUE(
+      av::test::ffmpeg("-f lavfi -i color=c=0x60a040:size=64x48:rate=30:duration=0.5 "
+                       "-vf setsar=3/2 -c:v libx264 -pix_fmt yuv420p \"" +
+                       wide.string() + "\""));
+  // Turned once in the cropper, the whole picture kept.
+  auto turned = FilterHolder::make();
+  turned->update([](FrameSettings& f) {
+    VideoCrop crop;
+    crop.cropBoxSize = crop.imageViewBoundsSize = {219.375, 292.5};
+    crop.imageOrientationRawValue = 2;
+    f.crop = crop;
+    f.cropSourcePixelSize = cg::Size{64, 48};
+  });
+  const struct {
+    const char* name;
+    fs::path source;
+    std::shared_ptr<FilterHolder> holder;
+    cg::Size size;
+  } cases[] = {
+      {"non-square pixels", wide, plain_, {96, 48}},
+      {"turned by the crop", clip("landscape.mov"), turned, {48, 64}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto movie = movieOf(*run(c.source, *c.holder));
+    ASSERT_TRUE(movie);
+    const auto asset = av::Asset::make(fnd::URL::fileURL(*movie));
+    const auto video = asset->tracksWithMediaType(av::MediaType::video);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]->naturalSize(), c.size);
+    EXPECT_EQ(video[0]->formatDescriptions().front().dimensions, c.size);
+    // Every column of a frame holds the picture: none is left black.
+    const auto frame = av::AssetImageGenerator::make(asset)->copyCGImage(av::Time(1, 10));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->bitsPerPixel(), 32u);
+    int blackColumns = 0;
+    for (size_t x = 0; x < frame->width(); ++x) {
+      const uint8_t* p = frame->row(frame->height() / 2) + x * 4;
+      blackColumns += p[0] < 16 && p[1] < 16 && p[2] < 16;
+    }
+    EXPECT_EQ(blackColumns, 0);
   }
 }
 

@@ -53,7 +53,7 @@ void Context::render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect
     throw RenderError("ci::Context::render: bounds do not match the pixel buffer's size");
   const Format f =
       buffer.pixelFormatType() == cg::PixelBuffer::Format::BGRA32 ? Format::BGRA8 : Format::RGBAh;
-  render(image, buffer.baseAddress(), buffer.bytesPerRow(), bounds, f,
+  render(image, buffer.baseAddress(), buffer.bytesPerRow(), r.toRect(), f,
          colorSpace ? colorSpace : buffer.colorSpace());
 }
 
@@ -67,7 +67,7 @@ cg::ImageRef Context::createCGImage(const Image& image, const cg::Rect& rect, Fo
   const cg::ColorSpaceRef space = colorSpace ? colorSpace : options_.outputColorSpace;
   const std::size_t rowBytes = static_cast<std::size_t>(r.w) * bytesPerPixel(format);
   auto data = std::make_shared<std::vector<std::uint8_t>>(rowBytes * static_cast<std::size_t>(r.h));
-  render(image, data->data(), rowBytes, rect, format, space);
+  render(image, data->data(), rowBytes, r.toRect(), format, space);
   return cg::Image::make(static_cast<std::size_t>(r.w), static_cast<std::size_t>(r.h), rowBytes,
                          pixelFormat(format), space ? space : cg::ColorSpace::sRGB(),
                          std::move(data));
