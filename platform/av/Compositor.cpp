@@ -4,23 +4,44 @@
 
 namespace av {
 
+namespace {
+
+// The coded size of a video track's frames; the natural size when the track does not say.
+cg::Size codedSize(const AssetTrack& track) {
+  for (const FormatDescription& f : track.formatDescriptions())
+    if (f.dimensions.width > 0 && f.dimensions.height > 0) return f.dimensions;
+  return track.naturalSize();
+}
+
+}  // namespace
+
 FrameCompositor::FrameCompositor(VideoCompositionRef composition, AssetTrackRef track, bool orient)
     : composition_(std::move(composition)), track_(std::move(track)), orient_(orient) {
   if (composition_ && composition_->renderSize().width > 0 && composition_->renderSize().height > 0)
     size_ = composition_->renderSize();
   else
-    size_ = orient_ || composition_ ? track_->orientedNaturalSize() : track_->naturalSize();
+    size_ = orient_ || composition_ ? track_->orientedNaturalSize() : codedSize(*track_);
   size_ = {std::round(size_.width), std::round(size_.height)};
 }
 
 FrameCompositor::Composed FrameCompositor::compose(const cg::PixelBuffer& source,
                                                    const Time& time) const {
-  const cg::Size sourceSize{double(source.width()), double(source.height())};
+  cg::Size sourceSize{double(source.width()), double(source.height())};
   ci::Image image = ci::Image::fromCGImage(source.shareImage());
   const cg::Rect bounds(0, 0, size_.width, size_.height);
+  if (!composition_ && !orient_) return {image.cropped(bounds), VideoComposition::defaultContext()};
+  // Frames of non-square pixels are stretched to the natural size, which the preferred
+  // transform and the composition's layer transforms are given in.
+  const cg::Size natural = track_->naturalSize();
+  if (natural.width > 0 && natural.height > 0 && sourceSize.width > 0 && sourceSize.height > 0) {
+    const double stretch = natural.width / natural.height * sourceSize.height / sourceSize.width;
+    if (std::abs(stretch - 1) > 1e-9) {
+      image = image.transformed(cg::AffineTransform::scale(stretch, 1));
+      sourceSize.width *= stretch;
+    }
+  }
   if (!composition_) {
-    if (orient_)
-      image = image.transformed(bottomLeftTransform(track_->preferredTransform(), sourceSize));
+    image = image.transformed(bottomLeftTransform(track_->preferredTransform(), sourceSize));
     return {image.cropped(bounds), VideoComposition::defaultContext()};
   }
   if (composition_->handler()) {
