@@ -1,6 +1,10 @@
 #include "home/CroppedImage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/ImageSource.h"
@@ -18,6 +22,10 @@ cg::AlphaInfo drawableAlpha(cg::AlphaInfo alpha) {
     default: return alpha;
   }
 }
+
+// The longest side of one canvas (the drawing backend's own limit is 32767); larger cuts are
+// drawn in tiles of this side.
+constexpr size_t kMaxCanvasSide = 16384;
 
 std::shared_ptr<cg::Context> makeCanvas(size_t width, size_t height, const cg::Image& like) {
   auto context = cg::Context::makeBitmap(width, height, cg::PixelFormat::rgba8(drawableAlpha(like.alphaInfo())),
@@ -57,19 +65,63 @@ std::shared_ptr<const ui::Image> croppedImage(const std::shared_ptr<const ui::Im
                              .translatedBy(state.photoTranslation.x, state.photoTranslation.y)
                              .rotatedBy(state.angle)
                              .scaledBy(std::hypot(m.a, m.c), std::hypot(m.b, m.d));
-  auto canvas = makeCanvas(size_t(outW), size_t(outH), *upright);
-  if (!canvas) return ui::Image::make(*upright);
-  canvas->setShouldAntialias(false);
-  canvas->setInterpolationQuality(cg::InterpolationQuality::High);
-  canvas->scaleBy(outW / cropW, outH / cropH);
-  canvas->translateBy(cropW / 2, cropH / 2);
-  canvas->scaleBy(1, -1);
-  canvas->concatenate(transform);
-  canvas->scaleBy(1, -1);
   const double iw = state.imageViewBoundsSize.width, ih = state.imageViewBoundsSize.height;
-  canvas->drawImage(cg::Rect(-iw / 2, -ih / 2, iw, ih), *upright);
-  const auto result = canvas->makeImage();
-  if (!result) return image;
+  // Draws the cut into a canvas holding the output's pixels from column x0, row y0 (from the
+  // bottom) on.
+  auto draw = [&](cg::Context& canvas, double x0, double y0) {
+    canvas.setShouldAntialias(false);
+    canvas.setInterpolationQuality(cg::InterpolationQuality::High);
+    canvas.translateBy(-x0, -y0);
+    canvas.scaleBy(outW / cropW, outH / cropH);
+    canvas.translateBy(cropW / 2, cropH / 2);
+    canvas.scaleBy(1, -1);
+    canvas.concatenate(transform);
+    canvas.scaleBy(1, -1);
+    canvas.drawImage(cg::Rect(-iw / 2, -ih / 2, iw, ih), *upright);
+  };
+  const auto width = size_t(outW), height = size_t(outH);
+  if (width <= kMaxCanvasSide && height <= kMaxCanvasSide) {
+    auto canvas = makeCanvas(width, height, *upright);
+    if (!canvas) return nullptr;
+    draw(*canvas, 0, 0);
+    const auto result = canvas->makeImage();
+    if (!result) return nullptr;
+    return ui::Image::make(*result, 1, ui::Image::Orientation::up);
+  }
+
+  // Past the canvas's side the cut is drawn in tiles and joined into one bitmap.
+  if (!cg::imageSizeAllowed(width, height, 4)) return nullptr;
+  std::shared_ptr<std::vector<uint8_t>> joined;
+  cg::PixelFormat format;
+  size_t rowBytes = 0;
+  for (size_t top = 0; top < height; top += kMaxCanvasSide) {
+    const size_t rows = std::min(kMaxCanvasSide, height - top);
+    for (size_t left = 0; left < width; left += kMaxCanvasSide) {
+      const size_t columns = std::min(kMaxCanvasSide, width - left);
+      auto canvas = makeCanvas(columns, rows, *upright);
+      if (!canvas) return nullptr;
+      draw(*canvas, double(left), double(height - top - rows));
+      const auto tile = canvas->makeImage();
+      if (!tile) return nullptr;
+      if (!joined) {
+        format = tile->format();
+        if (!cg::imageSizeAllowed(width, height, format.bytesPerPixel())) return nullptr;
+        rowBytes = width * format.bytesPerPixel();
+        try {
+          joined = std::make_shared<std::vector<uint8_t>>(rowBytes * height);
+        } catch (const std::bad_alloc&) {
+          return nullptr;
+        }
+      }
+      const size_t bytes = columns * format.bytesPerPixel();
+      for (size_t y = 0; y < rows; ++y)
+        std::memcpy(joined->data() + (top + y) * rowBytes + left * format.bytesPerPixel(),
+                    tile->row(y), bytes);
+    }
+  }
+  const auto result =
+      cg::Image::make(width, height, rowBytes, format, upright->colorSpace(), std::move(joined));
+  if (!result) return nullptr;
   return ui::Image::make(*result, 1, ui::Image::Orientation::up);
 }
 

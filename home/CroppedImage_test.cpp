@@ -160,5 +160,50 @@ TEST(CroppedImageTest, CuttingTheRightHalfAndStraightening) {
   EXPECT_NE(rgbaBytes(*straightened->cgImage()), whole);
 }
 
+TEST(CroppedImageTest, CutsPastTheCanvasSideAreDrawnInTilesAndJoined) {
+  // 40000 × 20: red above the middle, blue below; its top half is cut.
+  std::vector<uint8_t> rgba(size_t(40000) * 20 * 4);
+  for (size_t y = 0; y < 20; ++y)
+    for (size_t x = 0; x < 40000; ++x) {
+      uint8_t* p = &rgba[(y * 40000 + x) * 4];
+      p[0] = y < 10 ? 220 : 10, p[1] = 30, p[2] = y < 10 ? 10 : 220, p[3] = 255;
+    }
+  const auto strip = ui::Image::make(40000, 20, std::move(rgba), 1, ui::Image::Orientation::up);
+  auto topHalf = wholePicture({40000, 20});
+  topHalf.cropBoxFrame = cg::Rect(0, 0, 40000, 10);
+  topHalf.photoTranslation = {0, 5};
+  const auto top = croppedImage(strip, topHalf);
+  ASSERT_TRUE(top);
+  ASSERT_NE(top, strip);
+  EXPECT_EQ(top->pixelWidth(), 40000);
+  EXPECT_EQ(top->pixelHeight(), 10);
+  const auto cut = rgbaBytes(*top->cgImage());
+  for (size_t x : {size_t(0), size_t(16383), size_t(16384), size_t(32767), size_t(39999)})
+    for (size_t y : {size_t(0), size_t(9)}) {
+      const uint8_t* p = &cut[(y * 40000 + x) * 4];
+      EXPECT_GT(p[0], 200) << x << "," << y;
+      EXPECT_LT(p[2], 40) << x << "," << y;
+    }
+
+  // A panorama of 60000 × 1000 points comes out at the limits' 51200 × 853, every tile drawn.
+  const auto panorama = croppedImage(picture(60, 1, 1.0 / 1000), wholePicture({60000, 1000}));
+  ASSERT_TRUE(panorama);
+  EXPECT_EQ(panorama->pixelWidth(), 51200);
+  EXPECT_EQ(panorama->pixelHeight(), 853);
+  const auto bitmap = panorama->cgImage();
+  for (size_t x : {size_t(0), size_t(16384), size_t(32767), size_t(51199)}) {
+    const uint8_t* p = bitmap->row(852) + x * 4;
+    EXPECT_NE(p[0] | p[1] | p[2] | p[3], 0) << x;
+  }
+}
+
+TEST(CroppedImageTest, ACutPastTheBitmapLimitsIsRefusedNotTheSource) {
+  // 51200 × 51200 is past the pixels a bitmap may hold.
+  const auto source = picture(64, 64, 1.0 / 800);
+  const auto out =
+      croppedImage(source, wholePicture({51200, 51200}), CropOutputLimits{51200, 51200});
+  EXPECT_EQ(out, nullptr);
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -9,10 +9,12 @@
 #include "home/CroppedImage.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
+#include "platform/uikit/AlertController.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/PinchGestureRecognizer.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/ToolDetailsHandoff.h"
+#include "ui/UIKitHelpers.h"
 
 namespace mirvok {
 
@@ -72,7 +74,27 @@ void EditVC::cropperConfirmed(ui::ViewController& cropper,
   auto preview = cut && previewSizeOfCrop.width >= 1 && previewSizeOfCrop.height >= 1
                      ? resized(*cut, previewSizeOfCrop)
                      : nullptr;
-  if (!cut || !preview) {
+  if (!cut) {
+    // The pixels of the cut could not be made: the photo keeps the crop it had, and the user
+    // hears why.
+    std::weak_ptr<EditVC> weak = self();
+    cropper.dismiss(true, [weak] {
+      auto s = weak.lock();
+      if (!s) return;
+      auto failed = ui::AlertController::make("Couldn't crop the photo",
+                                              "This crop is too large to make. Try a smaller one.",
+                                              ui::AlertController::Style::alert);
+      failed->addAction(ui::AlertAction::make("OK", ui::AlertAction::Style::defaultStyle,
+                                              [weak](ui::AlertAction&) {
+                                                if (auto s = weak.lock())
+                                                  s->presentPendingSharedEdit();
+                                              }));
+      applyAppTint(*failed);
+      s->present(failed, true);
+    });
+    return;
+  }
+  if (!preview) {
     fnd::print("Something went wrong");
     cropperCancelled(cropper);
     return;

@@ -120,6 +120,9 @@ struct SourceSurface {
   Surface surface;
 };
 
+// The longest side of an image drawn as one surface (the backend's own limit is 32767).
+constexpr size_t kMaxSurfaceSide = 16384;
+
 SourceSurface surfaceFor(const Image& image, const ColorSpaceRef& space, bool alphaOnly) {
   SourceSurface s;
   const PixelFormat want = alphaOnly ? PixelFormat::alpha8() : PixelFormat::bgra8();
@@ -606,6 +609,37 @@ void Context::drawImage(const Rect& rect, const Image& image) {
   const Rect r = rect.standardized();
   if (r.isEmpty() || image.width() == 0) return;
   cairo_t* cr = impl_->cr;
+  if (image.width() > kMaxSurfaceSide || image.height() > kMaxSurfaceSide) {
+    // Past the side a surface may have, the image is drawn in pieces. Each piece takes a margin
+    // of its neighbours' pixels, so the filter sees across the seams, and is clipped to its own
+    // part of the rect.
+    constexpr size_t kMargin = 4, kStep = kMaxSurfaceSide - 2 * kMargin;
+    const double sx = r.width() / double(image.width()), sy = r.height() / double(image.height());
+    for (size_t top = 0; top < image.height(); top += kStep) {
+      const size_t bottom = std::min(image.height(), top + kStep);
+      const size_t t0 = top > kMargin ? top - kMargin : 0;
+      const size_t t1 = std::min(image.height(), bottom + kMargin);
+      for (size_t left = 0; left < image.width(); left += kStep) {
+        const size_t right = std::min(image.width(), left + kStep);
+        const size_t l0 = left > kMargin ? left - kMargin : 0;
+        const size_t l1 = std::min(image.width(), right + kMargin);
+        const auto piece =
+            image.cropping(Rect(double(l0), double(t0), double(l1 - l0), double(t1 - t0)));
+        if (!piece) continue;
+        withOwnPath(cr, [&] {
+          cairo_save(cr);
+          cairo_rectangle(cr, r.minX() + double(left) * sx, r.maxY() - double(bottom) * sy,
+                          double(right - left) * sx, double(bottom - top) * sy);
+          cairo_clip(cr);
+          drawImage(Rect(r.minX() + double(l0) * sx, r.maxY() - double(t1) * sy,
+                         double(l1 - l0) * sx, double(t1 - t0) * sy),
+                    *piece);
+          cairo_restore(cr);
+        });
+      }
+    }
+    return;
+  }
   const bool a8 = impl_->bitmap->format().info.alpha == AlphaInfo::Only;
   const bool maskImage = image.alphaInfo() == AlphaInfo::Only;
   SourceSurface s = surfaceFor(image, impl_->bitmap->colorSpace(), a8 || maskImage);
