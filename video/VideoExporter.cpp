@@ -134,7 +134,12 @@ void finishWriting(const std::shared_ptr<Export>& e) {
         removeQuietly(e->file);
         return end(*e, Cancelled{});
       }
-      return saveToPhotoLibrary(fnd::URL::fileURL(e->file), e->completion);
+      // A movie the library does not take is of no use: it goes, and a retry exports anew.
+      return saveToPhotoLibrary(fnd::URL::fileURL(e->file),
+                                [file = e->file, completion = e->completion](const Result& r) {
+                                  if (!std::holds_alternative<fnd::URL>(r)) removeQuietly(file);
+                                  completion(r);
+                                });
     default:
       removeQuietly(e->file);
       return end(*e, ExportFailed{"status " + std::to_string(int(writer->status())) + ": " + text});

@@ -276,6 +276,30 @@ TEST_F(VideoExporterTest, SetUpFailuresAnswerAtOnce) {
   EXPECT_TRUE(std::get<VideoExporter::ExportFailed>(error).text.starts_with("writer init: "));
 }
 
+TEST_F(VideoExporterTest, AMovieTheLibraryRefusesOrFailsToTakeLeavesNoFile) {
+  const fs::path source = clip("h264.mov");
+  const struct {
+    const char* name;
+    ph::AuthorizationStatus status;
+    std::optional<ph::PhotoLibrary::Failure> failure;
+  } cases[] = {{"access refused", ph::AuthorizationStatus::denied, std::nullopt},
+               {"the save fails", ph::AuthorizationStatus::authorized,
+                ph::PhotoLibrary::Failure::notEnoughSpace}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto level : {ph::AccessLevel::addOnly, ph::AccessLevel::readWrite})
+      ph::PhotoLibrary::setAuthorizationStatusForTesting(level, c.status);
+    if (c.failure) ph::PhotoLibrary::shared()->injectFailureForTesting(*c.failure);
+    const size_t before = libraryCount();
+    const auto outcome = run(source, *plain_);
+    EXPECT_FALSE(movieOf(*outcome));
+    EXPECT_TRUE(holds<VideoExporter::PhotosAuthDenied>(*outcome) ||
+                holds<VideoExporter::PhotosSaveFailed>(*outcome));
+    EXPECT_TRUE(exportFiles().empty());
+    EXPECT_EQ(libraryCount(), before);
+  }
+}
+
 TEST_F(VideoExporterTest, AFullDiskGivesDiskFullAndNoFile) {
   const fs::path movie = root_ / "full.mov";
   fs::create_directories(root_);
