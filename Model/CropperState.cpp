@@ -9,12 +9,19 @@ namespace {
 
 using fnd::Json;
 
-Json pair(double a, double b) { return Json::array({a, b}); }
+// Whole numbers are written without a fraction (390, not 390.0), as the platform's encoder
+// writes them; both forms read back.
+Json num(double v) {
+  if (std::isfinite(v) && std::trunc(v) == v && std::abs(v) <= 9007199254740992.0)
+    return Json(int64_t(v));
+  return Json(v);
+}
+Json pair(double a, double b) { return Json::array({num(a), num(b)}); }
 Json rectJSON(const cg::Rect& r) {
   return Json::array({pair(r.origin.x, r.origin.y), pair(r.size.width, r.size.height)});
 }
 Json transformJSON(const cg::AffineTransform& t) {
-  return Json::array({t.a, t.b, t.c, t.d, t.tx, t.ty});
+  return Json::array({num(t.a), num(t.b), num(t.c), num(t.d), num(t.tx), num(t.ty)});
 }
 
 [[noreturn]] void fail(const std::string& key, const char* what) {
@@ -96,18 +103,18 @@ bool CropperState::isUsable() const {
 Json CropperState::json() const {
   Json j = Json::object();
   j["viewFrame"] = rectJSON(viewFrame);
-  j["angle"] = angle;
-  j["rotationAngle"] = rotationAngle;
-  j["straightenAngle"] = straightenAngle;
-  j["flipAngle"] = flipAngle;
+  j["angle"] = num(angle);
+  j["rotationAngle"] = num(rotationAngle);
+  j["straightenAngle"] = num(straightenAngle);
+  j["flipAngle"] = num(flipAngle);
   j["imageOrientationRawValue"] = imageOrientationRawValue;
   j["scrollViewTransform"] = transformJSON(scrollViewTransform);
   j["scrollViewCenter"] = pair(scrollViewCenter.x, scrollViewCenter.y);
   j["scrollViewBounds"] = rectJSON(scrollViewBounds);
   j["scrollViewContentOffset"] = pair(scrollViewContentOffset.x, scrollViewContentOffset.y);
-  j["scrollViewMinimumZoomScale"] = scrollViewMinimumZoomScale;
-  j["scrollViewMaximumZoomScale"] = scrollViewMaximumZoomScale;
-  j["scrollViewZoomScale"] = scrollViewZoomScale;
+  j["scrollViewMinimumZoomScale"] = num(scrollViewMinimumZoomScale);
+  j["scrollViewMaximumZoomScale"] = num(scrollViewMaximumZoomScale);
+  j["scrollViewZoomScale"] = num(scrollViewZoomScale);
   j["cropBoxFrame"] = rectJSON(cropBoxFrame);
   j["photoTranslation"] = pair(photoTranslation.x, photoTranslation.y);
   j["imageViewTransform"] = transformJSON(imageViewTransform);

@@ -67,6 +67,18 @@ TEST(CropperState, JSONShape) {
   EXPECT_EQ(j["imageViewBoundsSize"].size(), 2u);
 }
 
+TEST(CropperState, WholeNumbersAreWrittenWithoutAFractionAndBothFormsRead) {
+  const std::string text = fnd::stringFromData(sample().encoded());
+  EXPECT_NE(text.find("\"viewFrame\":[[0,0],[390,844]]"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"scrollViewMaximumZoomScale\":20"), std::string::npos) << text;
+  // The form with fractions that earlier versions wrote.
+  std::string older = text;
+  older.replace(older.find("[[0,0],[390,844]]"), 17, "[[0.0,0.0],[390.0,844.0]]");
+  const auto back = CropperState::decode(fnd::dataFromString(older));
+  ASSERT_TRUE(back);
+  expectSame(sample(), *back);
+}
+
 TEST(CropperState, DecodingRules) {
   const struct {
     const char* name;
