@@ -115,6 +115,30 @@ TEST(LitePresetTest, AStillMatchesThePipelinesFrameOfTheSameEdit) {
             2);
 }
 
+TEST(LitePresetTest, EffectsOfMovingFootageLeaveAStillAsItIs) {
+  const ci::Image source = ci::Image::fromCGImage(cg::test::gradient(48, 32));
+  PresetParams plain;
+  plain.contrast = 1.2f;
+  const auto& context = RenderContext::sharedContext();
+  const auto without =
+      context->createCGImage(applyLitePreset(plain, source).image, source.extent());
+  const struct {
+    const char* name;
+    int64_t display, archive;
+  } cases[] = {{"VHS signal", 2, 0}, {"rainbow", 8, 0}, {"dust", 0, 1}, {"DV dropout", 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PresetParams params = plain;
+    params.videoDisplayID = c.display;
+    params.videoDisplayIntensity = c.display ? 1.0f : 0.0f;
+    params.videoArchiveID = c.archive;
+    params.videoArchiveIntensity = c.archive ? 1.0f : 0.0f;
+    const auto with =
+        context->createCGImage(applyLitePreset(params, source).image, source.extent());
+    EXPECT_EQ(maxDifference(with, without), 0);
+  }
+}
+
 TEST(LitePresetTest, NoFilterSkipsTheLookAndACropMovesToTheOrigin) {
   PresetParams params;
   const ci::Image source = ci::Image::fromCGImage(cg::test::gradient(40, 20));

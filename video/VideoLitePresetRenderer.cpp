@@ -3,8 +3,17 @@
 #include <mutex>
 
 #include "render/photo/RenderContext.h"
+#include "render/video/BlurGlowEffects.h"
+#include "render/video/ChromaticEffect.h"
+#include "render/video/FilmGrainEffect.h"
+#include "render/video/FrameOverlayEffect.h"
+#include "render/video/HSLEffects.h"
+#include "render/video/RetroEffects.h"
+#include "render/video/RoundedFrameClipEffect.h"
+#include "render/video/ShoulderEffects.h"
+#include "render/video/SourceTimecodeEffect.h"
+#include "render/video/ToneEffects.h"
 #include "render/video/VideoEditState.h"
-#include "render/video/VideoEffectChain.h"
 #include "render/video/VideoFramePipeline.h"
 #include "video/VideoEditMapping.h"
 
@@ -56,13 +65,39 @@ LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& im
     }
   }
   const VideoEffectValues values = videoEffectValues(params);
-  for (const auto& effect : VideoEffectChain::makeEffects())
+  const LiteEffects effects = makeVideoEffects();
+  for (const auto& effect : effects.main)
     out.image = effect->apply(out.image, 0, values).cropped(extent);
   if (crop) {
     out.image = out.image.cropped(*crop).transformed(
         cg::AffineTransform::translation(-crop->origin.x, -crop->origin.y));
+    extent = cg::Rect(0, 0, crop->width(), crop->height());
   }
+  for (const auto& effect : effects.finishing)
+    out.image = effect->apply(out.image, 0, values).cropped(extent);
   return out;
+}
+
+LiteEffects makeVideoEffects() {
+  LiteEffects e;
+  e.main = {
+      std::make_shared<VideoDVDetailsEffect>(),       std::make_shared<VideoHSLEffect>(),
+      std::make_shared<VideoSkinToneEffect>(),        std::make_shared<VideoExposureEffect>(),
+      std::make_shared<VideoContrastEffect>(),        std::make_shared<VideoSaturationEffect>(),
+      std::make_shared<VideoVibranceEffect>(),        std::make_shared<VideoWhiteBalanceEffect>(),
+      std::make_shared<VideoHighlightShadowEffect>(), std::make_shared<VideoSharpenEffect>(),
+      std::make_shared<VideoColorToneEffect>(),       std::make_shared<VideoFilmBlurEffect>(),
+      std::make_shared<VideoNoFocusEffect>(),         std::make_shared<VideoSoftnessEffect>(),
+      std::make_shared<VideoChromaticEffect>(),       std::make_shared<VideoVignetteEffect>(),
+      std::make_shared<VideoVintageGlowEffect>(),     std::make_shared<VideoHalationEffect>(),
+      std::make_shared<VideoShoulderEffect>(),        std::make_shared<VideoExposurePulseEffect>(),
+      std::make_shared<VideoLowResEffectV2>(),        std::make_shared<VideoCompressionEffect>(),
+      std::make_shared<VideoOldCamcorderEffect>(),    std::make_shared<VideoNoiseEffect>()};
+  e.finishing = {VideoFrameOverlayEffect::make(VideoFrameOverlayEffect::Role::frame),
+                 std::make_shared<VideoGrainEffect>(),
+                 std::make_shared<VideoRoundedFrameClipEffect>(),
+                 std::make_shared<VideoSRCTCEffect>()};
+  return e;
 }
 
 RenderScaleScope::RenderScaleScope(float scale) : previous_(RenderContext::currentScale()) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "Model/PresetParams.h"
 #include "platform/coreimage/Image.h"
@@ -19,9 +21,18 @@ struct LitePresetResult {
 // The per-frame effect values of an edit.
 VideoEffectValues videoEffectValues(const PresetParams& params);
 
+// The effects of a still, fresh objects each time: the main list over the whole frame, the
+// finishing list (frames, grain) after the crop. Effects that only move with footage (DV
+// dropout, interlace, VHS signal, rainbow, dust, the archive and distortion overlays) are not
+// among them.
+struct LiteEffects {
+  std::vector<std::shared_ptr<VideoEffect>> main, finishing;
+};
+LiteEffects makeVideoEffects();
+
 // The look (rendered to a bitmap under one process-wide lock, blended by the intensity), then
-// every effect, each cropped to the frame; then `crop` (in the image's coordinates), moved to
-// the origin.
+// the main effects, each cropped to the frame; then `crop` (in the image's coordinates), moved
+// to the origin; then the finishing effects, each cropped to the cut.
 LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& image,
                                  const std::optional<cg::Rect>& crop = std::nullopt);
 
