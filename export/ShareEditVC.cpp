@@ -18,6 +18,7 @@
 #include "render/photo/KivEditorPresets.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/UIKitHelpers.h"
+#include "video/VideoLitePresetRenderer.h"
 
 namespace mirvok {
 namespace {
@@ -131,7 +132,10 @@ void ShareEditVC::renderCard() {
     }
   }
   if (edits.empty()) edits = editor->appliedEdits();
-  if (image) image->setImage(editor->renderFullResolutionImage(true));
+  if (!image) return;
+  // A video edit shows what the video chain draws, effects the photo render lacks included.
+  auto picture = videoParams ? renderPresetImage(*videoParams, *shareCardPicture()) : nullptr;
+  image->setImage(picture ? picture : editor->renderFullResolutionImage(true));
 }
 
 std::string ShareEditVC::buildShareLink() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Model/ShareLinkCodec.h"
+#include "export/ShareCard.h"
 #include "export/ShortLinkService.h"
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/Container.h"
@@ -11,6 +12,7 @@
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/DesktopDialogs.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Pasteboard.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -143,6 +145,29 @@ TEST_F(ShareEditVCTest, AVideoEditSharesTheVideoQuery) {
   const std::string link = sheet->buildShareLink();
   EXPECT_EQ(link, "https://mirvok.app/e/?" + video.linkQuery("Shared"));
   EXPECT_NE(link.find("mt=v"), std::string::npos);
+}
+
+TEST_F(ShareEditVCTest, AVideoEditsCardShowsWhatTheVideoChainDraws) {
+  // An old camcorder look, drawn only by the video chain.
+  PresetParams video;
+  video.videoDisplayID = 7;
+  video.videoDisplayIntensity = 1;
+  auto sheet = open([&](ShareEditVC& s) { s.videoParams = video; });
+  const auto card = sheet->cardImageView.lock();
+  ASSERT_TRUE(card && card->image());
+  const auto shown = card->image()->cgImage();
+  const auto photo = sheet->editor->renderFullResolutionImage(true)->cgImage();
+  const auto picture = shareCardPicture();
+  EXPECT_EQ(shown->width(), size_t(picture->pixelWidth()));
+  EXPECT_EQ(shown->height(), size_t(picture->pixelHeight()));
+  const auto bytes = [](const cg::Image& image) {
+    const auto rgba = image.converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+    std::vector<uint8_t> out;
+    for (size_t y = 0; y < rgba->height(); ++y)
+      out.insert(out.end(), rgba->row(y), rgba->row(y) + rgba->width() * 4);
+    return out;
+  };
+  EXPECT_NE(bytes(*shown), bytes(*photo));
 }
 
 }  // namespace

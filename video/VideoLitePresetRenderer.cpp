@@ -78,6 +78,20 @@ LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& im
   return out;
 }
 
+std::shared_ptr<const ui::Image> renderPresetImage(const PresetParams& params,
+                                                   const ui::Image& picture) {
+  const cg::ImageRef bitmap = picture.cgImage();
+  if (!bitmap) return nullptr;
+  const ci::Image source = ci::Image::fromCGImage(bitmap);
+  RenderScaleScope scale(1);
+  const ci::Image rendered = applyLitePreset(params, source).image;
+  const cg::Rect e = usable(rendered.extent()) ? rendered.extent() : source.extent();
+  const ci::Image over =
+      rendered.composited(ci::Image::constantColor(ci::Color::black()).cropped(e));
+  const cg::ImageRef out = RenderContext::sharedContext()->createCGImage(over, e);
+  return out ? ui::Image::make(*out, 1, ui::Image::Orientation::up) : nullptr;
+}
+
 LiteEffects makeVideoEffects() {
   LiteEffects e;
   e.main = {

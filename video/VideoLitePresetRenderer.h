@@ -7,6 +7,7 @@
 #include "Model/PresetParams.h"
 #include "platform/coreimage/Image.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/uikit/Image.h"
 #include "render/video/VideoEffect.h"
 
 namespace mirvok {
@@ -35,6 +36,11 @@ LiteEffects makeVideoEffects();
 // to the origin; then the finishing effects, each cropped to the cut.
 LitePresetResult applyLitePreset(const PresetParams& params, const ci::Image& image,
                                  const std::optional<cg::Rect>& crop = std::nullopt);
+
+// The edit over a whole picture at its pixel size, on black, at render scale 1; a look that
+// fails is left out. Nothing when the picture has no bitmap or none can be made.
+std::shared_ptr<const ui::Image> renderPresetImage(const PresetParams& params,
+                                                   const ui::Image& picture);
 
 // Sets the calling thread's render scale for its lifetime, then puts the old one back.
 class RenderScaleScope {
