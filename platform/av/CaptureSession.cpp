@@ -18,16 +18,19 @@ namespace {
 // The sensor's landscape frame held upright: EXIF orientation 6 (rotate 90° clockwise).
 constexpr int kSensorOrientation = 6;
 
+// Colour ramps with a lighter bar sweeping across them, so the picture is seen to move. The bar
+// only lightens the ramps: a solid one read as a blank band over the picture.
 std::shared_ptr<cg::PixelBuffer> patternFrame(int w, int h, int64_t index) {
   auto b = cg::PixelBuffer::make(size_t(w), size_t(h), cg::PixelBuffer::Format::BGRA32);
   const int bar = int(index % std::max(1, w));
+  auto lit = [](int v, bool onBar) { return uint8_t(onBar ? (v + 255) / 2 : v); };
   for (int y = 0; y < h; ++y) {
     uint8_t* row = b->baseAddress() + size_t(y) * b->bytesPerRow();
     for (int x = 0; x < w; ++x) {
       const bool onBar = x >= bar && x < bar + std::max(1, w / 16);
-      row[4 * x] = uint8_t(onBar ? 255 : 255 * y / std::max(1, h - 1));
-      row[4 * x + 1] = uint8_t(onBar ? 255 : 128);
-      row[4 * x + 2] = uint8_t(onBar ? 255 : 255 * x / std::max(1, w - 1));
+      row[4 * x] = lit(255 * y / std::max(1, h - 1), onBar);
+      row[4 * x + 1] = lit(128, onBar);
+      row[4 * x + 2] = lit(255 * x / std::max(1, w - 1), onBar);
       row[4 * x + 3] = 255;
     }
   }

@@ -163,6 +163,42 @@ TEST_F(CaptureTest, TheSyntheticCameraCanPlayAClip) {
   EXPECT_EQ(delegate->widths.front(), 64u);
 }
 
+class WhiteDelegate : public CaptureVideoDataOutputSampleBufferDelegate {
+ public:
+  void captureOutputDidOutput(const SampleBufferRef& s) override {
+    const auto& b = *s->imageBuffer();
+    int white = 0;
+    for (size_t y = 0; y < b.height(); ++y)
+      for (size_t x = 0; x < b.width(); ++x) {
+        const uint8_t* p = b.baseAddress() + y * b.bytesPerRow() + x * 4;
+        white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+      }
+    std::lock_guard lock(mutex);
+    whitePixels.push_back(white);
+  }
+  std::mutex mutex;
+  std::vector<int> whitePixels;
+};
+
+TEST_F(CaptureTest, TheMovingPatternNeverHidesWhiteControls) {
+  // A solid white bar once swept across the picture and hid the white buttons over it.
+  auto session = CaptureSession::make();
+  session->addInput(
+      CaptureDeviceInput::make(CaptureDevice::defaultDevice(CaptureDevicePosition::back)));
+  auto output = CaptureVideoDataOutput::make();
+  auto delegate = std::make_shared<WhiteDelegate>();
+  output->setSampleBufferDelegate(delegate, fnd::DispatchQueue::make("videoQueue"));
+  session->addOutput(output);
+  session->startRunning();
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
+    std::lock_guard lock(delegate->mutex);
+    return delegate->whitePixels.size() >= 3;
+  }));
+  session->stopRunning();
+  std::lock_guard lock(delegate->mutex);
+  for (int white : delegate->whitePixels) EXPECT_EQ(white, 0);
+}
+
 class PhotoDelegate : public CapturePhotoCaptureDelegate {
  public:
   void willCapturePhoto() override { events.push_back("will"); }
