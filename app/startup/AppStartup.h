@@ -1,0 +1,14 @@
+#pragma once
+
+namespace mirvok {
+
+// Installs what the app runs on before its window opens, in the order they need: the kit's
+// presentation hook, the bundle's fonts and colours, every storyboard scene, the camera's
+// synthetic source (used without MIRVOK_CAMERA) and every subsystem's services.
+void installAppParts();
+
+// Ends the work the running app leaves in the background: the delegate's termination, the look
+// thumbnails' warming and the gallery's background work.
+void finishAppWork();
+
+}  // namespace mirvok
