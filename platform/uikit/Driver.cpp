@@ -86,17 +86,25 @@ void Driver::tap(cg::Point p) {
   runUntilIdle();
 }
 
-void Driver::tap(const std::string& id) { tap(centerOf(*require(id))); }
+cg::Point Driver::reachableCenterOf(const std::string& id) {
+  const cg::Point p = centerOf(*require(id));
+  if (!window_->bounds().contains(p))
+    throw fnd::Error("driver: the view \"" + id + "\" lies outside the window, its centre at (" +
+                     std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+  return p;
+}
+
+void Driver::tap(const std::string& id) { tap(reachableCenterOf(id)); }
 
 void Driver::doubleTap(const std::string& id) {
-  const cg::Point p = centerOf(*require(id));
+  const cg::Point p = reachableCenterOf(id);
   tap(p);
   advance(0.1);
   tap(p);
 }
 
 void Driver::longPress(const std::string& id, double seconds) {
-  const cg::Point p = centerOf(*require(id));
+  const cg::Point p = reachableCenterOf(id);
   touch(0, Touch::Phase::began, p);
   advance(seconds);
   touch(0, Touch::Phase::ended, p);
@@ -116,7 +124,7 @@ void Driver::drag(cg::Point from, cg::Point to, int steps) {
 }
 
 void Driver::drag(const std::string& id, cg::Vector delta, int steps) {
-  const cg::Point c = centerOf(*require(id));
+  const cg::Point c = reachableCenterOf(id);
   drag(c, {c.x + delta.dx, c.y + delta.dy}, steps);
 }
 
@@ -126,7 +134,7 @@ void Driver::scroll(const std::string& id, cg::Vector delta) {
 }
 
 void Driver::pinch(const std::string& id, double scale, int steps) {
-  pinch(centerOf(*require(id)), scale, steps);
+  pinch(reachableCenterOf(id), scale, steps);
 }
 
 void Driver::pinch(cg::Point c, double scale, int steps) {
@@ -148,7 +156,7 @@ void Driver::pinch(cg::Point c, double scale, int steps) {
 
 void Driver::rotate(const std::string& id, double radians, int steps) {
   steps = std::max(1, steps);
-  const cg::Point c = centerOf(*require(id));
+  const cg::Point c = reachableCenterOf(id);
   const double r = 40;
   auto at = [&](double a, double side) {
     return cg::Point{c.x + side * r * std::cos(a), c.y + side * r * std::sin(a)};

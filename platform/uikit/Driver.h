@@ -38,6 +38,8 @@ class Driver {
   // The centre of the view, in window coordinates.
   cg::Point centerOf(const View& v);
 
+  // Gestures on a view by identifier start at its centre; they throw fnd::Error when there is no
+  // such view or its centre lies outside the window, where no finger reaches it.
   void tap(const std::string& id);
   void tap(cg::Point windowPoint);
   void doubleTap(const std::string& id);
@@ -69,6 +71,7 @@ class Driver {
 
  private:
   void touch(int64_t finger, Touch::Phase phase, cg::Point p);
+  cg::Point reachableCenterOf(const std::string& id);
   std::shared_ptr<fnd::ManualClock> clock_;
   fnd::ScopedClock scoped_;
   std::shared_ptr<Window> window_;
