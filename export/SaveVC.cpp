@@ -28,13 +28,13 @@ namespace mirvok {
 namespace {
 
 constexpr double kMargin = 30;
-constexpr double kRowHeight = 64;
-constexpr double kTagHeight = 44;
-constexpr double kButtonHeight = 52;
+constexpr double kTop = 24, kCompactTop = 12;
+constexpr double kTagHeight = 44, kTagGap = 16;
+constexpr double kRowHeight = 64, kCompactRowHeight = 52;
+constexpr double kButtonHeight = 52, kButtonGap = 8;
 constexpr double kSwitchWidth = 51;
 constexpr double kChevronSize = 17;
-constexpr const char* kTagLine =
-    "Show your work to inspire others\ntag @mirvok.app or #mirvokapp";
+constexpr const char* kTagLine = "Show your work to inspire others\ntag @mirvok.app or #mirvokapp";
 // The system settings page of the app.
 constexpr const char* kOpenSettingsURL = "app-settings:";
 constexpr const char* kStorageWarning =
@@ -135,29 +135,44 @@ void SaveVC::viewDidLayoutSubviews() {
   const cg::Rect b = view()->bounds();
   const double width = b.width() - 2 * kMargin;
   const double switchX = b.width() - kMargin - kSwitchWidth;
-  double y = 24;
+  const auto shown = [](const auto& title) {
+    const auto label = title.lock();
+    return label && !label->isHidden();
+  };
+  // A hidden row takes no room. A sheet too short for the rows at their full spacing (the
+  // camera's) packs them tighter, so its call to action stays above the sheet's bottom edge.
+  const int rows = 1 + shown(storyLabel) + shown(presetLabel);
+  const double fullHeight =
+      kTop + kTagHeight + kTagGap + rows * kRowHeight + kButtonGap + kButtonHeight;
+  const bool compact = fullHeight > view()->safeAreaFrame().height();
+  const double rowHeight = compact ? kCompactRowHeight : kRowHeight;
+  double y = compact ? kCompactTop : kTop;
   if (auto tag = tagLabel.lock()) tag->setFrame(cg::Rect(kMargin, y, width, kTagHeight));
-  y += kTagHeight + 16;
+  y += kTagHeight + (compact ? 0 : kTagGap);
   const auto row = [&](ui::Label* title, ui::Label* subtitle, ui::Switch* toggle) {
-    if (title) title->setFrame(cg::Rect(kMargin, y, switchX - kMargin - 8, 28));
+    if (!title || title->isHidden()) return;
+    title->setFrame(cg::Rect(kMargin, y, switchX - kMargin - 8, 28));
     if (subtitle) subtitle->setFrame(cg::Rect(kMargin, y + 28, switchX - kMargin - 8, 22));
     if (toggle) toggle->setFrame(cg::Rect(switchX, y + 10, kSwitchWidth, 31));
-    y += kRowHeight;
+    y += rowHeight;
   };
   row(cameraRollLabel.lock().get(), cameraRollSubLabel.lock().get(), cameraRollSwitch.lock().get());
   row(storyLabel.lock().get(), nullptr, storySwitch.lock().get());
   const double presetY = y;
   row(presetLabel.lock().get(), presetNameLabel.lock().get(), presetSwitch.lock().get());
-  if (auto rename = renameBtn.lock()) rename->setFrame(cg::Rect(switchX - 90, presetY + 28, 80, 22));
+  if (auto rename = renameBtn.lock())
+    rename->setFrame(cg::Rect(switchX - 90, presetY + 28, 80, 22));
   if (auto chevron = saveEditChevron.lock())
-    chevron->setFrame(cg::Rect(b.width() - kMargin - kChevronSize, presetY + (kRowHeight - kChevronSize) / 2,
-                               kChevronSize, kChevronSize));
+    chevron->setFrame(cg::Rect(b.width() - kMargin - kChevronSize,
+                               presetY + (rowHeight - kChevronSize) / 2, kChevronSize,
+                               kChevronSize));
   // The row's touch area reaches 19 points beyond it on both sides; controls above it win.
   if (auto rowButton = saveEditRowButton.lock())
-    rowButton->setFrame(cg::Rect(0, presetY - 19, b.width(), kRowHeight + 38));
-  if (auto cta = ctaButton.lock()) cta->setFrame(cg::Rect(kMargin, y + 8, width, kButtonHeight));
+    rowButton->setFrame(cg::Rect(0, presetY - 19, b.width(), rowHeight + 38));
+  if (auto cta = ctaButton.lock())
+    cta->setFrame(cg::Rect(kMargin, y + kButtonGap, width, kButtonHeight));
   if (auto loader = exportLoader.lock())
-    loader->setCenter(cg::Point(b.width() / 2, y + 8 + kButtonHeight / 2));
+    loader->setCenter(cg::Point(b.width() / 2, y + kButtonGap + kButtonHeight / 2));
 }
 
 void SaveVC::viewDidLoad() {
@@ -215,8 +230,9 @@ void SaveVC::setupSaveEditRow() {
   chevron->setAccessibilityIdentifier("saveEditChevron");
   view()->addSubview(chevron);
   // The row takes taps anywhere in it but on its controls; its texts let them through.
-  for (const std::shared_ptr<ui::Label> label : {std::shared_ptr<ui::Label>(presetLabel.lock()),
-                                               std::shared_ptr<ui::Label>(presetNameLabel.lock())})
+  for (const std::shared_ptr<ui::Label> label :
+       {std::shared_ptr<ui::Label>(presetLabel.lock()),
+        std::shared_ptr<ui::Label>(presetNameLabel.lock())})
     if (label) label->setUserInteractionEnabled(false);
   auto row = ui::Button::make(ui::Button::Type::custom);
   row->setAccessibilityIdentifier("saveEditRow");
@@ -291,24 +307,24 @@ void SaveVC::switchChanged(ui::Switch& which) {
 void SaveVC::renamePresetTap() {
   if (saveEditModel) return saveEditModel->presentNameAlert();
   const std::string fallback = defaultPresetName(defaults()->integer("presetCounter") + 1);
-  auto alert = ui::AlertController::make("Name your Edit", std::nullopt,
-                                         ui::AlertController::Style::alert);
+  auto alert =
+      ui::AlertController::make("Name your Edit", std::nullopt, ui::AlertController::Style::alert);
   const std::string current = presetName;
   alert->addTextField([current](ui::TextField& field) { field.setText(current); });
   alert->tintColor = ui::Color::named("ColorText");
   alert->addAction(ui::AlertAction::make("Cancel"));
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   std::weak_ptr<ui::AlertController> weakAlert = alert;
-  alert->addAction(ui::AlertAction::make("Save", ui::AlertAction::Style::defaultStyle,
-                                         [weak, weakAlert, fallback](ui::AlertAction&) {
-    auto self = std::static_pointer_cast<SaveVC>(weak.lock());
-    auto shown = weakAlert.lock();
-    if (!self || !shown) return;
-    const std::string typed =
-        shown->textFields().empty() ? std::string() : shown->textFields().front()->text();
-    self->presetName = typed.empty() ? fallback : upperCased(typed);
-    if (auto l = self->presetNameLabel.lock()) l->setText(self->presetName);
-  }));
+  alert->addAction(ui::AlertAction::make(
+      "Save", ui::AlertAction::Style::defaultStyle, [weak, weakAlert, fallback](ui::AlertAction&) {
+        auto self = std::static_pointer_cast<SaveVC>(weak.lock());
+        auto shown = weakAlert.lock();
+        if (!self || !shown) return;
+        const std::string typed =
+            shown->textFields().empty() ? std::string() : shown->textFields().front()->text();
+        self->presetName = typed.empty() ? fallback : upperCased(typed);
+        if (auto l = self->presetNameLabel.lock()) l->setText(self->presetName);
+      }));
   applyAppTint(*alert, nullptr);
   present(alert, true);
 }
@@ -372,8 +388,8 @@ void SaveVC::recordAppliedEdit(const std::shared_ptr<PhotoEditorExporting>& scre
   const auto host = screen->exportEditsHost();
   if (!host) return;
   host->recents().recordApplied(host->lastAppliedPresetKey(),
-                                host->currentPreset().value_or(presetParams(editor)),
-                                host->media(), host->catalog(),
+                                host->currentPreset().value_or(presetParams(editor)), host->media(),
+                                host->catalog(),
                                 [host](const CatalogEdit& edit) { return host->preset(edit); });
 }
 
@@ -404,16 +420,17 @@ void SaveVC::runCameraExport() {
   const auto roll = cameraRollSwitch.lock();
   if (!roll || !roll->isOn()) return finishExport(true, nullptr);
   auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
-  ph::PhotoLibrary::requestAuthorization(ph::AccessLevel::readWrite, [self](ph::AuthorizationStatus status) {
-    const bool granted = status == ph::AuthorizationStatus::authorized ||
-                         status == ph::AuthorizationStatus::limited;
-    fnd::DispatchQueue::main()->async([self, granted] {
-      if (granted)
-        self->saveCameraPhoto(0);
-      else
-        self->exportToPhotos(false, nullptr, nullptr);
-    });
-  });
+  ph::PhotoLibrary::requestAuthorization(
+      ph::AccessLevel::readWrite, [self](ph::AuthorizationStatus status) {
+        const bool granted = status == ph::AuthorizationStatus::authorized ||
+                             status == ph::AuthorizationStatus::limited;
+        fnd::DispatchQueue::main()->async([self, granted] {
+          if (granted)
+            self->saveCameraPhoto(0);
+          else
+            self->exportToPhotos(false, nullptr, nullptr);
+        });
+      });
 }
 
 // One photo after the other; the first failure ends the run with its error.
@@ -435,21 +452,18 @@ void SaveVC::exportToPhotos(bool granted, const std::shared_ptr<PhotoEditorExpor
         "Photo Access Needed", "To save to your album, please allow full photo access in Settings.",
         ui::AlertController::Style::alert);
     auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
-    alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::defaultStyle,
-                                           [self, screen](ui::AlertAction&) {
-                                             self->finishExport(false, screen);
-                                           }));
-    alert->addAction(ui::AlertAction::make("Open Settings", ui::AlertAction::Style::defaultStyle,
-                                           [self, screen](ui::AlertAction&) {
-                                             self->openAppSettings(screen);
-                                           }));
+    alert->addAction(ui::AlertAction::make(
+        "Cancel", ui::AlertAction::Style::defaultStyle,
+        [self, screen](ui::AlertAction&) { self->finishExport(false, screen); }));
+    alert->addAction(
+        ui::AlertAction::make("Open Settings", ui::AlertAction::Style::defaultStyle,
+                              [self, screen](ui::AlertAction&) { self->openAppSettings(screen); }));
     applyAppTint(*alert, nullptr);
     present(alert, true);
     return;
   }
   const auto record = screen->exportImageItem();
-  const std::optional<cg::PropertyDictionary> metadata =
-      record ? record->metadata() : std::nullopt;
+  const std::optional<cg::PropertyDictionary> metadata = record ? record->metadata() : std::nullopt;
   if (LExportMetadataDiag::isEnabled())
     fnd::print("🔍 SaveVC: Base metadata keys: " +
                (metadata ? LExportMetadataDiag::sortedKeys(*metadata) : std::string("[]")));
@@ -494,8 +508,10 @@ void SaveVC::showSaveError(const fnd::Error* error, std::function<void()> then) 
            : "Couldn't save to Photos. Please try again.",
       ui::AlertController::Style::alert);
   alert->tintColor = ui::Color::named("ColorText");
-  alert->addAction(ui::AlertAction::make("OK", ui::AlertAction::Style::defaultStyle,
-                                         [then](ui::AlertAction&) { if (then) then(); }));
+  alert->addAction(
+      ui::AlertAction::make("OK", ui::AlertAction::Style::defaultStyle, [then](ui::AlertAction&) {
+        if (then) then();
+      }));
   present(alert, true);
 }
 

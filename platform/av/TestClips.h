@@ -100,12 +100,14 @@ inline bool ffmpeg(const std::string& arguments) {
   return std::system(command.c_str()) == 0;
 }
 
-// A clip with moving pictures and a sine tone: H.264 and AAC in a QuickTime movie.
-inline bool lavfiClip(const std::string& path, double seconds = 4, const std::string& size = "320x240") {
+// A clip with moving pictures and a sine tone: H.264 and AAC in a QuickTime movie. `filters`
+// are further video filters after the noise, such as "setsar=4/3" for non-square pixels.
+inline bool lavfiClip(const std::string& path, double seconds = 4, const std::string& size = "320x240",
+                      const std::string& filters = "") {
   const std::string d = std::to_string(seconds);
   return ffmpeg("-f lavfi -i testsrc2=size=" + size + ":rate=30:duration=" + d +
                 " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d +
-                " -vf noise=alls=20:allf=t -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 2M"
+                " -vf noise=alls=20:allf=t" + (filters.empty() ? "" : "," + filters) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 2M"
                 " -c:a aac -b:a 96k \"" + path + "\"");
 }
 
