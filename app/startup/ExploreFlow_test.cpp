@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "app/startup/FlowTesting.h"
+#include "catalog/EditsCatalogStore.h"
+#include "catalog/testdata/CatalogFixture.h"
+#include "editor/photo/EditVC.h"
+#include "editor/photo/testdata/EditorFixture.h"
+#include "platform/foundation/FileManager.h"
+#include "render/photo/LAdjustments.h"
+#include "render/photo/TextureManager.h"
+
+namespace mirvok {
+namespace {
+
+class ExploreFlow : public testing::AppFlowTest {
+ protected:
+  void TearDown() override {
+    if (editor_) test::stopEditor(*editor_);
+    editor_.reset();
+    TextureManager::shared().waitForPreloads();
+    AppFlowTest::TearDown();
+  }
+  // The catalog as the last sync left it on disk: one row of one edit.
+  void storeCatalog() {
+    CatalogSnapshot s;
+    s.edits = {testing::catalogEdit("a", EditMedia::photo, "gra=0.5")};
+    s.curations = {testing::tabCuration("picks", {"a"}, EditMedia::photo, 0, "row")};
+    std::filesystem::create_directories(EditsCatalogStore::snapshotFileURL().parent_path());
+    fnd::writeAtomically(EditsCatalogStore::snapshotFileURL(), s.encode());
+  }
+  std::shared_ptr<EditVC> editor_;
+};
+
+// From the photo editor: Explore, an edit's detail page and USE EDIT, which applies it.
+TEST_F(ExploreFlow, DetailUseEdit) {
+  testing::media::smallPNG(cameraRoll() / "screen.png");
+  storeCatalog();
+  launch();
+  importFromLibrary();
+  driver_->doubleTap("gridCell.0");
+  ASSERT_TRUE(waitFor([&] {
+    editor_ = top<EditVC>();
+    return editor_ && driver_->find("explore.entry");
+  }));
+
+  driver_->tap("explore.entry");
+  ASSERT_TRUE(waitForView("explore.edit.a"));
+  driver_->tap("explore.edit.a");
+  ASSERT_TRUE(waitForView("detail.use"));
+  EXPECT_TRUE(driver_->find("detail.name"));
+  driver_->tap("detail.use");
+  ASSERT_TRUE(waitFor([&] { return driver_->topViewController() == editor_; }));
+  EXPECT_GT(editor_->kivEditor->adjustments->grainAmount, 0);
+}
+
+}  // namespace
+}  // namespace mirvok
