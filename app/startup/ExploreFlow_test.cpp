@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/startup/FlowTesting.h"
-#include "catalog/EditsCatalogStore.h"
-#include "catalog/testdata/CatalogFixture.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
-#include "platform/foundation/FileManager.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/TextureManager.h"
 
@@ -19,14 +16,6 @@ class ExploreFlow : public testing::AppFlowTest {
     editor_.reset();
     TextureManager::shared().waitForPreloads();
     AppFlowTest::TearDown();
-  }
-  // The catalog as the last sync left it on disk: one row of one edit.
-  void storeCatalog() {
-    CatalogSnapshot s;
-    s.edits = {testing::catalogEdit("a", EditMedia::photo, "gra=0.5")};
-    s.curations = {testing::tabCuration("picks", {"a"}, EditMedia::photo, 0, "row")};
-    std::filesystem::create_directories(EditsCatalogStore::snapshotFileURL().parent_path());
-    fnd::writeAtomically(EditsCatalogStore::snapshotFileURL(), s.encode());
   }
   std::shared_ptr<EditVC> editor_;
 };

@@ -17,9 +17,12 @@
 #include "app/AppDelegate.h"
 #include "app/SceneDelegate.h"
 #include "app/startup/AppStartup.h"
+#include "catalog/EditsCatalogStore.h"
+#include "catalog/testdata/CatalogFixture.h"
 #include "home/HomeVC.h"
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
@@ -56,6 +59,12 @@ inline fs::path smallPNG(const fs::path& file) { return picture(file, "public.pn
 inline fs::path landscapeClip(const fs::path& file) {
   fs::create_directories(file.parent_path());
   EXPECT_TRUE(av::test::lavfiClip(file.string(), 1.5, "320x180"));
+  return file;
+}
+// 1280 × 720 H.264 and AAC, a second.
+inline fs::path hdClip(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(av::test::lavfiClip(file.string(), 1, "1280x720"));
   return file;
 }
 // 320 × 240 coded, shown upright as 240 × 320 by a quarter turn on the track, as phones record.
@@ -121,6 +130,19 @@ class AppFlowTest : public ::testing::Test {
     ui::Application::shared().reset();
     StoreEnvironment::install(nullptr);
     ph::PhotoLibrary::resetSharedForTesting();
+  }
+
+  // The catalog as the last sync left it on disk: a row and an editor tab of one photo edit
+  // and of one video edit.
+  static void storeCatalog() {
+    CatalogSnapshot s;
+    s.edits = {catalogEdit("a", EditMedia::photo, "gra=0.5"),
+               catalogEdit("v", EditMedia::video, "gra=0.5")};
+    s.curations = {tabCuration("picks", {"a"}, EditMedia::photo, 0, "row"),
+                   tabCuration("videoPicks", {"v"}, EditMedia::video, 0, "row"),
+                   tabCuration("videoTab", {"v"}, EditMedia::video, 1, "tab")};
+    fs::create_directories(EditsCatalogStore::snapshotFileURL().parent_path());
+    fnd::writeAtomically(EditsCatalogStore::snapshotFileURL(), s.encode());
   }
 
   // Runs the loop with the clock moving until `done` holds; false when a minute passed first.
