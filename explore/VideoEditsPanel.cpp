@@ -11,6 +11,8 @@
 #include "explore/ExploreSearch.h"
 #include "explore/ExploreStyle.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
@@ -48,6 +50,12 @@ std::shared_ptr<VideoEditsPanelModel> VideoEditsPanelModel::make(
   auto model = std::shared_ptr<VideoEditsPanelModel>(
       new VideoEditsPanelModel(std::move(state), std::move(screen), std::move(thumbnails)));
   model->presetCollections = VideoPresetsLight::collections();
+  // A saved video preset or an edit saved from a link posts this; the panel shows it at once.
+  std::weak_ptr<VideoEditsPanelModel> weak = model;
+  model->presetReloadObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
+      "loadVideoPresetCV", nullptr, fnd::OperationQueue::main(), [weak](const fnd::Notification&) {
+        if (auto self = weak.lock()) self->reloadPresetCollections();
+      });
   return model;
 }
 

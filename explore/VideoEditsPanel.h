@@ -8,6 +8,7 @@
 #include "Model/PresetCollectionLight.h"
 #include "platform/combine/ObservableObject.h"
 #include "platform/combine/Published.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/swiftui/AnyView.h"
 
 namespace mirvok {
@@ -59,6 +60,7 @@ class VideoEditsPanelModel final : public sui::ObservableObject,
   std::shared_ptr<VideoEditState> state_;
   std::shared_ptr<VideoEditorScreenState> screen_;
   std::shared_ptr<VideoPresetThumbnailCache> thumbnails_;
+  fnd::ObserverToken presetReloadObserver_;
 };
 
 // The list form of the video editor's EDITS page: the card to the web page of edits, then every

@@ -124,6 +124,16 @@ TEST_F(VideoEditsPanelTest, SavedSectionsComeFirstAndCardsApplyFlashAndReset) {
   EXPECT_FALSE(model->flashedPreset());
 }
 
+TEST_F(VideoEditsPanelTest, AnEditSavedElsewhereShowsAtOnce) {
+  open();
+  EXPECT_TRUE(names("Link Edits").empty());
+  // A link edit saved while the panel is up, as the incoming-edit sheet saves it.
+  ASSERT_TRUE(MirvokVideoPresetCore::savePreset(PresetParams(), "FROM A FRIEND", "link"));
+  fnd::NotificationCenter::defaultCenter().post("loadVideoPresetCV");
+  driver->runUntilIdle();
+  EXPECT_EQ(names("Link Edits"), std::vector<std::string>{"FROM A FRIEND"});
+}
+
 TEST_F(VideoEditsPanelTest, ALongPressOpensTheMenuAndTheTapEndingItAppliesNothing) {
   ASSERT_TRUE(MirvokVideoPresetCore::savePreset(PresetParams(), "dusk", "own"));
   open();
