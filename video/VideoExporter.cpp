@@ -362,4 +362,26 @@ std::string describe(const ExportError& error) {
       error);
 }
 
+CasedError::CasedError(ExportError error)
+    : fnd::Error("VideoExporter.ExportError", int64_t(error.index()), describe(error)),
+      error_(std::move(error)) {}
+
+std::string CasedError::exportErrorCase() const {
+  constexpr const char* kCases[] = {"exportFailed",      "diskFull",         "photosSaveFailed",
+                                    "sessionInitFailed", "photosAuthDenied", "cancelled"};
+  static_assert(std::size(kCases) == std::variant_size_v<ExportError>);
+  return kCases[error_.index()];
+}
+
+std::optional<std::string> CasedError::exportErrorMessage() const {
+  if (const auto* e = std::get_if<ExportFailed>(&error_)) return e->text;
+  if (const auto* e = std::get_if<DiskFull>(&error_)) return e->text;
+  return std::nullopt;
+}
+
+const fnd::Error* CasedError::exportWrappedError() const {
+  const auto* e = std::get_if<PhotosSaveFailed>(&error_);
+  return e ? e->error.get() : nullptr;
+}
+
 }  // namespace mirvok::VideoExporter

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "app/AnalyticsRecords.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
@@ -96,6 +97,20 @@ bool isRetryablePhotosError(const fnd::Error& error);
 
 // The error's text for logs.
 std::string describe(const ExportError& error);
+
+// An export error as an error object that names its case, message and wrapped library error
+// to the export error events.
+class CasedError final : public fnd::Error, public ExportErrorCase {
+ public:
+  explicit CasedError(ExportError error);
+  Origin exportErrorOrigin() const override { return Origin::videoExporter; }
+  std::string exportErrorCase() const override;
+  std::optional<std::string> exportErrorMessage() const override;
+  const fnd::Error* exportWrappedError() const override;
+
+ private:
+  ExportError error_;
+};
 
 }  // namespace VideoExporter
 }  // namespace mirvok

@@ -320,6 +320,40 @@ TEST_F(VideoExporterTest, AFullDiskGivesDiskFullAndNoFile) {
   EXPECT_FALSE(fs::exists(movie));
 }
 
+TEST(VideoExportErrorsTest, EachErrorNamesItsCaseToTheExportErrorEvent) {
+  using namespace VideoExporter;
+  const auto library = std::make_shared<fnd::Error>("PHPhotosErrorDomain", 3305, "Not saved.");
+  const struct {
+    const char* name;
+    ExportError error;
+    AnalyticsFields expected;
+  } cases[] = {
+      {"exportFailed",
+       ExportFailed{"writer: stopped"},
+       {{"error_case", "exportFailed"}, {"error_message", "writer: stopped"}}},
+      {"diskFull",
+       DiskFull{"no space left"},
+       {{"error_case", "diskFull"}, {"error_message", "no space left"}}},
+      {"photosSaveFailed",
+       PhotosSaveFailed{library},
+       {{"error_case", "photosSaveFailed"},
+        {"error_message", "Not saved."},
+        {"error_code", 3305},
+        {"error_domain", "PHPhotosErrorDomain"}}},
+      {"sessionInitFailed",
+       SessionInitFailed{},
+       {{"error_case", "sessionInitFailed"}, {"error_message", "sessionInitFailed"}}},
+      {"photosAuthDenied",
+       PhotosAuthDenied{},
+       {{"error_case", "photosAuthDenied"}, {"error_message", "photosAuthDenied"}}},
+      {"cancelled", Cancelled{}, {{"error_case", "cancelled"}, {"error_message", "cancelled"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(videoExportErrorParameters(CasedError(c.error)), c.expected);
+  }
+}
+
 TEST(VideoExportErrorsTest, OutOfSpaceIsFoundDownTheChainOrInTheText) {
   auto posix = std::make_shared<fnd::Error>(fnd::kPOSIXErrorDomain, 28, "No space left on device");
   auto middle = std::make_shared<fnd::Error>("Other", 1, "wrapped", posix);

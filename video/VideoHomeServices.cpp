@@ -137,7 +137,7 @@ class VideoDocumentServices final : public HomeVideoServices {
           const std::string text = VideoExporter::describe(error);
           if (std::holds_alternative<VideoExporter::Cancelled>(error))
             return completion(ExportOutcome::cancelled, text);
-          LAnalytics::shared()->logVideoExportFailed(fnd::Error("VideoExporter.ExportError", 0, text));
+          LAnalytics::shared()->logVideoExportFailed(VideoExporter::CasedError(error));
           completion(std::holds_alternative<VideoExporter::DiskFull>(error) ? ExportOutcome::diskFull
                                                                             : ExportOutcome::failed,
                      text);

@@ -50,8 +50,8 @@ VideoSaveCoordinator::Services VideoSaveCoordinator::Services::app() {
                         const std::optional<std::string>& applied, double start, double end) {
     LAnalytics::shared()->logVideoExport(params, "edit_mode", movie, applied, start, end);
   };
-  s.logVideoExportFailed = [](const std::string& description) {
-    LAnalytics::shared()->logVideoExportFailed(fnd::Error(description));
+  s.logVideoExportFailed = [](const VideoExporter::ExportError& error) {
+    LAnalytics::shared()->logVideoExportFailed(VideoExporter::CasedError(error));
   };
   s.setIdleTimerDisabled = [](bool disabled) {
     ui::Application::shared().isIdleTimerDisabled = disabled;
@@ -152,7 +152,7 @@ void VideoSaveCoordinator::handleExportResult(const VideoExporter::Result& resul
       if (onFinish) onFinish();
       return;
     }
-    services_.logVideoExportFailed(VideoExporter::describe(*error));
+    services_.logVideoExportFailed(*error);
     if (std::holds_alternative<VideoExporter::DiskFull>(*error))
       exportState = ExportState::error(kOutOfStorage);
     else if (std::holds_alternative<VideoExporter::PhotosAuthDenied>(*error))

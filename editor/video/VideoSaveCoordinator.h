@@ -61,7 +61,7 @@ class VideoSaveCoordinator final : public sui::ObservableObject,
                        const std::optional<std::string>& appliedEditName, double trimStart,
                        double trimEnd)>
         logVideoExport;
-    std::function<void(const std::string& description)> logVideoExportFailed;
+    std::function<void(const VideoExporter::ExportError& error)> logVideoExportFailed;
     std::function<void(bool disabled)> setIdleTimerDisabled;
     std::function<void()> openSettings;
 

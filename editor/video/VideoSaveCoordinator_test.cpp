@@ -58,7 +58,7 @@ struct Fake {
     s.logEvent = [this](const std::string& e) { events.push_back(e); };
     s.logVideoExport = [this](const PresetParams&, const fnd::URL&,
                               const std::optional<std::string>&, double, double) { ++videoExports; };
-    s.logVideoExportFailed = [this](const std::string&) { ++failures; };
+    s.logVideoExportFailed = [this](const VideoExporter::ExportError&) { ++failures; };
     s.setIdleTimerDisabled = [this](bool d) { idleTimer.push_back(d); };
     s.openSettings = [this] { ++settings; };
     return s;

@@ -67,7 +67,7 @@ struct Exports {
     s.logEvent = [](const std::string&) {};
     s.logVideoExport = [](const PresetParams&, const fnd::URL&, const std::optional<std::string>&,
                           double, double) {};
-    s.logVideoExportFailed = [](const std::string&) {};
+    s.logVideoExportFailed = [](const VideoExporter::ExportError&) {};
     s.setIdleTimerDisabled = [](bool) {};
     return s;
   }
