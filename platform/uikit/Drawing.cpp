@@ -148,6 +148,29 @@ void drawSymbol(cg::Context& ctx, const std::string& name, const cg::Rect& r, co
     // A diagonal shaft with its head in the top right corner.
     ctx.moveTo(P(0.2, 0.8)), ctx.addLineTo(P(0.8, 0.2));
     ctx.moveTo(P(0.35, 0.2)), ctx.addLineTo(P(0.8, 0.2)), ctx.addLineTo(P(0.8, 0.65));
+  } else if (name == "camera" || name == "arrow.triangle.2.circlepath.camera") {
+    // A body with a bump on top; a lens, or two arrows turning round for the camera switch.
+    ctx.moveTo(P(0.1, 0.3)), ctx.addLineTo(P(0.35, 0.3)), ctx.addLineTo(P(0.42, 0.2));
+    ctx.addLineTo(P(0.58, 0.2)), ctx.addLineTo(P(0.65, 0.3)), ctx.addLineTo(P(0.9, 0.3));
+    ctx.addLineTo(P(0.9, 0.82)), ctx.addLineTo(P(0.1, 0.82)), ctx.closePath();
+    if (name == "camera") {
+      ctx.addEllipse(cg::Rect(x0 + 0.34 * w, y0 + 0.39 * h, 0.32 * w, 0.32 * h));
+    } else {
+      ctx.moveTo(P(0.32, 0.5)), ctx.addCurveTo(P(0.36, 0.36), P(0.6, 0.34), P(0.66, 0.46));
+      ctx.moveTo(P(0.66, 0.46)), ctx.addLineTo(P(0.58, 0.44));
+      ctx.moveTo(P(0.68, 0.6)), ctx.addCurveTo(P(0.64, 0.74), P(0.4, 0.76), P(0.34, 0.64));
+      ctx.moveTo(P(0.34, 0.64)), ctx.addLineTo(P(0.42, 0.66));
+    }
+  } else if (name == "info.circle") {
+    // A ring around a dotted "i".
+    ctx.addEllipse(r.insetBy(w * 0.1, h * 0.1));
+    ctx.moveTo(P(0.5, 0.45)), ctx.addLineTo(P(0.5, 0.72));
+    ctx.strokePath();
+    ctx.beginPath();
+    ctx.addEllipse(cg::Rect(x0 + 0.44 * w, y0 + 0.25 * h, 0.12 * w, 0.12 * h));
+    ctx.fillPath();
+    ctx.restoreGState();
+    return;
   } else if (name == "ellipsis") {
     for (double fx : {0.2, 0.5, 0.8})
       ctx.addEllipse(cg::Rect(x0 + fx * w - w * 0.07, y0 + h * 0.43, w * 0.14, h * 0.14));

@@ -47,7 +47,9 @@ constexpr std::string_view kSymbols[] = {"xmark",
                                          "lock",
                                          "lock.open",
                                          "plus.square.on.square",
-                                         "arrow.up.right"};
+                                         "arrow.up.right",
+                                         "info.circle",
+                                         "arrow.triangle.2.circlepath.camera"};
 }  // namespace
 
 std::shared_ptr<const Image> Image::make(int64_t w, int64_t h, std::vector<uint8_t> rgba,

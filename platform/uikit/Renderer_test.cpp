@@ -119,9 +119,18 @@ std::vector<bool> symbolPixels(const std::string& name) {
   return lit;
 }
 
-TEST(RendererTest, TheTextLayerAndArrowSymbolsDrawDistinctGlyphs) {
-  const char* names[] = {"text.alignleft", "text.aligncenter", "text.alignright", "lock",
-                         "lock.open", "plus.square.on.square", "arrow.up.right"};
+TEST(RendererTest, TheSymbolsOfTheScreensDrawDistinctGlyphs) {
+  const char* names[] = {"text.alignleft",
+                         "text.aligncenter",
+                         "text.alignright",
+                         "lock",
+                         "lock.open",
+                         "plus.square.on.square",
+                         "arrow.up.right",
+                         "circle",
+                         "info.circle",
+                         "camera",
+                         "arrow.triangle.2.circlepath.camera"};
   std::vector<std::vector<bool>> drawn;
   for (const char* name : names) {
     SCOPED_TRACE(name);
