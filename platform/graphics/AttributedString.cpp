@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -55,8 +56,9 @@ using ColorFn = std::function<Context::Impl::Paint(const Color&)>;
 
 // Builds the layout; call with the engine locked. `color` adds foreground colours for drawing.
 Layout makeLayout(TextEngine& e, const std::string& text,
-                  const std::vector<AttributedString::Run>& runs, double width, unsigned options,
-                  const ColorFn* color, double alpha, const FontRef& fallback) {
+                  const std::vector<AttributedString::Run>& runs, Size size, int maximumLines,
+                  unsigned options, const ColorFn* color, double alpha, const FontRef& fallback) {
+  const double width = size.width;
   Layout layout(pango_layout_new(e.context));
   pango_layout_set_text(layout.get(), text.data(), int(text.size()));
   PangoAttrList* list = pango_attr_list_new();
@@ -133,6 +135,11 @@ Layout makeLayout(TextEngine& e, const std::string& text,
       default:
         break;
     }
+    // Truncation marks the last line that fits, at most `maximumLines` of them (any number when
+    // 0) within the height, as TextKit does; without a height the engine would keep one line.
+    const double limit = std::min(size.height * PANGO_SCALE, double(INT_MAX));
+    pango_layout_set_height(layout.get(),
+                            maximumLines > 0 ? -maximumLines : int(std::max(limit, 1.0)));
   }
   return layout;
 }
@@ -179,7 +186,7 @@ Rect AttributedString::boundingRect(Size size, unsigned options, int maximumLine
   const FontRef& fallback = defaultFont();  // made before locking: it locks too
   TextEngine& e = TextEngine::shared();
   std::lock_guard lock(e.mutex);
-  Layout layout = makeLayout(e, text_, runs_, size.width, options, nullptr, 1, fallback);
+  Layout layout = makeLayout(e, text_, runs_, size, maximumLines, options, nullptr, 1, fallback);
   const Size s = measure(layout.get(), maximumLines);
   return Rect(0, 0, s.width, s.height + leadingOf(runs_, options, fallback));
 }
@@ -192,8 +199,8 @@ void AttributedString::draw(Context& context, const Rect& rect, unsigned options
   TextEngine& e = TextEngine::shared();
   std::lock_guard lock(e.mutex);
   const ColorFn color = [&](const Color& c) { return m.convert(c); };
-  Layout layout =
-      makeLayout(e, text_, runs_, rect.width(), options, &color, m.state.alpha, fallback);
+  Layout layout = makeLayout(e, text_, runs_, rect.size, maximumLines, options, &color,
+                             m.state.alpha, fallback);
   cairo_t* cr = m.cr;
   cairo_path_t* saved = cairo_copy_path(cr);
   cairo_new_path(cr);

@@ -104,6 +104,30 @@ TEST(AttributedString, WrapsAtTheWidthAndLimitsLines) {
   EXPECT_GT(AttributedString("ab\xff\xfe", {sans(14)}).boundingRect(kHuge, kOptions).width(), 0);
 }
 
+TEST(AttributedString, TruncationWrapsAndMarksOnlyTheLastLineThatFits) {
+  TextAttributes a{sans(14)};
+  ParagraphStyle p;
+  p.lineBreakMode = LineBreakMode::ByTruncatingTail;
+  a.paragraphStyle = p;
+  const AttributedString text("one two three four five six seven", a);
+  const double line = text.boundingRect(kHuge, kOptions).height();
+  // Unlimited lines wrap as a plain paragraph does; a limit truncates at that line.
+  EXPECT_GT(text.boundingRect({80, 1e9}, kOptions).height(), line * 2.5);
+  EXPECT_NEAR(text.boundingRect({80, 1e9}, kOptions, 2).height(), line * 2, 1.0);
+  // Drawn into two lines' height, the text shows two lines, not one.
+  auto canvas = Context::makeBitmap(80, size_t(line * 3), PixelFormat::rgba8(), ColorSpace::sRGB());
+  ASSERT_TRUE(canvas);
+  text.draw(*canvas, Rect(0, 0, 80, line * 2), kOptions);
+  const auto drawn = canvas->makeImage();
+  int inkedRows = 0;
+  for (size_t y = 0; y < drawn->height(); ++y) {
+    bool ink = false;
+    for (size_t x = 0; x < drawn->width() && !ink; ++x) ink = test::pixelAt(*drawn, x, y)[3] > 0;
+    inkedRows += ink;
+  }
+  EXPECT_GT(inkedRows, int(line * 1.3));
+}
+
 TEST(AttributedString, UnderlineAndColourChangeWhatIsDrawn) {
   auto render = [](const AttributedString& s) {
     const Rect r = s.boundingRect(kHuge, kOptions);
