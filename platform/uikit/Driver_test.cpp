@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
 
 namespace ui {
 namespace {
@@ -40,6 +41,33 @@ TEST(DriverTest, TapsReachOnlyViewsWhoseCentreLiesInTheWindow) {
       EXPECT_EQ(taps, 0) << c.id;
     }
     button->removeFromSuperview();
+  }
+}
+
+TEST(DriverTest, ClippedTextsNamesEveryLabelThatCutsItsText) {
+  Driver driver(ViewController::make());
+  struct Case {
+    const char* text;
+    cg::Size size;
+    int64_t lines;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {"Short", {200, 30}, 1, false},
+      {"A line much longer than its label is wide", {80, 30}, 1, true},
+      {"Three short words", {60, 200}, 0, false},
+      {"Two lines of text that need more height than this", {90, 22}, 0, true},
+      {"Appearance", {40, 200}, 0, true},  // the word alone is wider than the label
+      {"Many words over a limit of two lines here", {70, 300}, 2, true},
+  };
+  for (const Case& c : cases) {
+    auto label = Label::make(cg::Rect({10, 100}, c.size));
+    label->setText(c.text);
+    label->setNumberOfLines(c.lines);
+    driver.window().rootViewController()->view()->addSubview(label);
+    const auto clipped = driver.clippedTexts();
+    EXPECT_EQ(clipped.size(), c.clipped ? 1u : 0u) << c.text;
+    label->removeFromSuperview();
   }
 }
 
