@@ -1,15 +1,12 @@
 #include "platform/uikit/Driver.h"
 
-#include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Renderer.h"
-#include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/Timing.h"
 
 namespace ui {
@@ -76,41 +73,12 @@ std::shared_ptr<View> Driver::require(const std::string& id) {
 
 namespace {
 
-// Why the label's text does not show whole, or nothing.
-std::optional<std::string> clipOf(const Label& label) {
-  const std::string& text = label.text();
-  const cg::Size room = label.bounds().size;
-  if (text.empty() || room.width <= 0 || room.height <= 0) return std::nullopt;
-  const double slack = 0.5;
-  const Font font = label.shownFont();
-  const auto measure = [&](const std::string& t, double width, int64_t lines) {
-    return measureText(t, font, width, lines, label.kerning(), label.lineHeightMultiple());
-  };
-  if (label.numberOfLines() == 1) {
-    if (measure(text, 0, 1).width > room.width + slack) return "wider than its label";
-    return std::nullopt;
-  }
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = std::min(text.find_first_of(" \n", start), text.size());
-    if (end > start && measure(text.substr(start, end - start), 0, 1).width > room.width + slack)
-      return "a word wider than its label";
-    start = end + 1;
-  }
-  const double whole = measure(text, room.width, 0).height;
-  if (whole > room.height + slack) return "taller than its label";
-  if (label.numberOfLines() > 1 &&
-      whole > measure(text, room.width, label.numberOfLines()).height + slack)
-    return "more lines than its limit";
-  return std::nullopt;
-}
-
 void collectClipped(const View& v, const cg::Rect& window, std::vector<std::string>& out) {
   if (v.isHidden() || v.alpha() < 0.01) return;
   if (const auto* label = dynamic_cast<const Label*>(&v)) {
     const cg::Rect frame = label->convert(label->bounds(), nullptr);
     if (frame.intersects(window))
-      if (auto why = clipOf(*label)) out.push_back("\"" + label->text() + "\": " + *why);
+      if (auto why = label->textCut()) out.push_back("\"" + label->text() + "\": " + *why);
   }
   for (const auto& sub : v.subviews()) collectClipped(*sub, window, out);
 }

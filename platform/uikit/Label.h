@@ -46,6 +46,11 @@ class Label : public View {
   // The font the text is drawn in now (smaller when it is fitted to the width).
   Font shownFont() const;
 
+  // Why the text, as drawn, does not show whole in the bounds: a single line wider than them,
+  // more lines than fit their height or the line limit, or a word wider than the bounds and
+  // so broken; nothing when it shows whole.
+  std::optional<std::string> textCut() const;
+
   cg::Size sizeThatFits(cg::Size size) const override;
   cg::Size intrinsicContentSize() const override;
   bool drawsContent() const override { return true; }
