@@ -199,6 +199,11 @@ TEST(ContextTest, PixelBuffersAndCGImagesRoundTrip) {
   EXPECT_TRUE(cgimg->colorSpace()->encodesLike(*cg::ColorSpace::sRGB()));
   const auto back = renderFloats(Image::fromCGImage(cgimg), src.extent());
   EXPECT_LT(test::maxDiff(back, renderFloats(src, src.extent())), 4.0f / 255);
+  // A rect off the pixel grid makes the image of its whole pixels, rounded outward.
+  auto rounded = ctx->createCGImage(src, cg::Rect(0.5, 0.25, 3.2, 2.5));
+  ASSERT_TRUE(rounded);
+  EXPECT_EQ(rounded->width(), 4u);
+  EXPECT_EQ(rounded->height(), 3u);
   EXPECT_EQ(ctx->createCGImage(src, cg::Rect::infinite()), nullptr);
   EXPECT_EQ(ctx->createCGImage(src, cg::Rect::null()), nullptr);
 }
