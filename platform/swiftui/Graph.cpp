@@ -20,6 +20,7 @@ Graph::~Graph() {
 }
 
 void Graph::setRoot(AnyView root) {
+  needsWholeLayout_ = true;
   if (root.element()->kind() != root_->element().kind()) {
     nodeRemoved(*root_);
     root_ = std::make_shared<Node>(*this, nullptr, "#0");
@@ -31,6 +32,7 @@ void Graph::setRoot(AnyView root) {
 
 void Graph::setBaseEnvironment(Environment e) {
   base_ = std::move(e);
+  needsWholeLayout_ = true;
   root_->needsEvaluation_ = true;
   anyMarked_ = true;
   setNeedsUpdate();
@@ -58,6 +60,7 @@ void Graph::setNeedsUpdate() {
 }
 
 void Graph::setNeedsLayout() {
+  needsWholeLayout_ = true;
   if (layoutScheduled_ || updateScheduled_) return;
   layoutScheduled_ = true;
   fnd::DispatchQueue::main()->async([this, alive = std::weak_ptr<bool>(alive_)] {
@@ -77,12 +80,14 @@ void Graph::update() {
     evaluateMarked(*root_);
   }
   inUpdate_ = false;
-  layout();
+  runLayout();
   pendingAnimation_.reset();
 }
 
 void Graph::evaluate(Node& node, std::shared_ptr<const Element> element, const Environment& env) {
   node.element_ = std::move(element);
+  node.sizes_.clear();
+  node.needsPlace_ = true;
   node.environment_ = env;
   node.element_->adjustEnvironment(node.environment_);
   node.needsEvaluation_ = false;
@@ -101,6 +106,9 @@ void Graph::evaluate(Node& node, std::shared_ptr<const Element> element, const E
 
 void Graph::evaluateMarked(Node& node) {
   if (node.needsEvaluation_) {
+    Relayout r{node.weak_from_this(), {}};
+    if (node.sizesEpoch_ == measureEpoch_) r.sizes = node.sizes_;
+    relayouts_.push_back(std::move(r));
     evaluate(node, node.element_, node.parent_ ? node.parent_->environment_ : base_);
     return;
   }
@@ -140,6 +148,11 @@ void Graph::nodeRemoved(Node& node) {
 }
 
 void Graph::layout() {
+  needsWholeLayout_ = true;
+  runLayout();
+}
+
+void Graph::runLayout() {
   if (inUpdate_) {  // asked from inside a pass: once it is done
     setNeedsLayout();
     return;
@@ -147,10 +160,18 @@ void Graph::layout() {
   inUpdate_ = true;
   layoutScheduled_ = false;
   ++layoutPass_;
+  stats_ = {};
   matched_.clear();
-  const cg::Size size = root_->measure(ProposedViewSize::of(bounds_.size));
-  const cg::Point at = Alignment::center().position(size, bounds_.size);
-  root_->place({{bounds_.origin.x + at.x, bounds_.origin.y + at.y}, size});
+  incremental_ = !needsWholeLayout_;
+  if (needsWholeLayout_) {
+    needsWholeLayout_ = false;
+    ++measureEpoch_;
+    relayouts_.clear();
+    layoutRoot();
+  } else {
+    relayoutChanged();
+  }
+  incremental_ = false;
   notifyLayout(*root_);
   if (hostView_) syncViews(*root_, *hostView_, pendingAnimation_);
   auto added = std::move(added_);
@@ -164,6 +185,60 @@ void Graph::layout() {
     }
   inUpdate_ = false;
   runActions();
+}
+
+void Graph::layoutRoot() {
+  const cg::Size size = root_->measure(ProposedViewSize::of(bounds_.size));
+  const cg::Point at = Alignment::center().position(size, bounds_.size);
+  root_->place({{bounds_.origin.x + at.x, bounds_.origin.y + at.y}, size});
+}
+
+// From each evaluated node up: a node whose sizes for the proposals it was given stay the same
+// is placed again in its frame, and its ancestors keep their layout; otherwise its parent is
+// measured again. Groups are laid out by their containers, which always look again.
+void Graph::relayoutChanged() {
+  auto relayouts = std::move(relayouts_);
+  relayouts_.clear();
+  std::vector<std::shared_ptr<Node>> placeAgain;
+  bool fromRoot = false;
+  for (auto& r : relayouts) {
+    auto changed = r.node.lock();
+    if (!changed || !changed->attached_) continue;
+    Node* n = changed.get();
+    std::vector<Node::CachedSize> before = std::move(r.sizes);
+    for (;;) {
+      bool same = !n->isGroup();
+      if (same)
+        for (const auto& c : before)
+          if (!(n->measure(c.proposal) == c.size)) {
+            same = false;
+            break;
+          }
+      if (same) {
+        if (!before.empty()) placeAgain.push_back(n->shared_from_this());
+        break;
+      }
+      if (!n->parent_) {
+        fromRoot = true;
+        break;
+      }
+      n = n->parent_;
+      before =
+          n->sizesEpoch_ == measureEpoch_ ? std::move(n->sizes_) : std::vector<Node::CachedSize>{};
+      n->sizes_.clear();
+      n->needsPlace_ = true;
+    }
+  }
+  if (fromRoot) layoutRoot();
+  for (const auto& n : placeAgain)
+    if (n->attached_) n->place(n->frame_);
+}
+
+void Graph::countLayout(Node& node, bool measure) {
+  ++(measure ? stats_.measures : stats_.places);
+  if (node.countedPass_ == layoutPass_) return;
+  node.countedPass_ = layoutPass_;
+  ++stats_.nodes;
 }
 
 void Graph::notifyLayout(Node& node) {

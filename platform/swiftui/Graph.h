@@ -25,6 +25,12 @@ struct LayoutEntry {
   bool hitTestable = false;
 };
 
+// What the last layout pass did: sizes computed, nodes whose children were placed, and the
+// distinct nodes that did either.
+struct LayoutStats {
+  uint64_t measures = 0, places = 0, nodes = 0;
+};
+
 // The evaluated tree of one hosted view value. Changes of state mark nodes; one update on the
 // main loop evaluates them again, lays the tree out at the host's size, brings the hosted kit
 // views up to date and then runs appear, change and task actions.
@@ -65,11 +71,12 @@ class Graph {
   void setNeedsUpdate();
   // Evaluates marked nodes, lays out, updates the hosted views, runs actions.
   void update();
-  // Lays out and updates views only (the host was resized or scrolled).
+  // Lays the whole tree out anew and updates views (the host was resized or scrolled).
   void layout();
-  // Schedules a layout on the main loop.
+  // Schedules a whole layout on the main loop.
   void setNeedsLayout();
   uint64_t layoutPass() const { return layoutPass_; }
+  const LayoutStats& layoutStats() const { return stats_; }
 
   std::vector<LayoutEntry> layoutDump() const;
   std::optional<LayoutEntry> entry(const std::string& id) const;
@@ -85,7 +92,33 @@ class Graph {
   // The animation of the state changes waiting for the next update.
   const std::optional<Animation>& pendingAnimation() const { return pendingAnimation_; }
 
+  // For layout. Cached sizes of an older epoch are stale; a whole layout starts a new one.
+  uint64_t measureEpoch() const { return measureEpoch_; }
+  // Whether a placed node may keep its layout: in a pass after evaluations only, and not
+  // under a node that moved.
+  bool keepsPlacedNodes() const { return incremental_ && moving_ == 0; }
+  void countLayout(Node& node, bool measure);
+  class MovedScope {
+   public:
+    MovedScope(Graph& g, bool moved) : g_(g), moved_(moved) { g_.moving_ += moved_; }
+    ~MovedScope() { g_.moving_ -= moved_; }
+    MovedScope(const MovedScope&) = delete;
+    MovedScope& operator=(const MovedScope&) = delete;
+
+   private:
+    Graph& g_;
+    bool moved_;
+  };
+
  private:
+  // A node evaluated since the last layout, with the sizes it had chosen before.
+  struct Relayout {
+    std::weak_ptr<Node> node;
+    std::vector<Node::CachedSize> sizes;
+  };
+  void runLayout();
+  void relayoutChanged();
+  void layoutRoot();
   void evaluateMarked(Node& node);
   void notifyLayout(Node& node);
   void syncViews(Node& node, ui::View& container, const std::optional<Animation>& inherited);
@@ -102,6 +135,12 @@ class Graph {
   bool anyMarked_ = false;
   bool inUpdate_ = false;
   uint64_t layoutPass_ = 0;
+  uint64_t measureEpoch_ = 1;
+  bool needsWholeLayout_ = true;
+  bool incremental_ = false;
+  int moving_ = 0;
+  LayoutStats stats_;
+  std::vector<Relayout> relayouts_;
   std::vector<std::weak_ptr<Node>> added_;
   std::vector<std::function<void()>> actions_;
   std::vector<AnimationRecord> animations_;

@@ -76,20 +76,26 @@ std::vector<Node*> Node::layoutChildren() {
 }
 
 cg::Size Node::measure(const ProposedViewSize& proposal) {
-  const uint64_t pass = graph_->layoutPass();
-  if (sizesPass_ != pass) {
+  if (sizesEpoch_ != graph_->measureEpoch()) {
     sizes_.clear();
-    sizesPass_ = pass;
+    sizesEpoch_ = graph_->measureEpoch();
   }
   for (const auto& c : sizes_)
     if (c.proposal == proposal) return c.size;
+  graph_->countLayout(*this, true);
   cg::Size s = element_->sizeThatFits(*this, proposal);
   sizes_.push_back({proposal, s});
   return s;
 }
 
 void Node::place(const cg::Rect& frame) {
+  const bool moved = !(frame.origin == frame_.origin);
+  if (!needsPlace_ && !moved && frame.size == frame_.size && graph_->keepsPlacedNodes()) return;
   frame_ = frame;
+  needsPlace_ = false;
+  graph_->countLayout(*this, false);
+  // Whatever lies under a node that moved is placed again: geometry readers read where it is.
+  Graph::MovedScope scope(*graph_, moved);
   element_->placeChildren(*this, frame.size);
 }
 

@@ -38,7 +38,9 @@ class Node : public std::enable_shared_from_this<Node> {
   // The children as a container lays them out: groups opened up, in order.
   std::vector<Node*> layoutChildren();
 
-  // Layout. Sizes are cached per layout pass; `place` takes the frame in the parent's space.
+  // Layout. Sizes are cached per proposal until the node is evaluated again or the whole tree
+  // is laid out anew; `place` takes the frame in the parent's space and, in a pass that lays out
+  // only changed nodes, leaves an unchanged node at an unchanged frame as it is.
   cg::Size measure(const ProposedViewSize& proposal);
   void place(const cg::Rect& frame);
   // Frames of groups, which span their container.
@@ -102,11 +104,16 @@ class Node : public std::enable_shared_from_this<Node> {
   std::shared_ptr<void> scratch_;
   std::type_index scratchType_ = typeid(void);
   std::vector<std::function<void()>> pending_;
+  // The sizes the node chose, kept while its description and children stay (sizesEpoch_ is
+  // the graph's measure epoch they belong to).
   std::vector<CachedSize> sizes_;
-  uint64_t sizesPass_ = 0;
+  uint64_t sizesEpoch_ = 0;
+  uint64_t countedPass_ = 0;
   cg::Rect frame_;
   std::shared_ptr<ui::View> view_;
   bool needsEvaluation_ = false;
+  // Evaluated, or on the path to an evaluated node, since it was last placed.
+  bool needsPlace_ = true;
   bool attached_ = true;
   bool isNew_ = true;
 };
