@@ -1,7 +1,7 @@
 // The video editor screen hosted as the editor hosts it, over a look strip of 4 sections of 12
 // looks: the time from hosting it to its first layout and first frame shown (target 300 ms),
-// and a player time tick or an intensity change, counting the nodes laid out again against the
-// screen's nodes (target: at most 5 %).
+// and a player time tick or a drag of the look intensity slider, counting the nodes laid out again
+// against the screen's nodes (target: at most 5 %).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "bench/BenchSupport.h"
 #include "editor/video/VideoEditView.h"
 #include "editor/video/VideoEditsHosting.h"
+#include "platform/av/Player.h"
 #include "platform/foundation/Container.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Driver.h"
@@ -54,6 +55,7 @@ struct EditorScreen {
   EditorScreen() {
     state->collections = sections();
     state->videoDuration = 10.0;
+    screen->player = av::Player::make();
     VideoEditView v;
     v.state = state;
     v.screen = screen;
@@ -101,9 +103,16 @@ void BM_VideoEditorTimeTick(benchmark::State& state) {
 }
 BENCHMARK(BM_VideoEditorTimeTick)->Unit(benchmark::kMillisecond);
 
+// The look panel open, its slider dragged.
 void BM_VideoEditorIntensity(benchmark::State& state) {
-  relayout(state,
-           [](EditorScreen& s, int i) { s.state->currentFilterIntensity = float(i % 100) / 100; });
+  relayout(state, [](EditorScreen& s, int i) {
+    if (i == 1) {
+      s.state->selectedFilterId = "S0L0";
+      s.state->isIntensityViewVisible = true;
+      s.driver->runUntilIdle();
+    }
+    s.state->filterIntensity = float(i % 100) / 100;
+  });
 }
 BENCHMARK(BM_VideoEditorIntensity)->Unit(benchmark::kMillisecond);
 

@@ -199,7 +199,7 @@ struct Screen {
                              fav.set(on);
                              R::favoriteChanged(*state, on, store);
                            });
-    return AnyView(IntensityOverlayView{bind(v.state, &VideoEditState::filterIntensity),
+    return AnyView(IntensityOverlayView{v.state,
                                         R::selectedFilterLongName(s), favorite,
                                         [state] { closeVideoPanel(*state, VideoPanel::intensity); },
                                         [state] { finishVideoPanel(*state, VideoPanel::intensity); }})
@@ -603,9 +603,10 @@ AnyView FilterCellView::body(Context&) const {
       .overlay(Rectangle().strokeBorder(black(), 1).allowsHitTesting(false));
 }
 
-AnyView IntensityOverlayView::body(Context&) const {
+AnyView IntensityOverlayView::body(Context& ctx) const {
+  const float intensity = ctx.observe(state, &VideoEditState::filterIntensity);
   auto favorite = isFavorite;
-  auto value = intensity;
+  auto value = bind(state, &VideoEditState::filterIntensity);
   AnyView heart = noTapEffect(Button(image(favorite() ? "favorite-fill" : "favorite-empty", 25, 22),
                                      [favorite] { favorite.set(!favorite()); }))
                       .padding(EdgeInsets{20, 20, 0, 0})
@@ -613,7 +614,7 @@ AnyView IntensityOverlayView::body(Context&) const {
   AnyView valueRow =
       HStack(VerticalAlignment::center, 4,
              {ZLabelSubHeaderView{"INTENSITY", std::nullopt},
-              AnyView(ZLabelSubHeaderView{VideoEditScreenRules::intensityText(intensity()),
+              AnyView(ZLabelSubHeaderView{VideoEditScreenRules::intensityText(intensity),
                                           ui::Color(0.56, 0.56, 0.58, 1)})
                   .accessibilityIdentifier("videoEdit.intensity.value")});
   AnyView slider = AnyView(LSliderView{value, 0, 1, 0.01f, std::nullopt, nullptr,
@@ -668,7 +669,7 @@ AnyView VideoPlayerControlsView::body(Context& ctx) const {
   };
 
   const auto range = VideoEditScreenRules::trimRange(st->trimStart(), st->trimEnd());
-  const double time = st->playbackTime();
+  const double time = ctx.observe(state, &VideoEditState::playbackTime);
   AnyView bar = GeometryReader([=](const GeometryProxy& geometry) {
     const double width = geometry.size().width;
     const double fill = VideoEditScreenRules::progressWidth(time, range, width);

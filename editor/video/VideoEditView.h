@@ -77,7 +77,7 @@ struct FilterCellView {
 
 // The look panel: the intensity slider with its percentage, the heart, cross and check.
 struct IntensityOverlayView {
-  sui::Binding<float> intensity;
+  std::shared_ptr<VideoEditState> state;  // its live intensity
   std::string filterLongName;
   sui::Binding<bool> isFavorite;
   std::function<void()> onClose, onDone;

@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "video/VideoFilterThumbnailCache.h"
 
@@ -335,6 +336,45 @@ TEST_F(VideoEditViewTest, ThePlayerControlsPlayPauseMuteAndScrub) {
   driver->runUntilIdle();
   EXPECT_EQ(entry("videoEdit.controls")->opacity, 0);
   EXPECT_FALSE(entry("videoEdit.controls.play")->hitTestable);
+}
+
+size_t countNodes(const sui::Node& n) {
+  size_t c = 1;
+  for (const auto& k : n.children()) c += countNodes(*k);
+  return c;
+}
+
+// The player's time and the intensity slider's live value reach what shows them, and a change
+// of either lays out a few nodes, never the pages.
+TEST_F(VideoEditViewTest, APlayerTickOrAnIntensityDragLaysOutOnlyWhatShowsIt) {
+  screen->player = av::Player::make();
+  screen->areControlsVisible = true;
+  state->trimStart = 2.0;
+  state->trimEnd = 8.0;
+  driver->runUntilIdle();
+  const size_t nodes = countNodes(host->graph().root());
+  const double barWidth = entry("videoEdit.controls.scrub")->frame.size.width;
+
+  state->playbackTime = 5.0;
+  driver->runUntilIdle();
+  EXPECT_DOUBLE_EQ(entry("videoEdit.controls.progress")->frame.size.width, barWidth / 2);
+  EXPECT_GT(host->graph().layoutStats().nodes, 0u);
+  EXPECT_LE(host->graph().layoutStats().nodes, nodes / 20);
+
+  tap("videoEdit.tab.FILTERS");
+  tap("videoEdit.look.f-1-3");
+  tap("videoEdit.look.f-1-3");
+  ASSERT_TRUE(entry("videoEdit.intensity"));
+  state->filterIntensity = 0.42f;
+  driver->runUntilIdle();
+  auto value = driver->find("videoEdit.intensity.value");
+  while (value && !dynamic_cast<ui::Label*>(value.get()) && !value->subviews().empty())
+    value = value->subviews().front();
+  const auto* label = dynamic_cast<ui::Label*>(value.get());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), VideoEditScreenRules::intensityText(0.42f));
+  EXPECT_GT(host->graph().layoutStats().nodes, 0u);
+  EXPECT_LE(host->graph().layoutStats().nodes, nodes / 20);
 }
 
 TEST_F(VideoEditViewTest, CloseAndSaveReachTheHost) {

@@ -70,6 +70,7 @@ AnyView videoToolPanel(const std::shared_ptr<VideoEditState>& state, const std::
 
 AnyView VideoToolPanelView::body(Context& ctx) const {
   ctx.observe(state);
+  ctx.observe(state, &VideoEditState::playbackTime);  // the trim panel shows it
   using S = VideoEditState;
   std::vector<AnyView> panels;
   if (state->isGrainOverlayVisible())

@@ -64,17 +64,19 @@ AnyView Group(std::vector<AnyView> children) {
 }
 
 namespace detail {
-AnyCancellable observeChanges(const ObservableObject& model, std::weak_ptr<Node> node) {
-  return model.objectWillChange().publisher().sink([node](Void) {
-    const auto& main = fnd::DispatchQueue::main();
-    if (main->isCurrent()) {
+void markChanged(const std::weak_ptr<Node>& node) {
+  const auto& main = fnd::DispatchQueue::main();
+  if (main->isCurrent()) {
+    if (auto n = node.lock()) n->setNeedsEvaluation();
+  } else {
+    main->async([node] {
       if (auto n = node.lock()) n->setNeedsEvaluation();
-    } else {
-      main->async([node] {
-        if (auto n = node.lock()) n->setNeedsEvaluation();
-      });
-    }
-  });
+    });
+  }
+}
+
+AnyCancellable observeChanges(const ObservableObject& model, std::weak_ptr<Node> node) {
+  return model.objectWillChange().publisher().sink([node](Void) { markChanged(node); });
 }
 }  // namespace detail
 

@@ -44,8 +44,9 @@ class State {
 };
 
 namespace detail {
-// Evaluates `node` again when the model announces a change; off the main thread the mark
-// hops to the main loop.
+// Marks `node` for evaluation; off the main thread the mark hops to the main loop.
+void markChanged(const std::weak_ptr<Node>& node);
+// Evaluates `node` again when the model announces a change.
 AnyCancellable observeChanges(const ObservableObject& model, std::weak_ptr<Node> node);
 
 struct Observation {
@@ -118,6 +119,25 @@ class Context {
       obs->model = model.get();
     }
     return model;
+  }
+
+  // Observes one published property on its own and returns its value: for a property left out
+  // of its model's announced changes because it changes all the time (a player's time), which
+  // only the views that show it follow.
+  template <class M, class T>
+  T observe(const std::shared_ptr<M>& model, Published<T> M::*property) {
+    auto obs = node_.slot<detail::Observation>(next_++, [] {
+      return std::make_shared<detail::Observation>();
+    });
+    const Published<T>* p = model ? &((*model).*property) : nullptr;
+    if (obs->model != p) {
+      obs->subscription =
+          p ? p->publisher().dropFirst().sink(
+                  [node = node_.weak_from_this()](const T&) { detail::markChanged(node); })
+            : AnyCancellable();
+      obs->model = p;
+    }
+    return p ? p->get() : T{};
   }
 
   // @AppStorage on the standard user defaults.

@@ -69,6 +69,52 @@ TEST(State, KeptAcrossEvaluationAndResetWithIdentity) {
   EXPECT_EQ(events, (std::vector<std::string>{"initial", "initial"}));
 }
 
+// A model with a property that changes all the time and is left out of its announced changes.
+class Clock : public ObservableObject {
+ public:
+  Published<std::string> name{this, "clock"};
+  Published<int64_t> ticks{0};
+};
+
+struct TickLabel {
+  std::shared_ptr<Clock> clock;
+  int* evaluations;
+  AnyView body(Context& ctx) const {
+    ++*evaluations;
+    return Text(std::to_string(ctx.observe(clock, &Clock::ticks))).accessibilityIdentifier("ticks");
+  }
+};
+
+struct ClockScreen {
+  std::shared_ptr<Clock> clock;
+  int* screenEvaluations;
+  int* labelEvaluations;
+  AnyView body(Context& ctx) const {
+    ++*screenEvaluations;
+    return VStack({Text(ctx.observe(clock)->name()).accessibilityIdentifier("name"),
+                   TickLabel{clock, labelEvaluations}});
+  }
+};
+
+TEST(State, APropertyObservedOnItsOwnEvaluatesOnlyTheViewsObservingIt) {
+  auto clock = std::make_shared<Clock>();
+  int screen = 0, label = 0;
+  ui::Driver d(HostingController::make(ClockScreen{clock, &screen, &label}));
+  d.runUntilIdle();
+  const int screenBefore = screen, labelBefore = label;
+  clock->ticks = 7;
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "ticks"), "7");
+  EXPECT_EQ(screen, screenBefore);
+  EXPECT_EQ(label, labelBefore + 1);
+  clock->name = "other";  // the model's own changes evaluate its observers and their children
+  d.runUntilIdle();
+  EXPECT_EQ(labelOf(d, "name"), "other");
+  EXPECT_EQ(labelOf(d, "ticks"), "7");
+  EXPECT_EQ(screen, screenBefore + 1);
+  EXPECT_EQ(label, labelBefore + 2);
+}
+
 struct Changes {
   std::shared_ptr<Model> model;
   AnyView body(Context& ctx) const {

@@ -61,13 +61,16 @@ class VideoEditState final : public sui::ObservableObject {
   // The first (section, item) of the look in `collections`: sections in order, looks in order.
   std::optional<std::pair<std::int64_t, std::int64_t>> position(const std::string& filterId) const;
 
-  sui::Published<double> playbackTime{this, 0};
+  // The player's time and the look intensity's live value change all the time (player ticks,
+  // slider drags): they are not announced as changes of the state, and the views that show them
+  // observe them on their own.
+  sui::Published<double> playbackTime{0};
   sui::Published<double> videoDuration{this, 0};
   sui::Published<bool> isPlaying{this, false};
   sui::Published<double> videoFrameRate{this, 30};
   sui::Published<std::string> selectedFilterId{this, "NO FILTER"};
   sui::Published<std::int64_t> activeSectionIndex{this, 0};
-  sui::Published<float> filterIntensity{this, 1.0f};
+  sui::Published<float> filterIntensity{1.0f};
   sui::Published<float> currentFilterIntensity{this, 1.0f};
   sui::Published<bool> isIntensityViewVisible{this, false};
   sui::Published<VideoEditTab> activeTab{this, VideoEditTab::filters};
