@@ -63,13 +63,25 @@ int pangoWeight(Font::Weight w) {
   return PANGO_WEIGHT_NORMAL;
 }
 
+double validSize(double size) { return size > 0 && std::isfinite(size) ? size : 12; }
+
+// The font cached for `key`, or the one `make` returns, cached. Call with the engine locked.
+template <class Make>
+FontRef cached(TextEngine& e, TextEngine::FontKey key, Make make) {
+  if (auto it = e.fonts.find(key); it != e.fonts.end()) return it->second;
+  if (e.fonts.size() >= 1024) e.fonts.clear();
+  FontRef f = make();
+  e.fonts.emplace(std::move(key), f);
+  return f;
+}
+
 }  // namespace
 
 struct FontFactory {
   // Builds a font of `desc` at `size` and reads its metrics. Call with the engine locked.
   static FontRef make(TextEngine& e, PangoFontDescription* desc, double size, std::string psName,
                       bool system) {
-    if (!(size > 0) || !std::isfinite(size)) size = 12;
+    size = validSize(size);
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     PangoFont* pf = pango_font_map_load_font(e.fontMap, e.context, desc);
     if (!pf) return nullptr;
@@ -97,33 +109,37 @@ FontRef Font::named(const std::string& name, double size) {
   if (name.empty()) return nullptr;
   TextEngine& e = TextEngine::shared();
   std::lock_guard lock(e.mutex);
-  Pattern face = findFace(FC_POSTSCRIPT_NAME, name);
-  if (!face) face = findFace(FC_FULLNAME, name);
-  if (!face) return nullptr;
-  PangoFontDescription* desc = pango_fc_font_description_from_pattern(face.get(), FALSE);
-  std::string ps = stringOf(face.get(), FC_POSTSCRIPT_NAME);
-  FontRef f = FontFactory::make(e, desc, size, ps.empty() ? name : ps, false);
-  pango_font_description_free(desc);
-  return f;
+  return cached(e, {name, validSize(size), -1}, [&]() -> FontRef {
+    Pattern face = findFace(FC_POSTSCRIPT_NAME, name);
+    if (!face) face = findFace(FC_FULLNAME, name);
+    if (!face) return nullptr;
+    PangoFontDescription* desc = pango_fc_font_description_from_pattern(face.get(), FALSE);
+    std::string ps = stringOf(face.get(), FC_POSTSCRIPT_NAME);
+    FontRef f = FontFactory::make(e, desc, size, ps.empty() ? name : ps, false);
+    pango_font_description_free(desc);
+    return f;
+  });
 }
 
 FontRef Font::systemFont(double size, Weight weight) {
   TextEngine& e = TextEngine::shared();
   std::lock_guard lock(e.mutex);
-  Pattern query(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
-  FcPatternAddInteger(query.get(), FC_WEIGHT, FcWeightFromOpenType(pangoWeight(weight)));
-  FcConfigSubstitute(nullptr, query.get(), FcMatchPattern);
-  FcDefaultSubstitute(query.get());
-  FcResult result;
-  Pattern match(FcFontMatch(nullptr, query.get(), &result));
-  PangoFontDescription* desc = pango_font_description_new();
-  const std::string family = match ? stringOf(match.get(), FC_FAMILY) : std::string("sans-serif");
-  pango_font_description_set_family(desc, family.empty() ? "sans-serif" : family.c_str());
-  pango_font_description_set_weight(desc, PangoWeight(pangoWeight(weight)));
-  const std::string ps = match ? stringOf(match.get(), FC_POSTSCRIPT_NAME) : std::string();
-  FontRef f = FontFactory::make(e, desc, size, ps.empty() ? family : ps, true);
-  pango_font_description_free(desc);
-  return f;
+  return cached(e, {"", validSize(size), int(weight)}, [&] {
+    Pattern query(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+    FcPatternAddInteger(query.get(), FC_WEIGHT, FcWeightFromOpenType(pangoWeight(weight)));
+    FcConfigSubstitute(nullptr, query.get(), FcMatchPattern);
+    FcDefaultSubstitute(query.get());
+    FcResult result;
+    Pattern match(FcFontMatch(nullptr, query.get(), &result));
+    PangoFontDescription* desc = pango_font_description_new();
+    const std::string family = match ? stringOf(match.get(), FC_FAMILY) : std::string("sans-serif");
+    pango_font_description_set_family(desc, family.empty() ? "sans-serif" : family.c_str());
+    pango_font_description_set_weight(desc, PangoWeight(pangoWeight(weight)));
+    const std::string ps = match ? stringOf(match.get(), FC_POSTSCRIPT_NAME) : std::string();
+    FontRef f = FontFactory::make(e, desc, size, ps.empty() ? family : ps, true);
+    pango_font_description_free(desc);
+    return f;
+  });
 }
 
 FontRef Font::namedOrSystem(const std::string& name, double size) {

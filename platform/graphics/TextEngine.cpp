@@ -31,6 +31,7 @@ TextEngine& TextEngine::shared() {
 void TextEngine::fontsChanged() {
   if (PANGO_IS_FC_FONT_MAP(fontMap)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap));
   pango_context_changed(context);
+  fonts.clear();
 }
 
 }  // namespace cg

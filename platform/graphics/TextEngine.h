@@ -4,9 +4,15 @@
 
 #include <pango/pangocairo.h>
 
+#include <compare>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace cg {
+
+class Font;
 
 struct TextEngine {
   static TextEngine& shared();
@@ -15,6 +21,16 @@ struct TextEngine {
   PangoContext* context = nullptr;  // 72 dpi, unhinted metrics: sizes are in points
   // Call with `mutex` held after fonts were added.
   void fontsChanged();
+
+  // Fonts looked up so far (a missing named one as null), until fonts change: a lookup goes
+  // through fontconfig's whole list.
+  struct FontKey {
+    std::string name;  // empty for the system font
+    double size;
+    int weight;
+    auto operator<=>(const FontKey&) const = default;
+  };
+  std::map<FontKey, std::shared_ptr<const Font>> fonts;
 
  private:
   TextEngine();

@@ -56,6 +56,21 @@ TEST(Font, RegisteringAFileMakesItsFacesAvailable) {
   EXPECT_TRUE(Font::named("DejaVuSansMono", 12));
 }
 
+TEST(Font, LookupsAreKeptUntilFontsChange) {
+  const FontRef bold = Font::named("DejaVuSans-Bold", 17);
+  ASSERT_TRUE(bold);
+  EXPECT_EQ(Font::named("DejaVuSans-Bold", 17), bold);
+  EXPECT_EQ(Font::named("DejaVuSans-Bold", 18)->pointSize(), 18);
+  const FontRef system = Font::systemFont(12);
+  EXPECT_EQ(Font::systemFont(12), system);
+  EXPECT_NE(Font::systemFont(12, Font::Weight::Bold), system);
+  EXPECT_EQ(Font::named("NoSuchFont-Regular", 12), nullptr);
+  ASSERT_TRUE(Font::registerFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+  const FontRef again = Font::named("DejaVuSans-Bold", 17);
+  EXPECT_NE(again, bold);  // looked up anew
+  EXPECT_EQ(again->fontName(), bold->fontName());
+}
+
 TEST(AttributedString, MonospacedDigitsAreOfEqualWidth) {
   // Inter's figures are proportional unless its tabular ones are asked for.
   const FontRef inter = Font::named("Inter-Regular", 20);
