@@ -26,7 +26,7 @@ cg::Size Element::sizeThatFits(Node& node, const ProposedViewSize& proposal) con
 
 void Element::placeChildren(Node& node, cg::Size size) const {
   for (Node* c : node.layoutChildren()) {
-    const cg::Size s = c->measure(ProposedViewSize::of(size));
+    const cg::Size s = c->measure(node.proposal());
     c->place({Alignment::center().position(s, size), s});
   }
 }

@@ -31,18 +31,18 @@ class PaddingElement final : public ModifierElement {
  public:
   PaddingElement(std::shared_ptr<const Element> c, EdgeInsets e)
       : ModifierElement(std::move(c)), e_(e) {}
+  ProposedViewSize childProposal(const ProposedViewSize& p) const {
+    return {inset(p.width, e_.leading + e_.trailing), inset(p.height, e_.top + e_.bottom)};
+  }
   cg::Size sizeThatFits(Node& n, const ProposedViewSize& p) const override {
     Node* c = only(n);
-    const double h = e_.leading + e_.trailing, v = e_.top + e_.bottom;
-    cg::Size s = c ? c->measure({inset(p.width, h), inset(p.height, v)}) : cg::Size{};
-    return {std::max(0.0, s.width + h), std::max(0.0, s.height + v)};
+    cg::Size s = c ? c->measure(childProposal(p)) : cg::Size{};
+    return {std::max(0.0, s.width + e_.leading + e_.trailing),
+            std::max(0.0, s.height + e_.top + e_.bottom)};
   }
-  void placeChildren(Node& n, cg::Size size) const override {
-    if (Node* c = only(n)) {
-      const double h = e_.leading + e_.trailing, v = e_.top + e_.bottom;
-      cg::Size s = c->measure({std::max(0.0, size.width - h), std::max(0.0, size.height - v)});
-      c->place({{e_.leading, e_.top}, s});
-    }
+  void placeChildren(Node& n, cg::Size) const override {
+    if (Node* c = only(n))
+      c->place({{e_.leading, e_.top}, c->measure(childProposal(n.proposal()))});
   }
 
  private:
@@ -81,7 +81,7 @@ class FrameElement final : public ModifierElement {
   }
   void placeChildren(Node& n, cg::Size size) const override {
     if (Node* c = only(n)) {
-      const cg::Size s = c->measure(childProposal(ProposedViewSize::of(size)));
+      const cg::Size s = c->measure(childProposal(n.proposal()));
       c->place({f_.alignment.position(s, size), s});
     }
   }
@@ -94,8 +94,8 @@ class FrameElement final : public ModifierElement {
 class OffsetElement final : public ModifierElement {
  public:
   OffsetElement(std::shared_ptr<const Element> c, cg::Point d) : ModifierElement(std::move(c)), d_(d) {}
-  void placeChildren(Node& n, cg::Size size) const override {
-    if (Node* c = only(n)) c->place({d_, c->measure(ProposedViewSize::of(size))});
+  void placeChildren(Node& n, cg::Size) const override {
+    if (Node* c = only(n)) c->place({d_, c->measure(n.proposal())});
   }
   cg::Point drawingOffset() const override { return d_; }
 
@@ -128,7 +128,7 @@ class AspectRatioElement final : public ModifierElement {
   }
   void placeChildren(Node& n, cg::Size size) const override {
     if (Node* c = only(n)) {
-      const cg::Size s = c->measure(childProposal(*c, ProposedViewSize::of(size)));
+      const cg::Size s = c->measure(childProposal(*c, n.proposal()));
       c->place({Alignment::center().position(s, size), s});
     }
   }
@@ -153,7 +153,7 @@ class FixedSizeElement final : public ModifierElement {
   }
   void placeChildren(Node& n, cg::Size size) const override {
     if (Node* c = only(n)) {
-      const cg::Size s = c->measure(fix(ProposedViewSize::of(size)));
+      const cg::Size s = c->measure(fix(n.proposal()));
       c->place({Alignment::center().position(s, size), s});
     }
   }
@@ -198,7 +198,7 @@ class LayeredElement final : public ModifierElement {
   void placeChildren(Node& n, cg::Size size) const override {
     Node* m = main(n);
     if (!m) return;
-    m->place({{0, 0}, m->measure(ProposedViewSize::of(size))});
+    m->place({{0, 0}, m->measure(n.proposal())});
     Node* layer = n.children()[above_ ? 1 : 0].get();
     std::vector<Node*> layers{layer};
     if (layer->isGroup()) {

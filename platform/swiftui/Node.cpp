@@ -1,5 +1,6 @@
 #include "platform/swiftui/Node.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/swiftui/Graph.h"
@@ -80,12 +81,23 @@ cg::Size Node::measure(const ProposedViewSize& proposal) {
     sizes_.clear();
     sizesEpoch_ = graph_->measureEpoch();
   }
-  for (const auto& c : sizes_)
-    if (c.proposal == proposal) return c.size;
+  // The latest asked goes last: parents ask for a child's size right before placing it.
+  for (auto c = sizes_.begin(); c != sizes_.end(); ++c)
+    if (c->proposal == proposal) {
+      std::rotate(c, c + 1, sizes_.end());
+      return sizes_.back().size;
+    }
   graph_->countLayout(*this, true);
   cg::Size s = element_->sizeThatFits(*this, proposal);
   sizes_.push_back({proposal, s});
   return s;
+}
+
+ProposedViewSize Node::proposal() const {
+  if (sizesEpoch_ == graph_->measureEpoch())
+    for (auto c = sizes_.rbegin(); c != sizes_.rend(); ++c)
+      if (c->size == frame_.size) return c->proposal;
+  return ProposedViewSize::of(frame_.size);
 }
 
 void Node::place(const cg::Rect& frame) {

@@ -43,6 +43,9 @@ class Node : public std::enable_shared_from_this<Node> {
   // only changed nodes, leaves an unchanged node at an unchanged frame as it is.
   cg::Size measure(const ProposedViewSize& proposal);
   void place(const cg::Rect& frame);
+  // The proposal the node was placed for (the latest one asked that gave its size), for placing
+  // its children as they were sized; the size itself when none did.
+  ProposedViewSize proposal() const;
   // Frames of groups, which span their container.
   void setFrame(const cg::Rect& frame) { frame_ = frame; }
   const cg::Rect& frame() const { return frame_; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
@@ -110,6 +112,47 @@ TEST(Relayout, AOneLeafChangeLaysOutOnlyItsPath) {
     Graph expected(screen(fresh));
     expected.setBounds({{0, 0}, {390, 2000}});
     expectSameLayout(g, expected);
+  }
+}
+
+// Counts the sizes asked of the view it wraps, per node, and answers as the view does.
+class CountingElement final : public ModifierElement {
+ public:
+  CountingElement(std::shared_ptr<const Element> content, std::map<const Node*, int>& counts)
+      : ModifierElement(std::move(content)), counts_(counts) {}
+  cg::Size sizeThatFits(Node& node, const ProposedViewSize& p) const override {
+    ++counts_[&node];
+    return Element::sizeThatFits(node, p);
+  }
+
+ private:
+  std::map<const Node*, int>& counts_;
+};
+
+// Stacks `depth` deep, alternating axes, with texts, spacers and flexible frames among them.
+AnyView counted(AnyView v, std::map<const Node*, int>& counts) {
+  return AnyView(std::make_shared<CountingElement>(v.element(), counts));
+}
+
+AnyView alternating(int depth, std::map<const Node*, int>& counts) {
+  if (depth == 0) return counted(Text("a few words here"), counts);
+  std::vector<AnyView> kids = {
+      alternating(depth - 1, counts), counted(Text("label " + std::to_string(depth)), counts),
+      counted(Spacer(), counts),
+      alternating(depth - 1, counts).frame(FlexibleFrame{.maxWidth = 400, .maxHeight = 300})};
+  return counted(depth % 2 ? HStack(std::move(kids)) : VStack(std::move(kids)), counts);
+}
+
+TEST(Relayout, AFirstLayoutMeasuresEachNodeOfDeepStacksAFewTimes) {
+  for (int depth : {4, 8, 11}) {
+    SCOPED_TRACE(depth);
+    std::map<const Node*, int> counts;
+    Graph g(alternating(depth, counts));
+    g.setBounds({{0, 0}, {390, 844}});
+    ASSERT_GT(counts.size(), size_t(1) << depth);
+    int most = 0;
+    for (const auto& [node, n] : counts) most = std::max(most, n);
+    EXPECT_LE(most, 10);
   }
 }
 

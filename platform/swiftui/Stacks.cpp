@@ -42,7 +42,9 @@ class StackElement final : public ChildrenElement {
   }
   std::optional<Axis> stackAxis() const override { return axis_; }
 
-  // Offers each child an equal share of what is left, least flexible first.
+  // Offers each child an equal share of what is left, least flexible first. Flexibility is
+  // what a child takes along the axis when offered nothing and everything at its ideal size
+  // across: probes that stay the same however deep the stacks nest.
   std::vector<cg::Size> distribute(const std::vector<Node*>& kids, const ProposedViewSize& p) const {
     std::vector<cg::Size> sizes(kids.size());
     const std::optional<double> a = axis_ == Axis::vertical ? p.height : p.width;
@@ -53,8 +55,8 @@ class StackElement final : public ChildrenElement {
     }
     std::vector<double> flex(kids.size());
     for (size_t i = 0; i < kids.size(); ++i) {
-      const double lo = along(axis_, kids[i]->measure(propose(axis_, 0.0, x)));
-      const double hi = along(axis_, kids[i]->measure(propose(axis_, infinity, x)));
+      const double lo = along(axis_, kids[i]->measure(propose(axis_, 0.0, std::nullopt)));
+      const double hi = along(axis_, kids[i]->measure(propose(axis_, infinity, std::nullopt)));
       flex[i] = hi - lo;
     }
     std::vector<size_t> order(kids.size());
@@ -86,7 +88,7 @@ class StackElement final : public ChildrenElement {
   void placeChildren(Node& n, cg::Size size) const override {
     auto kids = n.layoutChildren();
     if (kids.empty()) return;
-    auto sizes = distribute(kids, ProposedViewSize::of(size));
+    auto sizes = distribute(kids, n.proposal());
     double pos = 0;
     const double room = across(axis_, size);
     for (size_t i = 0; i < kids.size(); ++i) {
@@ -111,7 +113,7 @@ class ZStackElement final : public ChildrenElement {
   ZStackElement(Alignment a, std::vector<AnyView> c) : ChildrenElement(std::move(c)), a_(a) {}
   void placeChildren(Node& n, cg::Size size) const override {
     for (Node* c : n.layoutChildren()) {
-      const cg::Size s = c->measure(ProposedViewSize::of(size));
+      const cg::Size s = c->measure(n.proposal());
       c->place({a_.position(s, size), s});
     }
   }
