@@ -107,14 +107,9 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   EXPECT_EQ(ctaTitle(), "ADD PHOTOS/VIDEOS");
   // Every text whole, and the way into Info and settings drawn.
   EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
-          long(home_->feedbackLabel->numberOfLines()),
-          int(home_->feedbackLabel->attributedText().has_value()),
-          home_->feedbackLabel->text().c_str(), home_->feedbackLabel->bounds().width(),
-          home_->feedbackLabel->bounds().height(), home_->feedbackLabel->font().name.c_str(),
-          home_->feedbackLabel->font().pointSize);
-          const auto info = std::dynamic_pointer_cast<ui::Button>(driver_->require("home.info"));
-          ASSERT_TRUE(info);
-          EXPECT_TRUE(info->image(ui::controlState::normal));
+  const auto info = std::dynamic_pointer_cast<ui::Button>(driver_->require("home.info"));
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->image(ui::controlState::normal));
 }
 
 TEST_F(HomeVCTest, SelectionDrivesMenuAndCallToAction) {

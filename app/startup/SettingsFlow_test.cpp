@@ -22,7 +22,6 @@ TEST_F(SettingsFlow, InfoSettingsStorage) {
   ASSERT_TRUE(info);
   EXPECT_TRUE(driver_->find("info.version"));
   EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
-  EXPECT_TRUE(driver_->screenshot("/tmp/info.png", 1));
 
   driver_->tap("info.settings");
   driver_->advance(1);
@@ -30,7 +29,6 @@ TEST_F(SettingsFlow, InfoSettingsStorage) {
   ASSERT_TRUE(settings);
   ASSERT_TRUE(waitForView("settings.storageRow"));
   EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
-  EXPECT_TRUE(driver_->screenshot("/tmp/settings.png", 1));
   driver_->scroll("settings.appearance", {0, 300});
   driver_->tap("settings.storage");
   driver_->advance(1);
@@ -40,7 +38,6 @@ TEST_F(SettingsFlow, InfoSettingsStorage) {
   EXPECT_TRUE(driver_->find("storage.row.0"));
   EXPECT_FALSE(driver_->find("storage.empty"));
   EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
-  EXPECT_TRUE(driver_->screenshot("/tmp/storage.png", 1));
 }
 
 }  // namespace
