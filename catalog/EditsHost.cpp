@@ -362,4 +362,20 @@ void EditsHost::prewarmWhenCatalogReady(double start, double catalogWait, bool i
   prewarm(includeRows, minWait, maxWait, std::move(completion));
 }
 
+void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
+                               const std::shared_ptr<SavedEditsStoring>& store,
+                               SaveEditRequest request,
+                               std::function<void(const SaveSheetResult&)> onFinish) {
+  if (!host || !store) return;
+  std::weak_ptr<EditsHost> weakHost = host;
+  std::weak_ptr<SavedEditsStoring> weakStore = store;
+  host->whenSavedThumbnailsDrawn(
+      EditsHost::kSaveSheetPrewarm, [weakHost, weakStore, request = std::move(request),
+                                     onFinish = std::move(onFinish)]() mutable {
+        auto h = weakHost.lock();
+        auto s = weakStore.lock();
+        if (h && s) s->presentSaveToCollection(request, h, true, std::move(onFinish));
+      });
+}
+
 }  // namespace mirvok

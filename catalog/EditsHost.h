@@ -170,4 +170,11 @@ class EditsHost : public sui::ObservableObject, public std::enable_shared_from_t
   std::map<std::string, CachedPreset> presetCache_;  // by catalog id
 };
 
+// The save-to-collection sheet of `store` for `request`, once the host's saved edits have their
+// thumbnails or `EditsHost::kSaveSheetPrewarm` passed; `onFinish` as the sheet's.
+void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
+                               const std::shared_ptr<SavedEditsStoring>& store,
+                               SaveEditRequest request,
+                               std::function<void(const SaveSheetResult&)> onFinish = {});
+
 }  // namespace mirvok

@@ -4,7 +4,8 @@
 
 namespace mirvok {
 
-SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<SavedEditsStoring>& store,
+SaveEditRequest catalogEditSaveRequest(EditsHost& host,
+                                       const std::shared_ptr<SavedEditsStoring>& store,
                                        const CatalogEdit& edit) {
   const EditMedia media = host.media();
   SaveEditRequest request;
@@ -20,21 +21,6 @@ SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<Sa
     return s->createCatalogPreset(params, name, id, media);
   };
   return request;
-}
-
-void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
-                               const std::shared_ptr<SavedEditsStoring>& store, SaveEditRequest request,
-                               std::function<void(const SaveSheetResult&)> onFinish) {
-  if (!host || !store) return;
-  std::weak_ptr<EditsHost> weakHost = host;
-  std::weak_ptr<SavedEditsStoring> weakStore = store;
-  host->whenSavedThumbnailsDrawn(
-      EditsHost::kSaveSheetPrewarm,
-      [weakHost, weakStore, request = std::move(request), onFinish = std::move(onFinish)]() mutable {
-        auto h = weakHost.lock();
-        auto s = weakStore.lock();
-        if (h && s) s->presentSaveToCollection(request, h, true, std::move(onFinish));
-      });
 }
 
 void saveCatalogEdit(const std::shared_ptr<EditsHost>& host, const CatalogEdit& edit) {

@@ -12,14 +12,9 @@ class EditsHost;
 
 // The save request of a catalog edit: its saved copy when there is one, else a maker that
 // stores it from the host's values of the edit.
-SaveEditRequest catalogEditSaveRequest(EditsHost& host, const std::shared_ptr<SavedEditsStoring>& store,
+SaveEditRequest catalogEditSaveRequest(EditsHost& host,
+                                       const std::shared_ptr<SavedEditsStoring>& store,
                                        const CatalogEdit& edit);
-
-// The save-to-collection sheet of `store` for `request`, once the host's saved edits have their
-// thumbnails or `EditsHost::kSaveSheetPrewarm` passed; `onFinish` as the sheet's.
-void presentSaveSheetWhenDrawn(const std::shared_ptr<EditsHost>& host,
-                               const std::shared_ptr<SavedEditsStoring>& store, SaveEditRequest request,
-                               std::function<void(const SaveSheetResult&)> onFinish = {});
 
 // SAVE on a catalog edit: the sheet for it through the installed store.
 void saveCatalogEdit(const std::shared_ptr<EditsHost>& host, const CatalogEdit& edit);

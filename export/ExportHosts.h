@@ -44,10 +44,22 @@ class PhotoEditorExporting {
   virtual std::shared_ptr<KivImage> exportImageItem() const = 0;
   // After a shared edit was saved from a link: the edits panel at its start, and the feedback.
   virtual void showSavedLinkEdit(const std::string& feedback) = 0;
+  // After a shared edit was saved into a collection: the edits panel.
+  virtual void showEditsPanel() {}
   // The host of the editor's EDITS tab; none when the editor has no tab.
   virtual std::shared_ptr<EditsHost> exportEditsHost() const { return nullptr; }
   // Whether the editor is still presented and not on its way out.
   virtual bool isExportEditorShown() const { return false; }
+};
+
+// The open video editor, as the incoming-edit sheet tells it of a saved link edit.
+class SharedEditVideoEditor {
+ public:
+  virtual ~SharedEditVideoEditor() = default;
+  // Saved directly: the EDITS tab at the link edits, with the feedback.
+  virtual void didSaveLinkEdit() = 0;
+  // Saved through the save-to-collection sheet: the EDITS tab.
+  virtual void showEditsTab() = 0;
 };
 
 }  // namespace mirvok

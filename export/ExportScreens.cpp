@@ -13,6 +13,17 @@
 namespace mirvok {
 namespace {
 
+// The editor's edits row chosen and shown, with its menu reloaded.
+void showEditsMenu(EditVC& editor, bool scrollToStart) {
+  editor.setSelectedMenu(EditVC::kivs);
+  editor.showKivsPanel();
+  const auto menu = editor.menuCollectionView.lock();
+  if (!menu) return;
+  menu->reloadData();
+  if (scrollToStart)
+    menu->scrollToItem({0, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, true);
+}
+
 // The photo editor screen as the export sheet sees it.
 class EditorExporting final : public PhotoEditorExporting {
  public:
@@ -26,7 +37,13 @@ class EditorExporting final : public PhotoEditorExporting {
     return e ? e->kivImageItem : nullptr;
   }
   void showSavedLinkEdit(const std::string& feedback) override {
-    if (auto e = editor_.lock()) e->showFeedbackPopup(feedback);
+    const auto e = editor_.lock();
+    if (!e) return;
+    showEditsMenu(*e, true);
+    e->showFeedbackPopup(feedback);
+  }
+  void showEditsPanel() override {
+    if (const auto e = editor_.lock()) showEditsMenu(*e, false);
   }
   std::shared_ptr<EditsHost> exportEditsHost() const override {
     const auto e = editor_.lock();
@@ -96,10 +113,11 @@ void registerExportScreens() {
         sheet->parameters = parameters;
         return sheet;
       },
-      .busy = [](ui::ViewController& shown) {
-        auto* save = dynamic_cast<SaveVC*>(&shown);
-        return save && save->isExporting();
-      },
+      .busy =
+          [](ui::ViewController& shown) {
+            auto* save = dynamic_cast<SaveVC*>(&shown);
+            return save && save->isExporting();
+          },
   });
   ShortLinkResolving::install(ShortLinkService::make());
   ShareEditVC::registerScene();

@@ -7,7 +7,9 @@
 #include "Model/KivPresetCore.h"
 #include "Model/MirvokVideoPreset.h"
 #include "Model/MirvokVideoPresetCore.h"
+#include "Model/UserDefaultsFlags.h"
 #include "app/LAnalytics.h"
+#include "catalog/EditsThumbnailCache.h"
 #include "export/GalleryExportHome.h"
 #include "export/LinkParameters.h"
 #include "export/ShareCard.h"
@@ -90,9 +92,20 @@ bool SharedEditVC::isVideoEdit() const {
   return it != parameters.end() && it->second == "v";
 }
 
+bool SharedEditVC::savesToCollection() const {
+  return userDefaultsBool(isVideoEdit() ? "newEditsTab" : "newPhotoEditsTab", true);
+}
+
+const std::shared_ptr<LinkEditsHost>& SharedEditVC::linkHost() {
+  if (!linkHost_)
+    linkHost_ = LinkEditsHost::make(isVideoEdit() ? EditMedia::video : EditMedia::photo,
+                                    shareCardPicture());
+  return linkHost_;
+}
+
 std::string SharedEditVC::introText() const {
   return upperCased(std::string("An edit made with Mirvok  — yours to use\non your own ") +
-               (isVideoEdit() ? "videos" : "photos") + ".\u200B");
+                    (isVideoEdit() ? "videos" : "photos") + ".\u200B");
 }
 
 void SharedEditVC::loadView() {
@@ -121,8 +134,8 @@ void SharedEditVC::loadView() {
 
 void SharedEditVC::viewDidLayoutSubviews() {
   layoutShareCardScene(*view(), cardView.lock().get(), cardImage.lock().get(),
-                       cardName.lock().get(), theEditLabel.lock().get(), 48,
-                       presetBtn.lock().get(), closeButton_.lock().get());
+                       cardName.lock().get(), theEditLabel.lock().get(), 48, presetBtn.lock().get(),
+                       closeButton_.lock().get());
 }
 
 void SharedEditVC::viewDidLoad() {
@@ -146,6 +159,10 @@ void SharedEditVC::viewDidLoad() {
   }
   renderPreview();
   checkSavedEdits();
+  if (savesToCollection()) {
+    const auto& host = linkHost();
+    host->savedThumbnails().queue(host->savedPresets(), host);
+  }
 }
 
 void SharedEditVC::renderPreview() {
@@ -205,24 +222,26 @@ void SharedEditVC::showSavedState(bool alreadySaved) {
     if (auto name = cardName.lock()) name->setUserInteractionEnabled(false);
     return;
   }
-  if (label) label->setText(upperCased("You have an edit with the same name\nbut the edits are different."));
+  if (label)
+    label->setText(upperCased("You have an edit with the same name\nbut the edits are different."));
   if (button) button->setTitle(upperCased("Save anyway"));
 }
 
 void SharedEditVC::presentRenameAlert() {
-  auto alert = ui::AlertController::make("Edit name", std::nullopt, ui::AlertController::Style::alert);
+  auto alert =
+      ui::AlertController::make("Edit name", std::nullopt, ui::AlertController::Style::alert);
   const std::string current = presetName;
   alert->addTextField([current](ui::TextField& field) { field.setText(current); });
   alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   std::weak_ptr<ui::AlertController> weakAlert = alert;
-  alert->addAction(ui::AlertAction::make("Save", ui::AlertAction::Style::defaultStyle,
-                                         [weak, weakAlert](ui::AlertAction&) {
-    auto self = std::static_pointer_cast<SharedEditVC>(weak.lock());
-    auto shown = weakAlert.lock();
-    if (self && shown && !shown->textFields().empty())
-      self->rename(shown->textFields().front()->text());
-  }));
+  alert->addAction(ui::AlertAction::make(
+      "Save", ui::AlertAction::Style::defaultStyle, [weak, weakAlert](ui::AlertAction&) {
+        auto self = std::static_pointer_cast<SharedEditVC>(weak.lock());
+        auto shown = weakAlert.lock();
+        if (self && shown && !shown->textFields().empty())
+          self->rename(shown->textFields().front()->text());
+      }));
   alert->tintColor = ui::Color::named("ColorText");
   applyAppTint(*alert, nullptr);
   present(alert, true);
@@ -239,22 +258,66 @@ void SharedEditVC::rename(const std::string& typed) {
 void SharedEditVC::closeTap() { dismiss(true); }
 
 void SharedEditVC::saveEdit() {
-  if (isVideoEdit()) saveVideoPreset();
-  else savePhotoEdit();
+  if (savesToCollection())
+    saveToCollection();
+  else if (isVideoEdit())
+    saveVideoPreset();
+  else
+    savePhotoEdit();
+}
+
+std::optional<cd::ManagedObjectID> SharedEditVC::makeLinkPreset(bool isVideo,
+                                                                const std::string& name) {
+  if (isVideo) {
+    auto saved = MirvokVideoPresetCore::savePreset(linkVideoEdit(), name, "link");
+    if (saved) LAnalytics::shared()->logEvent("mirvokLink_saveVideoPreset");
+    return saved;
+  }
+  if (!editor) return std::nullopt;
+  auto saved = savePreset(*editor, name, "link");
+  if (saved) LAnalytics::shared()->logEvent("mirvokLink_savePreset");
+  return saved;
+}
+
+void SharedEditVC::saveToCollection() {
+  const bool isVideo = isVideoEdit();
+  SaveEditRequest request;
+  request.name = presetName;
+  request.media = isVideo ? EditMedia::video : EditMedia::photo;
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  const auto self = [weak] { return std::static_pointer_cast<SharedEditVC>(weak.lock()); };
+  request.create = [self, isVideo, name = presetName]() -> std::optional<cd::ManagedObjectID> {
+    auto vc = self();
+    return vc ? vc->makeLinkPreset(isVideo, name) : std::nullopt;
+  };
+  presentSaveSheetWhenDrawn(linkHost(), SavedEditsStoring::installed(), std::move(request),
+                            [self](const SaveSheetResult& result) {
+                              if (auto vc = self()) vc->collectionSaveFinished(result);
+                            });
+}
+
+void SharedEditVC::collectionSaveFinished(const SaveSheetResult& result) {
+  if (result.kind != SaveSheetResult::Kind::saved) return;
+  // The editor's stand-in lives as long as this sheet; the completion keeps it.
+  if (auto editorScreen = parentEditVC.lock()) {
+    dismiss(true, [editorScreen] { editorScreen->showEditsPanel(); });
+    return;
+  }
+  if (auto videoEditor = parentVideoHostVC.lock()) {
+    dismiss(true, [videoEditor] { videoEditor->showEditsTab(); });
+    return;
+  }
+  if (auto home = parentVC.lock()) home->updateActionMenu();
+  dismiss(true);
 }
 
 void SharedEditVC::savePhotoEdit() {
-  if (!editor) return;
-  const auto saved = savePreset(*editor, presetName, "link");
-  if (!saved) return showSaveFailed();
-  LAnalytics::shared()->logEvent("mirvokLink_savePreset");
+  if (!makeLinkPreset(false, presetName)) return showSaveFailed();
   if (auto editorScreen = parentEditVC.lock()) {
-    std::weak_ptr<PhotoEditorExporting> weakEditor = editorScreen;
-    dismiss(true, [weakEditor] {
-      auto e = weakEditor.lock();
+    dismiss(true, [editorScreen] {
       fnd::NotificationCenter::defaultCenter().post(
           fnd::Notification{"loadPresetCV", nullptr, {{"scrollTo", std::string("Link Edits")}}});
-      if (e) e->showSavedLinkEdit("Edit saved");
+      editorScreen->showSavedLinkEdit("Edit saved");
     });
     return;
   }
@@ -266,9 +329,11 @@ void SharedEditVC::savePhotoEdit() {
 }
 
 void SharedEditVC::saveVideoPreset() {
-  const auto saved = MirvokVideoPresetCore::savePreset(linkVideoEdit(), presetName, "link");
-  if (!saved) return showSaveFailed();
-  LAnalytics::shared()->logEvent("mirvokLink_saveVideoPreset");
+  if (!makeLinkPreset(true, presetName)) return showSaveFailed();
+  if (auto videoEditor = parentVideoHostVC.lock()) {
+    dismiss(true, [videoEditor] { videoEditor->didSaveLinkEdit(); });
+    return;
+  }
   fnd::NotificationCenter::defaultCenter().post(fnd::Notification{"loadVideoPresetCV"});
   if (auto home = parentVC.lock()) {
     home->updateActionMenu();
@@ -278,8 +343,9 @@ void SharedEditVC::saveVideoPreset() {
 }
 
 void SharedEditVC::showSaveFailed() {
-  auto alert = ui::AlertController::make("Couldn't save", "The edit could not be saved. Please try again.",
-                                         ui::AlertController::Style::alert);
+  auto alert =
+      ui::AlertController::make("Couldn't save", "The edit could not be saved. Please try again.",
+                                ui::AlertController::Style::alert);
   alert->addAction(ui::AlertAction::make("OK"));
   alert->tintColor = ui::Color::named("ColorText");
   applyAppTint(*alert, nullptr);

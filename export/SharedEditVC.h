@@ -6,6 +6,8 @@
 
 #include "Model/PresetParams.h"
 #include "app/SharedEditPresenting.h"
+#include "catalog/PhotoEditsHost.h"
+#include "catalog/SavedEditsStoring.h"
 #include "export/ExportHosts.h"
 #include "home/HomeHandoffs.h"
 #include "platform/uikit/ImageView.h"
@@ -35,6 +37,7 @@ class SharedEditVC : public ui::ViewController, public SharedEditHandoff {
   std::weak_ptr<ZLabelSubHeader> theEditLabel;
   std::weak_ptr<ExportHomeScreen> parentVC;
   std::weak_ptr<PhotoEditorExporting> parentEditVC;
+  std::weak_ptr<SharedEditVideoEditor> parentVideoHostVC;
   // An opener's stand-in for itself, kept while the sheet lives.
   std::shared_ptr<PhotoEditorExporting> retainedParent;
   SharedEditParameters parameters;
@@ -47,6 +50,11 @@ class SharedEditVC : public ui::ViewController, public SharedEditHandoff {
 
   // "mt" is exactly "v".
   bool isVideoEdit() const;
+  // Whether saving goes through the save-to-collection sheet: the new edits tab of the link's
+  // media is on ("newEditsTab" for video, "newPhotoEditsTab" for photo; on when unset).
+  bool savesToCollection() const;
+  // The host the save-to-collection sheet previews saved edits with; made on first use.
+  const std::shared_ptr<LinkEditsHost>& linkHost();
   std::string introText() const;
   void presentRenameAlert();
   // Applies a name typed in the rename alert: trimmed; nothing for an empty one.
@@ -54,6 +62,11 @@ class SharedEditVC : public ui::ViewController, public SharedEditHandoff {
   void checkSavedEdits();
   void renderPreview();
   void saveEdit();
+  // The save-to-collection sheet for the link edit, once the saved edits' thumbnails are drawn
+  // (or a short wait passed); only a save there ends this sheet.
+  void saveToCollection();
+  // Stores the link edit under `name` with the source "link"; none when the store refused it.
+  std::optional<cd::ManagedObjectID> makeLinkPreset(bool isVideo, const std::string& name);
 
   void closeTap();
   void presetTap() { saveEdit(); }
@@ -67,11 +80,13 @@ class SharedEditVC : public ui::ViewController, public SharedEditHandoff {
 
  private:
   std::weak_ptr<ui::Button> closeButton_;
+  std::shared_ptr<LinkEditsHost> linkHost_;
   void checkSavedVideoEdits();
   void showSavedState(bool alreadySaved);
   void savePhotoEdit();
   void saveVideoPreset();
   void showSaveFailed();
+  void collectionSaveFinished(const SaveSheetResult& result);
   PresetParams linkVideoEdit() const;
 };
 

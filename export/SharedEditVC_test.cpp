@@ -6,9 +6,12 @@
 #include "Model/MirvokVideoPreset.h"
 #include "Model/MirvokVideoPresetCore.h"
 #include "Model/testdata/StoreFixture.h"
+#include "catalog/EditsThumbnailCache.h"
 #include "export/LinkParameters.h"
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "render/photo/KivEditorPresets.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -60,8 +63,76 @@ class SharedEditVCTest : public test::StoreFixture {
     ASSERT_TRUE(savePreset(*e, name, "own"));
   }
 
+  // Without the new edits tabs the sheet saves without the save-to-collection sheet.
+  static void saveDirectly() {
+    fnd::UserDefaults::standard()->set("newEditsTab", false);
+    fnd::UserDefaults::standard()->set("newPhotoEditsTab", false);
+  }
+
   std::shared_ptr<test::HomeDouble> home_;
   std::unique_ptr<ui::Driver> driver_;
+};
+
+// The save-to-collection sheet as the sheet asks for it: what it was handed, and the saved
+// edits it lists.
+class CollectionSheetDouble final : public SavedEditsStoring {
+ public:
+  void presentSaveToCollection(const SaveEditRequest& request, std::shared_ptr<EditsHost> host,
+                               bool showsToast,
+                               std::function<void(const SaveSheetResult&)> onFinish) override {
+    requests.push_back(request);
+    hosts.push_back(std::move(host));
+    toasts.push_back(showsToast);
+    finish = std::move(onFinish);
+  }
+  std::vector<LightweightPreset> allSavedPresets(EditMedia media) override {
+    return media == EditMedia::photo ? saved : std::vector<LightweightPreset>{};
+  }
+  void finishWith(SaveSheetResult::Kind kind) {
+    SaveSheetResult result;
+    result.kind = kind;
+    finish(result);
+  }
+
+  std::vector<SaveEditRequest> requests;
+  std::vector<std::shared_ptr<EditsHost>> hosts;
+  std::vector<bool> toasts;
+  std::function<void(const SaveSheetResult&)> finish;
+  std::vector<LightweightPreset> saved;
+};
+
+class SharedEditCollectionSaveTest : public SharedEditVCTest {
+ protected:
+  void SetUp() override {
+    SharedEditVCTest::SetUp();
+    sheets_ = std::make_shared<CollectionSheetDouble>();
+    SavedEditsStoring::install(sheets_);
+  }
+  void TearDown() override {
+    SavedEditsStoring::install(nullptr);
+    SharedEditVCTest::TearDown();
+  }
+  // Opens the sheet over `presenter` with the parent the presenter's kind sets.
+  std::shared_ptr<SharedEditVC> openOver(ui::ViewController& presenter,
+                                         const Parameters& parameters,
+                                         const std::function<void(SharedEditVC&)>& parent) {
+    auto sheet = std::static_pointer_cast<SharedEditVC>(
+        ui::Storyboard::instantiate("Main", SharedEditVC::kIdentifier));
+    sheet->parameters = parameters;
+    parent(*sheet);
+    presenter.present(sheet, false);
+    driver_->runUntilIdle();
+    return sheet;
+  }
+
+  std::shared_ptr<CollectionSheetDouble> sheets_;
+};
+
+// The video editor as the sheet tells it of a saved link edit.
+struct VideoEditorDouble final : SharedEditVideoEditor {
+  void didSaveLinkEdit() override { calls.push_back("didSaveLinkEdit"); }
+  void showEditsTab() override { calls.push_back("showEditsTab"); }
+  std::vector<std::string> calls;
 };
 
 struct SharedEditScenes {
@@ -120,7 +191,8 @@ TEST_F(SharedEditVCTest, AlreadySavedAndSameNameStates) {
   open(other);
   EXPECT_EQ(statusText(), "YOU HAVE AN EDIT WITH THE SAME NAME\nBUT THE EDITS ARE DIFFERENT.");
   EXPECT_EQ(buttonTitle(), "SAVE ANYWAY");
-  EXPECT_TRUE(std::static_pointer_cast<ui::Button>(driver_->require("sharedEditSave"))->isEnabled());
+  EXPECT_TRUE(
+      std::static_pointer_cast<ui::Button>(driver_->require("sharedEditSave"))->isEnabled());
 }
 
 TEST_F(SharedEditVCTest, RenameTrimsKeepsCaseAndChecksAgain) {
@@ -146,6 +218,7 @@ TEST_F(SharedEditVCTest, RenameTrimsKeepsCaseAndChecksAgain) {
 }
 
 TEST_F(SharedEditVCTest, SaveFromTheHomeScreen) {
+  saveDirectly();
   const auto before = KivPresetCore::fetchAllPresets().size();
   auto sheet = open({{"fid", "BW02"}, {"prn", "Linked"}});
   driver_->tap("sharedEditSave");
@@ -160,6 +233,7 @@ TEST_F(SharedEditVCTest, SaveFromTheHomeScreen) {
 }
 
 TEST_F(SharedEditVCTest, SaveFromThePhotoEditorOpensItsEdits) {
+  saveDirectly();
   auto editorScreen = test::EditorDouble::make();
   home_->present(editorScreen, false);
   driver_->runUntilIdle();
@@ -184,6 +258,7 @@ TEST_F(SharedEditVCTest, SaveFromThePhotoEditorOpensItsEdits) {
 }
 
 TEST_F(SharedEditVCTest, AFailedSaveShowsAnAlertAndKeepsTheSheet) {
+  saveDirectly();
   auto sheet = open({{"prn", "Linked"}});
   poisonNextSave();
   driver_->tap("sharedEditSave");
@@ -209,6 +284,7 @@ TEST_F(SharedEditVCTest, AVideoEditDifferingOnlyInItsEffectsCanBeSaved) {
 }
 
 TEST_F(SharedEditVCTest, AVideoEditIsSavedAsALinkVideoPreset) {
+  saveDirectly();
   open({{"mt", "v"}, {"prn", "New+Clip"}, {"frs", "3"}});
   driver_->tap("sharedEditSave");
   driver_->advance(1);  // the dismissal
@@ -222,8 +298,8 @@ TEST_F(SharedEditVCTest, AVideoEditIsSavedAsALinkVideoPreset) {
 
 TEST_F(SharedEditVCTest, AMalformedLinkOpensWithWhatParses) {
   const auto before = KivPresetCore::fetchAllPresets().size();
-  auto sheet = open({{"tl", "%%%not base64"}, {"br", "0.3x"}, {"zz", "1"}, {"sw", "0.5"},
-                     {"fid", "<script>"}});
+  auto sheet = open(
+      {{"tl", "%%%not base64"}, {"br", "0.3x"}, {"zz", "1"}, {"sw", "0.5"}, {"fid", "<script>"}});
   ASSERT_TRUE(sheet->editor);
   EXPECT_EQ(sheet->editor->adjustments->brightness, 0.0f);
   EXPECT_EQ(sheet->editor->adjustments->shadow, 0.5f);
@@ -231,6 +307,115 @@ TEST_F(SharedEditVCTest, AMalformedLinkOpensWithWhatParses) {
   EXPECT_TRUE(sheet->editor->textLayers.empty());
   EXPECT_EQ(KivPresetCore::fetchAllPresets().size(), before);
   EXPECT_EQ(buttonTitle(), "SAVE PHOTO EDIT");
+}
+
+TEST_F(SharedEditCollectionSaveTest, TheSaveOpensTheCollectionSheetAndOnlyASaveThereEndsIt) {
+  const struct {
+    Parameters parameters;
+    EditMedia media;
+  } cases[] = {{{{"prn", "Linked"}, {"br", "0.4"}}, EditMedia::photo},
+               {{{"mt", "v"}, {"prn", "Linked"}, {"frs", "3"}}, EditMedia::video}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.media == EditMedia::video ? "video" : "photo");
+    *sheets_ = CollectionSheetDouble();
+    auto sheet = open(c.parameters);
+    driver_->tap("sharedEditSave");
+    driver_->advance(EditsHost::kSaveSheetPrewarm);
+    ASSERT_EQ(sheets_->requests.size(), 1u);
+    const auto& request = sheets_->requests.front();
+    EXPECT_EQ(request.name, "Linked");
+    EXPECT_EQ(request.media, c.media);
+    EXPECT_FALSE(request.catalogID);
+    EXPECT_FALSE(request.objectID);
+    EXPECT_EQ(sheets_->hosts.front(), sheet->linkHost());
+    EXPECT_EQ(sheets_->hosts.front()->media(), c.media);
+    EXPECT_TRUE(sheets_->toasts.front());
+    // Nothing is stored until the collection sheet saves.
+    EXPECT_TRUE(KivPresetCore::fetchLinkPresets().empty());
+    EXPECT_TRUE(MirvokVideoPresetCore::fetchLinkPresets().empty());
+
+    ASSERT_TRUE(request.create());
+    const auto photos = KivPresetCore::fetchLinkPresets();
+    const auto videos = MirvokVideoPresetCore::fetchLinkPresets();
+    const bool isVideo = c.media == EditMedia::video;
+    ASSERT_EQ(photos.size(), isVideo ? 0u : 1u);
+    ASSERT_EQ(videos.size(), isVideo ? 1u : 0u);
+    EXPECT_EQ(isVideo ? videos.front()->presetName() : photos.front()->presetName(), "Linked");
+
+    for (const auto kind : {SaveSheetResult::Kind::removed, SaveSheetResult::Kind::unchanged}) {
+      sheets_->finishWith(kind);
+      driver_->advance(1);
+      EXPECT_EQ(home_->presentedViewController(), sheet);
+    }
+    sheets_->finishWith(SaveSheetResult::Kind::saved);
+    driver_->advance(1);
+    EXPECT_FALSE(home_->presentedViewController());
+    EXPECT_TRUE(home_->called("updateActionMenu"));
+    EXPECT_FALSE(home_->called("showPopup Edit saved 1.2"));
+    home_->calls.clear();
+    for (const auto& p : KivPresetCore::fetchLinkPresets()) KivPresetCore::deletePreset(p);
+    for (const auto& p : MirvokVideoPresetCore::fetchLinkPresets())
+      MirvokVideoPresetCore::deletePreset(p);
+  }
+}
+
+TEST_F(SharedEditCollectionSaveTest, ASaveIntoACollectionOpensTheEditorsEdits) {
+  auto photoEditor = test::EditorDouble::make();
+  home_->present(photoEditor, false);
+  driver_->runUntilIdle();
+  openOver(*photoEditor, {{"br", "0.5"}},
+           [&](SharedEditVC& sheet) { sheet.parentEditVC = photoEditor; });
+  driver_->tap("sharedEditSave");
+  driver_->advance(EditsHost::kSaveSheetPrewarm);
+  sheets_->finishWith(SaveSheetResult::Kind::saved);
+  driver_->advance(1);
+  EXPECT_EQ(photoEditor->editsPanelShown, 1);
+  EXPECT_FALSE(photoEditor->presentedViewController());
+
+  auto videoEditor = std::make_shared<VideoEditorDouble>();
+  openOver(*photoEditor, {{"mt", "v"}},
+           [&](SharedEditVC& sheet) { sheet.parentVideoHostVC = videoEditor; });
+  driver_->tap("sharedEditSave");
+  driver_->advance(EditsHost::kSaveSheetPrewarm);
+  sheets_->finishWith(SaveSheetResult::Kind::saved);
+  driver_->advance(1);
+  EXPECT_EQ(videoEditor->calls, std::vector<std::string>{"showEditsTab"});
+  EXPECT_FALSE(photoEditor->presentedViewController());
+}
+
+TEST_F(SharedEditCollectionSaveTest, ADirectVideoSaveTellsTheVideoEditor) {
+  saveDirectly();
+  auto videoEditor = std::make_shared<VideoEditorDouble>();
+  int reloads = 0;
+  auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+      "loadVideoPresetCV", nullptr, nullptr, [&](const fnd::Notification&) { ++reloads; });
+  openOver(*home_, {{"mt", "v"}, {"prn", "Clip"}},
+           [&](SharedEditVC& sheet) { sheet.parentVideoHostVC = videoEditor; });
+  driver_->tap("sharedEditSave");
+  EXPECT_TRUE(videoEditor->calls.empty());  // only once the sheet is down
+  driver_->advance(1);
+  fnd::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(videoEditor->calls, std::vector<std::string>{"didSaveLinkEdit"});
+  EXPECT_EQ(reloads, 0);
+  EXPECT_EQ(MirvokVideoPresetCore::fetchLinkPresets().size(), 1u);
+  EXPECT_TRUE(sheets_->requests.empty());
+  EXPECT_FALSE(home_->presentedViewController());
+}
+
+TEST_F(SharedEditCollectionSaveTest, TheSavedEditsThumbnailsAreQueuedAtLoadWithTheNewEditsTab) {
+  const LightweightPreset mine{"Mine", nullptr, {}, std::nullopt, std::nullopt};
+  sheets_->saved = {mine};
+  auto sheet = open({{"prn", "Linked"}});
+  auto& thumbnails = sheet->linkHost()->savedThumbnails();
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return thumbnails.contains(EditsThumbnailCache::key(mine)); }, 20));
+  sheet->dismiss(false);
+  driver_->runUntilIdle();
+
+  fnd::UserDefaults::standard()->set("newPhotoEditsTab", false);
+  sheet = open({{"prn", "Linked"}});
+  EXPECT_TRUE(sheet->linkHost()->savedThumbnails().isIdle());
+  EXPECT_FALSE(sheet->linkHost()->savedThumbnails().contains(EditsThumbnailCache::key(mine)));
 }
 
 }  // namespace

@@ -211,8 +211,7 @@ void VideoEditHostVC::saveEditToEditsTab(const std::string& name, bool usedDefau
 }
 
 void VideoEditHostVC::presentFailureAlert(const std::string& title, const std::string& message) {
-  auto alert =
-      ui::AlertController::make(title, message, ui::AlertController::Style::alert);
+  auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::alert);
   alert->addAction(ui::AlertAction::make("OK", ui::AlertAction::Style::defaultStyle));
   applyAppTint(*alert);
   present(alert, true);
@@ -240,6 +239,7 @@ void VideoEditHostVC::presentSharedEdit(const SharedEditParameters& parameters) 
   auto vc = instantiate<SharedEditVC>(SharedEditVC::kIdentifier);
   if (!vc) return;
   vc->parameters = parameters;
+  vc->parentVideoHostVC = weakSelf();
   if (auto* sheet = vc->sheetPresentationController())
     sheet->detents = {ui::Detent::height("", kSharedEditSheetHeight)};
   if (presentedViewController()) {

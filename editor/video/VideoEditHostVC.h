@@ -14,6 +14,7 @@
 #include "editor/cropper/CropperViewController.h"
 #include "editor/photo/StackVC.h"
 #include "editor/video/VideoEditorScreenState.h"
+#include "export/ExportHosts.h"
 #include "platform/av/Player.h"
 #include "platform/combine/AnyCancellable.h"
 #include "platform/coreimage/Image.h"
@@ -44,7 +45,8 @@ class VideoTrimThumbnailGenerator;
 class VideoEditHostVC : public ui::ViewController,
                         public StackVCHost,
                         public CropperViewControllerDelegate,
-                        public SharedEditPresenting {
+                        public SharedEditPresenting,
+                        public SharedEditVideoEditor {
  public:
   using ThumbnailMap = std::map<std::string, std::shared_ptr<const ui::Image>>;
 
@@ -85,8 +87,8 @@ class VideoEditHostVC : public ui::ViewController,
   void handlePreviewTap();
   void showControlsTemporarily();
   // From the incoming-edit sheet.
-  void showEditsTab();
-  void didSaveLinkEdit();
+  void showEditsTab() override;
+  void didSaveLinkEdit() override;
   Role sharedEditRole() const override { return Role::videoEditor; }
   void presentSharedEdit(const SharedEditParameters& parameters) override;
 

@@ -17,7 +17,9 @@ namespace mirvok::test {
 
 class HomeDouble : public ui::ViewController, public ExportHomeScreen {
  public:
-  static std::shared_ptr<HomeDouble> make() { return std::shared_ptr<HomeDouble>(new HomeDouble()); }
+  static std::shared_ptr<HomeDouble> make() {
+    return std::shared_ptr<HomeDouble>(new HomeDouble());
+  }
   void updateCounterLabel() override { calls.push_back("updateCounterLabel"); }
   void updateActionMenu() override { calls.push_back("updateActionMenu"); }
   void showPopup(const std::string& text, double seconds) override {
@@ -47,6 +49,7 @@ class EditorDouble : public ui::ViewController, public PhotoEditorExporting {
   std::shared_ptr<KivEditor> exportEditor() const override { return editor; }
   std::shared_ptr<KivImage> exportImageItem() const override { return record; }
   void showSavedLinkEdit(const std::string& feedback) override { feedbacks.push_back(feedback); }
+  void showEditsPanel() override { ++editsPanelShown; }
   std::shared_ptr<EditsHost> exportEditsHost() const override { return host; }
   bool isExportEditorShown() const override {
     return presentingViewController() && !isBeingDismissed();
@@ -55,6 +58,7 @@ class EditorDouble : public ui::ViewController, public PhotoEditorExporting {
   std::shared_ptr<EditsHost> host;  // the EDITS tab's, when the test gives one
   std::shared_ptr<KivImage> record;
   std::vector<std::string> feedbacks;
+  int editsPanelShown = 0;
 
  protected:
   EditorDouble() = default;
