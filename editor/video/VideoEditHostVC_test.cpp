@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "Model/MirvokVideo.h"
+#include "Model/MirvokVideoPresetCore.h"
+#include "catalog/SavedEditsStoring.h"
 #include "editor/video/VideoSaveCoordinator.h"
 #include "editor/video/VideoSaveHostingController.h"
+#include "export/SharedEditVC.h"
 #include "platform/av/PlayerItem.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Driver.h"
@@ -78,7 +82,8 @@ class VideoEditHostTest : public test::VideoStoreTest {
     std::optional<fnd::URL> url;
     if (prewarmed) url = fnd::URL::fileURL(*MirvokVideoCore::originalFileURL(*video));
     std::optional<VideoEditHostVC::ThumbnailMap> tiles;
-    if (!renderLooks) tiles = VideoEditHostVC::ThumbnailMap{{"NO FILTER", ui::Image::make(1, 1, {0, 0, 0, 255})}};
+    if (!renderLooks)
+      tiles = VideoEditHostVC::ThumbnailMap{{"NO FILTER", ui::Image::make(1, 1, {0, 0, 0, 255})}};
     host = VideoEditHostVC::make(video, url, std::nullopt, tiles);
     host->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
     host->view();
@@ -133,7 +138,8 @@ TEST_F(VideoEditHostTest, OpensWithTheStoredEditAndPlaysTheEditedComposition) {
   EXPECT_FLOAT_EQ(frame()->values.brightness, 0.4f);
   EXPECT_FALSE(frame()->effects.empty());
   EXPECT_TRUE(composition());
-  EXPECT_NEAR(host->screen().player()->currentItem()->forwardPlaybackEndTime().seconds(), 0.8, 1e-3);
+  EXPECT_NEAR(host->screen().player()->currentItem()->forwardPlaybackEndTime().seconds(), 0.8,
+              1e-3);
   EXPECT_EQ(host->screen().sourceDisplaySize(), cg::Size(64, 48));
   EXPECT_TRUE(host->prefersStatusBarHidden);
   EXPECT_EQ(root->presentedViewController(), host);
@@ -193,15 +199,26 @@ TEST_F(VideoEditHostTest, EachValueReachesTheFrameSettings) {
     std::function<void()> change;
     std::function<bool(const FrameSettings&)> seen;
   } cases[] = {
-      {"brightness", [&] { s.brightness = -0.2f; }, [](const FrameSettings& f) { return f.values.brightness == -0.2f; }},
-      {"grain size", [&] { s.grainSize = 2; }, [](const FrameSettings& f) { return f.values.grainSize == 2; }},
-      {"frame", [&] { s.frameID = 7; }, [](const FrameSettings& f) { return f.values.frameID == 7; }},
-      {"hsl", [&] { s.hslBlueHue = 12; }, [](const FrameSettings& f) { return f.values.hsl[15] == 12; }},
-      {"archive", [&] { s.archiveIntensity = 0.9f; }, [](const FrameSettings& f) { return f.values.archiveIntensity == 0.9f; }},
-      {"saturation caps the glow", [&] { s.saturation = 1.5f; }, [](const FrameSettings& f) { return f.values.saturation == 1.5f && f.values.glowSaturation == 1.0f; }},
-      {"black-and-white look", [&] { s.selectedFilterId = std::string("BW01"); }, [](const FrameSettings& f) { return f.values.glowSaturation == 0 && f.current; }},
-      {"intensity", [&] { s.filterIntensity = 0.3f; }, [](const FrameSettings& f) { return f.intensity == 0.3f; }},
-      {"frame rate", [&] { s.frameRateStep = 2; }, [](const FrameSettings& f) { return f.targetFPS == 18; }},
+      {"brightness", [&] { s.brightness = -0.2f; },
+       [](const FrameSettings& f) { return f.values.brightness == -0.2f; }},
+      {"grain size", [&] { s.grainSize = 2; },
+       [](const FrameSettings& f) { return f.values.grainSize == 2; }},
+      {"frame", [&] { s.frameID = 7; },
+       [](const FrameSettings& f) { return f.values.frameID == 7; }},
+      {"hsl", [&] { s.hslBlueHue = 12; },
+       [](const FrameSettings& f) { return f.values.hsl[15] == 12; }},
+      {"archive", [&] { s.archiveIntensity = 0.9f; },
+       [](const FrameSettings& f) { return f.values.archiveIntensity == 0.9f; }},
+      {"saturation caps the glow", [&] { s.saturation = 1.5f; },
+       [](const FrameSettings& f) {
+         return f.values.saturation == 1.5f && f.values.glowSaturation == 1.0f;
+       }},
+      {"black-and-white look", [&] { s.selectedFilterId = std::string("BW01"); },
+       [](const FrameSettings& f) { return f.values.glowSaturation == 0 && f.current; }},
+      {"intensity", [&] { s.filterIntensity = 0.3f; },
+       [](const FrameSettings& f) { return f.intensity == 0.3f; }},
+      {"frame rate", [&] { s.frameRateStep = 2; },
+       [](const FrameSettings& f) { return f.targetFPS == 18; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +227,7 @@ TEST_F(VideoEditHostTest, EachValueReachesTheFrameSettings) {
     c.change();
     settle();
     EXPECT_TRUE(c.seen(*frame()));
-    EXPECT_EQ(composition(), before);  // no rebuild for a value
+    EXPECT_EQ(composition(), before);                 // no rebuild for a value
     EXPECT_GT(frame()->cacheGeneration, generation);  // the paused frame renders again
     EXPECT_TRUE(waitSeeksDone());
   }
@@ -269,7 +286,7 @@ TEST_F(VideoEditHostTest, PlaybackLoopsInsideTheTrimAndPublishesItsTime) {
   for (int i = 0; i < 3600 && !looped; ++i) {
     driver->advance(1.0 / 120);
     fnd::RunLoop::main().runUntil([] { return false; }, 0.01);  // the decoder's answers
-    if (published.empty()) continue;  // no time of this playback yet
+    if (published.empty()) continue;                            // no time of this playback yet
     const double t = host->state().playbackTime();
     lowest = std::min(lowest, t);
     highest = std::max(highest, t);
@@ -282,7 +299,8 @@ TEST_F(VideoEditHostTest, PlaybackLoopsInsideTheTrimAndPublishesItsTime) {
   EXPECT_TRUE(host->state().isPlaying());
   std::vector<int64_t> slots;
   for (size_t i = 0; i < published.size() && !(i > 0 && published[i] < published[i - 1]); ++i)
-    if (published[i] >= 0.3 && published[i] < 0.7) slots.push_back(int64_t(std::floor(published[i] * 30 + 1e-9)));
+    if (published[i] >= 0.3 && published[i] < 0.7)
+      slots.push_back(int64_t(std::floor(published[i] * 30 + 1e-9)));
   EXPECT_GE(slots.size(), 9u) << slots.size();  // of the twelve
   EXPECT_TRUE(std::adjacent_find(slots.begin(), slots.end(),
                                  [](int64_t a, int64_t b) { return b <= a; }) == slots.end());
@@ -348,7 +366,8 @@ TEST_F(VideoEditHostTest, OpeningAStackRowBringsItsToolIntoView) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     const auto rows = host->stackEdits();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const StackEdits& r) { return r.edits == c.row; });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const StackEdits& r) { return r.edits == c.row; });
     ASSERT_NE(row, rows.end());
     const int64_t token = host->screen().focusToolToken();
     ASSERT_TRUE(host->openTool(0, *row));
@@ -360,7 +379,8 @@ TEST_F(VideoEditHostTest, OpeningAStackRowBringsItsToolIntoView) {
   const int64_t token = host->screen().focusToolToken();
   s.selectedFilterId = std::string("FLM02");
   const auto rows = host->stackEdits();
-  const auto look = std::find_if(rows.begin(), rows.end(), [](const StackEdits& r) { return r.edits.starts_with("Filter"); });
+  const auto look = std::find_if(rows.begin(), rows.end(),
+                                 [](const StackEdits& r) { return r.edits.starts_with("Filter"); });
   ASSERT_NE(look, rows.end());
   ASSERT_TRUE(host->openTool(0, *look));
   driver->runUntilIdle();
@@ -376,7 +396,8 @@ TEST_F(VideoEditHostTest, AChangedValueIsSavedAndExportedIntoTheLibrary) {
   host->state().contrast = 1.3f;
   host->presentSaveSheet();
   driver->advance(1);
-  auto sheet = std::dynamic_pointer_cast<VideoSaveHostingController>(host->presentedViewController());
+  auto sheet =
+      std::dynamic_pointer_cast<VideoSaveHostingController>(host->presentedViewController());
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->coordinator()->primaryButtonTitle(), "SAVE & EXPORT");
   driver->tap("videoSave.primary");
@@ -431,7 +452,8 @@ TEST_F(VideoEditHostTest, TheSaveSheetOpensOverTheEditorAfterSavingTheDocument) 
   host->state().brightness = 0.1f;
   host->presentSaveSheet();
   driver->advance(1);
-  auto sheet = std::dynamic_pointer_cast<VideoSaveHostingController>(host->presentedViewController());
+  auto sheet =
+      std::dynamic_pointer_cast<VideoSaveHostingController>(host->presentedViewController());
   ASSERT_TRUE(sheet);
   VideoEditState stored;
   VideoEditMapping::load(stored, *video);
@@ -443,6 +465,45 @@ TEST_F(VideoEditHostTest, TheSaveSheetOpensOverTheEditorAfterSavingTheDocument) 
   driver->advance(1);
   EXPECT_EQ(host->presentedViewController(), nullptr);
   EXPECT_EQ(root->presentedViewController(), host);
+}
+
+// A save-to-collection sheet that saves at once into ALL SAVED.
+class SavingCollectionSheet final : public SavedEditsStoring {
+ public:
+  void presentSaveToCollection(const SaveEditRequest& request, std::shared_ptr<EditsHost>, bool,
+                               std::function<void(const SaveSheetResult&)> onFinish) override {
+    SaveSheetResult result;
+    result.kind = request.create() ? SaveSheetResult::Kind::saved : SaveSheetResult::Kind::failed;
+    onFinish(result);
+  }
+};
+
+TEST_F(VideoEditHostTest, ASavedLinkEditOpensTheEditsTab) {
+  SharedEditVC::registerScene();
+  SavedEditsStoring::install(std::make_shared<SavingCollectionSheet>());
+  struct Uninstall {
+    ~Uninstall() { SavedEditsStoring::install(nullptr); }
+  } uninstall;
+  const struct {
+    bool newEditsTab;
+    std::optional<std::string> scrolledTo;
+  } cases[] = {{true, std::nullopt}, {false, "Link Edits"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newEditsTab ? "collection sheet" : "direct");
+    fnd::UserDefaults::standard()->set("newEditsTab", c.newEditsTab);
+    open(document());
+    host->state().selectTab(VideoEditTab::filters);
+    host->presentSharedEdit({{"mt", "v"}, {"prn", "Clip"}, {"frs", "3"}});
+    driver->advance(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<SharedEditVC>(host->presentedViewController()));
+    driver->tap("sharedEditSave");
+    driver->advance(1);
+    EXPECT_FALSE(host->presentedViewController());
+    EXPECT_EQ(host->state().activeTab(), VideoEditTab::edits);
+    EXPECT_EQ(host->screen().editsScrollSection(), c.scrolledTo);
+    for (const auto& p : MirvokVideoPresetCore::fetchLinkPresets())
+      MirvokVideoPresetCore::deletePreset(p);
+  }
 }
 
 }  // namespace
