@@ -125,6 +125,14 @@ class SharedEditCollectionSaveTest : public SharedEditVCTest {
     return sheet;
   }
 
+  // SAVE, then the collection sheet saving and going down.
+  void saveInTheCollectionSheet() {
+    driver_->tap("sharedEditSave");
+    driver_->advance(EditsHost::kSaveSheetPrewarm);
+    sheets_->finishWith(SaveSheetResult::Kind::saved);
+    driver_->advance(1);
+  }
+
   std::shared_ptr<CollectionSheetDouble> sheets_;
 };
 
@@ -365,20 +373,14 @@ TEST_F(SharedEditCollectionSaveTest, ASaveIntoACollectionOpensTheEditorsEdits) {
   driver_->runUntilIdle();
   openOver(*photoEditor, {{"br", "0.5"}},
            [&](SharedEditVC& sheet) { sheet.parentEditVC = photoEditor; });
-  driver_->tap("sharedEditSave");
-  driver_->advance(EditsHost::kSaveSheetPrewarm);
-  sheets_->finishWith(SaveSheetResult::Kind::saved);
-  driver_->advance(1);
+  saveInTheCollectionSheet();
   EXPECT_EQ(photoEditor->editsPanelShown, 1);
   EXPECT_FALSE(photoEditor->presentedViewController());
 
   auto videoEditor = std::make_shared<VideoEditorDouble>();
   openOver(*photoEditor, {{"mt", "v"}},
            [&](SharedEditVC& sheet) { sheet.parentVideoHostVC = videoEditor; });
-  driver_->tap("sharedEditSave");
-  driver_->advance(EditsHost::kSaveSheetPrewarm);
-  sheets_->finishWith(SaveSheetResult::Kind::saved);
-  driver_->advance(1);
+  saveInTheCollectionSheet();
   EXPECT_EQ(videoEditor->calls, std::vector<std::string>{"showEditsTab"});
   EXPECT_FALSE(photoEditor->presentedViewController());
 }
