@@ -31,6 +31,9 @@ function(mirvok_library)
     target_compile_definitions(${ARG_NAME}_tests PRIVATE
       MIRVOK_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata" MIRVOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set(home ${MIRVOK_TEST_HOME}/${ARG_NAME})
+    # Each test process gets a home of its own below this one.
+    set_target_properties(${ARG_NAME}_tests PROPERTIES
+      CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/own-home.sh)
     gtest_discover_tests(${ARG_NAME}_tests
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "MIRVOK_HOME=${home};MIRVOK_BUNDLE=${MIRVOK_BUNDLE_DIR};MIRVOK_PHOTOS=${home}/Pictures")
