@@ -111,6 +111,27 @@ TEST(Layout, ProposalsToFrames) {
   }
 }
 
+TEST(Layout, ATextBesideASpacerTakesTheRoomItNeeds) {
+  // A settings row: a title, a spacer, a switch. The title keeps one line while it fits.
+  const auto row = [](const std::string& title) {
+    return HStack(VerticalAlignment::center, 12,
+                  {Text(title).accessibilityIdentifier("title"), Spacer(), box(51, 31, "switch")});
+  };
+  Graph alone(Text("Keep capture date").accessibilityIdentifier("title"));
+  alone.setBounds({{0, 0}, {1000, 100}});
+  const cg::Size ideal = frameOf(alone, "title").size;
+  Graph g(row("Keep capture date"));
+  g.setBounds({{0, 0}, {ideal.width + 51 + 24 + 8 + 20, 100}});
+  EXPECT_EQ(frameOf(g, "title").size, ideal);
+  // With too little room the title wraps within what the spacer and the switch leave.
+  Graph narrow(row("Keep capture date"));
+  narrow.setBounds({{0, 0}, {ideal.width, 100}});
+  const cg::Rect title = frameOf(narrow, "title");
+  EXPECT_LE(title.width(), ideal.width - 51 - 24 - 8 + 0.5);
+  EXPECT_GT(title.height(), ideal.height);
+  EXPECT_LE(frameOf(narrow, "switch").maxX(), ideal.width + 0.5);
+}
+
 TEST(Layout, FixedSizeAndMinimumScale) {
   const std::string line = "A long line of text that does not fit";
   auto frameIn = [](AnyView v) {

@@ -32,6 +32,8 @@ ProposedViewSize propose(Axis a, std::optional<double> alongV, std::optional<dou
   return a == Axis::vertical ? ProposedViewSize{acrossV, alongV} : ProposedViewSize{alongV, acrossV};
 }
 
+bool isSpacer(const Node& n);
+
 class StackElement final : public ChildrenElement {
  public:
   StackElement(Axis axis, int alignment, std::optional<double> spacing, std::vector<AnyView> c)
@@ -44,7 +46,8 @@ class StackElement final : public ChildrenElement {
 
   // Offers each child an equal share of what is left, least flexible first. Flexibility is
   // what a child takes along the axis when offered nothing and everything at its ideal size
-  // across: probes that stay the same however deep the stacks nest.
+  // across: probes that stay the same however deep the stacks nest. Spacers come last and their
+  // least lengths are kept for them, so a text beside a spacer takes the room it needs.
   std::vector<cg::Size> distribute(const std::vector<Node*>& kids, const ProposedViewSize& p) const {
     std::vector<cg::Size> sizes(kids.size());
     const std::optional<double> a = axis_ == Axis::vertical ? p.height : p.width;
@@ -53,20 +56,31 @@ class StackElement final : public ChildrenElement {
       for (size_t i = 0; i < kids.size(); ++i) sizes[i] = kids[i]->measure(propose(axis_, {}, x));
       return sizes;
     }
-    std::vector<double> flex(kids.size());
+    std::vector<double> least(kids.size()), flex(kids.size());
+    std::vector<bool> spacer(kids.size());
+    double reserved = 0;
+    size_t others = 0;
     for (size_t i = 0; i < kids.size(); ++i) {
-      const double lo = along(axis_, kids[i]->measure(propose(axis_, 0.0, std::nullopt)));
+      least[i] = along(axis_, kids[i]->measure(propose(axis_, 0.0, std::nullopt)));
       const double hi = along(axis_, kids[i]->measure(propose(axis_, infinity, std::nullopt)));
-      flex[i] = hi - lo;
+      flex[i] = hi - least[i];
+      spacer[i] = isSpacer(*kids[i]);
+      if (spacer[i])
+        reserved += least[i];
+      else
+        ++others;
     }
     std::vector<size_t> order(kids.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t l, size_t r) { return flex[l] < flex[r]; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t l, size_t r) {
+      return spacer[l] != spacer[r] ? spacer[r] : flex[l] < flex[r];
+    });
     double remaining = *a - spacing_ * double(kids.size() - 1);
     size_t left = kids.size();
     for (size_t i : order) {
-      const double share = std::max(0.0, remaining / double(left));
-      sizes[i] = kids[i]->measure(propose(axis_, share, x));
+      const double share =
+          spacer[i] ? remaining / double(left) : (remaining - reserved) / double(others--);
+      sizes[i] = kids[i]->measure(propose(axis_, std::max(0.0, share), x));
       remaining -= along(axis_, sizes[i]);
       --left;
     }
@@ -140,6 +154,8 @@ class SpacerElement final : public Element {
  private:
   double min_;
 };
+
+bool isSpacer(const Node& n) { return typeid(n.element()) == typeid(SpacerElement); }
 
 }  // namespace
 
