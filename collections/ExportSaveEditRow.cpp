@@ -93,7 +93,9 @@ class ExportSaveEditRow final : public SaveEditRowModel {
       present();
   }
   void setOnChange(std::function<void()> onChange) override {
-    subscription_ = model_->version.publisher().sink([onChange](const int64_t&) {
+    // Changes only: the publisher's current value would call back at once, and a row whose
+    // callback redraws it would then subscribe again without end.
+    subscription_ = model_->version.publisher().dropFirst().sink([onChange](const int64_t&) {
       if (onChange) onChange();
     });
   }

@@ -126,6 +126,8 @@ TEST_F(ExportSaveEditRowTest, TheVideoSheetsRowSavesAVideoEdit) {
   ASSERT_TRUE(row);
   int changes = 0;
   row->setOnChange([&] { ++changes; });
+  row->setOnChange([&] { ++changes; });
+  EXPECT_EQ(changes, 0) << "told of a change before any";
   EXPECT_FALSE(row->isSaved());
   EXPECT_EQ(row->savedSummary(), "MIRVOK#1");
   row->presentSaveSheet();
@@ -137,7 +139,7 @@ TEST_F(ExportSaveEditRowTest, TheVideoSheetsRowSavesAVideoEdit) {
   EXPECT_EQ(store_->allSavedCount(EditMedia::video), 1);
   EXPECT_EQ(store_->allSavedCount(EditMedia::photo), 0);
   EXPECT_EQ(made, 1);
-  EXPECT_GT(changes, 1);
+  EXPECT_GE(changes, 1);
 
   // A later sheet over the same saved edit, applied and unchanged: saved already.
   applied = store_->allSavedPresets(EditMedia::video).front().stableKey();
