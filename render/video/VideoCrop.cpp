@@ -76,8 +76,12 @@ std::optional<cg::Size> cropTargetSize(const std::optional<VideoCrop>& crop,
     w = crop->cropBoxSize.width * w / (crop->imageViewBoundsSize.width * s);
     h = crop->cropBoxSize.height / crop->cropBoxSize.width * w;
   }
-  // A crop never asks for more pixels than the source has.
-  const double fit = std::min({1.0, source.width / w, source.height / h});
+  // A crop never asks for more pixels than the source has, as turned by the crop's angle: a
+  // quarter turn by the rotate button swaps its sides.
+  const double cos = std::abs(std::cos(crop->angle)), sin = std::abs(std::sin(crop->angle));
+  const cg::Size turned{source.width * cos + source.height * sin,
+                        source.width * sin + source.height * cos};
+  const double fit = std::min({1.0, turned.width / w, turned.height / h});
   w *= fit;
   h *= fit;
   if (!previewWidth) return cg::Size{evenDimension(w), evenDimension(h)};

@@ -37,6 +37,10 @@ TEST(VideoCrop, TargetSizes) {
   turnedOnce.imageOrientationRawValue = 2;
   VideoCrop turnedBack = view({219.375, 390}, {219.375, 390});
   turnedBack.imageOrientationRawValue = 3;
+  // The rotate button turns by the angle: the box holds the turned view, scaled to fit.
+  VideoCrop rotatedByAngle = view({300.9375, 535}, {350, 196.875});
+  rotatedByAngle.a = rotatedByAngle.d = 535 / 350.0;
+  rotatedByAngle.angle = M_PI / 2;
   VideoCrop upsideDown = view({390, 219.375}, {390, 219.375});
   upsideDown.imageOrientationRawValue = 1;
   struct Case {
@@ -72,6 +76,8 @@ TEST(VideoCrop, TargetSizes) {
        cg::Rect(0, 0, 1280, 720), cg::Size{720, 1280}},
       {"turned, preview", turnedOnce, cg::Size{1280, 720}, 640.0, cg::Rect(0, 0, 1280, 720),
        cg::Size{360, 640}},
+      {"turned by the angle", rotatedByAngle, cg::Size{320, 180}, std::nullopt,
+       cg::Rect(0, 0, 320, 180), cg::Size{180, 320}},
       {"upside down", upsideDown, cg::Size{1920, 1080}, std::nullopt, frame, cg::Size{1920, 1080}},
   };
   for (const auto& c : cases) {
