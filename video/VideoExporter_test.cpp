@@ -182,15 +182,7 @@ TEST_F(VideoExporterTest, MoviesComeOutAtTheSizeTheirPicturesShow) {
     EXPECT_EQ(video[0]->naturalSize(), c.size);
     EXPECT_EQ(video[0]->formatDescriptions().front().dimensions, c.size);
     // Every column of a frame holds the picture: none is left black.
-    const auto frame = av::AssetImageGenerator::make(asset)->copyCGImage(av::Time(1, 10));
-    ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->bitsPerPixel(), 32u);
-    int blackColumns = 0;
-    for (size_t x = 0; x < frame->width(); ++x) {
-      const uint8_t* p = frame->row(frame->height() / 2) + x * 4;
-      blackColumns += p[0] < 16 && p[1] < 16 && p[2] < 16;
-    }
-    EXPECT_EQ(blackColumns, 0);
+    EXPECT_EQ(av::test::blackColumns(asset, av::Time(1, 10)), 0);
   }
 }
 

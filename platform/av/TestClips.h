@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/Asset.h"
+#include "platform/av/AssetImageGenerator.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/graphics/PixelBuffer.h"
 
@@ -109,6 +111,19 @@ inline bool lavfiClip(const std::string& path, double seconds = 4, const std::st
                 " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d +
                 " -vf noise=alls=20:allf=t" + (filters.empty() ? "" : "," + filters) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 2M"
                 " -c:a aac -b:a 96k \"" + path + "\"");
+}
+
+// The black columns across the middle row of a movie's frame at `time`: a picture that does not
+// fill its frame leaves some. -1 when no 32-bit frame is read.
+inline int blackColumns(const AssetRef& movie, const Time& time) {
+  const auto frame = AssetImageGenerator::make(movie)->copyCGImage(time);
+  if (!frame || frame->bitsPerPixel() != 32) return -1;
+  int black = 0;
+  for (size_t x = 0; x < frame->width(); ++x) {
+    const uint8_t* p = frame->row(frame->height() / 2) + x * 4;
+    black += p[0] < 16 && p[1] < 16 && p[2] < 16;
+  }
+  return black;
 }
 
 }  // namespace av::test
