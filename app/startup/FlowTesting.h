@@ -21,6 +21,7 @@
 #include "catalog/testdata/CatalogFixture.h"
 #include "home/HomeVC.h"
 #include "platform/av/TestClips.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -30,8 +31,11 @@
 #include "platform/graphics/TestImages.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/services/Backend.h"
+#include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "tools/seed-catalog/CatalogSeed.h"
 
 namespace mirvok::testing {
 
@@ -61,10 +65,10 @@ inline fs::path landscapeClip(const fs::path& file) {
   EXPECT_TRUE(av::test::lavfiClip(file.string(), 1.5, "320x180"));
   return file;
 }
-// 1280 × 720 H.264 and AAC, a second.
+// 1280 × 720 H.264 and AAC, six seconds.
 inline fs::path hdClip(const fs::path& file) {
   fs::create_directories(file.parent_path());
-  EXPECT_TRUE(av::test::lavfiClip(file.string(), 1, "1280x720"));
+  EXPECT_TRUE(av::test::lavfiClip(file.string(), 6, "1280x720"));
   return file;
 }
 // 320 × 240 coded, shown upright as 240 × 320 by a quarter turn on the track, as phones record.
@@ -143,6 +147,18 @@ class AppFlowTest : public ::testing::Test {
                    tabCuration("videoTab", {"v"}, EditMedia::video, 1, "tab")};
     fs::create_directories(EditsCatalogStore::snapshotFileURL().parent_path());
     fnd::writeAtomically(EditsCatalogStore::snapshotFileURL(), s.encode());
+  }
+
+  // The curated catalog, seeded as `make run` seeds it into the document database the app
+  // syncs from at its start, its media under the bundle's catalog folder. The covers and hero
+  // clips are not made there, so the app goes without them.
+  static void seedCatalog() {
+    const auto& bundle = fnd::Bundle::main();
+    auto owner = svc::DocumentDatabase::open(
+        {svc::Backend::documentDatabaseLocation(svc::Backend::readConfiguration(bundle)), nullptr,
+         nullptr, true});
+    seed::CatalogSeed::load(fs::path(MIRVOK_SOURCE_DIR) / "resources/catalog/catalog.json")
+        .seed(*owner, seed::mediaBaseFor(bundle.bundlePath() / "catalog"));
   }
 
   // Runs the loop with the clock moving until `done` holds; false when a minute passed first.
