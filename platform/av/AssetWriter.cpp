@@ -476,6 +476,9 @@ void AssetWriter::addInput(std::shared_ptr<AssetWriterInput> input) {
 
 bool AssetWriter::startWriting() {
   ff::initialize();
+  // Inputs lock before the core, as appending does.
+  std::vector<std::unique_lock<std::mutex>> inputLocks;
+  for (const auto& input : inputs_) inputLocks.emplace_back(input->mutex_);
   std::lock_guard lock(core_->mutex);
   if (core_->status != Status::unknown) return false;
   const std::string& path = core_->path;
@@ -492,7 +495,6 @@ bool AssetWriter::startWriting() {
       av_dict_free(&st->metadata);
       st->metadata = dictionaryOf(input->metadata_);
       if (input->type_ == MediaType::video) {
-        std::lock_guard inputLock(input->mutex_);
         WriterCore::openEncoder(*input, st, path);
       } else {
         const CodecParameters& p = *input->hint_->parameters;
