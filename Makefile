@@ -1,12 +1,13 @@
 # make run: install, build, seed the catalog on first start, start mirvok.
 # make test: install, build with sanitizers, run every test.
 # make bench: release build, run the benchmarks.
+# make tsan: install, build with ThreadSanitizer, run the threaded folders' tests and the flows.
 # make fuzz: clang build of the fuzz targets, each run for FUZZ_SECONDS (see the README).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test bench fuzz deps build-release build-test clean
+.PHONY: run test tsan bench fuzz deps build-release build-test clean
 
 deps:
 	@bash scripts/install-deps
@@ -26,6 +27,15 @@ build-test: deps
 test: build-test
 	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout 900 -j $(JOBS)
+
+# A race halts its test; scripts/tsan.supp silences races inside third-party libraries only.
+TSAN_CTEST := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
+  suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure --timeout 900 -j $(JOBS)
+
+tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target tsan_tests
+	cd build/tsan && $(TSAN_CTEST) -L '^tsan$$' && $(TSAN_CTEST) -L '^tsan-app$$' -R Flow
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMIRVOK_BENCH=ON

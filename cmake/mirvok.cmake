@@ -1,3 +1,17 @@
+# mirvok_tsan_label(<out var>): the CTest label of the calling folder's tests in make tsan, which
+# runs the threaded folders' tests (label tsan) and the app's whole-flow tests (label tsan-app,
+# of which it runs those named *Flow*); empty for the other folders.
+function(mirvok_tsan_label out)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^(platform/av|video|render|editor)(/|$)")
+    set(${out} tsan PARENT_SCOPE)
+  elseif(folder MATCHES "^app(/|$)")
+    set(${out} tsan-app PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # mirvok_library(NAME <target> [DEPS <targets...>] [PKG <pkg-config modules...>] [LIBS <libs...>])
 # Builds every .cpp of the calling folder (tests excepted) into a static library, and every
 # *_test.cpp into one GoogleTest binary <target>_tests registered with CTest.
@@ -34,8 +48,13 @@ function(mirvok_library)
     # Each test process gets a home of its own below this one.
     set_target_properties(${ARG_NAME}_tests PROPERTIES
       CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/own-home.sh)
-    gtest_discover_tests(${ARG_NAME}_tests
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "MIRVOK_HOME=${home};MIRVOK_BUNDLE=${MIRVOK_BUNDLE_DIR};MIRVOK_PHOTOS=${home}/Pictures")
+    set(properties
+      ENVIRONMENT "MIRVOK_HOME=${home};MIRVOK_BUNDLE=${MIRVOK_BUNDLE_DIR};MIRVOK_PHOTOS=${home}/Pictures")
+    mirvok_tsan_label(label)
+    if(label)
+      add_dependencies(tsan_tests ${ARG_NAME}_tests)
+      list(APPEND properties LABELS ${label})
+    endif()
+    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   endif()
 endfunction()
