@@ -16,9 +16,12 @@ thread_local float tCurrentScale = 1.0f;
 
 }  // namespace
 
+// The shared render state below is never destroyed: renders on worker threads may still use it
+// while the process exits.
+
 const std::shared_ptr<gpu::Device>& RenderContext::device() {
-  static const std::shared_ptr<gpu::Device> d = gpu::Device::systemDefault();
-  return d;
+  static const auto* d = new std::shared_ptr<gpu::Device>(gpu::Device::systemDefault());
+  return *d;
 }
 
 std::shared_ptr<ci::Context> RenderContext::makeContext() {
@@ -33,41 +36,41 @@ std::shared_ptr<ci::Context> RenderContext::makeContext() {
 }
 
 const std::shared_ptr<ci::Context>& RenderContext::sharedContext() {
-  static const std::shared_ptr<ci::Context> c = makeContext();
-  return c;
+  static const auto* c = new std::shared_ptr<ci::Context>(makeContext());
+  return *c;
 }
 
 const std::shared_ptr<ci::Context>& RenderContext::videoContext() {
-  static const std::shared_ptr<ci::Context> c = makeContext();
-  return c;
+  static const auto* c = new std::shared_ptr<ci::Context>(makeContext());
+  return *c;
 }
 
 const std::shared_ptr<ci::Context>& RenderContext::plainContext() {
-  static const std::shared_ptr<ci::Context> c = ci::Context::make();
-  return c;
+  static const auto* c = new std::shared_ptr<ci::Context>(ci::Context::make());
+  return *c;
 }
 
 const std::shared_ptr<gpu::Context>& RenderContext::gpuContext() {
-  static const std::shared_ptr<gpu::Context> c = []() -> std::shared_ptr<gpu::Context> {
+  static const auto* c = new std::shared_ptr<gpu::Context>([]() -> std::shared_ptr<gpu::Context> {
     if (!device()) return nullptr;
     try {
       return gpu::Context::make(device());
     } catch (const fnd::Error&) {
       return nullptr;
     }
-  }();
-  return c;
+  }());
+  return *c;
 }
 
 const std::shared_ptr<fnd::DispatchQueue>& RenderContext::queue() {
-  static const std::shared_ptr<fnd::DispatchQueue> q =
-      fnd::DispatchQueue::make("com.mirvok.cicontext.queue");
-  return q;
+  static const auto* q = new std::shared_ptr<fnd::DispatchQueue>(
+      fnd::DispatchQueue::make("com.mirvok.cicontext.queue"));
+  return *q;
 }
 
 const cg::ColorSpaceRef& RenderContext::deviceRGBColorSpace() {
-  static const cg::ColorSpaceRef s = cg::ColorSpace::deviceRGB();
-  return s;
+  static const auto* s = new cg::ColorSpaceRef(cg::ColorSpace::deviceRGB());
+  return *s;
 }
 
 float RenderContext::currentScale() { return tCurrentScale; }
@@ -81,20 +84,20 @@ void clearRenderCaches() {
 
 cg::ImageRef bundlePicture(const std::string& name) {
   // The named-picture cache: pictures are immutable and shared.
-  static std::mutex mutex;
-  static std::map<std::string, cg::ImageRef> cache;
+  static auto* mutex = new std::mutex();
+  static auto* cache = new std::map<std::string, cg::ImageRef>();
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
+    std::lock_guard<std::mutex> lock(*mutex);
+    auto it = cache->find(name);
+    if (it != cache->end()) return it->second;
   }
   const auto path = fnd::Bundle::main().path(name, "png");
   if (!path) return nullptr;
   const auto source = cg::ImageSource::createWithURL(path->string());
   cg::ImageRef picture = source ? source->createImage(0) : nullptr;
   if (!picture) return nullptr;
-  std::lock_guard<std::mutex> lock(mutex);
-  cache.emplace(name, picture);
+  std::lock_guard<std::mutex> lock(*mutex);
+  cache->emplace(name, picture);
   return picture;
 }
 
