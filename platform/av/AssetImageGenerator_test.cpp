@@ -52,6 +52,18 @@ TEST_F(AssetImageGeneratorTest, ZeroToleranceGivesTheExactFrame) {
   }
 }
 
+TEST_F(AssetImageGeneratorTest, FramesOfEveryWidthAreConvertedToTheirLastColumn) {
+  // The fast converter once left the last four columns of some widths black.
+  for (int w : {180, 420, 426, 172, 360}) {
+    SCOPED_TRACE(w);
+    const std::string file = dir_.file("w" + std::to_string(w) + ".mov");
+    ASSERT_TRUE(test::ffmpeg("-f lavfi -i color=c=0x60a040:size=" + std::to_string(w) +
+                             "x64:rate=30:duration=0.2 -c:v libx264 -pix_fmt yuv420p \"" + file +
+                             "\""));
+    EXPECT_EQ(test::blackColumns(Asset::make(fnd::URL::fileURL(file)), Time(1, 30)), 0);
+  }
+}
+
 TEST_F(AssetImageGeneratorTest, MaximumSizeKeepsTheAspectRatio) {
   auto generator = AssetImageGenerator::make(asset_);
   struct Case {

@@ -206,9 +206,11 @@ std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
                                                  std::to_string(f->width) + "x" +
                                                  std::to_string(f->height) + " is too large");
   if (!sws_ || swsWidth_ != f->width || swsHeight_ != f->height || swsFormat_ != f->format) {
+    // The fast converter leaves the last columns of some widths that are no multiple of 8
+    // unconverted (black); such frames take the exact path.
+    const int flags = SWS_FAST_BILINEAR | (f->width % 8 != 0 ? SWS_ACCURATE_RND : 0);
     sws_.reset(sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                              AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
-                              nullptr));
+                              AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
     if (!sws_)
       throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": cannot convert " +
                                                    std::string(av_get_pix_fmt_name(AVPixelFormat(f->format)) ?: "?"));
