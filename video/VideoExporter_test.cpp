@@ -154,6 +154,12 @@ TEST_F(VideoExporterTest, MoviesComeOutAtTheSizeTheirPicturesShow) {
       av::test::ffmpeg("-f lavfi -i color=c=0x60a040:size=64x48:rate=30:duration=0.5 "
                        "-vf setsar=3/2 -c:v libx264 -pix_fmt yuv420p \"" +
                        wide.string() + "\""));
+  // 4:3 pixels whose display width, 426.67, is no whole even number.
+  const fs::path odd = root_ / "sar-odd.mov";
+  ASSERT_TRUE(
+      av::test::ffmpeg("-f lavfi -i color=c=0x60a040:size=320x240:rate=30:duration=0.5 "
+                       "-vf setsar=4/3 -c:v libx264 -pix_fmt yuv420p \"" +
+                       odd.string() + "\""));
   // Turned once in the cropper, the whole picture kept.
   auto turned = FilterHolder::make();
   turned->update([](FrameSettings& f) {
@@ -170,6 +176,11 @@ TEST_F(VideoExporterTest, MoviesComeOutAtTheSizeTheirPicturesShow) {
     cg::Size size;
   } cases[] = {
       {"non-square pixels", wide, plain_, {96, 48}},
+      {"non-square pixels, an odd display width", odd, plain_, {426, 240}},
+      {"a width that is no multiple of 8",
+       clip("w180.mov", {.width = 180, .height = 320}),
+       plain_,
+       {180, 320}},
       {"turned by the crop", clip("landscape.mov"), turned, {48, 64}},
   };
   for (const auto& c : cases) {

@@ -102,7 +102,16 @@ cg::Size compositionRenderSize(const FrameSettings& s, const std::optional<cg::S
                           ? cropTargetSize(s.crop, s.cropSourcePixelSize, std::nullopt,
                                            cg::Rect({0, 0}, *source))
                           : std::nullopt;
-  if (!target) return preview ? *preview : own;
+  if (!target) {
+    if (preview) return *preview;
+    // A movie's sides are even for its 4:2:0 picture; a side of the picture that is odd or not
+    // whole loses its last part rather than gaining a black one.
+    const auto even = [](double v) {
+      const double r = std::round(v);
+      return std::fmod(r, 2.0) != 0 ? r - 1 : r;
+    };
+    return own.width >= 2 && own.height >= 2 ? cg::Size{even(own.width), even(own.height)} : own;
+  }
   if (preview && source && source->width > 1) {
     // The crop size before the export's even rounding, scaled as the preview is.
     const auto exact = cropTargetSize(s.crop, s.cropSourcePixelSize, source->width,
