@@ -155,13 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
     Clips, VideoFlow,
     ::testing::Values(Clip{"landscape", testing::media::landscapeClip, {320, 180}},
                       Clip{"portrait", testing::media::portraitClip, {240, 320}},
-                      Clip{"hd", testing::media::hdClip, {1280, 720}}),
+                      Clip{"hd", testing::media::hdClip, {1280, 720}},
+                      Clip{"widePixels", testing::media::widePixelClip, {426, 240}}),
     clipName);
-// Off until its export succeeds: the save sheet reports the export failed.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WidePixelClips, VideoFlow,
-                         ::testing::Values(Clip{
-                             "widePixels", testing::media::widePixelClip, {426, 240}}),
-                         clipName);
 
 // The crop tool's rotate button turns a landscape clip a quarter; the export comes out turned,
 // at the clip's full resolution.
@@ -179,7 +175,7 @@ TEST_F(VideoFlowTest, CropTurnExportsTurned) {
   ASSERT_TRUE(waitFor([&] { return driver_->topViewController() == editor_; }));
   EXPECT_TRUE(editor_->state().cropperState().has_value());
 
-  expectSize(saveAndExport(), {180, 320});
+  expectMovie(saveAndExport(), {180, 320});
 }
 
 }  // namespace

@@ -113,15 +113,19 @@ inline bool lavfiClip(const std::string& path, double seconds = 4, const std::st
                 " -c:a aac -b:a 96k \"" + path + "\"");
 }
 
-// The black columns across the middle row of a movie's frame at `time`: a picture that does not
-// fill its frame leaves some. -1 when no 32-bit frame is read.
+// The columns of a movie's frame at `time` that are black from top to bottom: a picture that
+// does not fill its frame leaves some. -1 when no 32-bit frame is read.
 inline int blackColumns(const AssetRef& movie, const Time& time) {
   const auto frame = AssetImageGenerator::make(movie)->copyCGImage(time);
   if (!frame || frame->bitsPerPixel() != 32) return -1;
   int black = 0;
   for (size_t x = 0; x < frame->width(); ++x) {
-    const uint8_t* p = frame->row(frame->height() / 2) + x * 4;
-    black += p[0] < 16 && p[1] < 16 && p[2] < 16;
+    bool dark = true;
+    for (size_t y = 0; y < frame->height() && dark; ++y) {
+      const uint8_t* p = frame->row(y) + x * 4;
+      dark = p[0] < 16 && p[1] < 16 && p[2] < 16;
+    }
+    black += dark;
   }
   return black;
 }
