@@ -285,8 +285,9 @@ std::shared_ptr<const cd::ManagedObjectModel> build() {
 }  // namespace
 
 const std::shared_ptr<const cd::ManagedObjectModel>& MirvokModel::shared() {
-  static const std::shared_ptr<const cd::ManagedObjectModel> model = build();
-  return model;
+  // Never destroyed: background renders still making rows while the process exits read it.
+  static const auto* model = new std::shared_ptr<const cd::ManagedObjectModel>(build());
+  return *model;
 }
 
 std::shared_ptr<cd::ManagedObject> MirvokModel::makeRow(
