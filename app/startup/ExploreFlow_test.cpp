@@ -1,24 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/startup/FlowTesting.h"
-#include "editor/photo/EditVC.h"
-#include "editor/photo/testdata/EditorFixture.h"
 #include "render/photo/LAdjustments.h"
-#include "render/photo/TextureManager.h"
 
 namespace mirvok {
 namespace {
 
-class ExploreFlow : public testing::AppFlowTest {
- protected:
-  void TearDown() override {
-    if (editor_) test::stopEditor(*editor_);
-    editor_.reset();
-    TextureManager::shared().waitForPreloads();
-    AppFlowTest::TearDown();
-  }
-  std::shared_ptr<EditVC> editor_;
-};
+using ExploreFlow = testing::PhotoEditorFlowTest;
 
 // From the photo editor: Explore, an edit's detail page and USE EDIT, which applies it.
 TEST_F(ExploreFlow, DetailUseEdit) {

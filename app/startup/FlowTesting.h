@@ -19,6 +19,8 @@
 #include "app/startup/AppStartup.h"
 #include "catalog/EditsCatalogStore.h"
 #include "catalog/testdata/CatalogFixture.h"
+#include "editor/photo/EditVC.h"
+#include "editor/photo/testdata/EditorFixture.h"
 #include "home/HomeVC.h"
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Bundle.h"
@@ -35,6 +37,7 @@
 #include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "render/photo/TextureManager.h"
 #include "tools/seed-catalog/CatalogSeed.h"
 
 namespace mirvok::testing {
@@ -209,6 +212,19 @@ class AppFlowTest : public ::testing::Test {
   fnd::TemporaryContainer container_;
   std::unique_ptr<ui::Driver> driver_;
   std::shared_ptr<HomeVC> home_;
+};
+
+// A flow through the photo editor: the editor it opens is stopped, and the textures it loads are
+// in, before the app goes.
+class PhotoEditorFlowTest : public AppFlowTest {
+ protected:
+  void TearDown() override {
+    if (editor_) test::stopEditor(*editor_);
+    editor_.reset();
+    TextureManager::shared().waitForPreloads();
+    AppFlowTest::TearDown();
+  }
+  std::shared_ptr<EditVC> editor_;
 };
 
 }  // namespace mirvok::testing

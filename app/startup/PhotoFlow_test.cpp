@@ -3,22 +3,14 @@
 #include "Model/KivImageCore.h"
 #include "app/startup/FlowTesting.h"
 #include "editor/photo/EditVC.h"
-#include "editor/photo/testdata/EditorFixture.h"
 #include "export/SaveVC.h"
 #include "render/photo/LAdjustments.h"
-#include "render/photo/TextureManager.h"
 
 namespace mirvok {
 namespace {
 
-class PhotoFlow : public testing::AppFlowTest {
+class PhotoFlow : public testing::PhotoEditorFlowTest {
  protected:
-  void TearDown() override {
-    if (editor_) test::stopEditor(*editor_);
-    editor_.reset();
-    TextureManager::shared().waitForPreloads();
-    AppFlowTest::TearDown();
-  }
   void tapMenu(int64_t row) {
     auto& menu = *editor_->menuCollectionView.lock();
     menu.scrollToItem({0, row}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
@@ -26,7 +18,6 @@ class PhotoFlow : public testing::AppFlowTest {
     driver_->tap("menu." + std::to_string(row));
     driver_->runUntilIdle();
   }
-  std::shared_ptr<EditVC> editor_;
 };
 
 TEST_F(PhotoFlow, ImportEditExport) {
