@@ -5,6 +5,8 @@
 #include "editor/video/VideoEditHostVC.h"
 #include "editor/video/VideoEditsHosting.h"
 #include "platform/av/Asset.h"
+#include "platform/foundation/Container.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "render/video/VideoEditState.h"
 #include "video/VideoFilterThumbnailCache.h"
 
@@ -176,6 +178,32 @@ TEST_F(VideoFlowTest, CropTurnExportsTurned) {
   EXPECT_TRUE(editor_->state().cropperState().has_value());
 
   expectMovie(saveAndExport(), {180, 320});
+}
+
+// A library save that fails leaves no movie in the temporary folder, nor does TRY AGAIN, which
+// exports anew and saves.
+TEST_F(VideoFlowTest, AFailedLibrarySaveAndItsRetryLeaveNoMovieBehind) {
+  testing::media::landscapeClip(cameraRoll() / "landscape.mov");
+  openEditor();
+  ASSERT_TRUE(editor_);
+  const auto movies = [] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(fnd::Container::tmp()))
+      n += entry.path().filename().string().starts_with("mirvok-app-");
+    return n;
+  };
+  const size_t before = ph::PhotoLibrary::shared()->state().allAssets().size();
+  driver_->tap("videoEdit.save");
+  ASSERT_TRUE(waitForView("videoSave.primary"));
+  ph::PhotoLibrary::shared()->injectFailureForTesting(ph::PhotoLibrary::Failure::notEnoughSpace);
+  driver_->tap("videoSave.primary");
+  ASSERT_TRUE(waitForView("videoExport.retry", 300));
+  EXPECT_EQ(movies(), 0u);
+  driver_->tap("videoExport.retry");
+  ASSERT_TRUE(waitFor(
+      [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; }, 300));
+  EXPECT_TRUE(waitFor([&] { return driver_->topViewController() == home_; }));
+  EXPECT_EQ(movies(), 0u);
 }
 
 }  // namespace
