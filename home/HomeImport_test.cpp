@@ -253,6 +253,23 @@ TEST_F(HomeImportTest, CancellingStopsTheRunAndShowsNoReport) {
   EXPECT_FALSE(driver_->alert());
 }
 
+TEST_F(HomeImportTest, AGalleryGoneMidImportEndsItsBackgroundTask) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(writePicture(inbox_ / ("p" + std::to_string(i) + ".png"), "public.png", 8, 6));
+  show();
+  pickFromFiles(files);
+  ASSERT_TRUE(home_->isImporting);
+  EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 1u);
+  std::weak_ptr<HomeVC> gone = home_;
+  driver_.reset();
+  home_.reset();
+  fnd::RunLoop::main().runUntil([&] { return gone.expired(); }, 10);
+  ASSERT_TRUE(gone.expired());
+  EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
+  HomeVC::waitForBackgroundWork();
+}
+
 TEST_F(HomeImportTest, PickedPhotosFromTheLibraryFolder) {
   const fs::path pictures = fnd::Container::tmp() / "Pictures";
   fs::create_directories(pictures);

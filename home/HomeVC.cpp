@@ -90,6 +90,8 @@ HomeVC::HomeVC() {
 HomeVC::~HomeVC() {
   if (sharedTimer_) sharedTimer_->invalidate();
   if (gradientTimer_) gradientTimer_->invalidate();
+  // An import still running stops with the gallery; its hold on the app goes with it.
+  endImportBackgroundTask();
 }
 
 std::shared_ptr<HomeVC> HomeVC::current() { return liveHome.lock(); }
