@@ -18,6 +18,8 @@ namespace mirvok {
 namespace {
 
 constexpr double kShareSheetHeight = 508;
+// What the panel says when the store does not take a change of a saved edit.
+constexpr const char* kStoreRefused = "Couldn't save the change";
 
 std::string trimmed(const std::string& text) {
   const char* blanks = " \t\n\r\v\f";
@@ -82,11 +84,17 @@ void PresetVC::deleteEdit(const ui::IndexPath& ip, int64_t collectionIndex) {
   if (collectionIndex < 0 || collectionIndex >= int64_t(presetsDataLight.size())) return;
   auto& items = presetsDataLight[size_t(collectionIndex)].items;
   if (ip.item < 0 || ip.item >= int64_t(items.size())) return;
-  if (const auto& objectID = items[size_t(ip.item)].objectID)
-    if (auto row = KivPresetCore::preset(*objectID)) KivPresetCore::deletePreset(row);
+  auto host = editVC.lock();
+  if (const auto& objectID = items[size_t(ip.item)].objectID) {
+    auto row = KivPresetCore::preset(*objectID);
+    // A delete the store refuses leaves the card as the edit is stored.
+    if (!row || !KivPresetCore::deletePreset(row)) {
+      if (host) host->showFeedbackPopup(kStoreRefused);
+      return;
+    }
+  }
   invalidatePreviews();
   auto strip = presetCollectionView.lock();
-  auto host = editVC.lock();
   auto updates = [&] {
     items.erase(items.begin() + ip.item);
     if (host) host->showFeedbackPopup("Edit deleted");
@@ -130,9 +138,14 @@ void PresetVC::promptRename(const ui::IndexPath& ip, int64_t collectionIndex) {
         if (name.empty()) return;
         // The store lives on the view context's queue, the main one.
         fnd::DispatchQueue::main()->async([weak, objectID, ip, name] {
-          if (auto row = KivPresetCore::preset(objectID)) KivPresetCore::renamePreset(row, name);
+          const auto row = KivPresetCore::preset(objectID);
+          const bool renamed = row && KivPresetCore::renamePreset(row, name);
           auto s = weak.lock();
           if (!s) return;
+          if (!renamed) {
+            if (auto host = s->editVC.lock()) host->showFeedbackPopup(kStoreRefused);
+            return;
+          }
           if (auto at = s->resolve(objectID, ip)) {
             s->presetsDataLight[size_t(at->section - 1)].items[size_t(at->item)].name = name;
             auto strip = s->presetCollectionView.lock();
@@ -151,18 +164,19 @@ void PresetVC::promptRename(const ui::IndexPath& ip, int64_t collectionIndex) {
 }
 
 void PresetVC::changeSavedEdit(const cd::ManagedObjectID& objectID,
-                               std::function<void(const std::shared_ptr<KivPreset>&)> change,
+                               std::function<bool(const std::shared_ptr<KivPreset>&)> change,
                                std::string feedback) {
   std::weak_ptr<PresetVC> weak = self();
   // The store lives on the view context's queue, the main one.
   fnd::DispatchQueue::main()->async([weak, objectID, change = std::move(change), feedback] {
     auto row = KivPresetCore::preset(objectID);
     if (!row) return;
-    change(row);
+    const bool changed = change(row);
     auto s = weak.lock();
     if (!s) return;
+    // The cards show the edits as stored, whether the store took the change or not.
     s->refreshSavedSections();
-    if (auto host = s->editVC.lock()) host->showFeedbackPopup(feedback);
+    if (auto host = s->editVC.lock()) host->showFeedbackPopup(changed ? feedback : kStoreRefused);
   });
 }
 
@@ -174,7 +188,8 @@ void PresetVC::updateToCurrent(const ui::IndexPath& ip) {
   // The edit is copied here, on the main thread; the store work only reads the copy.
   const PresetParams current = presetParams(*editor);
   changeSavedEdit(
-      *preset->objectID, [current](const auto& row) { KivPresetCore::updatePreset(row, current); },
+      *preset->objectID,
+      [current](const auto& row) { return KivPresetCore::updatePreset(row, current); },
       "Edit updated");
 }
 
@@ -182,7 +197,8 @@ void PresetVC::moveEdit(const ui::IndexPath& ip, const std::string& source) {
   const LightweightPreset* preset = item(ip);
   if (!preset || !preset->objectID) return;
   changeSavedEdit(
-      *preset->objectID, [source](const auto& row) { KivPresetCore::setSource(row, source); },
+      *preset->objectID,
+      [source](const auto& row) { return KivPresetCore::setSource(row, source); },
       std::string("Moved to ") + (source == "link" ? kLinkEdits : kMyEdits));
 }
 

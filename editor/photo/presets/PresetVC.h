@@ -140,10 +140,10 @@ class PresetVC : public ui::ViewController,
   void storeWarmPreview(int64_t generation, const ThumbWork& job, ImageRef preview);
   void invalidatePreviews();
   void refreshSavedSections();
-  // Changes a saved edit in the store, then shows the saved sections anew with `feedback`;
-  // nothing when the edit is gone.
+  // Changes a saved edit in the store (`change` tells whether the store took it), then shows
+  // the saved sections anew with `feedback`, or with the refusal; nothing when the edit is gone.
   void changeSavedEdit(const cd::ManagedObjectID& objectID,
-                       std::function<void(const std::shared_ptr<KivPreset>&)> change,
+                       std::function<bool(const std::shared_ptr<KivPreset>&)> change,
                        std::string feedback);
   // The place of a saved edit now, when it is still where the menu found it.
   std::optional<ui::IndexPath> resolve(const cd::ManagedObjectID& objectID,

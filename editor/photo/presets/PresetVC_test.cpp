@@ -528,6 +528,41 @@ TEST_F(PresetPanel, UpdateToCurrentStoresTheOpenEdit) {
   EXPECT_EQ(item.name, "mine");
 }
 
+TEST_F(PresetPanel, AChangeTheStoreRefusesIsReportedAndTheCardStaysAsStored) {
+  save("mine", "own");
+  open();
+  const int64_t s = sectionOf("My Edits");
+  const auto refused = std::vector<std::string>{"Couldn't save the change"};
+  const auto choose = [&](const std::string& action) {
+    host_->feedback.clear();
+    longPress(s, 0);
+    poisonNextSave();
+    EXPECT_TRUE(driver_->chooseAlertAction(action)) << action;
+  };
+  choose("Delete");
+  driver_->advance(0.5);
+  EXPECT_EQ(host_->feedback, refused);
+  EXPECT_EQ(panel_->presetsDataLight[size_t(s - 1)].items.size(), 1u);
+
+  choose("Rename");
+  driver_->alert()->textFields().at(0)->setText("dusk");
+  EXPECT_TRUE(driver_->chooseAlertAction("Save"));
+  driver_->runUntilIdle();
+  EXPECT_EQ(host_->feedback, refused);
+  EXPECT_EQ(panel_->presetsDataLight[size_t(s - 1)].items[0].name, "mine");
+
+  for (const char* action : {"Move to Link Edits", "Update to current"}) {
+    SCOPED_TRACE(action);
+    choose(action);
+    driver_->runUntilIdle();
+    EXPECT_EQ(host_->feedback, refused);
+    EXPECT_EQ(sectionOf("My Edits"), s);
+  }
+  context()->rollback();
+  ASSERT_EQ(KivPresetCore::fetchOwnPresets().size(), 1u);
+  EXPECT_EQ(KivPresetCore::fetchOwnPresets().at(0)->presetName().value_or(""), "mine");
+}
+
 TEST_F(PresetPanel, ShareOpensTheLinkSheetWithTheNameUpperCased) {
   ui::Storyboard::registerScene("Main", "ShareEditVC",
                                 [] { return std::make_shared<FakeShareSheet>(); });
