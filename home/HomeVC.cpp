@@ -252,6 +252,8 @@ void HomeVC::buildViews() {
   }));
   feedbackView = ui::View::make();
   feedbackView->setAccessibilityIdentifier("home.popup");
+  // A popup only tells; a tap goes on to the grid under it.
+  feedbackView->setUserInteractionEnabled(false);
   popupLabel = ZLLabel::make<ZLabelHeader1>();
   popupLabel->setTextAlignment(ui::TextAlignment::center);
   popupLabel->setNumberOfLines(0);
@@ -1092,6 +1094,7 @@ void HomeVC::showPopup(const std::string& text, double seconds) {
   popupLabel->setText(text);
   feedbackView->setHidden(false);
   std::weak_ptr<HomeVC> weak = self();
+  fadedScreen->setUserInteractionEnabled(false);
   ui::View::animate(0.01, [&] {
     fadedScreen->setHidden(false);
     fadedScreen->setAlpha(1);
@@ -1103,6 +1106,7 @@ void HomeVC::showPopup(const std::string& text, double seconds) {
       if (!s) return;
       s->fadedScreen->setHidden(true);
       s->fadedScreen->setAlpha(1);
+      s->fadedScreen->setUserInteractionEnabled(true);
       s->popupLabel->setText("");
       s->feedbackView->setHidden(true);
     });

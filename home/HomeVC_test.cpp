@@ -172,6 +172,21 @@ TEST_F(HomeVCTest, SelectionHoldsAtMostOneHundredRecords) {
   EXPECT_TRUE(home_->isSelected(1));
 }
 
+TEST_F(HomeVCTest, APopupLetsTheNextTapThrough) {
+  addPhoto();
+  show();
+  for (const char* text : {"Exported!", "Edit copied"}) {
+    SCOPED_TRACE(text);
+    const bool selected = home_->isSelected(0);
+    home_->showPopup(text, 1.2);
+    driver_->advance(0.1);
+    ASSERT_FALSE(home_->feedbackView->isHidden());
+    tapOnce("gridCell.0");
+    EXPECT_NE(home_->isSelected(0), selected);
+    driver_->advance(2);
+  }
+}
+
 TEST_F(HomeVCTest, TheSelectionFollowsRecordsWhenPagesMerge) {
   auto first = addPhoto();
   show();
