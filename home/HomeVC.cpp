@@ -6,19 +6,20 @@
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
 #include "Model/MirvokVideo.h"
+#include "app/AppDelegate.h"
 #include "home/EditedState.h"
 #include "home/GridCVCell.h"
 #include "home/HomeMenuActions.h"
 #include "home/HomeScreenRules.h"
 #include "home/KivImageThumbnailMigration.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/photos/Asset.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "platform/foundation/FileManager.h"
-#include "app/AppDelegate.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Color.h"
@@ -190,7 +191,7 @@ void HomeVC::buildViews() {
   };
   newVersionView = makeBanner("home.newVersion");
   newVersionTitle = ZLLabel::make<ZLabelHeader3>();
-  newVersionTitle->setText("New in 2.51");
+  newVersionTitle->setText("New in " + fnd::Bundle::main().shortVersion().value_or("2.51"));
   newVersionDesc = ZLLabel::make<ZLabelSubHeader>();
   newVersionDesc->setText("A faster gallery, and photos shared from other apps.");
   newVersionDesc->setNumberOfLines(0);

@@ -12,6 +12,7 @@
 #include "home/HomeScreens.h"
 #include "home/testdata/FakeVideoServices.h"
 #include "home/testdata/GalleryFixture.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -105,6 +106,9 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   EXPECT_FALSE(home_->feedbackLabel->isHidden());  // empty gallery
   EXPECT_TRUE(home_->counterLabel->isHidden());
   EXPECT_EQ(ctaTitle(), "ADD PHOTOS/VIDEOS");
+  // The banner names the version the info screen shows.
+  ASSERT_TRUE(fnd::Bundle::main().shortVersion());
+  EXPECT_EQ(home_->newVersionTitle->text(), "New in " + *fnd::Bundle::main().shortVersion());
   // Every text whole, and the way into Info and settings drawn.
   EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
   const auto info = std::dynamic_pointer_cast<ui::Button>(driver_->require("home.info"));

@@ -4,6 +4,7 @@
 
 #include "app/AppConfiguration.h"
 #include "app/LAnalytics.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/swiftui/HostingController.h"
@@ -109,7 +110,7 @@ void InfoVC::viewDidLoad() {
   const auto desc = descLabel.lock();
   desc->setTextColor(white());
   const auto version = versionLabel.lock();
-  version->setText(infoVersionLine(bundleShortVersion()));
+  version->setText(infoVersionLine(fnd::Bundle::main().shortVersion()));
   version->setTextColor(ui::Color::named("ColorMuted").value_or(ui::Color(0.56, 0.56, 0.58)));
   const auto title = titleLabel.lock();
   title->setFont(ui::Font::named("InstrumentSerif-Regular", 42).value_or(ui::Font::systemFont(42)));

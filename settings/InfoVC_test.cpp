@@ -4,6 +4,7 @@
 
 #include "app/AppConfiguration.h"
 #include "app/testdata/BackOfficeFixture.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/swiftui/HostingController.h"
@@ -59,7 +60,7 @@ TEST(InfoTexts, VersionLineAndSheetHeight) {
 TEST_F(InfoVCTest, SetsUpItsHeader) {
   auto info = make();
   ui::Driver d(info);
-  EXPECT_EQ(info->versionLabel.lock()->text(), infoVersionLine(bundleShortVersion()));
+  EXPECT_EQ(info->versionLabel.lock()->text(), infoVersionLine(fnd::Bundle::main().shortVersion()));
   EXPECT_EQ(info->titleLabel.lock()->text(), "MADE BY YOU. NOT GENERATED.");
   EXPECT_EQ(info->promoHeigh, 460);
   EXPECT_EQ(info->infoBgImageView.lock()->frame().height(), 460);

@@ -2,6 +2,7 @@
 
 #include "app/AppConfiguration.h"
 #include "app/LAnalytics.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/CharacterSet.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
@@ -224,7 +225,7 @@ void RateusVC::talkToSupport() {
   auto composer = svc::MailComposeViewController::make();
   composer->mailComposeDelegate = std::static_pointer_cast<RateusVC>(shared_from_this());
   composer->setSubject(kSupportMailSubject);
-  composer->setMessageBody(supportMailBody(bundleShortVersion()), true);
+  composer->setMessageBody(supportMailBody(fnd::Bundle::main().shortVersion()), true);
   composer->setToRecipients({config.supportEmail});
   present(composer, true);
 }

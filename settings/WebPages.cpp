@@ -105,7 +105,8 @@ std::optional<fnd::URL> helpCenterURL(const AppConfiguration& config, const Help
 }
 
 HelpCenterFacts currentHelpCenterFacts() {
-  return {bundleShortVersion(), deviceModelName(machineIdentifier()), systemVersion()};
+  return {fnd::Bundle::main().shortVersion(), deviceModelName(machineIdentifier()),
+          systemVersion()};
 }
 
 std::string deviceModelName(std::string_view machine) {
@@ -170,18 +171,6 @@ std::string instagramAppLink(const AppConfiguration& config) {
 std::optional<fnd::URL> instagramWebLink(const AppConfiguration& config) {
   if (config.instagramHandle.empty()) return std::nullopt;
   return onHost(config.instagramWebHost, "/" + config.instagramHandle + "/");
-}
-
-std::optional<std::string> bundleShortVersion() {
-  const auto file = fnd::Bundle::main().path("Info", "json");
-  if (!file) return std::nullopt;
-  try {
-    const fnd::Json info = fnd::readJSONFile(*file);
-    const auto it = info.find("CFBundleShortVersionString");
-    if (it != info.end() && it->is_string()) return it->get<std::string>();
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
 }
 
 }  // namespace mirvok

@@ -63,9 +63,6 @@ std::optional<fnd::URL> appStoreReviewLink(const AppConfiguration& config);
 std::string instagramAppLink(const AppConfiguration& config);
 std::optional<fnd::URL> instagramWebLink(const AppConfiguration& config);
 
-// The bundle's "CFBundleShortVersionString", when it is text.
-std::optional<std::string> bundleShortVersion();
-
 }  // namespace mirvok
 
 namespace mirvok {

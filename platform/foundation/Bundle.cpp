@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
 
 namespace fnd {
 namespace {
@@ -61,6 +62,18 @@ std::optional<URL> Bundle::url(std::string_view forResource, std::string_view wi
   auto p = path(forResource, withExtension, subdirectory);
   if (!p) return std::nullopt;
   return URL::fileURL(*p);
+}
+
+std::optional<std::string> Bundle::shortVersion() const {
+  const auto file = path("Info", "json");
+  if (!file) return std::nullopt;
+  try {
+    const Json info = readJSONFile(*file);
+    const auto it = info.find("CFBundleShortVersionString");
+    if (it != info.end() && it->is_string()) return it->get<std::string>();
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace fnd

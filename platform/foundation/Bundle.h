@@ -30,6 +30,10 @@ class Bundle {
   std::optional<URL> url(std::string_view forResource, std::string_view withExtension,
                          std::string_view subdirectory = {}) const;
 
+  // "CFBundleShortVersionString" of the bundle's "Info.json", when it is text: the one version
+  // every screen shows.
+  std::optional<std::string> shortVersion() const;
+
  private:
   std::filesystem::path root_;
 };
