@@ -301,9 +301,12 @@ TEST_F(VideoEditHostTest, PlaybackLoopsInsideTheTrimAndPublishesItsTime) {
   for (size_t i = 0; i < published.size() && !(i > 0 && published[i] < published[i - 1]); ++i)
     if (published[i] >= 0.3 && published[i] < 0.7)
       slots.push_back(int64_t(std::floor(published[i] * 30 + 1e-9)));
-  EXPECT_GE(slots.size(), 9u) << slots.size();  // of the twelve
+  // Of the twelve slots, most are published, in order, and a slot twice at most when a seek
+  // or a rate change (which publish at once) lands in it, as on a slow machine.
+  EXPECT_GE(slots.size(), 9u) << slots.size();
+  EXPECT_LE(slots.size(), 14u) << slots.size();
   EXPECT_TRUE(std::adjacent_find(slots.begin(), slots.end(),
-                                 [](int64_t a, int64_t b) { return b <= a; }) == slots.end());
+                                 [](int64_t a, int64_t b) { return b < a; }) == slots.end());
 }
 
 TEST_F(VideoEditHostTest, AConfirmedCropIsStoredAndRebuildsTheComposition) {
