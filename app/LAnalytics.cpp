@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
@@ -16,7 +14,6 @@
 #include "platform/av/Asset.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/URL.h"
@@ -39,21 +36,8 @@ std::optional<std::string> signedInUser() {
   return id;
 }
 
-// The bundle's CFBundleShortVersionString from its "Info.json"; "0.0" when absent or not text.
-std::string appVersion() {
-  const auto file = fnd::Bundle::main().path("Info", "json");
-  if (!file) return "0.0";
-  std::ifstream in(*file);
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    const fnd::Json info = fnd::parseJSON(text.str());
-    const auto it = info.find("CFBundleShortVersionString");
-    if (it != info.end() && it->is_string()) return it->get<std::string>();
-  } catch (const std::exception&) {
-  }
-  return "0.0";
-}
+// The bundle's short version; "0.0" when it has none.
+std::string appVersion() { return fnd::Bundle::main().shortVersion().value_or("0.0"); }
 
 // A milestone's stored time, when it reads as a number.
 std::optional<std::string> milestoneText(const svc::DocumentSnapshot& snapshot, const char* key) {

@@ -11,6 +11,7 @@
 #include "app/testdata/BackOfficeFixture.h"
 #include "platform/av/TestClips.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NumberText.h"
@@ -140,7 +141,7 @@ TEST_F(LAnalyticsTest, FirstOpenOnAFreshInstallationCreatesTheUserDocument) {
   ASSERT_TRUE(doc);
   EXPECT_EQ(*doc, (Data{{"first_open", nowSeconds()},
                         {"fire_userid", uid},
-                        {"app_version", "1.0"}}));
+                        {"app_version", *fnd::Bundle::main().shortVersion()}}));
   EXPECT_FALSE(fnd::UserDefaults::standard()->object("dontTrack"));
 
   // A second start finds it and writes nothing.

@@ -56,8 +56,9 @@ std::vector<FrameOverlay> build() {
 }  // namespace
 
 const std::vector<FrameOverlay>& FrameOverlay::catalogue() {
-  static const std::vector<FrameOverlay> rows = build();
-  return rows;
+  // Never destroyed: a background render still running while the process exits reads it.
+  static const auto* rows = new std::vector<FrameOverlay>(build());
+  return *rows;
 }
 
 std::optional<FrameOverlay> FrameOverlay::find(FrameOverlayCategory category, std::int64_t id) {
