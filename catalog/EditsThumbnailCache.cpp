@@ -1,12 +1,35 @@
 #include "catalog/EditsThumbnailCache.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "catalog/EditsHost.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 
 namespace mirvok {
+namespace {
+
+// The renders of every cache that have started and not ended; never destroyed, as a render may
+// end while the process exits.
+struct InFlight {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+};
+InFlight& inFlight() {
+  static auto* renders = new InFlight();
+  return *renders;
+}
+
+}  // namespace
+
+void EditsThumbnailCache::waitForRendersInFlight() {
+  InFlight& f = inFlight();
+  std::unique_lock lock(f.mutex);
+  f.ended.wait(lock, [&] { return f.count == 0; });
+}
 
 std::shared_ptr<EditsThumbnailCache> EditsThumbnailCache::make(cg::Size outputSize) {
   return std::make_shared<EditsThumbnailCache>(outputSize);
@@ -153,9 +176,18 @@ void EditsThumbnailCache::startRendering() {
     const auto renderer = renderer_;
     const auto size = outputSize_;
     const auto generation = generation_;
+    {
+      std::lock_guard lock(inFlight().mutex);
+      ++inFlight().count;
+    }
     (urgent ? urgentQueue_ : backgroundQueue_)
         ->async([weak, renderer, preset, size, generation, urgent, k] {
           ImageRef image = renderer(preset, size);
+          {
+            InFlight& f = inFlight();
+            std::lock_guard lock(f.mutex);
+            if (--f.count == 0) f.ended.notify_all();
+          }
           fnd::DispatchQueue::main()->async([weak, k, urgent, generation, image] {
             if (auto self = weak.lock()) self->finished(k, urgent, generation, image);
           });

@@ -63,6 +63,8 @@ class EditsThumbnailCache : public sui::ObservableObject,
   void flushPending();
   // Starts waiting work (after the editor went idle or a prewarm ended).
   void startRendering();
+  // Waits until no render of any cache is running (before the process ends).
+  static void waitForRendersInFlight();
 
   std::map<std::string, ImageRef> thumbnails() const { return thumbnails_(); }
   const sui::Published<std::map<std::string, ImageRef>>& thumbnailsPublisher() const {

@@ -4,6 +4,7 @@
 #include "app/SceneDelegate.h"
 #include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
+#include "catalog/EditsThumbnailCache.h"
 #include "collections/CollectionsInstalls.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/FilterThumbnailManager.h"
@@ -56,6 +57,8 @@ void finishAppWork() {
   if (application.delegate) application.delegate->willTerminate(application);
   FilterThumbnailManager::shared()->stopWarming();
   HomeVC::waitForBackgroundWork();
+  // An edit's thumbnail still rendering would outlive what it renders with.
+  EditsThumbnailCache::waitForRendersInFlight();
 }
 
 }  // namespace mirvok

@@ -18,6 +18,7 @@
 #include "app/SceneDelegate.h"
 #include "app/startup/AppStartup.h"
 #include "catalog/EditsCatalogStore.h"
+#include "catalog/EditsThumbnailCache.h"
 #include "catalog/testdata/CatalogFixture.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
@@ -134,6 +135,7 @@ class AppFlowTest : public ::testing::Test {
     driver_.reset();
     home_.reset();
     HomeVC::waitForBackgroundWork();
+    EditsThumbnailCache::waitForRendersInFlight();
     ui::Application::shared().reset();
     StoreEnvironment::install(nullptr);
     ph::PhotoLibrary::resetSharedForTesting();

@@ -206,55 +206,57 @@ ColorSpaceRef named(ColorSpace::Model m, ColorSpace::Primaries p, ColorSpace::Tr
 }
 }  // namespace
 
+// The named spaces are never destroyed: work still running while the process exits uses them.
 ColorSpaceRef ColorSpace::sRGB() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::SRGB, Transfer::SRGB, false, "kCGColorSpaceSRGB");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::SRGB, Transfer::SRGB, false, "kCGColorSpaceSRGB"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::linearSRGB() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::SRGB, Transfer::Linear, false, "kCGColorSpaceLinearSRGB");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::SRGB, Transfer::Linear, false, "kCGColorSpaceLinearSRGB"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::extendedSRGB() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::SRGB, Transfer::SRGB, true, "kCGColorSpaceExtendedSRGB");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::SRGB, Transfer::SRGB, true, "kCGColorSpaceExtendedSRGB"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::extendedLinearSRGB() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::SRGB, Transfer::Linear, true, "kCGColorSpaceExtendedLinearSRGB");
-  return s;
+  static const auto* s = new ColorSpaceRef(named(Model::RGB, Primaries::SRGB, Transfer::Linear,
+                                                 true, "kCGColorSpaceExtendedLinearSRGB"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::displayP3() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::DisplayP3, Transfer::SRGB, false, "kCGColorSpaceDisplayP3");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::DisplayP3, Transfer::SRGB, false, "kCGColorSpaceDisplayP3"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::deviceRGB() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::SRGB, Transfer::SRGB, false, "kCGColorSpaceDeviceRGB");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::SRGB, Transfer::SRGB, false, "kCGColorSpaceDeviceRGB"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::genericGrayGamma22() {
-  static const ColorSpaceRef s = named(Model::Monochrome, Primaries::SRGB, Transfer::Gamma22, false,
-                                       "kCGColorSpaceGenericGrayGamma2_2");
-  return s;
+  static const auto* s =
+      new ColorSpaceRef(named(Model::Monochrome, Primaries::SRGB, Transfer::Gamma22, false,
+                              "kCGColorSpaceGenericGrayGamma2_2"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::deviceGray() {
-  static const ColorSpaceRef s = named(Model::Monochrome, Primaries::SRGB, Transfer::Gamma22, false,
-                                       "kCGColorSpaceDeviceGray");
-  return s;
+  static const auto* s = new ColorSpaceRef(named(
+      Model::Monochrome, Primaries::SRGB, Transfer::Gamma22, false, "kCGColorSpaceDeviceGray"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::itur2100PQ() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::BT2020, Transfer::PQ, false, "kCGColorSpaceITUR_2100_PQ");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::BT2020, Transfer::PQ, false, "kCGColorSpaceITUR_2100_PQ"));
+  return *s;
 }
 ColorSpaceRef ColorSpace::itur2100HLG() {
-  static const ColorSpaceRef s =
-      named(Model::RGB, Primaries::BT2020, Transfer::HLG, false, "kCGColorSpaceITUR_2100_HLG");
-  return s;
+  static const auto* s = new ColorSpaceRef(
+      named(Model::RGB, Primaries::BT2020, Transfer::HLG, false, "kCGColorSpaceITUR_2100_HLG"));
+  return *s;
 }
 
 ColorSpaceRef ColorSpace::withName(const std::string& name) {
