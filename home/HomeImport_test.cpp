@@ -267,7 +267,10 @@ TEST_F(HomeImportTest, AGalleryGoneMidImportEndsItsBackgroundTask) {
   fnd::RunLoop::main().runUntil([&] { return gone.expired(); }, 10);
   ASSERT_TRUE(gone.expired());
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
+  // The items already started still finish; the test ends after them.
+  fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; }, 30);
   HomeVC::waitForBackgroundWork();
+  fnd::RunLoop::main().runUntilIdle();
 }
 
 TEST_F(HomeImportTest, PickedPhotosFromTheLibraryFolder) {
