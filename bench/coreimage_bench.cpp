@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -122,15 +122,15 @@ void BM_Chain12MP(benchmark::State& state) {
   o.threads = threadArg(static_cast<int>(state.range(0)));
   auto ctx = ci::Context::make(o);
   const ci::Image img = chain(source());
-  cg::Rect ext = img.extent();
   std::vector<std::uint8_t> out;
-  const ci::Image target = img.cropped(cg::Rect(0, 0, kW * 0.75, kH * 0.75));
+  // The chain ends scaled by 0.75: 3000 × 2250 pixels are rendered.
+  const cg::Rect rendered(0, 0, kW * 0.75, kH * 0.75);
+  const ci::Image target = img.cropped(rendered);
   renderRGBA8(*ctx, target, out);  // warm-up: buffers and pages in place
   for (auto _ : state) renderRGBA8(*ctx, target, out);
   state.counters["threads"] = o.threads;
-  state.counters["MP/s"] =
-      benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
-  (void)ext;
+  state.counters["MP/s"] = benchmark::Counter(rendered.width() * rendered.height() / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Chain12MP)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -187,34 +187,50 @@ BENCHMARK(BM_GaussianBlurPreview)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// The source's colour planes (G, B, R: FFmpeg's gbrp) in a file, for the peer: gblur works on
+// planes, so handed rgba it would be charged a conversion to gbrap that is no part of blurring.
+struct PlanarSourceFile {
+  std::string path;
+  explicit PlanarSourceFile(std::string p) : path(std::move(p)) {
+    const auto& rgba = sourceBytes();
+    std::vector<std::uint8_t> planes(rgba.size() / 4 * 3);
+    const std::size_t n = rgba.size() / 4;
+    for (std::size_t i = 0; i < n; ++i) {
+      planes[i] = rgba[i * 4 + 1];
+      planes[n + i] = rgba[i * 4 + 2];
+      planes[2 * n + i] = rgba[i * 4];
+    }
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(planes.data()), std::streamsize(planes.size()));
+  }
+  ~PlanarSourceFile() { std::remove(path.c_str()); }
+  // An FFmpeg command reading the file, up to its filters.
+  std::string ffmpegInput() const {
+    return "ffmpeg -v error -nostdin -f rawvideo -pix_fmt gbrp -s " + std::to_string(kW) + "x" +
+           std::to_string(kH) + " -i " + path;
+  }
+};
+
 // FFmpeg's gblur (sigma = radius) on the same pixels: the time of a run with the filter less
 // the time of the same run without it.
-double ffmpegSeconds(const std::string& filter, const std::string& path) {
-  const std::string cmd = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt rgba -s " +
-                          std::to_string(kW) + "x" + std::to_string(kH) + " -i " + path + " -vf " +
-                          filter + " -f null - 2>/dev/null";
+double ffmpegSeconds(const std::string& filter, const PlanarSourceFile& source) {
+  const std::string cmd = source.ffmpegInput() + " -vf " + filter + " -f null - 2>/dev/null";
   const auto t0 = std::chrono::steady_clock::now();
   if (std::system(cmd.c_str()) != 0) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_FFmpegGblur12MP(benchmark::State& state) {
-  const std::string path = "/tmp/mirvok-bench-12mp.rgba";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(sourceBytes().data()),
-            static_cast<std::streamsize>(sourceBytes().size()));
-  }
+  const PlanarSourceFile source("/tmp/mirvok-bench-12mp.gbrp");
   const std::string filter = "gblur=sigma=" + std::to_string(state.range(0));
   for (auto _ : state) {
-    const double with = ffmpegSeconds(filter, path), without = ffmpegSeconds("null", path);
+    const double with = ffmpegSeconds(filter, source), without = ffmpegSeconds("null", source);
     if (with < 0 || without < 0) {
       state.SkipWithError("ffmpeg not available");
       break;
     }
     state.SetIterationTime(std::max(with - without, 1e-6));
   }
-  std::remove(path.c_str());
   state.counters["MP/s"] =
       benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -240,15 +256,29 @@ double childCpuSeconds() {
   return s(u.ru_utime) + s(u.ru_stime);
 }
 
-// CPU time of a command (the terminated children's), or −1 when it fails.
-double commandCpuSeconds(const std::string& command) {
-  const double before = childCpuSeconds();
-  if (std::system(command.c_str()) != 0) return -1;
-  return childCpuSeconds() - before;
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// CPU time per pixel of our Gaussian blur (sigma = radius, 12 MP, all threads) and of FFmpeg's
-// gblur on the same pixels (a run with the filter less one without), pair by pair in one run.
+struct Cost {
+  double cpu = -1, wall = -1;  // seconds; −1 when the command failed
+};
+
+// CPU time (the terminated children's) and wall time of a command.
+Cost commandCost(const std::string& command) {
+  const double cpu0 = childCpuSeconds(), wall0 = wallSeconds();
+  if (std::system(command.c_str()) != 0) return {};
+  return {childCpuSeconds() - cpu0, wallSeconds() - wall0};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// CPU and wall time of our Gaussian blur (sigma = radius, 12 MP, all threads) and of FFmpeg's
+// gblur on the same pixels (a run with the filter less one without), pair by pair in one run;
+// the ratios are the pairs' medians.
 void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
   const double sigma = double(state.range(0));
   auto ctx = ci::Context::make();
@@ -256,38 +286,33 @@ void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
                             .clampedToExtent()
                             .applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}})
                             .cropped(cg::Rect(0, 0, kW, kH));
-  const std::string path = "/tmp/mirvok-bench-blur-12mp.rgba";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(sourceBytes().data()),
-            static_cast<std::streamsize>(sourceBytes().size()));
-  }
-  const std::string input = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt rgba -s " +
-                            std::to_string(kW) + "x" + std::to_string(kH) + " -i " + path;
-  const std::string with = input + " -vf gblur=sigma=" + std::to_string(sigma) + " -f null -";
-  const std::string without = input + " -vf null -f null -";
+  const PlanarSourceFile source("/tmp/mirvok-bench-blur-12mp.gbrp");
+  const std::string with =
+      source.ffmpegInput() + " -vf gblur=sigma=" + std::to_string(sigma) + " -f null -";
+  const std::string without = source.ffmpegInput() + " -vf null -f null -";
   std::vector<std::uint8_t> out;
   renderRGBA8(*ctx, img, out);  // warm-up
   double ours = 0, theirs = 0;
-  std::vector<double> ratios;
+  std::vector<double> cpuRatios, wallRatios;
   for (auto _ : state) {
-    const double c0 = processCpuSeconds();
+    const double c0 = processCpuSeconds(), w0 = wallSeconds();
     renderRGBA8(*ctx, img, out);
-    const double mine = processCpuSeconds() - c0;
-    const double a = commandCpuSeconds(with), b = commandCpuSeconds(without);
-    if (a < 0 || b < 0) {
+    const double mine = processCpuSeconds() - c0, myWall = wallSeconds() - w0;
+    const Cost a = commandCost(with), b = commandCost(without);
+    if (a.cpu < 0 || b.cpu < 0) {
       state.SkipWithError("ffmpeg not available");
       break;
     }
-    ours += mine, theirs += std::max(a - b, 1e-6);
-    ratios.push_back(mine / std::max(a - b, 1e-6));
+    const double peer = std::max(a.cpu - b.cpu, 1e-6);
+    ours += mine, theirs += peer;
+    cpuRatios.push_back(mine / peer);
+    wallRatios.push_back(myWall / std::max(a.wall - b.wall, 1e-6));
   }
-  std::remove(path.c_str());
-  std::sort(ratios.begin(), ratios.end());
   const double n = double(state.iterations()) * kW * kH;
   state.counters["ns/px"] = ours / n * 1e9;
   state.counters["peer_ns/px"] = theirs / n * 1e9;
-  state.counters["cpu_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["cpu_ratio"] = median(cpuRatios);
+  state.counters["wall_ratio"] = median(wallRatios);
 }
 BENCHMARK(BM_BlurCpuVsGblur12MP)
     ->Arg(5)
