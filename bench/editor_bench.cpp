@@ -40,18 +40,22 @@ std::shared_ptr<KivEditor> typicalEditor() {
 void BM_LivePreviewTypicalEdit(benchmark::State& state) {
   const auto editor = typicalEditor();
   float grain = 0.5f;
-  for (auto _ : state) {
-    // A slider step, then the render the screen queues for it.
+  // A slider step, then the render the screen queues for it.
+  const auto step = [&] {
     grain = grain > 0.9f ? 0.1f : grain + 0.01f;
     editor->adjustments->grainAmount = grain;
     auto picture = editor->renderSnapshot()->renderPreviewImage(true);
     benchmark::DoNotOptimize(picture);
-  }
+  };
+  // Warm: the editor's first renders load the look, the texture and the fonts.
+  for (int i = 0; i < 3; ++i) step();
+  for (auto _ : state) step();
 }
 
 }  // namespace
 
 BENCHMARK(BM_LivePreviewTypicalEdit)
+    ->MinTime(2)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -1,4 +1,4 @@
-// The gallery's first screen over a 10,000-photo library: the store's first page, the merge
+// The gallery's first screen over a 100,000-photo library: the store's first page, the merge
 // with the videos, the masonry layout and the thumbnails of the visible cells, with the peak
 // resident memory of the process showing it. The process keeps to eight cores.
 #include <benchmark/benchmark.h>
@@ -24,10 +24,13 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/Timing.h"
 
 namespace {
 
-constexpr int kPhotos = 10000;
+constexpr int kPhotos = 100000;
 
 double peakResidentBytes() {
   std::ifstream status("/proc/self/status");
@@ -82,7 +85,21 @@ bool makeLibraryInChild() {
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_FirstScreenOf10000Photos(benchmark::State& state) {
+// Whether every visible cell shows its thumbnail at `now`: a picture, fully faded in.
+bool visibleThumbnailsShown(mirvok::HomeVC& screen, double now) {
+  const auto cells = screen.gridCollectionView->visibleCells();
+  for (const auto& cell : cells) {
+    auto grid = std::dynamic_pointer_cast<mirvok::GridCVCell>(cell);
+    auto view = grid ? grid->gridImageView.lock() : nullptr;
+    if (!view || !view->image() || view->layer().presentation(now).opacity < 1) return false;
+  }
+  return !cells.empty();
+}
+
+// From an empty screen to a drawn frame showing every visible thumbnail: the thumbnails arrive,
+// their 0.2 s fade runs to its end on the screen's clock, and the window is drawn as the host
+// draws it.
+void BM_FirstScreenOf100000Photos(benchmark::State& state) {
   mirvok::bench::pinToCores();  // before the worker pool starts, so it has as many threads
   fnd::TemporaryContainer home;
   if (!makeLibraryInChild()) {
@@ -95,11 +112,11 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
   auto container = openLibrary();
   for (auto _ : state) {
     container->viewContext()->reset();
-    auto screen = std::static_pointer_cast<mirvok::HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    auto screen =
+        std::static_pointer_cast<mirvok::HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
     ui::Driver driver(screen);
     driver.runUntilIdle();
-    // Until every visible cell shows its thumbnail.
-    const bool shown = fnd::RunLoop::main().runUntil(
+    const bool arrived = fnd::RunLoop::main().runUntil(
         [&] {
           for (const auto& cell : screen->gridCollectionView->visibleCells()) {
             auto grid = std::dynamic_pointer_cast<mirvok::GridCVCell>(cell);
@@ -108,7 +125,12 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
           return !screen->gridCollectionView->visibleCells().empty();
         },
         30);
-    if (!shown || screen->gridItems.size() != 200) state.SkipWithError("first screen incomplete");
+    driver.advance(0.25);
+    const auto frame = ui::Renderer::render(driver.window(), ui::Screen::main().scale);
+    benchmark::DoNotOptimize(frame);
+    if (!arrived || !frame || !visibleThumbnailsShown(*screen, ui::timing::now()) ||
+        screen->gridItems.size() != 200)
+      state.SkipWithError("first screen incomplete");
     // The background work the screen started (the thumbnail migration among it) ends untimed.
     state.PauseTiming();
     mirvok::HomeVC::waitForBackgroundWork();
@@ -117,7 +139,7 @@ void BM_FirstScreenOf10000Photos(benchmark::State& state) {
   state.counters["peakMB"] = peakResidentBytes() / (1024 * 1024);
   mirvok::StoreEnvironment::install(nullptr);
 }
-BENCHMARK(BM_FirstScreenOf10000Photos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstScreenOf100000Photos)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -73,14 +73,18 @@ void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
   const cg::Rect extent{{0, 0}, {double(w), double(h)}};
   std::vector<uint8_t> out(w * h * 4);
   const auto context = contextOn(state);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident
-  for (auto _ : state) {
+  const auto render = [&] {
     auto adjustments = typicalEdit(scale, double(w));
     const ci::Image result = renderLook(kLook, picture, 0.8f, *adjustments);
     context->render(result.cropped(extent), out.data(), w * 4, extent, ci::Format::RGBA8,
                     cg::ColorSpace::sRGB());
     benchmark::DoNotOptimize(out.data());
-  }
+  };
+  // Warm: the look's table, the grain and the worker threads are in place, as in an editing
+  // session after its first render.
+  for (int i = 0; i < 2; ++i) render();
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident
+  for (auto _ : state) render();
   state.counters["MP/s"] =
       benchmark::Counter(double(w * h) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   // Peak resident memory of the whole process over the renders, in pictures of 8-bit RGBA.
@@ -286,6 +290,7 @@ BENCHMARK(BM_FullTypicalEdit)
     ->Arg(1)
     ->Arg(8)
     ->Arg(0)
+    ->MinTime(3)  // enough renders at full size for a steady figure
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
