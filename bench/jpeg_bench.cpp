@@ -1,13 +1,20 @@
 // 12-megapixel JPEG decode and encode through the image source and destination, beside
 // libjpeg-turbo's djpeg and cjpeg on the same file in the same run. The command-line tools'
-// times include starting a process (a few milliseconds).
+// times include starting a process (a few milliseconds). The encoding is also compared pair by
+// pair with cjpeg on one core.
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
@@ -68,18 +75,6 @@ void BM_DecodeJpeg12MP(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_EncodeJpeg12MP(benchmark::State& state) {
-  auto& f = fixture();
-  for (auto _ : state) {
-    auto dest = cg::ImageDestination::createWithData("public.jpeg", 1);
-    dest->addImage(f.image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
-    if (!dest->finalize()) state.SkipWithError("encode failed");
-    benchmark::DoNotOptimize(dest->data().data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(kWidth * kHeight));
-}
-BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_Thumbnail3072From12MP(benchmark::State& state) {
   auto& f = fixture();
   auto src = cg::ImageSource::createWithData(f.jpeg);
@@ -89,6 +84,81 @@ void BM_Thumbnail3072From12MP(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(src->createThumbnail(0, options));
 }
 BENCHMARK(BM_Thumbnail3072From12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Our encoder's settings at quality 0.9: full-resolution chroma, the integer DCT.
+const std::string kCjpegAsOurs = "cjpeg -quality 90 -dct int -sample 1x1 -outfile /dev/null '";
+
+std::vector<uint8_t> encodeJpeg(const cg::ImageRef& image) {
+  auto dest = cg::ImageDestination::createWithData("public.jpeg", 1);
+  dest->addImage(image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
+  if (!dest->finalize()) return {};
+  return dest->data();
+}
+
+void BM_EncodeJpeg12MP(benchmark::State& state) {
+  auto& f = fixture();
+  for (auto _ : state) {
+    const auto jpeg = encodeJpeg(f.image);
+    if (jpeg.empty()) state.SkipWithError("encode failed");
+    benchmark::DoNotOptimize(jpeg.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kWidth * kHeight));
+}
+BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double childCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Our encoder and cjpeg at the same settings on one core (the first this process may use, which
+// cjpeg inherits), alternately; the ratio is the median of the pairs' CPU times, ours / cjpeg's.
+void BM_EncodeJpegVsCjpeg12MP(benchmark::State& state) {
+  if (std::system("command -v cjpeg >/dev/null 2>&1") != 0)
+    return state.SkipWithError("libjpeg-turbo-progs is not installed");
+  auto& f = fixture();
+  cpu_set_t allowed, one;
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &allowed)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  sched_setaffinity(0, sizeof one, &one);
+  const std::string peer = kCjpegAsOurs + f.ppmPath + "'";
+  std::vector<double> ours, theirs, ratios;
+  for (auto _ : state) {
+    const double t0 = threadCpuSeconds();
+    const auto jpeg = encodeJpeg(f.image);
+    const double mine = threadCpuSeconds() - t0;
+    const double c0 = childCpuSeconds();
+    if (jpeg.empty() || std::system(peer.c_str()) != 0) {
+      state.SkipWithError("encode failed");
+      break;
+    }
+    const double other = childCpuSeconds() - c0;
+    ours.push_back(mine), theirs.push_back(other), ratios.push_back(mine / other);
+  }
+  sched_setaffinity(0, sizeof allowed, &allowed);
+  state.counters["ms"] = median(ours) * 1e3;
+  state.counters["peer_ms"] = median(theirs) * 1e3;
+  state.counters["cpu_ratio"] = median(ratios);
+}
+BENCHMARK(BM_EncodeJpegVsCjpeg12MP)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void runTool(benchmark::State& state, const std::string& command) {
   if (std::system("command -v djpeg >/dev/null 2>&1") != 0) {
@@ -106,7 +176,7 @@ void BM_djpeg12MP(benchmark::State& state) {
 BENCHMARK(BM_djpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_cjpeg12MP(benchmark::State& state) {
-  runTool(state, "cjpeg -quality 90 -dct int -outfile /dev/null '" + fixture().ppmPath + "'");
+  runTool(state, kCjpegAsOurs + fixture().ppmPath + "'");
 }
 BENCHMARK(BM_cjpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 

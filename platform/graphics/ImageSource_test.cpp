@@ -151,6 +151,27 @@ TEST(ImageSource, JPEGRoundTripIsCloseAndQualityMatters) {
             PropertyValue(300));
 }
 
+TEST(ImageSource, JPEGLargerThanTheEncodersFirstBufferIsWhole) {
+  // Noise at full quality compresses badly: the file outgrows the room first set aside.
+  auto bitmap =
+      Bitmap::make(320, 240, PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+  uint32_t seed = 7;
+  for (size_t y = 0; y < 240; ++y)
+    for (size_t x = 0; x < 320 * 4; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      bitmap->row(y)[x] = uint8_t(seed >> 24);
+    }
+  const auto img = bitmap->takeImage();
+  const auto jpg = encode(img, "public.jpeg", {{kImageDestinationLossyCompressionQuality, 1.0}});
+  ASSERT_GT(jpg.size(), 256u * 1024);
+  EXPECT_EQ(jpg[jpg.size() - 2], 0xFF);  // ends with the end-of-image marker, nothing after
+  EXPECT_EQ(jpg[jpg.size() - 1], 0xD9);
+  EXPECT_EQ(encode(img, "public.jpeg", {{kImageDestinationLossyCompressionQuality, 1.0}}), jpg);
+  const auto back = ImageSource::createWithData(jpg)->createImage(0);
+  ASSERT_TRUE(back);
+  EXPECT_LT(maxDifference(*img, *back), 0.06);
+}
+
 TEST(ImageSource, BadInputGivesAClearErrorNeverACrash) {
   auto png = encode(test::gradient(32, 32), "public.png");
   auto jpg = encode(test::gradient(32, 32), "public.jpeg");

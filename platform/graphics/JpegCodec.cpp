@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "platform/graphics/PixelMemory.h"
 
@@ -202,18 +204,46 @@ namespace {
 
 struct CompressGuard {
   jpeg_compress_struct* c;
-  unsigned char* buffer = nullptr;
-  ~CompressGuard() {
-    jpeg_destroy_compress(c);
-    std::free(buffer);
+  ~CompressGuard() { jpeg_destroy_compress(c); }
+};
+
+// A destination writing straight into a vector, grown by doubling; on finishing it holds the
+// file and nothing more.
+struct VectorDestination {
+  jpeg_destination_mgr pub;
+  std::vector<uint8_t>* out;
+
+  static void init(j_compress_ptr c) {
+    auto* d = reinterpret_cast<VectorDestination*>(c->dest);
+    d->pub.next_output_byte = d->out->data();
+    d->pub.free_in_buffer = d->out->size();
+  }
+  static boolean grow(j_compress_ptr c) {
+    auto* d = reinterpret_cast<VectorDestination*>(c->dest);
+    const size_t used = d->out->size();
+    try {
+      d->out->resize(used * 2);
+    } catch (const std::bad_alloc&) {
+      ERREXIT(c, JERR_OUT_OF_MEMORY);
+    }
+    d->pub.next_output_byte = d->out->data() + used;
+    d->pub.free_in_buffer = d->out->size() - used;
+    return TRUE;
+  }
+  static void term(j_compress_ptr c) {
+    auto* d = reinterpret_cast<VectorDestination*>(c->dest);
+    d->out->resize(d->out->size() - d->pub.free_in_buffer);
   }
 };
 
 bool compress(jpeg_compress_struct& c, ErrorManager& err, const Image& img, bool gray,
-              const EncodeOptions& o, const std::vector<uint8_t>& icc, unsigned char** out,
-              unsigned long* outSize) {
+              const EncodeOptions& o, const std::vector<uint8_t>& icc, VectorDestination& dest,
+              std::vector<JSAMPROW>& rows) {
   if (setjmp(err.jump)) return false;
-  jpeg_mem_dest(&c, out, outSize);
+  dest.pub.init_destination = VectorDestination::init;
+  dest.pub.empty_output_buffer = VectorDestination::grow;
+  dest.pub.term_destination = VectorDestination::term;
+  c.dest = &dest.pub;
   c.image_width = JDIMENSION(img.width());
   c.image_height = JDIMENSION(img.height());
   c.input_components = gray ? 1 : 4;
@@ -231,10 +261,8 @@ bool compress(jpeg_compress_struct& c, ErrorManager& err, const Image& img, bool
   c.Y_density = uint16_t(std::clamp(std::lround(o.dpiY), 1L, 65535L));
   jpeg_start_compress(&c, TRUE);
   if (!icc.empty()) jpeg_write_icc_profile(&c, icc.data(), unsigned(icc.size()));
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(img.row(c.next_scanline));
-    jpeg_write_scanlines(&c, &row, 1);
-  }
+  while (c.next_scanline < c.image_height)
+    jpeg_write_scanlines(&c, rows.data() + c.next_scanline, c.image_height - c.next_scanline);
   jpeg_finish_compress(&c);
   return true;
 }
@@ -265,10 +293,15 @@ std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options) {
   c.err = &err.pub;
   jpeg_create_compress(&c);
   CompressGuard guard{&c};
-  unsigned long size = 0;
-  if (!compress(c, err, *src, gray, options, icc, &guard.buffer, &size))
+  // Room for an eighth of a byte a sample to start with, which most photos fit.
+  std::vector<uint8_t> out(std::max<size_t>(
+      size_t(65536), src->width() * src->height() * (gray ? 1 : 3) / 8 + icc.size()));
+  VectorDestination dest{{}, &out};
+  std::vector<JSAMPROW> rows(src->height());
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<JSAMPROW>(src->row(y));
+  if (!compress(c, err, *src, gray, options, icc, dest, rows))
     throw ImageIOError(std::string("JPEG: encoding failed: ") + err.message);
-  return std::vector<uint8_t>(guard.buffer, guard.buffer + size);
+  return out;
 }
 
 }  // namespace cg::jpeg
