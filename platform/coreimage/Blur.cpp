@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/coreimage/Nodes.h"
@@ -470,19 +469,24 @@ class GaussianNode final : public Node {
 
     // One pass over the pool does both directions: every job first takes groups across until
     // none are left, then waits for those still running elsewhere and does its block down.
-    // Whatever order the jobs run in, no job waits on one not yet taken.
+    // Whatever order the jobs run in, no job waits on one not yet taken. A waiting job sleeps
+    // until the last group is done, so waiting costs no processor time.
     const int groups = (tmpRows + G - 1) / G;
     std::atomic<int> nextGroup{0}, groupsDone{0};
     par(std::max(blocks, groups), [&](int job) {
       for (int g; (g = nextGroup.fetch_add(1, std::memory_order_relaxed)) < groups;) {
         struct Finish {
           std::atomic<int>& n;
-          ~Finish() { n.fetch_add(1, std::memory_order_release); }
-        } finish{groupsDone};
+          int last;
+          ~Finish() {
+            if (n.fetch_add(1, std::memory_order_release) + 1 == last) n.notify_all();
+          }
+        } finish{groupsDone, groups};
         across(g);
       }
       if (job >= blocks) return;
-      while (groupsDone.load(std::memory_order_acquire) < groups) std::this_thread::yield();
+      for (int done; (done = groupsDone.load(std::memory_order_acquire)) < groups;)
+        groupsDone.wait(done, std::memory_order_acquire);
       down(job);
     });
   }
