@@ -1,6 +1,7 @@
 // Hand-computed pixels and extents of the built-in filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/coreimage/Filter.h"
@@ -250,6 +251,48 @@ TEST(BuiltinFiltersTest, HexagonalPixellateCoversAnInfiniteInput) {
     const auto v = renderFloats(out, cg::Rect(cx - 3, cy - 3, 7, 7));
     for (int i = 0; i < 49; ++i)
       for (int c = 0; c < 4; ++c) ASSERT_EQ(v[i * 4 + c], want[c]) << i;
+  }
+}
+
+TEST(BuiltinFiltersTest, HexagonalPixellateTakesTheNearestCellCentre) {
+  // Each pixel holds its own position, so the output names the pixel every cell sampled.
+  constexpr int W = 61, H = 47;
+  const Image where = floatImage(W, H, [](int x, int y) {
+    return std::array<float, 4>{float(x), float(y), 0, 1};
+  });
+  struct Case {
+    double scale, cx, cy;
+  };
+  for (const Case c : {Case{3, 0, 0}, Case{6.5, 7.3, 2.1}, Case{10, 30, 20}, Case{17, -4, 50}}) {
+    SCOPED_TRACE(c.scale);
+    const Image out = where.applyingFilter(
+        "CIHexagonalPixellate", {{"inputScale", c.scale}, {"inputCenter", Vector(c.cx, c.cy)}});
+    const auto v = renderFloats(out, cg::Rect(0, 0, W, H), {.tileSize = 16});
+    // Cell centres: a lattice of w × w√3 around the centre and the same shifted by half a cell.
+    const double w = c.scale, h = c.scale * std::sqrt(3.0);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const double qx = x + 0.5, qy = y + 0.5;
+        std::vector<std::pair<double, std::array<float, 2>>> centres;
+        for (double shift : {0.0, 0.5}) {
+          const int i0 = int(std::round((qx - c.cx) / w - shift));
+          const int j0 = int(std::round((qy - c.cy) / h - shift));
+          for (int i = i0 - 1; i <= i0 + 1; ++i)
+            for (int j = j0 - 1; j <= j0 + 1; ++j) {
+              const double px = c.cx + (i + shift) * w, py = c.cy + (j + shift) * h;
+              const double d = (px - qx) * (px - qx) + (py - qy) * (py - qy);
+              centres.push_back({d,
+                                 {float(std::clamp(int(std::floor(px)), 0, W - 1)),
+                                  float(std::clamp(int(std::floor(py)), 0, H - 1))}});
+            }
+        }
+        const double nearest = std::min_element(centres.begin(), centres.end())->first;
+        const auto got = test::px(v, W, x, y);
+        const bool ok = std::any_of(centres.begin(), centres.end(), [&](const auto& e) {
+          return e.first <= nearest + 1e-9 && e.second[0] == got[0] && e.second[1] == got[1];
+        });
+        ASSERT_TRUE(ok) << x << "," << y << " took " << got[0] << "," << got[1];
+      }
   }
 }
 

@@ -3,6 +3,7 @@
 // whole plane.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/Nodes.h"
@@ -20,6 +21,11 @@ inline double roundHalfAway(double v) {
   const double t = std::trunc(v);
   return std::fabs(v - t) >= 0.5 ? t + std::copysign(1.0, v) : t;
 }
+
+struct HexColumn {
+  double a, b;  // squared distance across to each candidate centre, over the cell width
+  int ia, ib;   // the columns they sample
+};
 
 class PixellateNode final : public Node {
  public:
@@ -41,6 +47,19 @@ class PixellateNode final : public Node {
       const float* p = in[0].at(ix, iy);
       o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = p[3];
     };
+    // Per column of the tile: the squared distances across to the two candidate centres, over
+    // the width once (the width again is applied per pixel), and the columns sampled.
+    thread_local std::vector<HexColumn> columns;
+    if (hex_) {
+      const double w = s_;
+      columns.resize(static_cast<std::size_t>(out.rect.w));
+      for (int x = out.rect.x; x < out.rect.maxX(); ++x) {
+        const double ux = (x + 0.5 - cx_) / w;
+        const double ax = roundHalfAway(ux), bx = std::floor(ux) + 0.5;
+        columns[x - out.rect.x] = {(ux - ax) * (ux - ax) * w, (ux - bx) * (ux - bx) * w,
+                                   clampX(cx_ + ax * w), clampX(cx_ + bx * w)};
+      }
+    }
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       float* o = out.row(y);
       if (!hex_) {
@@ -51,21 +70,18 @@ class PixellateNode final : public Node {
       }
       // Pointy-top hexagons of width s: the nearer of two candidate lattice centres, one on the
       // integer lattice (a) and one on the lattice shifted by half a cell (b). What depends on
-      // the row is worked out once per row.
-      const double w = s_, h = s_ * std::sqrt(3.0);
+      // the row is worked out once per row, what depends on the column once per tile.
+      const double h = s_ * std::sqrt(3.0);
       const double uy = (y + 0.5 - cy_) / h;
       const double ay = std::round(uy), by = std::floor(uy) + 0.5;
       const double dya = (uy - ay) * (uy - ay) * h * h, dyb = (uy - by) * (uy - by) * h * h;
       const int iya = clampY(cy_ + ay * h), iyb = clampY(cy_ + by * h);
-      for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4) {
-        const double ux = (x + 0.5 - cx_) / w;
-        const double ax = roundHalfAway(ux), bx = std::floor(ux) + 0.5;
-        const double da = (ux - ax) * (ux - ax) * w * w + dya;
-        const double db = (ux - bx) * (ux - bx) * w * w + dyb;
-        if (da <= db)
-          copy(o, clampX(cx_ + ax * w), iya);
+      const HexColumn* col = columns.data();
+      for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4, ++col) {
+        if (col->a * s_ + dya <= col->b * s_ + dyb)
+          copy(o, col->ia, iya);
         else
-          copy(o, clampX(cx_ + bx * w), iyb);
+          copy(o, col->ib, iyb);
       }
     }
   }
