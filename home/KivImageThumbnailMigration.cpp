@@ -103,14 +103,30 @@ void removeFile(const std::optional<fs::path>& path) {
   if (path) fs::remove(*path, ec);
 }
 
-int64_t count(const std::string& predicate) {
-  try {
-    cd::FetchRequest request = KivImage::fetchRequest();
-    request.predicate = cd::Predicate::parse(predicate);
-    return int64_t(StoreEnvironment::viewContext()->count(request));
-  } catch (const fnd::Error&) {
-    return 0;
-  }
+// A context of the migration's own over the saved store, so reading a large library does not
+// hold up the main thread (the gallery's first screen among its work); null when no store is
+// open. Its records never leave the thread that uses it.
+std::shared_ptr<cd::ManagedObjectContext> storeContext() {
+  const auto coordinator =
+      onMain([] { return StoreEnvironment::viewContext()->persistentStoreCoordinator(); });
+  if (!coordinator) return nullptr;
+  auto context = cd::ManagedObjectContext::make(cd::ConcurrencyType::PrivateQueue);
+  context->setPersistentStoreCoordinator(coordinator);
+  return context;
+}
+
+int64_t count(cd::ManagedObjectContext& context, const std::string& predicate) {
+  int64_t n = 0;
+  context.performAndWait([&] {
+    try {
+      cd::FetchRequest request = KivImage::fetchRequest();
+      request.predicate = cd::Predicate::parse(predicate);
+      n = int64_t(context.count(request));
+    } catch (const fnd::Error&) {
+      n = 0;
+    }
+  });
+  return n;
 }
 
 std::vector<Snapshot> fetchSnapshots(cd::FetchRequest request) {
@@ -127,12 +143,9 @@ std::vector<Snapshot> fetchSnapshots(cd::FetchRequest request) {
 // context of its own over the store, so a large library neither holds up the gallery's first
 // screen nor sits in memory all at once. Its records never leave this thread.
 std::vector<Snapshot> snapshotsWithThumbnail() {
-  const auto coordinator =
-      onMain([] { return StoreEnvironment::viewContext()->persistentStoreCoordinator(); });
   std::vector<Snapshot> out;
-  if (!coordinator) return out;
-  auto context = cd::ManagedObjectContext::make(cd::ConcurrencyType::PrivateQueue);
-  context->setPersistentStoreCoordinator(coordinator);
+  const auto context = storeContext();
+  if (!context) return out;
   cd::FetchRequest request = KivImage::fetchRequest();
   request.predicate = cd::Predicate::parse(std::string(kWithFolder) +
                                            " AND thumbnailFileName != nil AND thumbnailFileName != ''");
@@ -357,14 +370,17 @@ void migrateAll() {
   struct Work {
     int64_t total, needThumbnail, processedToDelete;
   };
-  const Work work = onMain([] {
-    return Work{count("TRUEPREDICATE"),
-                count(std::string(kWithFolder) + " AND (thumbnailFileName == nil OR thumbnailFileName == '')"),
-                count(std::string(kWithFolder) +
-                      " AND thumbnailFileName != nil AND thumbnailFileName != '' AND processedImageURL "
-                      "!= nil AND processedImageURL != '' AND originalImageURL != nil AND "
-                      "originalImageURL != ''")};
-  });
+  const auto context = storeContext();
+  if (!context) return;
+  const Work work{
+      count(*context, "TRUEPREDICATE"),
+      count(*context, std::string(kWithFolder) +
+                          " AND (thumbnailFileName == nil OR thumbnailFileName == '')"),
+      count(*context,
+            std::string(kWithFolder) +
+                " AND thumbnailFileName != nil AND thumbnailFileName != '' AND processedImageURL "
+                "!= nil AND processedImageURL != '' AND originalImageURL != nil AND "
+                "originalImageURL != ''")};
   std::vector<Snapshot> missing;
   for (auto& s : snapshotsWithThumbnail())
     if (!isFile(fileIn(s.folder, s.thumbnail))) missing.push_back(std::move(s));
