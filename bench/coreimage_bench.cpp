@@ -2,7 +2,6 @@
 // core and on all cores, Gaussian blur against radius, and the same blur through FFmpeg's gblur
 // on the same image.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Image.h"
 
 namespace {
+
+using mirvok::bench::childCpuSeconds;
+using mirvok::bench::median;
+using mirvok::bench::processCpuSeconds;
 
 constexpr int kW = 4000, kH = 3000;  // 12 megapixels
 
@@ -243,19 +247,6 @@ BENCHMARK(BM_FFmpegGblur12MP)
     ->UseManualTime()
     ->Iterations(2);
 
-double processCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double childCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
 double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -269,11 +260,6 @@ Cost commandCost(const std::string& command) {
   const double cpu0 = childCpuSeconds(), wall0 = wallSeconds();
   if (std::system(command.c_str()) != 0) return {};
   return {childCpuSeconds() - cpu0, wallSeconds() - wall0};
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // CPU and wall time of our Gaussian blur (sigma = radius, 12 MP, all threads) and of FFmpeg's

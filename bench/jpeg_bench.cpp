@@ -6,20 +6,23 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
 
 namespace {
+
+using mirvok::bench::childCpuSeconds;
+using mirvok::bench::median;
+using mirvok::bench::threadCpuSeconds;
 
 constexpr size_t kWidth = 4000, kHeight = 3000;
 
@@ -105,24 +108,6 @@ void BM_EncodeJpeg12MP(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(kWidth * kHeight));
 }
 BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double childCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Our encoder and cjpeg at the same settings on one core (the first this process may use, which
 // cjpeg inherits), alternately; the ratio is the median of the pairs' CPU times, ours / cjpeg's.
