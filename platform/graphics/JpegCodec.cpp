@@ -221,11 +221,13 @@ struct VectorDestination {
   static boolean grow(j_compress_ptr c) {
     auto* d = reinterpret_cast<VectorDestination*>(c->dest);
     const size_t used = d->out->size();
+    bool grown = true;
     try {
       d->out->resize(used * 2);
     } catch (const std::bad_alloc&) {
-      ERREXIT(c, JERR_OUT_OF_MEMORY);
+      grown = false;
     }
+    if (!grown) ERREXIT(c, JERR_OUT_OF_MEMORY);  // outside the handler: it jumps away
     d->pub.next_output_byte = d->out->data() + used;
     d->pub.free_in_buffer = d->out->size() - used;
     return TRUE;
