@@ -188,7 +188,33 @@ bool AccessRules::allows(const std::vector<Rule>& rules, const Request& request)
   return false;
 }
 
-bool AccessRules::allowsDocument(const Request& request) const { return allows(documents_, request); }
+fnd::Json AccessRules::serverForm() const {
+  static constexpr const char* kKinds[] = {"anyone", "signedIn", "admin", "owner", "author"};
+  const auto section = [](const std::vector<Rule>& rules) {
+    fnd::Json out = fnd::Json::array();
+    for (const auto& rule : rules) {
+      fnd::Json operations = fnd::Json::object();
+      const std::pair<const char*, const std::optional<std::vector<Condition>>*> ops[] = {
+          {"get", &rule.get},       {"list", &rule.list},     {"create", &rule.create},
+          {"update", &rule.update}, {"remove", &rule.remove},
+      };
+      for (const auto& [name, conds] : ops) {
+        if (!*conds) continue;
+        fnd::Json list = fnd::Json::array();
+        for (const auto& c : **conds)
+          list.push_back({{"kind", kKinds[static_cast<int>(c.kind)]}, {"name", c.name}});
+        operations[name] = std::move(list);
+      }
+      out.push_back({{"pattern", rule.pattern}, {"rest", rule.rest}, {"operations", operations}});
+    }
+    return out;
+  };
+  return {{"documents", section(documents_)}, {"realtime", section(realtime_)}};
+}
+
+bool AccessRules::allowsDocument(const Request& request) const {
+  return allows(documents_, request);
+}
 
 bool AccessRules::allowsRealtime(const Request& request) const { return allows(realtime_, request); }
 

@@ -51,6 +51,13 @@ class AccessRules {
   // Realtime paths: get for reads and observations, update for writes.
   bool allowsRealtime(const Request& request) const;
 
+  // The rules as the document server evaluates them, each operation spelt out:
+  //   {"documents": [{"pattern": ["users", "{userId}"], "rest": false,
+  //                   "operations": {"get": [{"kind": "owner", "name": "userId"}], …}}, …],
+  //    "realtime": […]}
+  // An operation that is missing grants nothing.
+  fnd::Json serverForm() const;
+
  private:
   struct Condition {
     enum class Kind { anyone, signedIn, admin, owner, author } kind = Kind::anyone;

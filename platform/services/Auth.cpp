@@ -1,5 +1,9 @@
 #include "platform/services/Auth.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
@@ -17,6 +21,20 @@ const fnd::Logger& authLog() {
 
 std::mutex sharedMutex;
 std::shared_ptr<Auth> sharedAuth;
+
+std::string textField(const fnd::Json& json, const char* key) {
+  return json.contains(key) && json[key].is_string() ? json[key].get<std::string>() : "";
+}
+
+// The user file holds a secret: it is made readable by its owner only before anything is written.
+void keepPrivate(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw fnd::Error("cannot make " + file.string() + " private");
+  }
+  ::close(fd);
+}
 
 }  // namespace
 
@@ -59,10 +77,10 @@ Auth::Auth(std::filesystem::path stateFile) : file_(std::move(stateFile)) {
   if (!fnd::FileManager::fileExists(file_)) return;
   try {
     const auto json = fnd::readJSONFile(file_);
-    if (json.is_object() && json.contains("uid") && json["uid"].is_string() &&
-        !json["uid"].get<std::string>().empty())
-      user_ = User{json["uid"].get<std::string>(), true};
-    else
+    if (json.is_object() && !textField(json, "uid").empty()) {
+      user_ = User{textField(json, "uid"), true, textField(json, "secret")};
+      userIssuer_ = textField(json, "issuer");
+    } else
       authLog().error("signed-in user file holds no uid; signed out");
   } catch (const fnd::Error& e) {
     // The file stays as it is; the next sign-in replaces it.
@@ -72,7 +90,14 @@ Auth::Auth(std::filesystem::path stateFile) : file_(std::move(stateFile)) {
 
 std::optional<Auth::User> Auth::currentUser() const {
   std::lock_guard lock(mutex_);
+  if (userIssuer_ != issuerName_) return std::nullopt;
   return user_;
+}
+
+void Auth::setIssuer(std::string name, Issuer issue) {
+  std::lock_guard lock(mutex_);
+  issuerName_ = std::move(name);
+  issue_ = std::move(issue);
 }
 
 void Auth::signInAnonymously(SignInCompletion completion) {
@@ -80,12 +105,16 @@ void Auth::signInAnonymously(SignInCompletion completion) {
   std::optional<fnd::Error> error;
   {
     std::lock_guard lock(mutex_);
-    if (!user_) {
-      User fresh{makeAutoID(28), true};
+    if (!user_ || userIssuer_ != issuerName_) {
       try {
+        const User fresh = issue_ ? issue_() : User{makeAutoID(28), true, makeAutoID(40)};
+        fnd::Json kept{{"uid", fresh.uid}, {"secret", fresh.secret}};
+        if (!issuerName_.empty()) kept["issuer"] = issuerName_;
         fnd::FileManager::createDirectory(file_.parent_path());
-        fnd::writeJSONFile(file_, fnd::Json{{"uid", fresh.uid}});
+        keepPrivate(file_);
+        fnd::writeJSONFile(file_, kept);
         user_ = fresh;
+        userIssuer_ = issuerName_;
       } catch (const fnd::Error& e) {
         error.emplace(std::string("anonymous sign-in: ") + e.what());
       }
@@ -101,6 +130,7 @@ void Auth::signInAnonymously(SignInCompletion completion) {
 void Auth::signOut() {
   std::lock_guard lock(mutex_);
   user_.reset();
+  userIssuer_.clear();
   std::error_code ec;
   std::filesystem::remove(file_, ec);
   if (ec) authLog().error("sign-out could not remove the user file: " + ec.message());

@@ -7,14 +7,50 @@
 #include <utility>
 #include <vector>
 
+#include "platform/services/DocumentDatabaseError.h"
+
 namespace svc {
 
+class AccessRules;
+
 // Where one engine keeps documents (as encoded text, see DocumentCodec.h) and the realtime
-// tree. Access rules, queries and listeners live above it, in DocumentDatabase, so both
-// engines share them. Implementations are thread-safe.
+// tree. Queries and listeners live above it, in DocumentDatabase, so both engines share them;
+// so do the access rules, unless the engine checks them itself (checksAccess()): the server
+// does for apps, which reach it only through its checked functions. Implementations are
+// thread-safe.
 class DocumentBackend {
  public:
   virtual ~DocumentBackend() = default;
+
+  // Who calls, for an engine that checks access: a signed-in user's id and secret.
+  struct Caller {
+    std::string uid;
+    std::string secret;
+  };
+  using CallerSource = std::function<std::optional<Caller>()>;
+  enum class WriteMode { set, merge, create, remove };
+
+  // Whether the engine checks the caller and the access rules on every call. Such an engine
+  // reads only what the caller may read (permissionDenied otherwise) and takes whole writes
+  // through writeChecked(), never transact() or updateTree().
+  virtual bool checksAccess() const { return false; }
+  virtual void setCaller(CallerSource caller) { (void)caller; }
+  // A new user the engine knows from now on; only an engine that checks access issues users.
+  virtual Caller signUp() { throw uncheckedEngine(); }
+  // Writes `text` (or removes, for WriteMode::remove) as the caller, in one transaction: the
+  // engine merges with what is stored, refuses a create over a stored document (alreadyExists)
+  // and a write the rules do not allow (permissionDenied).
+  virtual void writeChecked(const std::string& path, const std::string& collection,
+                            const std::optional<std::string>& text, WriteMode mode) {
+    (void)path, (void)collection, (void)text, (void)mode;
+    throw uncheckedEngine();
+  }
+  // Replaces the realtime value at `segments` (null removes it), as the caller.
+  virtual void writeTreeChecked(const std::vector<std::string>& segments,
+                                const std::string& value) {
+    (void)segments, (void)value;
+    throw uncheckedEngine();
+  }
 
   // Writes inside one transaction see each other and commit together or not at all.
   class Transaction {
@@ -35,8 +71,9 @@ class DocumentBackend {
   virtual void transact(const std::string& path,
                         const std::function<void(Transaction&)>& body) = 0;
 
-  // The realtime database: one JSON text, replaced as a whole under the same guarantees.
-  virtual std::optional<std::string> readTree() = 0;
+  // The realtime database: one JSON text, replaced as a whole under the same guarantees. An
+  // engine that checks access returns only the branch at `under` (with the keys above it).
+  virtual std::optional<std::string> readTree(const std::vector<std::string>& under) = 0;
   virtual void updateTree(
       const std::function<std::string(const std::optional<std::string>&)>& update) = 0;
 
@@ -45,11 +82,27 @@ class DocumentBackend {
   virtual void setChangeHandler(std::function<void(const std::string& collection)> handler) {
     (void)handler;
   }
+
+ private:
+  static DocumentDatabaseError uncheckedEngine() {
+    return DocumentDatabaseError(DocumentErrorCode::internal,
+                                 "this engine leaves access checks to the client");
+  }
 };
 
 // The embedded engine on an SQLite file (created when missing).
 std::unique_ptr<DocumentBackend> makeSQLiteDocumentBackend(const std::string& file);
-// The server engine on PostgreSQL, by libpq connection string.
-std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection);
+// The server engine on PostgreSQL, by libpq connection string. The owner's connection (the role
+// that set the server up) reads and writes the tables; an app's connection goes through the
+// server's checked functions only (checksAccess()).
+std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
+                                                             bool owner);
+
+// Makes a PostgreSQL database ready to serve apps, run as the role that is to own everything:
+// the tables, the rules turned into functions the server runs, and for `appRole` (an existing
+// role) CONNECT on the database and EXECUTE on the checked functions, nothing else. Run again
+// with changed rules, it replaces them; documents are kept.
+void setUpDocumentServer(const std::string& ownerConnection, const AccessRules& rules,
+                         const std::string& appRole);
 
 }  // namespace svc

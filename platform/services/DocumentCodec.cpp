@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/services/DocumentDatabaseError.h"
 
 namespace svc {
 namespace {
@@ -42,25 +46,32 @@ fnd::Json encodeValue(const FieldValue& value) {
   throw fnd::JSONError("decode document: " + what);
 }
 
-FieldValue decodeValue(const fnd::Json& json);
+FieldValue decodeValue(const fnd::Json& json, size_t depth);
 
-FieldValue::Map decodeFields(const fnd::Json& json) {
+// `depth` counts the maps and arrays around these fields; recursion stops at the limit.
+FieldValue::Map decodeFields(const fnd::Json& json, size_t depth) {
   if (!json.is_object()) malformed("fields are not an object");
+  if (depth > kMaxDocumentDepth)
+    malformed("nested deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
   FieldValue::Map out;
-  for (const auto& [key, item] : json.items()) out.emplace(key, decodeValue(item));
+  for (const auto& [key, item] : json.items()) out.emplace(key, decodeValue(item, depth));
   return out;
 }
 
-FieldValue decodeValue(const fnd::Json& json) {
+FieldValue decodeValue(const fnd::Json& json, size_t depth) {
   if (json.is_null()) return {};
   if (json.is_boolean()) return json.get<bool>();
   if (json.is_string()) return json.get<std::string>();
   if (json.is_array()) {
+    if (depth + 1 > kMaxDocumentDepth)
+      malformed("nested deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
     FieldValue::Array out;
-    for (const auto& item : json) out.push_back(decodeValue(item));
+    for (const auto& item : json) out.push_back(decodeValue(item, depth + 1));
     return out;
   }
-  if (!json.is_object() || json.size() != 1) malformed("untyped value " + json.dump());
+  // The value itself is not shown: it may be nested without end.
+  if (!json.is_object() || json.size() != 1)
+    malformed(std::string("untyped value of JSON type ") + json.type_name());
   const std::string& tag = json.begin().key();
   const fnd::Json& body = json.begin().value();
   if (tag == "int") {
@@ -77,19 +88,91 @@ FieldValue decodeValue(const fnd::Json& json) {
     if (body == "NaN") return std::numeric_limits<double>::quiet_NaN();
     if (body == "Infinity") return std::numeric_limits<double>::infinity();
     if (body == "-Infinity") return -std::numeric_limits<double>::infinity();
-    malformed("double " + body.dump());
+    malformed(std::string("double of JSON type ") + body.type_name());
   }
   if (tag == "ts") {
     if (!body.is_array() || body.size() != 2 || !body[0].is_number_integer() ||
         !body[1].is_number_integer())
-      malformed("timestamp " + body.dump());
+      malformed("timestamp that is not two integers");
     const auto nanos = body[1].get<std::int64_t>();
     if (nanos < 0 || nanos > 999'999'999) malformed("timestamp nanoseconds " + body[1].dump());
     return Timestamp{body[0].get<std::int64_t>(), static_cast<std::int32_t>(nanos)};
   }
-  if (tag == "map") return decodeFields(body);
+  if (tag == "map") return decodeFields(body, depth + 1);
   malformed("unknown value type \"" + tag + "\"");
 }
+
+// The bytes of JSON text outside white space between tokens, which engines may add.
+size_t compactSize(std::string_view text) {
+  size_t size = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      continue;
+    } else if (c == '"') {
+      inString = true;
+    }
+    ++size;
+  }
+  return size;
+}
+
+[[noreturn]] void refuse(const std::string& field, const std::string& what) {
+  throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                              "field \"" + field + "\" " + what);
+}
+
+}  // namespace
+
+// Depth and text of every value, walked without recursion so no input exhausts the stack.
+void checkWrittenDocument(const DocumentData& data) {
+  struct Pending {
+    const FieldValue* value;
+    std::string field;
+    size_t depth;  // the maps and arrays around the value
+  };
+  const auto checkText = [](const std::string& text, const std::string& field, const char* what) {
+    if (!fnd::isValidUTF8(text)) refuse(field, std::string("has a ") + what + " that is not UTF-8");
+    if (text.find('\0') != std::string::npos)
+      refuse(field, std::string("has a ") + what + " that holds NUL");
+  };
+  std::vector<Pending> pending;
+  const auto pushFields = [&](const FieldValue::Map& map, const std::string& parent, size_t depth) {
+    for (const auto& [key, value] : map) {
+      const std::string field = parent.empty() ? key : parent + "." + key;
+      checkText(key, fnd::isValidUTF8(field) ? field : parent, "key");
+      pending.push_back({&value, field, depth});
+    }
+  };
+  pushFields(data, "", 0);
+  while (!pending.empty()) {
+    const Pending next = std::move(pending.back());
+    pending.pop_back();
+    if (const auto* text = next.value->as<std::string>()) {
+      checkText(*text, next.field, "string");
+      continue;
+    }
+    const auto* map = next.value->as<FieldValue::Map>();
+    const auto* array = next.value->as<FieldValue::Array>();
+    if (!map && !array) continue;
+    if (next.depth + 1 > kMaxDocumentDepth)
+      refuse(next.field, "is nested deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
+    if (map) pushFields(*map, next.field, next.depth + 1);
+    if (array)
+      for (size_t i = 0; i < array->size(); ++i)
+        pending.push_back(
+            {&(*array)[i], next.field + "[" + std::to_string(i) + "]", next.depth + 1});
+  }
+}
+
+namespace {
 
 FieldValue resolveValue(FieldValue value, Timestamp now) {
   if (value.as<FieldValue::ServerTimestamp>()) return now;
@@ -142,10 +225,23 @@ fnd::Json encodeDocument(const DocumentData& data) {
 
 std::string encodeDocumentText(const DocumentData& data) { return encodeDocument(data).dump(); }
 
-DocumentData decodeDocument(const fnd::Json& json) { return decodeFields(json); }
+DocumentData decodeDocument(const fnd::Json& json) { return decodeFields(json, 0); }
 
 DocumentData decodeDocumentText(std::string_view text) {
+  if (text.size() > kMaxDocumentBytes && compactSize(text) > kMaxDocumentBytes)
+    malformed("larger than " + std::to_string(kMaxDocumentBytes) + " bytes");
   return decodeDocument(fnd::parseJSON(text));
+}
+
+std::string encodeWrittenDocument(const DocumentData& data) {
+  checkWrittenDocument(data);
+  std::string text = encodeDocumentText(data);
+  if (text.size() > kMaxDocumentBytes)
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                "document of " + std::to_string(text.size()) +
+                                    " bytes is larger than the limit of " +
+                                    std::to_string(kMaxDocumentBytes));
+  return text;
 }
 
 DocumentData resolveServerTimestamps(DocumentData data, Timestamp now) {

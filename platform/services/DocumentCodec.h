@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,21 @@ namespace svc {
 //   {"map": { … }}                       map
 fnd::Json encodeDocument(const DocumentData& data);
 std::string encodeDocumentText(const DocumentData& data);
-// Throws fnd::JSONError naming what is malformed.
+// Throws fnd::JSONError naming what is malformed, nested past kMaxDocumentDepth or (for text)
+// larger than kMaxDocumentBytes.
 DocumentData decodeDocument(const fnd::Json& json);
 DocumentData decodeDocumentText(std::string_view text);
+
+// What a document may hold: maps and arrays nested at most this deep (a field's own map or
+// array is the first level), and at most this many bytes of encoded text.
+inline constexpr size_t kMaxDocumentDepth = 20;
+inline constexpr size_t kMaxDocumentBytes = size_t{1} << 20;
+// Throws DocumentDatabaseError (invalidArgument) naming the field when a document about to be
+// written is nested too deep or holds a key or string that is not UTF-8 or holds NUL.
+void checkWrittenDocument(const DocumentData& data);
+// The encoded text of a document about to be written: checked as above, and refused as well
+// when larger than kMaxDocumentBytes.
+std::string encodeWrittenDocument(const DocumentData& data);
 
 // Replaces every server-timestamp marker by `now`.
 DocumentData resolveServerTimestamps(DocumentData data, Timestamp now);

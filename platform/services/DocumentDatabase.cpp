@@ -46,6 +46,12 @@ ErrorOrNone attempt(F&& body) {
     return e;
   } catch (const fnd::Error& e) {
     return DocumentDatabaseError(DocumentErrorCode::internal, e.what());
+  } catch (const std::bad_alloc&) {
+    return DocumentDatabaseError(DocumentErrorCode::internal, "out of memory");
+  } catch (const std::exception& e) {
+    return DocumentDatabaseError(DocumentErrorCode::internal, e.what());
+  } catch (...) {
+    return DocumentDatabaseError(DocumentErrorCode::internal, "unknown failure");
   }
 }
 
@@ -270,15 +276,44 @@ bool DocumentDatabase::isServerLocation(std::string_view location) {
   return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
+std::string DocumentDatabase::userIssuer(const std::string& location) {
+  if (!isServerLocation(location)) return "";
+  const auto scheme = location.find("://") + 3;
+  const auto at = location.find('@', scheme);
+  const auto slash = location.find('/', scheme);
+  if (at == std::string::npos || (slash != std::string::npos && at > slash)) return location;
+  return location.substr(0, scheme) + location.substr(at + 1);
+}
+
 std::shared_ptr<DocumentDatabase> DocumentDatabase::open(Options options) {
   if (!options.owner && !options.rules)
     throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
                                 "open document database: no access rules");
   const bool server = isServerLocation(options.location);
-  auto backend = server ? makePostgresDocumentBackend(options.location)
+  auto backend = server ? makePostgresDocumentBackend(options.location, options.owner)
                         : makeSQLiteDocumentBackend(options.location);
+  if (backend->checksAccess() && options.auth) {
+    // The server issues users and checks the caller's secret on every call.
+    backend->setCaller(
+        [auth = std::weak_ptr<Auth>(options.auth)]() -> std::optional<DocumentBackend::Caller> {
+          const auto self = auth.lock();
+          const auto user = self ? self->currentUser() : std::nullopt;
+          if (!user) return std::nullopt;
+          return DocumentBackend::Caller{user->uid, user->secret};
+        });
+  }
   auto db = std::make_shared<DocumentDatabase>(Passkey(), std::move(options), std::move(backend),
                                                server ? "postgresql" : "sqlite");
+  if (db->backend_->checksAccess() && db->options_.auth)
+    db->options_.auth->setIssuer(userIssuer(db->options_.location),
+                                 [weak = std::weak_ptr<DocumentDatabase>(db)] {
+                                   const auto self = weak.lock();
+                                   if (!self)
+                                     throw DocumentDatabaseError(DocumentErrorCode::unavailable,
+                                                                 "the document server is closed");
+                                   const auto issued = self->backend_->signUp();
+                                   return Auth::User{issued.uid, true, issued.secret};
+                                 });
   // Changes from other connections arrive on the backend's thread; listeners refresh on main.
   db->backend_->setChangeHandler([weak = std::weak_ptr<DocumentDatabase>(db)](const auto& c) {
     onMain([weak, c] {
@@ -354,7 +389,7 @@ std::optional<DocumentData> DocumentDatabase::readChecked(const DocumentPath& pa
       malformed = e.what();
     }
   }
-  if (!options_.owner) {
+  if (checksRules()) {
     const auto who = uid();
     AccessRules::Request request;
     request.operation = AccessOperation::get;
@@ -374,6 +409,8 @@ std::optional<DocumentData> DocumentDatabase::readChecked(const DocumentPath& pa
   return data;
 }
 
+bool DocumentDatabase::checksRules() const { return !options_.owner && !backend_->checksAccess(); }
+
 bool DocumentDatabase::isAdmin(const std::optional<std::string>& who) {
   const auto entry = adminEntry(who);
   return entry && backend_->read(*entry).has_value();
@@ -383,9 +420,21 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
                              bool merge, bool createOnly) {
   checkInjected(path);
   std::optional<DocumentData> incoming;
-  if (data) incoming = resolveServerTimestamps(*data, Timestamp::fromDate(fnd::Date(fnd::Clock::wallSeconds())));
-  const auto who = uid();
+  if (data) {
+    checkWrittenDocument(*data);
+    incoming =
+        resolveServerTimestamps(*data, Timestamp::fromDate(fnd::Date(fnd::Clock::wallSeconds())));
+  }
   const std::string key = path.string();
+  if (backend_->checksAccess()) {
+    using Mode = DocumentBackend::WriteMode;
+    const Mode mode =
+        !incoming ? Mode::remove : (createOnly ? Mode::create : (merge ? Mode::merge : Mode::set));
+    std::optional<std::string> text;
+    if (incoming) text = encodeWrittenDocument(*incoming);
+    return backend_->writeChecked(key, path.parent().string(), text, mode);
+  }
+  const auto who = uid();
   backend_->transact(key, [&](DocumentBackend::Transaction& tx) {
     const auto text = tx.read(key);
     if (createOnly && text)
@@ -405,7 +454,7 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
     }
     std::optional<DocumentData> next;
     if (incoming) next = merge && stored ? mergeDocuments(*stored, *incoming) : *incoming;
-    if (!options_.owner) {
+    if (checksRules()) {
       AccessRules::Request request;
       request.operation = !next ? AccessOperation::remove
                                 : (stored ? AccessOperation::update : AccessOperation::create);
@@ -422,7 +471,7 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
                                     "Missing or insufficient permissions to write \"" + key + "\"");
     }
     if (next)
-      tx.write(key, path.parent().string(), encodeDocumentText(*next));
+      tx.write(key, path.parent().string(), encodeWrittenDocument(*next));
     else if (text)
       tx.remove(key);
   });
@@ -431,7 +480,7 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
 std::vector<DocumentSnapshot> DocumentDatabase::run(const Query& query) {
   const auto& collection = query.collection_;
   checkInjected(collection);
-  if (!options_.owner) {
+  if (checksRules()) {
     const auto who = uid();
     AccessRules::Request request;
     request.operation = AccessOperation::list;

@@ -179,7 +179,8 @@ class CollectionReference : public Query {
 };
 
 // The cloud document database: one API over the embedded SQLite engine and the PostgreSQL
-// engine. Access rules are checked here, under the API, for every read, write and listener.
+// engine. Access rules are checked for every read, write and listener: here, under the API, on
+// the embedded engine; by the server itself on PostgreSQL (see setUpDocumentServer()).
 class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
  public:
   struct Options {
@@ -198,6 +199,9 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   static void setShared(std::shared_ptr<DocumentDatabase> db);
   // Whether `location` names the PostgreSQL engine.
   static bool isServerLocation(std::string_view location);
+  // Who issues the users of `location` (Auth::setIssuer): the server without the connection's
+  // user and password; "" for the embedded engine, whose users are made on the machine.
+  static std::string userIssuer(const std::string& location);
 
   ~DocumentDatabase();
 
@@ -234,6 +238,8 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   std::vector<DocumentSnapshot> run(const Query& query);
   void checkInjected(const DocumentPath& path);
   std::optional<std::string> uid() const;
+  // Whether the access rules are checked here: not for the owner, nor where the engine does.
+  bool checksRules() const;
   bool isAdmin(const std::optional<std::string>& uid);
   void changed(const std::string& collection);
   void refresh(const std::shared_ptr<ListenerRegistration::State>& state);

@@ -20,6 +20,7 @@ enum class DocumentErrorCode : std::int64_t {
   internal = 13,
   unavailable = 14,
   dataLoss = 15,
+  unauthenticated = 16,
 };
 
 // A failed document-database operation, in kDocumentDatabaseErrorDomain.

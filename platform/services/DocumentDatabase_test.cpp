@@ -10,6 +10,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/DocumentBackend.h"
+#include "platform/services/DocumentCodec.h"
 #include "platform/services/testdata/DatabaseFixture.h"
 
 namespace svc {
@@ -397,9 +398,7 @@ TYPED_TEST(DocumentDatabaseTest, RestartKeepsDocumentsAndTheUser) {
 }
 
 TYPED_TEST(DocumentDatabaseTest, MalformedDocumentsGiveClearErrorsAndStay) {
-  auto raw = DocumentDatabase::isServerLocation(this->location_)
-                 ? makePostgresDocumentBackend(this->location_)
-                 : makeSQLiteDocumentBackend(this->location_);
+  auto raw = this->rawBackend();
   raw->transact("edits/bad", [](DocumentBackend::Transaction& tx) {
     tx.write("edits/bad", "edits", R"({"v": {"int": "twelve"}})");
   });
@@ -411,6 +410,103 @@ TYPED_TEST(DocumentDatabaseTest, MalformedDocumentsGiveClearErrorsAndStay) {
   EXPECT_EQ(this->list(this->owner_->collection("edits")).ids(), std::vector<std::string>{"good"});
   EXPECT_EQ(this->errorCode(this->set(this->owner_->document("edits/bad"), {{"w", 1}}, true)), 15);
   EXPECT_EQ(raw->read("edits/bad"), std::optional<std::string>(R"({"v": {"int": "twelve"}})"));
+}
+
+// `levels` maps nested inside one another around {"leaf": 1}.
+FieldValue nestedMaps(size_t levels) {
+  FieldValue value = FieldValue::Map{{"leaf", 1}};
+  for (size_t i = 1; i < levels; ++i) value = FieldValue::Map{{"m", std::move(value)}};
+  return value;
+}
+
+FieldValue nestedArrays(size_t levels) {
+  FieldValue value = FieldValue::Array{1};
+  for (size_t i = 1; i < levels; ++i) value = FieldValue::Array{std::move(value)};
+  return value;
+}
+
+TYPED_TEST(DocumentDatabaseTest, WritesPastTheLimitsOrWithBadTextAreRefusedWhole) {
+  const std::string uid = this->signIn();
+  const std::string invalid = "caf\xC3";  // a cut UTF-8 sequence
+  const std::string withNul("a\0b", 3);
+  // Encoded, a string field takes its text and 8 bytes more ({"f":""}).
+  const std::string fits(kMaxDocumentBytes - 8, 'x');
+  struct Case {
+    const char* name;
+    DocumentData data;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"maps 20 deep", {{"f", nestedMaps(20)}}, false},
+      {"maps 21 deep", {{"f", nestedMaps(21)}}, true},
+      {"arrays 20 deep", {{"f", nestedArrays(20)}}, false},
+      {"arrays 21 deep", {{"f", nestedArrays(21)}}, true},
+      {"arrays in maps 21 deep", {{"f", FieldValue::Map{{"a", nestedArrays(20)}}}}, true},
+      {"1 MiB exactly", {{"f", fits}}, false},
+      {"a byte past 1 MiB", {{"f", fits + "x"}}, true},
+      {"invalid UTF-8 value", {{"f", invalid}}, true},
+      {"invalid UTF-8 key", {{invalid, 1}}, true},
+      {"invalid UTF-8 in a map's key", {{"f", FieldValue::Map{{invalid, 1}}}}, true},
+      {"invalid UTF-8 in an array", {{"f", FieldValue::Array{"ok", invalid}}}, true},
+      {"NUL in a value", {{"f", withNul}}, true},
+      {"NUL in a key", {{withNul, 1}}, true},
+      {"NUL in a map's value", {{"f", FieldValue::Map{{"g", withNul}}}}, true},
+  };
+  // Both ways in: the app's (on the server, its checked functions) and the owner's.
+  const std::vector<std::pair<const char*, DocumentReference>> refs = {
+      {"app", this->db_->document("users/" + uid)},
+      {"owner", this->owner_->document("edits/e1")},
+  };
+  for (const auto& [who, ref] : refs)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(who) + ": " + c.name);
+      ASSERT_FALSE(this->set(this->owner_->document(ref.path()), {{"kept", 1}}));
+      const auto error = this->set(ref, c.data);
+      EXPECT_EQ(this->errorCode(error), c.refused ? std::optional<int64_t>(3) : std::nullopt)
+          << (error ? error->what() : "");
+      if (c.refused) {
+        EXPECT_EQ(this->errorCode(this->set(ref, c.data, true)), 3);
+      }
+      const auto read = this->get(this->owner_->document(ref.path()));
+      ASSERT_FALSE(read.error) << read.error->what();
+      const DocumentData expected = c.refused ? DocumentData{{"kept", 1}} : c.data;
+      EXPECT_EQ(*read.snapshot->data(), expected);
+    }
+  // A merge whose parts fit but whose whole does not.
+  const auto ref = this->db_->document("users/" + uid);
+  const std::string half(kMaxDocumentBytes / 2, 'y');
+  ASSERT_FALSE(this->set(ref, {{"a", half}}));
+  const auto tooLarge = this->set(ref, {{"b", half}}, true);
+  EXPECT_EQ(this->errorCode(tooLarge), 3) << tooLarge->what();
+  EXPECT_EQ(this->get(ref).snapshot->data()->size(), 1u);
+}
+
+TYPED_TEST(DocumentDatabaseTest, StoredDocumentsPastTheLimitsFailTheirOwnReadOnly) {
+  std::string deep = R"({"f": )";
+  // Deep enough to exhaust a decoder that recurses; the server's own parser stops far earlier.
+  const int kLevels = DocumentDatabase::isServerLocation(this->location_) ? 1000 : 13000;
+  for (int i = 0; i < kLevels; ++i) deep += R"({"map": {"m": )";
+  deep += "null";
+  for (int i = 0; i < kLevels; ++i) deep += "}}";
+  deep += "}";
+  const std::string large = R"({"f": ")" + std::string(kMaxDocumentBytes, 'x') + R"("})";
+  auto raw = this->rawBackend();
+  for (const auto& [path, text] : {std::pair{"edits/deep", deep}, std::pair{"edits/large", large}})
+    raw->transact(path, [&](DocumentBackend::Transaction& tx) { tx.write(path, "edits", text); });
+  ASSERT_FALSE(this->set(this->owner_->document("edits/good"), {{"v", 1}}));
+  this->signIn();
+  // The app's reads go through the rules, which see the document undecoded.
+  for (const auto& db : {this->owner_, this->db_}) {
+    for (const auto& [path, why] : {std::pair{"edits/deep", "nested deeper than 20 levels"},
+                                    std::pair{"edits/large", "larger than 1048576 bytes"}}) {
+      SCOPED_TRACE(path);
+      const auto read = this->get(db->document(path));
+      ASSERT_TRUE(read.error);
+      EXPECT_EQ(read.error->code(), 15);
+      EXPECT_NE(std::string(read.error->what()).find(why), std::string::npos) << read.error->what();
+    }
+    EXPECT_EQ(this->list(db->collection("edits")).ids(), std::vector<std::string>{"good"});
+  }
 }
 
 // Two processes writing one SQLite file.
@@ -515,6 +611,131 @@ TEST(PostgresDocumentDatabase, ListenersSeeWritesOfOtherConnections) {
   there->document("edits/a").setData({{"v", 1}});
   EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; }));
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
+}
+
+// What the apps' own connection string allows, in plain SQL.
+TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
+  fnd::TemporaryContainer container;
+  const auto served =
+      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
+  auto owner = DocumentDatabase::open({served.owner, nullptr, nullptr, true});
+  auto auth = Auth::make(container.root() / "user.json");
+  auto app = DocumentDatabase::open({served.app, auth, testing::projectRules(), false});
+  std::optional<Auth::User> user;
+  auth->signInAnonymously([&](const auto& u, const auto&) { user = u; });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(user);
+  const std::string other = "someoneElse";
+  for (const std::string& path :
+       {std::string("admins/boss"), std::string("nps/n1"), "users/" + other})
+    owner->document(path).setData({{"v", 1}});
+  owner->document("config/catalogMeta").setData({{"v", 1}});
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(std::filesystem::status(container.root() / "user.json").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(served.app.c_str()), &PQfinish);
+  ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+  const auto run = [&](const std::string& sql, const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(
+        PQexecParams(conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
+                     values.data(), nullptr, nullptr, 0),
+        &PQclear);
+    const auto status = PQresultStatus(r.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return std::string("ok");
+    return std::string(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE));
+  };
+  const std::string& uid = user->uid;
+  const std::string& secret = user->secret;
+  constexpr const char* kDenied = "42501";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::vector<std::string> params;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"read the table", "SELECT * FROM mirvok.documents", {}, kDenied},
+      {"write the table",
+       "INSERT INTO mirvok.documents VALUES ('admins/x', 'admins', '{}')",
+       {},
+       kDenied},
+      {"read the users' secrets", "SELECT * FROM mirvok.users", {}, kDenied},
+      {"run the rules directly",
+       "SELECT mirvok.allows('documents', 'get', '{}', NULL, NULL, NULL)",
+       {},
+       kDenied},
+      {"make a table", "CREATE TABLE public.mine (x int)", {}, kDenied},
+      {"make a temporary table", "CREATE TEMP TABLE mine (x int)", {}, kDenied},
+      {"read admins",
+       "SELECT mirvok_api.get_document($1, $2, 'admins/boss')",
+       {uid, secret},
+       kDenied},
+      {"list admins",
+       "SELECT * FROM mirvok_api.list_documents($1, $2, 'admins')",
+       {uid, secret},
+       kDenied},
+      {"read nps", "SELECT mirvok_api.get_document($1, $2, 'nps/n1')", {uid, secret}, kDenied},
+      {"list nps",
+       "SELECT * FROM mirvok_api.list_documents($1, $2, 'nps')",
+       {uid, secret},
+       kDenied},
+      {"read another user",
+       "SELECT mirvok_api.get_document($1, $2, 'users/' || $3)",
+       {uid, secret, other},
+       kDenied},
+      {"make oneself admin",
+       "SELECT mirvok_api.write_document($1, $2, 'admins/' || $1, '{}', 'set')",
+       {uid, secret},
+       kDenied},
+      {"write the catalog",
+       "SELECT mirvok_api.write_document($1, $2, 'config/catalogMeta', '{}', 'set')",
+       {uid, secret},
+       kDenied},
+      {"as the admin, with a guessed secret",
+       "SELECT mirvok_api.get_document('boss', $1, 'nps/n1')",
+       {secret},
+       "28000"},
+      {"with a wrong secret",
+       "SELECT mirvok_api.get_document($1, 'wrong', 'config/catalogMeta')",
+       {uid},
+       "28000"},
+      {"read own user",
+       "SELECT mirvok_api.get_document($1, $2, 'users/' || $1)",
+       {uid, secret},
+       "ok"},
+      {"read the catalog",
+       "SELECT mirvok_api.get_document($1, $2, 'config/catalogMeta')",
+       {uid, secret},
+       "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.sql, c.params), c.expected);
+  }
+  std::optional<DocumentSnapshot> admin;
+  owner->document("admins/" + uid).getDocument([&](const auto& s, const auto&) { admin = s; });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(admin);
+  EXPECT_FALSE(admin->exists());
+
+  // Through the API, a client whose kept secret is wrong is refused every call.
+  auto kept = fnd::readJSONFile(container.root() / "user.json");
+  kept["secret"] = "guessed";
+  fnd::writeJSONFile(container.root() / "user.json", kept);
+  auto impostorAuth = Auth::make(container.root() / "user.json");
+  auto impostor =
+      DocumentDatabase::open({served.app, impostorAuth, testing::projectRules(), false});
+  ErrorOrNone error;
+  impostor->document("config/catalogMeta").getDocument([&](const auto&, const auto& e) {
+    error = e;
+  });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->errorCode(), DocumentErrorCode::unauthenticated);
+  EXPECT_NE(std::string(error->what()).find("sign-in refused"), std::string::npos);
 }
 
 TEST(PostgresDocumentDatabase, UnreachableServerFailsClearlyWithoutItsPassword) {

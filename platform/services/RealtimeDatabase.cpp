@@ -148,7 +148,7 @@ fnd::Json RealtimeDatabase::read(const std::vector<std::string>& segments) {
   if (!documents_->allowsRealtime(AccessOperation::get, segments))
     throw DocumentDatabaseError(DocumentErrorCode::permissionDenied,
                                 "Missing or insufficient permissions to read the realtime path");
-  fnd::Json node = parseTree(documents_->backend_->readTree());
+  fnd::Json node = parseTree(documents_->backend_->readTree(segments));
   for (const auto& key : segments) {
     if (!node.is_object() || !node.contains(key)) return nullptr;
     node = fnd::Json(node[key]);
@@ -160,6 +160,8 @@ void RealtimeDatabase::write(const std::vector<std::string>& segments, const fnd
   if (!documents_->allowsRealtime(AccessOperation::update, segments))
     throw DocumentDatabaseError(DocumentErrorCode::permissionDenied,
                                 "Missing or insufficient permissions to write the realtime path");
+  if (documents_->backend_->checksAccess())
+    return documents_->backend_->writeTreeChecked(segments, fnd::serializeJSON(value));
   documents_->backend_->updateTree([&](const std::optional<std::string>& text) {
     fnd::Json tree = parseTree(text);
     if (segments.empty()) {

@@ -113,7 +113,7 @@ class SQLiteDocumentBackend final : public DocumentBackend {
     tellOthers(path.substr(0, path.rfind('/')));
   }
 
-  std::optional<std::string> readTree() override {
+  std::optional<std::string> readTree(const std::vector<std::string>&) override {
     std::lock_guard lock(mutex_);
     return readTreeLocked();
   }

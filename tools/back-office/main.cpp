@@ -4,6 +4,9 @@
 //   mirvok-back-office admin [UID]          makes UID (default: this machine's signed-in user)
 //                                           an administrator, who may open the dashboards
 //   mirvok-back-office revenue DAY TOTAL    sets revenue_by_day/DAY/total (DAY as yyyy-MM-dd)
+//   mirvok-back-office setup APP_ROLE       makes the PostgreSQL database (MIRVOK_DOCDB, as the
+//                                           role that is to own it) ready for apps that connect
+//                                           as APP_ROLE, under the bundle's access rules
 
 #include <cstdio>
 #include <exception>
@@ -14,8 +17,10 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/AccessRules.h"
 #include "platform/services/Auth.h"
 #include "platform/services/Backend.h"
+#include "platform/services/DocumentBackend.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/services/RealtimeDatabase.h"
 
@@ -24,7 +29,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: mirvok-back-office admin [UID]\n"
-               "       mirvok-back-office revenue yyyy-MM-dd TOTAL\n");
+               "       mirvok-back-office revenue yyyy-MM-dd TOTAL\n"
+               "       mirvok-back-office setup APP_ROLE\n");
   return 2;
 }
 
@@ -43,15 +49,30 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   try {
-    const auto location = svc::Backend::documentDatabaseLocation(
-        svc::Backend::readConfiguration(fnd::Bundle::main()));
+    const auto configuration = svc::Backend::readConfiguration(fnd::Bundle::main());
+    const auto location = svc::Backend::documentDatabaseLocation(configuration);
+    if (command == "setup" && argc == 3) {
+      if (!svc::DocumentDatabase::isServerLocation(location)) {
+        std::fprintf(stderr, "mirvok-back-office: setup needs MIRVOK_DOCDB=postgresql://…\n");
+        return 1;
+      }
+      const auto rules = fnd::Bundle::main().path(configuration.accessRules, "");
+      if (!rules) throw std::runtime_error("no access rules in the bundle");
+      svc::setUpDocumentServer(location, svc::AccessRules::load(*rules), argv[2]);
+      return finish(std::nullopt, std::string("the document server serves apps as ") + argv[2]);
+    }
     auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
     svc::ErrorOrNone error;
     if (command == "admin" && argc <= 3) {
       std::optional<std::string> uid;
-      if (argc == 3) uid = argv[2];
-      else if (const auto user = svc::Auth::make(svc::Auth::defaultStateFile())->currentUser())
-        uid = user->uid;
+      if (argc == 3)
+        uid = argv[2];
+      else {
+        // The user the app signed in with, on this server.
+        auto auth = svc::Auth::make(svc::Auth::defaultStateFile());
+        auth->setIssuer(svc::DocumentDatabase::userIssuer(location), nullptr);
+        if (const auto user = auth->currentUser()) uid = user->uid;
+      }
       if (!uid || uid->empty()) {
         std::fprintf(stderr, "mirvok-back-office: no user has signed in here yet; start mirvok once\n");
         return 1;

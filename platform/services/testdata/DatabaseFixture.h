@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/AccessRules.h"
 #include "platform/services/Auth.h"
+#include "platform/services/DocumentBackend.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/services/testdata/PostgresCluster.h"
 
@@ -25,19 +26,27 @@ inline std::shared_ptr<const AccessRules> projectRules() {
   return rules;
 }
 
+// Where a test's apps and the catalog's owner open one fresh database.
+struct Locations {
+  std::string app;
+  std::string owner;
+};
+
 // The embedded engine: a fresh SQLite file in the test's container.
 struct SQLiteEngine {
   static constexpr const char* kName = "sqlite";
-  static std::string freshLocation(const std::filesystem::path& root) {
-    return (root / "documents.sqlite").string();
+  static Locations freshLocations(const std::filesystem::path& root) {
+    const auto file = (root / "documents.sqlite").string();
+    return {file, file};
   }
 };
 
-// The server engine: a fresh database on the process's throwaway cluster.
+// The server engine: a fresh database on the process's throwaway cluster, set up for apps.
 struct PostgresEngine {
   static constexpr const char* kName = "postgresql";
-  static std::string freshLocation(const std::filesystem::path&) {
-    return PostgresCluster::shared().createDatabase();
+  static Locations freshLocations(const std::filesystem::path&) {
+    auto served = PostgresCluster::shared().createServedDatabase(*projectRules());
+    return {served.app, served.owner};
   }
 };
 
@@ -54,7 +63,9 @@ template <class Engine>
 class DatabaseFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    location_ = Engine::freshLocation(container_.root());
+    const auto locations = Engine::freshLocations(container_.root());
+    location_ = locations.app;
+    ownerLocation_ = locations.owner;
     auth_ = Auth::make(container_.root() / "user.json");
     reopen();
   }
@@ -71,7 +82,14 @@ class DatabaseFixture : public ::testing::Test {
     owner_.reset();
     auth_ = Auth::make(container_.root() / "user.json");
     db_ = DocumentDatabase::open({location_, auth_, projectRules(), false});
-    owner_ = DocumentDatabase::open({location_, nullptr, nullptr, true});
+    owner_ = DocumentDatabase::open({ownerLocation_, nullptr, nullptr, true});
+  }
+
+  // The engine underneath the API, as the owner: for what no API write would store.
+  std::unique_ptr<DocumentBackend> rawBackend() const {
+    return DocumentDatabase::isServerLocation(ownerLocation_)
+               ? makePostgresDocumentBackend(ownerLocation_, true)
+               : makeSQLiteDocumentBackend(ownerLocation_);
   }
 
   std::string signIn() {
@@ -145,7 +163,8 @@ class DatabaseFixture : public ::testing::Test {
 
   fnd::TemporaryContainer container_;
   fnd::ScopedClock clock_{fnd::ManualClock::make()};
-  std::string location_;
+  std::string location_;       // the apps' (on the server, the role of checked functions only)
+  std::string ownerLocation_;  // the owner's
   std::shared_ptr<Auth> auth_;
   std::shared_ptr<DocumentDatabase> db_;     // under the rules, as the signed-in user
   std::shared_ptr<DocumentDatabase> owner_;  // the catalog's owner: no rules

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/AccessRules.h"
+#include "platform/services/DocumentBackend.h"
+
 extern char** environ;
 
 namespace svc::testing {
@@ -34,18 +37,41 @@ class PostgresCluster {
     return cluster;
   }
 
+  // The role apps connect with to a served database.
+  static constexpr const char* kAppRole = "mirvok_app";
+
+  struct ServedDatabase {
+    std::string owner;  // the cluster's superuser, who set the database up
+    std::string app;    // the apps' role: checked functions only
+  };
+  // A new database set up to serve apps under `rules`.
+  ServedDatabase createServedDatabase(const AccessRules& rules) {
+    const std::string owner = createDatabase();
+    if (!appRoleMade_) {
+      execute(uri("postgres"), std::string("CREATE ROLE ") + kAppRole + " LOGIN");
+      appRoleMade_ = true;
+    }
+    setUpDocumentServer(owner, rules, kAppRole);
+    const std::string database = owner.substr(owner.rfind('/') + 1);
+    return {owner, "postgresql://" + std::string(kAppRole) + "@127.0.0.1:" + std::to_string(port_) +
+                       "/" + database};
+  }
+
   // A new empty database on the cluster, as a connection URI.
   std::string createDatabase() {
     const std::string name = "test" + std::to_string(++databases_);
-    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(uri("postgres").c_str()),
-                                                      &PQfinish);
+    execute(uri("postgres"), "CREATE DATABASE " + name);
+    return uri(name);
+  }
+
+  // Runs one command as the cluster's superuser; throws when it fails.
+  static void execute(const std::string& database, const std::string& sql) {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(database.c_str()), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
       throw std::runtime_error(std::string("test cluster: ") + PQerrorMessage(conn.get()));
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexec(conn.get(), ("CREATE DATABASE " + name).c_str()), &PQclear);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(conn.get(), sql.c_str()), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
       throw std::runtime_error(std::string("test cluster: ") + PQerrorMessage(conn.get()));
-    return uri(name);
   }
 
   std::string uri(const std::string& database) const {
@@ -169,6 +195,7 @@ class PostgresCluster {
   std::string data_;
   bool asPostgres_ = false;
   bool started_ = false;
+  bool appRoleMade_ = false;
   int port_ = 0;
   int databases_ = 0;
 };
