@@ -340,7 +340,7 @@ TYPED_TEST(DocumentDatabaseTest, RefusedListenEndsWithPermissionDenied) {
 
 TYPED_TEST(DocumentDatabaseTest, BadIdsAreRefusedNeverRewritten) {
   const auto edits = this->owner_->collection("edits");
-  for (const char* id : {"", ".", "..", "a/b", "../config"}) {
+  for (const char* id : {"", ".", "..", "a/b", "../config", "caf\xC3"}) {
     SCOPED_TRACE(id);
     const auto ref = edits.document(id);
     const auto error = this->set(ref, {{"v", 1}});

@@ -1,10 +1,15 @@
 #include "platform/services/DocumentPath.h"
 
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/services/DocumentDatabaseError.h"
 
 namespace svc {
 
 void checkDocumentID(std::string_view id) {
+  // Text that is not UTF-8 is not repeated in the message.
+  if (!fnd::isValidUTF8(id))
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                "invalid document id: not UTF-8");
   const auto refuse = [&](const char* why) {
     throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
                                 "invalid document id \"" + std::string(id) + "\": " + why);
@@ -27,8 +32,11 @@ DocumentPath DocumentPath::parse(std::string_view path) {
     try {
       checkDocumentID(segment);
     } catch (const DocumentDatabaseError& e) {
-      throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
-                                  "invalid path \"" + std::string(path) + "\": " + e.what());
+      throw DocumentDatabaseError(
+          DocumentErrorCode::invalidArgument,
+          (fnd::isValidUTF8(path) ? "invalid path \"" + std::string(path) + "\": "
+                                  : std::string("invalid path: ")) +
+              e.what());
     }
     out.segments_.emplace_back(segment);
     if (slash == std::string_view::npos) break;

@@ -458,8 +458,8 @@ class PostgresDocumentBackend final : public DocumentBackend {
         {});
     if (std::string(PQgetvalue(r.get(), 0, 0)) != "t")
       throw DocumentDatabaseError(DocumentErrorCode::unavailable,
-                                  "document server: not set up for apps (run mirvok-docdb-setup "
-                                  "as the database's owner)");
+                                  "document server: not set up for apps (run mirvok-back-office "
+                                  "setup as the database's owner)");
   }
 
   ~PostgresDocumentBackend() override {
