@@ -756,6 +756,43 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   EXPECT_NE(std::string(error->what()).find("sign-in refused"), std::string::npos);
 }
 
+TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServer) {
+  fnd::TemporaryContainer container;
+  const auto file = container.root() / "user.json";
+  const auto signIn = [](Auth& auth) {
+    std::optional<Auth::User> user;
+    auth.signInAnonymously([&](const auto& u, const auto&) { user = u; });
+    fnd::RunLoop::main().runUntilIdle();
+    return user;
+  };
+  auto localAuth = Auth::make(file);
+  auto local = DocumentDatabase::open({(container.root() / "documents.sqlite").string(), localAuth,
+                                       testing::projectRules(), false});
+  const auto before = signIn(*localAuth);
+  ASSERT_TRUE(before);
+
+  const auto served =
+      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
+  auto auth = Auth::make(file);
+  auto app = DocumentDatabase::open({served.app, auth, testing::projectRules(), false});
+  EXPECT_FALSE(auth->currentUser());
+  const auto after = signIn(*auth);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->uid, before->uid);
+  ErrorOrNone error;
+  app->document("users/" + after->uid).setData({{"v", 1}}, false, [&](const auto& e) {
+    error = e;
+  });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(error) << error->what();
+  // Reopened, the app keeps the user the server issued.
+  EXPECT_EQ(Auth::make(file)->currentUser(), std::nullopt);
+  auto again = Auth::make(file);
+  auto reopened = DocumentDatabase::open({served.app, again, testing::projectRules(), false});
+  ASSERT_TRUE(again->currentUser());
+  EXPECT_EQ(again->currentUser()->uid, after->uid);
+}
+
 TEST(PostgresDocumentDatabase, UnreachableServerFailsClearlyWithoutItsPassword) {
   try {
     DocumentDatabase::open({"postgresql://mirvok:s3cret@127.0.0.1:1/none", nullptr, nullptr, true});
