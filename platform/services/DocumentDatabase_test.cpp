@@ -733,6 +733,21 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run(c.sql, c.params), c.expected);
   }
+  // The server keeps the secret's hash only.
+  std::unique_ptr<PGconn, decltype(&PQfinish)> asOwner(PQconnectdb(served.owner.c_str()),
+                                                       &PQfinish);
+  const char* values[] = {uid.c_str(), secret.c_str()};
+  std::unique_ptr<PGresult, decltype(&PQclear)> hashed(
+      PQexecParams(asOwner.get(),
+                   "SELECT secret_hash = sha256(convert_to($2, 'UTF8')), "
+                   "position(convert_to($2, 'UTF8') IN secret_hash) = 0 "
+                   "FROM mirvok.users WHERE uid = $1",
+                   2, nullptr, values, nullptr, nullptr, 0),
+      &PQclear);
+  ASSERT_EQ(PQntuples(hashed.get()), 1) << PQerrorMessage(asOwner.get());
+  EXPECT_STREQ(PQgetvalue(hashed.get(), 0, 0), "t");
+  EXPECT_STREQ(PQgetvalue(hashed.get(), 0, 1), "t");
+
   std::optional<DocumentSnapshot> admin;
   owner->document("admins/" + uid).getDocument([&](const auto& s, const auto&) { admin = s; });
   fnd::RunLoop::main().runUntilIdle();

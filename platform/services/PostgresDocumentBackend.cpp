@@ -58,13 +58,44 @@ CREATE TABLE IF NOT EXISTS mirvok.rules (section text NOT NULL, position int NOT
                                          operations jsonb NOT NULL,
                                          PRIMARY KEY (section, position));
 
+-- What the server keeps of a secret, and random bytes for new ones: pgcrypto's where the
+-- extension can be had (postgresql-contrib), else the built-in SHA-256 and random UUIDs' bits.
+-- Both hash alike, so a later set-up may choose the other.
+DO $$
+DECLARE
+  crypto text;
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_available_extensions WHERE name = 'pgcrypto') THEN
+    BEGIN
+      CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA mirvok;
+    EXCEPTION WHEN insufficient_privilege OR feature_not_supported THEN
+      NULL;
+    END;
+  END IF;
+  SELECT n.nspname INTO crypto FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace
+    WHERE e.extname = 'pgcrypto';
+  IF crypto IS NOT NULL THEN
+    EXECUTE format('CREATE OR REPLACE FUNCTION mirvok.secret_hash(p_secret text) RETURNS bytea '
+                   'LANGUAGE sql IMMUTABLE AS $f$ SELECT %I.digest(convert_to(p_secret, ''UTF8''), '
+                   '''sha256'') $f$', crypto);
+    EXECUTE format('CREATE OR REPLACE FUNCTION mirvok.random_bytes() RETURNS bytea '
+                   'LANGUAGE sql VOLATILE AS $f$ SELECT %I.gen_random_bytes(32) $f$', crypto);
+  ELSE
+    CREATE OR REPLACE FUNCTION mirvok.secret_hash(p_secret text) RETURNS bytea
+    LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.sha256(convert_to(p_secret, 'UTF8')) $f$;
+    CREATE OR REPLACE FUNCTION mirvok.random_bytes() RETURNS bytea
+    LANGUAGE sql VOLATILE AS $f$
+      SELECT uuid_send(gen_random_uuid()) || uuid_send(gen_random_uuid()) $f$;
+  END IF;
+END $$;
+
 -- The caller's uid when the secret is the one issued with it; null for no uid.
 CREATE OR REPLACE FUNCTION mirvok.caller(p_uid text, p_secret text) RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 BEGIN
   IF p_uid IS NULL THEN RETURN NULL; END IF;
   IF NOT EXISTS (SELECT 1 FROM users WHERE uid = p_uid
-                 AND secret_hash = sha256(convert_to(coalesce(p_secret, ''), 'UTF8'))) THEN
+                 AND secret_hash = secret_hash(coalesce(p_secret, ''))) THEN
     RAISE EXCEPTION 'sign-in refused: unknown user or wrong secret' USING ERRCODE = '28000';
   END IF;
   RETURN p_uid;
@@ -237,12 +268,11 @@ CREATE OR REPLACE FUNCTION mirvok_api.sign_up(OUT new_uid text, OUT new_secret t
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 BEGIN
   LOOP
-    new_uid := substr(translate(encode(uuid_send(gen_random_uuid()) ||
-                                       uuid_send(gen_random_uuid()), 'base64'), '+/=', ''), 1, 28);
+    new_uid := substr(translate(encode(random_bytes(), 'base64'), '+/=', ''), 1, 28);
     EXIT WHEN length(new_uid) = 28 AND NOT EXISTS (SELECT 1 FROM users WHERE uid = new_uid);
   END LOOP;
-  new_secret := encode(uuid_send(gen_random_uuid()) || uuid_send(gen_random_uuid()), 'hex');
-  INSERT INTO users (uid, secret_hash) VALUES (new_uid, sha256(convert_to(new_secret, 'UTF8')));
+  new_secret := encode(random_bytes(), 'hex');
+  INSERT INTO users (uid, secret_hash) VALUES (new_uid, secret_hash(new_secret));
 END $f$;
 
 CREATE OR REPLACE FUNCTION mirvok_api.get_document(p_uid text, p_secret text, p_path text)
