@@ -11,7 +11,6 @@
 #include "platform/services/Backend.h"
 #include "platform/uikit/Application.h"
 #include "render/photo/RendererWarmUp.h"
-#include "render/video/VideoKernelHealth.h"
 
 namespace mirvok {
 namespace {
@@ -22,7 +21,7 @@ class SystemLaunchServices final : public LaunchServices {
   void warmUpRenderer() override {
     background_->enter();
     fnd::DispatchQueue::global(fnd::QoS::utility)->async([group = background_] {
-      mirvok::warmUpRenderer(nullptr, VideoKernelHealth::status);
+      mirvok::warmUpRenderer(nullptr);
       group->leave();
     });
   }

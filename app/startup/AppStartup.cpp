@@ -19,6 +19,8 @@
 #include "platform/av/CaptureDevice.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
+#include "render/photo/RendererWarmUp.h"
+#include "render/video/VideoKernelHealth.h"
 #include "settings/SettingsScreens.h"
 #include "ui/UIKitHelpers.h"
 #include "video/VideoHomeServices.h"
@@ -29,6 +31,8 @@ void installAppParts() {
   // Every presentation from here on passes through the kit's sheet adjustment.
   installPresentationFix();
   ui::Host::loadBundleResources();
+  // Both renderer warm-ups, at launch and after an import, report the video kernels' self-test.
+  installKernelHealthReader(VideoKernelHealth::status);
   registerShellScreens();
   registerHomeScreens();
   registerBackOfficeScreens();

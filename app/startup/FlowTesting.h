@@ -115,11 +115,12 @@ class AppFlowTest : public ::testing::Test {
   fs::path cameraRoll() const { return container_.root() / "Camera Roll"; }
 
   // Starts the app as the executable does, on the driver's window and clock; the gallery is
-  // its first screen.
-  void launch() {
+  // its first screen. `replaceParts` runs once the app's parts are installed, before it starts.
+  void launch(const std::function<void()>& replaceParts = nullptr) {
     driver_ = std::make_unique<ui::Driver>(nullptr);
     ui::Application::shared().reset();
     installAppParts();
+    if (replaceParts) replaceParts();
     const auto window = std::static_pointer_cast<ui::Window>(driver_->window().shared_from_this());
     ui::Application::shared().launch(AppDelegate::make(), std::make_shared<SceneDelegate>(), window,
                                      {});

@@ -4,7 +4,9 @@
 #include "app/startup/FlowTesting.h"
 #include "editor/photo/EditVC.h"
 #include "export/SaveVC.h"
+#include "platform/foundation/Logger.h"
 #include "render/photo/LAdjustments.h"
+#include "render/photo/RendererWarmUp.h"
 
 namespace mirvok {
 namespace {
@@ -19,6 +21,25 @@ class PhotoFlow : public testing::PhotoEditorFlowTest {
     driver_->runUntilIdle();
   }
 };
+
+// The renderer warms up at launch and again after an import; both report a kernel self-test
+// that found a fault.
+TEST_F(PhotoFlow, BothRendererWarmUpsReportAFailedKernelSelfTest) {
+  testing::media::smallPNG(cameraRoll() / "screen.png");
+  fnd::LogCapture log;
+  launch([] {
+    installKernelHealthReader([] {
+      return KernelHealthStatus{true, {"dvDetails"}, "1 kernel off: dvDetails"};
+    });
+  });
+  importFromLibrary();
+  ASSERT_EQ(home_->gridItems.size(), 1u);
+  quit();  // waits for both warm-ups
+  size_t reported = 0;
+  for (const auto& line : log.lines())
+    if (line == "[KernelHealth] 1 kernel off: dvDetails") ++reported;
+  EXPECT_EQ(reported, 2u);
+}
 
 TEST_F(PhotoFlow, ImportEditExport) {
   testing::media::turnedPhoneJPEG(cameraRoll() / "IMG_0001.JPG");

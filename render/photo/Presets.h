@@ -27,8 +27,8 @@ struct PresetCollection {
 };
 
 // Builds the legacy presets for one photo: one new editor per recipe of LegacyPresetRecipe,
-// made from `kivImage` at `previewSize`. The render warm-up does not use it: it renders the
-// detached recipes, away from the store.
+// made from `kivImage` at `previewSize`. The render warm-up builds them for a record in no
+// context, so they never reach the store.
 class Presets {
  public:
   static std::shared_ptr<Presets> make(std::shared_ptr<KivImage> kivImage, cg::Size previewSize);

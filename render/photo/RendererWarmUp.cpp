@@ -1,44 +1,29 @@
 #include "render/photo/RendererWarmUp.h"
 
-#include "Model/LegacyPresetRecipe.h"
+#include <mutex>
+
+#include "Model/KivImage.h"
+#include "Model/PictureBitmaps.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/ImageSource.h"
-#include "render/photo/LAdjustments.h"
-#include "render/photo/LFilter.h"
+#include "render/photo/KivEditor.h"
 #include "render/photo/PhotoKernels.h"
+#include "render/photo/Presets.h"
 #include "render/photo/RenderContext.h"
 
 namespace mirvok {
 namespace {
 
-// The chain values of a preset, over a fresh adjustment set.
-std::shared_ptr<LAdjustments> adjustmentsOf(const PresetParams& p) {
-  auto a = LAdjustments::make();
-  a->brightness = p.brightness, a->contrast = p.contrast, a->cromatic = p.cromatic;
-  a->filmBlur = p.filmBlur, a->focus = p.focus, a->grainAmount = p.grainAmount;
-  a->grainColor = p.grainColor, a->grainSize = p.grainSize, a->highlight = p.highlight;
-  a->loRes = p.loRes, a->motionAngle = p.motionAngle, a->motionRadius = p.motionRadius;
-  a->saturation = p.saturation, a->shadow = p.shadow, a->sharpen = p.sharpen;
-  a->skinTone = p.skinTone, a->smearIntensity = p.smearIntensity, a->smearRadius = p.smearRadius;
-  a->halationSpread = p.halationSpread, a->halationAmount = p.halationAmount;
-  a->shoulder = p.shoulder, a->tint = p.tint, a->vibrance = p.vibrance, a->vignette = p.vignette;
-  a->whiteBalance = p.whiteBalance, a->colorToneID = p.colorToneID;
-  a->colorToneIntensity = p.colorToneIntensity;
-  return a;
-}
+std::mutex healthMutex;
+KernelHealthReader installedHealth;
 
-// A bundle picture as a premultiplied sRGB picture.
-std::shared_ptr<const ui::Image> pictureOf(const cg::ImageRef& image) {
-  const auto rgba = image->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
-  if (!rgba) return nullptr;
-  std::vector<uint8_t> px;
-  px.reserve(rgba->width() * rgba->height() * 4);
-  for (size_t y = 0; y < rgba->height(); ++y)
-    px.insert(px.end(), rgba->row(y), rgba->row(y) + rgba->width() * 4);
-  return ui::Image::make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px));
+KernelHealthReader healthReader(const KernelHealthReader& given) {
+  if (given) return given;
+  std::lock_guard lock(healthMutex);
+  return installedHealth;
 }
 
 void renderAndDrop(const ci::Image& image, const cg::Rect& rect,
@@ -48,6 +33,11 @@ void renderAndDrop(const ci::Image& image, const cg::Rect& rect,
 }
 
 }  // namespace
+
+void installKernelHealthReader(KernelHealthReader reader) {
+  std::lock_guard lock(healthMutex);
+  installedHealth = std::move(reader);
+}
 
 const std::vector<std::string>& kernelWarmUpNames() {
   static const std::vector<std::string> names{
@@ -100,8 +90,8 @@ void warmUpRenderer(const std::function<void()>& completion, const KernelHealthR
   auto finish = [&completion] {
     if (completion) fnd::DispatchQueue::main()->async(completion);
   };
-  if (health) {
-    const KernelHealthStatus status = health();
+  if (const KernelHealthReader reader = healthReader(health)) {
+    const KernelHealthStatus status = reader();
     if (!status.ok || !status.failed.empty()) fnd::print("[KernelHealth] " + status.summary);
   }
   if (const auto& device = RenderContext::device()) {
@@ -110,21 +100,21 @@ void warmUpRenderer(const std::function<void()>& completion, const KernelHealthR
     buffer->waitUntilCompleted();
   }
   const cg::ImageRef placeholder = bundlePicture("dummy-img");
-  const auto picture = placeholder ? pictureOf(placeholder) : nullptr;
+  const auto picture = placeholder ? makePicture(*placeholder) : nullptr;
   if (!picture) return finish();
-  // Detached presets only: nothing here touches the records or their store.
-  std::vector<LegacyPresetRecipe> presets;
-  auto first = LegacyPresetRecipe::firstGroup();
-  for (size_t i = 0; i < first.size() && i < 2; ++i) presets.push_back(first[i]);
-  auto second = LegacyPresetRecipe::secondGroup();
-  if (!second.empty()) presets.push_back(second.front());
-  const cg::Rect extent{{0, 0}, {double(picture->pixelWidth()), double(picture->pixelHeight())}};
-  for (const LegacyPresetRecipe& preset : presets) {
-    auto adjustments = adjustmentsOf(preset.params);
-    const ci::Image look = renderLook(preset.params.selectedFilter, picture,
-                                      preset.params.filterIntensity, *adjustments);
-    renderAndDrop(look.cropped(extent), extent, RenderContext::sharedContext());
+  // A record of the model in no context: the editors never reach the store, which may still
+  // be opening while the app launches.
+  const auto presets = Presets::make(KivImage::make(nullptr), picture->size());
+  std::vector<Preset> taken = presets->presetsFirstGroup();
+  if (taken.size() > 2) taken.resize(2);
+  if (auto second = presets->presetsSecondGroup(); !second.empty())
+    taken.push_back(std::move(second.front()));
+  for (const Preset& preset : taken) {
+    preset.editor->originalImage = picture;
+    preset.editor->previewImage = picture;
+    (void)preset.editor->renderPreviewImage(true);
   }
+  taken.clear();
   warmUpKernels();
   finish();
 }

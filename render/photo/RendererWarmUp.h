@@ -17,13 +17,18 @@ struct KernelHealthStatus {
 };
 using KernelHealthReader = std::function<KernelHealthStatus()>;
 
+// The self-test that warm-ups given no reader report; the app installs the video engine's.
+// Any thread.
+void installKernelHealthReader(KernelHealthReader reader);
+
 // Starts the warm-up on a global utility queue and returns at once; `completion` (when given)
 // runs on the main queue once it ends.
 void warmUpRendererInBackground(std::function<void()> completion = nullptr,
                                 KernelHealthReader health = nullptr);
-// The warm-up on the calling thread: prints "[KernelHealth] " and the self-test's summary when
-// it failed, wakes the device with an empty command buffer, renders three legacy presets on the
-// bundle picture "dummy-img", then builds the library kernels.
+// The warm-up on the calling thread: prints "[KernelHealth] " and the summary of `health` (the
+// installed reader when null) when the self-test failed, wakes the device with an empty command
+// buffer, renders previews of three legacy presets, text and textures included, on the bundle
+// picture "dummy-img", then builds the library kernels.
 void warmUpRenderer(const std::function<void()>& completion,
                     const KernelHealthReader& health = nullptr);
 // Builds the kernels of kernelWarmUpNames() from the kernel library on a 64 × 64 grey picture.

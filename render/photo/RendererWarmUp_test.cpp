@@ -57,5 +57,25 @@ TEST(RendererWarmUp, AFailedKernelSelfTestIsPrintedOnce) {
   }
 }
 
+// The three presets render as the editor previews them, through the text and texture stage,
+// on editors of a record in no store (this test has none).
+TEST(RendererWarmUp, RendersThreePresetPreviewsThroughTheEditors) {
+  fnd::LogCapture capture;
+  warmUpRenderer(nullptr, [] { return KernelHealthStatus{}; });
+  size_t previews = 0;
+  for (const auto& line : capture.lines())
+    if (line.starts_with("renderPreviewImage Rendering textLayers: ")) ++previews;
+  EXPECT_EQ(previews, 3u);
+}
+
+// A warm-up given no reader reports the installed one.
+TEST(RendererWarmUp, WithoutAReaderTheInstalledSelfTestIsReported) {
+  installKernelHealthReader([] { return KernelHealthStatus{false, {}, "no library"}; });
+  fnd::LogCapture capture;
+  warmUpRenderer(nullptr);
+  installKernelHealthReader(nullptr);
+  EXPECT_TRUE(capture.contains("[KernelHealth] no library"));
+}
+
 }  // namespace
 }  // namespace mirvok
