@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Label.h"
 #include "render/photo/TextureManager.h"
@@ -74,6 +75,45 @@ class GalleryExportHomeTest : public test::GalleryFixture {
     ASSERT_TRUE(back);
   }
 
+  // A gallery photo opened in the photo editor from the grid, and its Done: the export sheet
+  // over the editor.
+  std::weak_ptr<EditVC> openExportSheetFromTheEditor() {
+    registerPhotoEditorScenes();
+    registerExportScreens();
+    auto files = KivImageCore::makeImageFiles(*test::picture(96, 64));
+    EXPECT_TRUE(files && KivImageCore::saveImportedImage(*files, std::nullopt));
+    driver_.reset();
+    show();
+    EXPECT_TRUE(
+        fnd::RunLoop::main().runUntil([&] { return driver_->find("gridCell.0") != nullptr; }));
+    driver_->doubleTap("gridCell.0");
+    std::shared_ptr<EditVC> editor;
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] {
+      driver_->advance(0.1);
+      editor = std::dynamic_pointer_cast<EditVC>(home_->presentedViewController());
+      return editor && driver_->find("editorDoneButton");
+    }));
+    if (!editor) ADD_FAILURE() << "the editor did not open";
+    if (!editor) return {};
+    driver_->tap("editorDoneButton");
+    driver_->advance(1);
+    auto sheet = std::dynamic_pointer_cast<SaveVC>(editor->presentedViewController());
+    if (!sheet) ADD_FAILURE() << "the export sheet did not open";
+    if (!sheet) return {};
+    sheet->freeSpace = [] { return std::optional<int64_t>(int64_t{50'000'000'000}); };
+    return editor;
+  }
+  // Ends the renders of an editor that may still be open.
+  static void stopEditor(const std::weak_ptr<EditVC>& weakEditor) {
+    if (auto gone = weakEditor.lock()) {
+      gone->renderQueue()->cancelAll();
+      gone->thumbnailQueue()->cancelAllOperations();
+      gone->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
+      gone->thumbnailQueue()->waitUntilAllOperationsAreFinished();
+    }
+    TextureManager::shared().waitForPreloads();
+  }
+
   fs::path photos_;
 };
 
@@ -102,28 +142,8 @@ TEST_F(GalleryExportHomeTest, TheExportRunReachesTheGallery) {
 // The app's own path: a gallery photo opened in the photo editor, Done, the export sheet's call
 // to action, and the gallery counts the export.
 TEST_F(GalleryExportHomeTest, AnExportFromThePhotoEditorReachesTheGallery) {
-  registerPhotoEditorScenes();
-  registerExportScreens();
-  auto files = KivImageCore::makeImageFiles(*test::picture(96, 64));
-  ASSERT_TRUE(files && KivImageCore::saveImportedImage(*files, std::nullopt));
-  driver_.reset();
-  show();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return driver_->find("gridCell.0") != nullptr; }));
-  driver_->doubleTap("gridCell.0");
-  std::shared_ptr<EditVC> editor;
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
-    driver_->advance(0.1);
-    editor = std::dynamic_pointer_cast<EditVC>(home_->presentedViewController());
-    return editor && driver_->find("editorDoneButton");
-  }));
-  const std::weak_ptr<EditVC> weakEditor = editor;
-  driver_->tap("editorDoneButton");
-  driver_->advance(1);
-  auto sheet = std::dynamic_pointer_cast<SaveVC>(editor->presentedViewController());
-  ASSERT_TRUE(sheet);
-  sheet->freeSpace = [] { return std::optional<int64_t>(int64_t{50'000'000'000}); };
-  editor.reset();
-  sheet.reset();
+  std::weak_ptr<EditVC> weakEditor;
+  ASSERT_NO_FATAL_FAILURE(weakEditor = openExportSheetFromTheEditor());
   driver_->tap("saveCTA");
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
     driver_->advance(0.5);
@@ -132,13 +152,37 @@ TEST_F(GalleryExportHomeTest, AnExportFromThePhotoEditorReachesTheGallery) {
   EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
   EXPECT_NE(home_->counterLabel->text().find("1 EXPORT"), std::string::npos);
   EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
-  if (auto gone = weakEditor.lock()) {
-    gone->renderQueue()->cancelAll();
-    gone->thumbnailQueue()->cancelAllOperations();
-    gone->renderQueue()->operationQueue()->waitUntilAllOperationsAreFinished();
-    gone->thumbnailQueue()->waitUntilAllOperationsAreFinished();
-  }
-  TextureManager::shared().waitForPreloads();
+  stopEditor(weakEditor);
+}
+
+// An edit the gallery could not store is not exported: the run stops with the editor's alert,
+// the editor and its sheet stay, and nothing reaches the library or the gallery's counter.
+TEST_F(GalleryExportHomeTest, AFailedEditSaveStopsTheExportWithTheAlert) {
+  std::weak_ptr<EditVC> weakEditor;
+  ASSERT_NO_FATAL_FAILURE(weakEditor = openExportSheetFromTheEditor());
+  const size_t libraryBefore = ph::PhotoLibrary::shared()->state().allAssets().size();
+  poisonNextSave();
+  driver_->tap("saveCTA");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.5);
+        return driver_->alert() != nullptr;
+      },
+      60));
+  EXPECT_EQ(driver_->alert()->alertTitle, "Couldn't save the edit");
+  ASSERT_TRUE(driver_->chooseAlertAction("OK"));
+  driver_->advance(1);
+  const auto editor = weakEditor.lock();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(home_->presentedViewController(), editor);
+  const auto sheet = std::dynamic_pointer_cast<SaveVC>(editor->presentedViewController());
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->isExporting());
+  EXPECT_TRUE(std::static_pointer_cast<ui::Button>(driver_->require("saveCTA"))->isEnabled());
+  EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 0);
+  EXPECT_EQ(ph::PhotoLibrary::shared()->state().allAssets().size(), libraryBefore);
+  EXPECT_NE(home_->popupLabel->text(), "Saved & Exported");
+  stopEditor(weakEditor);
 }
 
 TEST_F(GalleryExportHomeTest, AScreenThatRegisteredItselfComesFirstAndNoneWithoutAGallery) {

@@ -8,6 +8,7 @@
 #include "catalog/EditsHost.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "catalog/RecentEditsStore.h"
+#include "editor/photo/EditSaveAlert.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/LExportMetadataDiag.h"
 #include "export/ShareCard.h"
@@ -353,8 +354,23 @@ void SaveVC::ctaButtonTap() {
     if (!editor) return self->finishExport(false, screen);
     // A picture outside the gallery has no record to write the edit into.
     if (!screen->exportImageItem()) return self->runExport(screen);
-    editor->saveEdit([self, screen](bool) { self->runExport(screen); });
+    // An edit the gallery does not hold is never exported: the sheet stays for another try.
+    editor->saveEdit([self, screen](bool saved) {
+      if (!saved) return self->editSaveFailed();
+      self->runExport(screen);
+    });
   });
+}
+
+void SaveVC::editSaveFailed() {
+  exporting_ = false;
+  if (auto loader = exportLoader.lock()) {
+    loader->stopAnimating();
+    loader->setHidden(true);
+  }
+  if (auto cta = ctaButton.lock()) cta->setEnabled(true);
+  updateCTATitle();
+  present(makeEditSaveFailedAlert(), true);
 }
 
 // The EDITS tab's previews make way for the full-resolution render; back when the sheet goes

@@ -89,6 +89,8 @@ class SaveVC : public ui::ViewController {
   void releaseEditsHostForExport(const std::shared_ptr<PhotoEditorExporting>& screen);
   void recordAppliedEdit(const std::shared_ptr<PhotoEditorExporting>& screen, const KivEditor& editor);
   void runExport(const std::shared_ptr<PhotoEditorExporting>& screen);
+  // The edit was not saved: the run ends here with the editor's alert, the sheet ready again.
+  void editSaveFailed();
   void runCameraExport();
   void saveCameraPhoto(size_t index);
   void exportToPhotos(bool granted, const std::shared_ptr<PhotoEditorExporting>& screen,

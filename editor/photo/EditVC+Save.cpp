@@ -2,6 +2,7 @@
 // shared-edit sheets as the export subsystem makes them.
 
 #include "editor/cropper/CropperViewController.h"
+#include "editor/photo/EditSaveAlert.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/ToolPanelRules.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -52,12 +53,7 @@ void EditVC::saveAndClose() {
       self->dismiss(true);
       return;
     }
-    auto failed = ui::AlertController::make("Couldn't save the edit",
-                                            "Your changes are still here. Try again.",
-                                            ui::AlertController::Style::alert);
-    failed->addAction(ui::AlertAction::make("OK"));
-    applyAppTint(*failed);
-    self->present(failed, true);
+    self->present(makeEditSaveFailedAlert(), true);
   });
 }
 
