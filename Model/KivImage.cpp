@@ -31,6 +31,8 @@ std::shared_ptr<KivImage> KivImage::detachedCopy() const {
 std::optional<std::string> KivImage::previewFileName() const {
   if (auto thumb = thumbnailFileName(); thumb && !thumb->empty()) return thumb;
   if (auto processed = processedImageURL(); processed && !processed->empty()) return processed;
+  // A photo whose thumbnail is not made yet (a migrated one) shows its original meanwhile.
+  if (auto original = originalImageURL(); original && !original->empty()) return original;
   return std::nullopt;
 }
 

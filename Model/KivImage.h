@@ -57,7 +57,8 @@ class KivImage : public PhotoEditRow {
   // A scratch copy in no context with every attribute value, without hsl and text layers; it is
   // never saved.
   std::shared_ptr<KivImage> detachedCopy() const;
-  // The file the gallery grid shows: the thumbnail, else the processed picture, else none.
+  // The file the gallery grid shows: the thumbnail, else the processed picture, else the
+  // original, else none.
   std::optional<std::string> previewFileName() const;
 };
 

@@ -206,17 +206,20 @@ TEST_F(KivImageCoreTest, DetachedCopyAndPreviewFileName) {
   EXPECT_EQ(KivImageCore::imageCount(), 1);
 
   struct Case {
-    std::optional<std::string> thumb, processed, expected;
+    std::optional<std::string> thumb, processed, original, expected;
   };
-  const Case cases[] = {{"t.heic", "p.jpeg", "t.heic"},
-                        {"", "p.jpeg", "p.jpeg"},
-                        {std::nullopt, "p.jpeg", "p.jpeg"},
-                        {"", "", std::nullopt},
-                        {std::nullopt, std::nullopt, std::nullopt}};
+  const Case cases[] = {{"t.heic", "p.jpeg", "o.jpeg", "t.heic"},
+                        {"", "p.jpeg", "o.jpeg", "p.jpeg"},
+                        {std::nullopt, "p.jpeg", std::nullopt, "p.jpeg"},
+                        {"", "", "o.jpeg", "o.jpeg"},
+                        {std::nullopt, std::nullopt, "o.jpeg", "o.jpeg"},
+                        {"", "", "", std::nullopt},
+                        {std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
   for (const auto& c : cases) {
     auto row = KivImage::make(nullptr);
     row->setThumbnailFileName(c.thumb);
     row->setProcessedImageURL(c.processed);
+    row->setOriginalImageURL(c.original);
     EXPECT_EQ(row->previewFileName(), c.expected);
   }
 }

@@ -85,6 +85,41 @@ class HomeVCTest : public test::GalleryFixture {
     driver_->advance(0.4);
   }
   std::string ctaTitle() { return home_->ctaButton->title(ui::controlState::normal).value_or(""); }
+  // A photo of an earlier version: its pictures inside the record.
+  void addLegacyPhoto(const fnd::Data& original, std::optional<fnd::Data> processed = {}) {
+    auto legacy = KivImage::make(context());
+    legacy->setCreated_at(fnd::Date(clock_->wallSinceReferenceDate()));
+    clock_->advance(1);
+    legacy->setOriginalImage(original);
+    legacy->setProcessedImage(processed);
+  }
+  static fnd::Data jpeg(int64_t w, int64_t h) {
+    const auto bytes = test::jpegBytes(w, h);
+    return fnd::Data(bytes.begin(), bytes.end());
+  }
+  // The start with photos still in the store: the migration screen runs to its end and its
+  // continue button shows the gallery; the screen's description.
+  std::string migrateAndContinue() {
+    fnd::UserDefaults::standard()->set("migrateImagesToDisk", false);
+    context()->save();
+    show();
+    driver_->advance(0.5);
+    auto migration = std::dynamic_pointer_cast<MigrationVC>(driver_->topViewController());
+    EXPECT_TRUE(migration);
+    if (!migration) return {};
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return !migration->continueBtn.lock()->isHidden();
+        },
+        60));
+    const std::string description = migration->descLabel.lock()->text();
+    driver_->tap("migrationContinueButton");
+    driver_->advance(1);
+    driver_->runUntilIdle();
+    EXPECT_EQ(driver_->topViewController(), home_);
+    return description;
+  }
   std::array<bool, 7> menuButtons() {
     std::array<bool, 7> on{};
     for (int i = 0; i < 7; ++i) {
@@ -383,6 +418,32 @@ TEST_F(HomeVCTest, PhotosStillInTheStoreShowTheMigrationScreen) {
         return !migration->continueBtn.lock()->isHidden();
       },
       30));
+}
+
+// Migrated photos, edited ones (a processed picture) or not, show their own pictures as soon
+// as the grid is back, before any thumbnail is made for them.
+TEST_F(HomeVCTest, TwelveMigratedPhotosShowTheirPicturesAtOnce) {
+  for (int i = 0; i < 12; ++i)
+    addLegacyPhoto(jpeg(16, 12), i % 3 == 0 ? std::optional(jpeg(8, 6)) : std::nullopt);
+  migrateAndContinue();
+  ASSERT_EQ(home_->gridItems.size(), 12u);
+  for (const auto& item : home_->gridItems) EXPECT_TRUE(previewFile(**item.photo()));
+  // Only real pictures enter the grid's cache, never the "noimage" stand-in.
+  size_t visible = 0;
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        const auto cells = home_->gridCollectionView->visibleCells();
+        visible = cells.size();
+        for (const auto& cell : cells) {
+          const auto view = std::static_pointer_cast<GridCVCell>(cell)->gridImageView.lock();
+          if (!view || !view->image() || view->alpha() < 1) return false;
+        }
+        return visible > 0;
+      },
+      30));
+  EXPECT_GE(visible, 6u);
+  EXPECT_EQ(home_->gridThumbCache.count(), visible);
 }
 
 TEST_F(HomeVCTest, AFirstLaunchWithNoPhotosSkipsTheMigration) {
