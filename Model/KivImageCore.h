@@ -28,7 +28,8 @@ class MigrationReporting {
  public:
   virtual ~MigrationReporting() = default;
   virtual void migrationProgressed(int64_t processed, int64_t total) = 0;
-  // `finished` is false when some batch failed: the migration runs again at the next start.
+  // `finished` is false when some batch failed or some photo keeps picture data that does not
+  // decode: the migration runs again at the next start.
   virtual void migrationCompleted(int64_t processed, int64_t total, bool finished) = 0;
 };
 
@@ -154,7 +155,7 @@ class KivImageCore {
 
   // The one-time migration of legacy picture data into files. Returns at once; runs batch by
   // batch on a global queue and reports to `screen` on the main queue. "migrateImagesToDisk" is
-  // set only when every batch was saved.
+  // set only when every batch was saved and no photo kept data that does not decode.
   void migrateImagesToDisk(std::shared_ptr<MigrationReporting> screen);
   // Writes the picture data of `records` into files and clears it, then saves `context`. A
   // blob is cleared only after its file was written and read back; data that does not decode

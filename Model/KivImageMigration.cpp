@@ -72,8 +72,9 @@ const BlobSlot kSlots[] = {
     {"cropped", &KivImage::croppedImage, &KivImage::setCroppedImage, &KivImage::setCroppedImageURL},
 };
 
-// Writes the record's pictures; false when a file could not be written or read back.
-bool migrateRecord(KivImage& record, WrittenFiles& written) {
+// Writes the record's pictures; false when a file could not be written or read back. `kept` is
+// set when picture data that does not decode stays in the record.
+bool migrateRecord(KivImage& record, WrittenFiles& written, bool& kept) {
   std::string folder = record.folderName().value_or("");
   bool folderIsNew = false;
   for (const auto& slot : kSlots) {
@@ -90,6 +91,7 @@ bool migrateRecord(KivImage& record, WrittenFiles& written) {
       // Clearing it would lose the picture: the data stays, and the photo keeps its old form.
       fnd::print(std::string("Migration: the ") + slot.label +
                  " picture data of a photo could not be decoded; it stays in the record");
+      kept = true;
       continue;
     }
     auto name = KivImageCore::writeImageFile(*picture, folder);
@@ -104,14 +106,20 @@ bool migrateRecord(KivImage& record, WrittenFiles& written) {
 }
 
 // Writes one batch and saves its context; on failure the context is rolled back and the
-// batch's files are removed.
+// batch's files are removed. `undecodable` counts the photos that keep data that does not decode.
 bool migrateBatchWriting(const std::vector<std::shared_ptr<KivImage>>& records,
                          const std::shared_ptr<cd::ManagedObjectContext>& context,
-                         WrittenFiles& written) {
+                         WrittenFiles& written, int64_t& undecodable) {
   try {
-    for (const auto& record : records)
-      if (!migrateRecord(*record, written)) throw fnd::Error("a picture file could not be written");
+    int64_t kept = 0;
+    for (const auto& record : records) {
+      bool keeps = false;
+      if (!migrateRecord(*record, written, keeps))
+        throw fnd::Error("a picture file could not be written");
+      if (keeps) ++kept;
+    }
     context->save();
+    undecodable += kept;
   } catch (const fnd::Error& e) {
     fnd::print("Error during migration batch: " + std::string(e.what()));
     context->rollback();
@@ -124,7 +132,7 @@ bool migrateBatchWriting(const std::vector<std::shared_ptr<KivImage>>& records,
 
 void runMigration(const std::shared_ptr<MigrationReporting>& screen, int64_t total) {
   auto viewContext = StoreEnvironment::viewContext();
-  int64_t processed = 0;
+  int64_t processed = 0, undecodable = 0;
   bool more = true, everyBatchStored = true;
   while (more) {
     auto context = cd::ManagedObjectContext::make(cd::ConcurrencyType::PrivateQueue);
@@ -140,7 +148,7 @@ void runMigration(const std::shared_ptr<MigrationReporting>& screen, int64_t tot
         more = false;
         return;
       }
-      batchStored = migrateBatchWriting(batch, context, written);
+      batchStored = migrateBatchWriting(batch, context, written, undecodable);
       processed += int64_t(batch.size());
     });
     viewContext->performAndWait([&] {
@@ -162,14 +170,19 @@ void runMigration(const std::shared_ptr<MigrationReporting>& screen, int64_t tot
           [screen, count, total] { screen->migrationProgressed(count, total); });
   }
   const int64_t count = processed;
-  fnd::DispatchQueue::main()->async([screen, count, total, everyBatchStored] {
-    if (everyBatchStored) {
+  // A photo whose data stays in its record is not migrated: the next start tries it again.
+  const bool finished = everyBatchStored && undecodable == 0;
+  fnd::DispatchQueue::main()->async([screen, count, total, finished, undecodable] {
+    if (finished) {
       fnd::print("Migration to disk completed.");
       fnd::UserDefaults::standard()->set(kDoneKey, true);
     } else {
+      if (undecodable > 0)
+        fnd::print("Migration: " + std::to_string(undecodable) +
+                   " photo(s) failed, their picture data could not be decoded");
       fnd::print("Migration to disk incomplete; it runs again at the next start.");
     }
-    if (screen) screen->migrationCompleted(count, total, everyBatchStored);
+    if (screen) screen->migrationCompleted(count, total, finished);
   });
 }
 
@@ -185,7 +198,8 @@ void KivImageCore::migrateImagesToDisk(std::shared_ptr<MigrationReporting> scree
 bool KivImageCore::migrateBatch(const std::vector<std::shared_ptr<KivImage>>& records,
                                 const std::shared_ptr<cd::ManagedObjectContext>& context) {
   WrittenFiles written;
-  return migrateBatchWriting(records, context, written);
+  int64_t undecodable = 0;
+  return migrateBatchWriting(records, context, written, undecodable);
 }
 
 }  // namespace mirvok

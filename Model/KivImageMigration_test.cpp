@@ -110,22 +110,40 @@ TEST_F(KivImageMigrationTest, TwelvePhotosInBatchesOfFive) {
   EXPECT_EQ(cropped, 1u);
 }
 
-TEST_F(KivImageMigrationTest, DataThatDoesNotDecodeStaysAndTheRestMoves) {
+// Data that does not decode stays in its record and counts as failed: the migration is not
+// done, and the next start tries it again, the rest having moved.
+TEST_F(KivImageMigrationTest, DataThatDoesNotDecodeStaysIsReportedAndTriedAgain) {
   auto broken = addLegacy(false, true);
   broken->setOriginalImage(fnd::dataFromString("not a picture"));
+  addLegacy();
   context()->save();
-  fnd::LogCapture log;
-  auto screen = migrate();
-  EXPECT_TRUE(screen->finished);
-  openStore();
-  auto image = KivImageCore::fetchAllImages().at(0);
-  EXPECT_EQ(image->originalImage(), fnd::dataFromString("not a picture"));
-  EXPECT_FALSE(image->processedImage());
-  ASSERT_TRUE(image->folderName());  // named as soon as any file was written
-  EXPECT_TRUE(KivImageCore::loadImage(*image->processedImageURL(), *image->folderName()));
-  EXPECT_TRUE(
-      log.contains("Migration: the original picture data of a photo could not be decoded; it stays "
-                   "in the record"));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    fnd::LogCapture log;
+    auto screen = migrate();
+    EXPECT_FALSE(screen->finished);
+    EXPECT_EQ(screen->lines.back(), "done 2 / 2");
+    EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("migrateImagesToDisk"));
+    EXPECT_TRUE(
+        log.contains("Migration: the original picture data of a photo could not be decoded; it "
+                     "stays in the record"));
+    EXPECT_TRUE(
+        log.contains("Migration: 1 photo(s) failed, their picture data could not be decoded"));
+    openStore();
+    size_t kept = 0;
+    for (const auto& image : KivImageCore::fetchAllImages()) {
+      ASSERT_TRUE(image->folderName());  // named as soon as any file was written
+      EXPECT_FALSE(image->processedImage());
+      if (image->originalImage()) {
+        ++kept;
+        EXPECT_EQ(image->originalImage(), fnd::dataFromString("not a picture"));
+        EXPECT_TRUE(KivImageCore::loadImage(*image->processedImageURL(), *image->folderName()));
+      } else {
+        EXPECT_TRUE(KivImageCore::loadImage(*image->originalImageURL(), *image->folderName()));
+      }
+    }
+    EXPECT_EQ(kept, 1u);
+  }
 }
 
 TEST_F(KivImageMigrationTest, AFailedBatchKeepsItsDataLeavesNoFilesAndRunsAgain) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Model/KivImage.h"
+#include "Model/KivImageCore.h"
 #include "Model/KivImageSource.h"
 #include "Model/MirvokVideo.h"
 #include "home/GridCVCell.h"
@@ -31,6 +32,24 @@ namespace {
 // The editor's preview copy never exceeds the largest texture the renderer takes.
 constexpr double kTextureLimit = 16384;
 constexpr double kSharedEditSheetHeight = 478;
+
+// Whether the photo's original is a file the editor can read a picture from.
+bool hasEditablePicture(const KivImage& photo) {
+  const auto source = KivImageSource::make(photo);
+  if (!source || !source->existingFileURL()) return false;
+  const auto size = KivImageCore::imagePixelSize(source->fileName, source->folder);
+  return size && size->width > 0 && size->height > 0;
+}
+
+void presentNoPictureAlert(ui::ViewController& over) {
+  auto alert = ui::AlertController::make("Couldn't open the photo",
+                                         "Its picture could not be read. The photo stays in "
+                                         "your gallery.",
+                                         ui::AlertController::Style::alert);
+  alert->addAction(ui::AlertAction::make("OK", ui::AlertAction::Style::cancel));
+  applyAppTint(*alert);
+  over.present(alert, true);
+}
 
 std::shared_ptr<const ui::Image> placeholderPicture() {
   if (auto picture = ui::Image::named("noimage")) return picture;
@@ -66,6 +85,11 @@ void HomeVC::openPhotoEditor() {
   if (!photo) {
     fnd::print("⚠️ Ingen giltig bild – skippar segue");
     return restoreCallToAction();
+  }
+  // Without a picture there is nothing to edit, and a save would store none.
+  if (!hasEditablePicture(*photo)) {
+    restoreCallToAction();
+    return presentNoPictureAlert(*this);
   }
   std::shared_ptr<ui::ViewController> vc;
   try {

@@ -446,6 +446,33 @@ TEST_F(HomeVCTest, TwelveMigratedPhotosShowTheirPicturesAtOnce) {
   EXPECT_EQ(home_->gridThumbCache.count(), visible);
 }
 
+// A photo whose data does not decode stays in the store, unfinished: the migration says so and
+// runs again at the next start, and the editor does not open on it.
+TEST_F(HomeVCTest, AnUndecodableLegacyPhotoIsKeptTriedAgainAndNotEdited) {
+  addLegacyPhoto(fnd::dataFromString("not a picture"));
+  addLegacyPhoto(jpeg(16, 12));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(migrateAndContinue(),
+              "Some photos could not be optimized. They will be tried again next time.");
+    EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("migrateImagesToDisk"));
+    ASSERT_EQ(home_->gridItems.size(), 2u);
+    EXPECT_EQ((*home_->gridItems[1].photo())->originalImage(),
+              fnd::dataFromString("not a picture"));
+    driver_->doubleTap("gridCell.1");
+    driver_->runUntilIdle();
+    EXPECT_EQ(EditorStandIn::opened, 0);
+    ASSERT_TRUE(driver_->alert());
+    EXPECT_EQ(driver_->alert()->alertTitle, "Couldn't open the photo");
+    ASSERT_TRUE(driver_->chooseAlertAction("OK"));
+    driver_->advance(1);
+    EXPECT_EQ(driver_->topViewController(), home_);
+    driver_.reset();
+    home_.reset();
+    HomeVC::waitForBackgroundWork();
+  }
+}
+
 TEST_F(HomeVCTest, AFirstLaunchWithNoPhotosSkipsTheMigration) {
   fnd::UserDefaults::standard()->set("migrateImagesToDisk", false);
   show();

@@ -113,7 +113,10 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // written on the main queue, the picture is rendered on a background queue, then its files are
   // written and the record saved on the main queue; `completion` runs on the main queue with
   // whether the record was saved (false when the editor was gone before the save ran).
+  // A photo without a picture is refused: nothing is written and `completion` gets false.
   void saveEdit(std::function<void(bool saved)> completion = nullptr);
+  // Whether there is a picture to render: loaded, cropped, or a stored file whose size was read.
+  bool hasPicture() const;
   // Takes the edit of another stored photo and saves it into this photo, then resets this
   // editor. Throws fnd::Error (nothing changed) for a non-finite value in the row.
   void copyEdit(const KivImage& fromKivImage, std::function<void(bool saved)> completion);

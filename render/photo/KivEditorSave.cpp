@@ -146,11 +146,25 @@ void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
           if (completion) completion(false);
           return;
         }
+        // A photo whose picture could not be read is not saved: it would be stored without one.
+        if (!self->hasPicture()) {
+          fnd::print("saveEdit: the photo has no picture; nothing is saved");
+          if (completion) completion(false);
+          return;
+        }
         self->writeEditToDocument();
         self->persistRenderedImage(std::move(completion));
         recordEditEvent("saveToMirvok", *self);
         if (auto analytics = installedAnalytics()) analytics->logFirstSave();
       });
+}
+
+bool KivEditor::hasPicture() const {
+  const auto has = [](const ImageRef& image) {
+    return image && image->pixelWidth() > 0 && image->pixelHeight() > 0;
+  };
+  if (croppedImage && has(croppedImage->originalImage)) return true;
+  return has(originalImage) || (originalImageSize.width > 0 && originalImageSize.height > 0);
 }
 
 void KivEditor::writeEditToDocument() {
@@ -200,6 +214,10 @@ void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
                completion = std::move(completion)]() mutable {
         ImageRef rendered = snapshot->renderFullResolutionImage(true);
         snapshot.reset();
+        if (!rendered || rendered->pixelWidth() <= 0 || rendered->pixelHeight() <= 0) {
+          fnd::print("saveEdit: the picture could not be rendered; nothing is saved");
+          return completeOnMain(completion, false);
+        }
         auto files = KivImageCore::writeEditImageFiles(target, rendered, cropped, mask);
         fnd::DispatchQueue::main()->async([record, files, completion = std::move(completion)] {
           const bool saved = KivImageCore::recordEditImageFiles(record, files);

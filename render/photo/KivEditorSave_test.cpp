@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -274,6 +275,31 @@ TEST_F(KivEditorSave, SaveOfAReleasedEditorWritesNothingAndStillCompletes) {
   editor.reset();
   EXPECT_FALSE(waitForSave(result));
   EXPECT_EQ(row->filter(), before);
+  EXPECT_TRUE(analytics_->events.empty());
+}
+
+// A photo without a readable picture (its data left in the record, or its file gone) is not
+// saved: the record keeps its edit and names no new file.
+TEST_F(KivEditorSave, APhotoWithoutAPictureIsNotSaved) {
+  auto legacy = KivImage::make(context());
+  legacy->setOriginalImage(fnd::dataFromString("not a picture"));
+  auto gone = importPhoto(*test::picture(12, 8));
+  std::filesystem::remove(KivImageCore::documentsDirectory() / *gone->folderName() /
+                          *gone->originalImageURL());
+  context()->save();
+  for (const auto& row : {legacy, gone}) {
+    const auto thumbnail = row->thumbnailFileName();
+    const auto processed = row->processedImageURL();
+    auto editor = KivEditor::make(row, false, false, {6, 6});
+    EXPECT_FALSE(editor->hasPicture());
+    editor->selectedFilter = "FLM01";
+    auto result = std::make_shared<std::optional<bool>>();
+    editor->saveEdit(recordInto(result));
+    EXPECT_FALSE(waitForSave(result));
+    EXPECT_NE(row->filter(), "FLM01");
+    EXPECT_EQ(row->thumbnailFileName(), thumbnail);
+    EXPECT_EQ(row->processedImageURL(), processed);
+  }
   EXPECT_TRUE(analytics_->events.empty());
 }
 
