@@ -498,6 +498,8 @@ void HomeVC::rebuildGradientColors() {
   if (currentGradient < gradientSet.size()) gradient->setColors(gradientSet[currentGradient]);
 }
 
+void HomeVC::traitCollectionDidChange() { rebuildGradientColors(); }
+
 void HomeVC::startGradientAnimation() {
   // The overlay's colours step through the sets, a closed loop of 0.6 s per set.
   if (gradientTimer_ || gradientSet.empty()) return;

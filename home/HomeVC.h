@@ -238,6 +238,8 @@ class HomeVC : public ui::ViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewDidLayoutSubviews() override;
+  // A light or dark switch: the loading overlay's colours follow it.
+  void traitCollectionDidChange() override;
 
  private:
   std::shared_ptr<HomeVC> self();

@@ -330,6 +330,34 @@ TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
   EXPECT_TRUE(home_->fadedScreen->isHidden());
 }
 
+TEST_F(HomeVCTest, TheLoadingOverlayFollowsALightOrDarkSwitch) {
+  using Style = ui::UserInterfaceStyle;
+  show();
+  auto& window = driver_->window();
+  const auto traits = window.windowTraits();
+  // The overlay's first colour is the background at 70 %: white in light, near black in dark.
+  const auto firstRed = [&] {
+    return home_->gradient->colors().at(0).resolved(window.windowTraits()).r;
+  };
+  EXPECT_DOUBLE_EQ(firstRed(), 1);
+  const struct {
+    const char* name;
+    Style override, system;
+    double red;
+  } switches[] = {{"app dark", Style::dark, Style::light, 14 / 255.0},
+                  {"app light", Style::light, Style::dark, 1},
+                  {"system dark", Style::unspecified, Style::dark, 14 / 255.0},
+                  {"system light", Style::unspecified, Style::light, 1},
+                  {"system dark again", Style::unspecified, Style::dark, 14 / 255.0}};
+  for (const auto& s : switches) {
+    SCOPED_TRACE(s.name);
+    window.setOverrideUserInterfaceStyle(s.override);
+    window.setWindowTraits({s.system, traits.displayScale});
+    driver_->runUntilIdle();
+    EXPECT_NEAR(firstRed(), s.red, 1e-6);
+  }
+}
+
 TEST_F(HomeVCTest, WhatsNewBannerClosesForGood) {
   fnd::UserDefaults::standard()->set("v2.51", false);
   show();

@@ -140,7 +140,14 @@ void View::notifyMovedToWindow() {
   didMoveToWindow();
   if (owner_) owner_->viewMovedToWindow(window() != nullptr);
   traitCollectionDidChange();
+  if (owner_) owner_->viewTraitCollectionDidChange();
   for (auto& s : subviews_) s->notifyMovedToWindow();
+}
+
+void View::notifyTraitCollectionChanged() {
+  traitCollectionDidChange();
+  if (owner_) owner_->viewTraitCollectionDidChange();
+  for (auto& s : subviews_) s->notifyTraitCollectionChanged();
 }
 
 // Conversion

@@ -31,6 +31,9 @@ class ViewOwner {
   virtual void viewDidLayoutSubviews() = 0;
   // The owned view entered or left a window.
   virtual void viewMovedToWindow(bool /*inWindow*/) {}
+  // The traits the owned view resolves against may have changed (a window, style or system
+  // appearance change).
+  virtual void viewTraitCollectionDidChange() {}
 
  protected:
   ~ViewOwner() = default;
@@ -232,6 +235,8 @@ class View : public std::enable_shared_from_this<View> {
   virtual void didAddSubview(View* /*subview*/) {}
   virtual void willRemoveSubview(View* /*subview*/) {}
   virtual void traitCollectionDidChange() {}
+  // Tells this view, its subviews and their owners that their traits may have changed.
+  void notifyTraitCollectionChanged();
 
  private:
   void autoresizeSubviews(cg::Size oldSize);

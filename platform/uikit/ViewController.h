@@ -107,6 +107,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   Appearance appearance() const { return appearance_; }
 
   void viewMovedToWindow(bool inWindow) override;
+  void viewTraitCollectionDidChange() override { traitCollectionDidChange(); }
   void viewWillLayoutSubviews() override {}
   void viewDidLayoutSubviews() override {}
   virtual void viewWillTransition(cg::Size /*size*/) {}
@@ -119,6 +120,8 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   virtual void viewDidAppear(bool /*animated*/) {}
   virtual void viewWillDisappear(bool /*animated*/) {}
   virtual void viewDidDisappear(bool /*animated*/) {}
+  // The view's traits may have changed: light or dark, the display's scale.
+  virtual void traitCollectionDidChange() {}
 
  private:
   friend class Window;

@@ -30,6 +30,7 @@ void Window::setScreenSafeAreaInsets(const EdgeInsets& e) {
 void Window::setWindowTraits(const TraitCollection& t) {
   if (traits_ == t) return;
   traits_ = t;
+  notifyTraitCollectionChanged();
   setNeedsDisplay();
 }
 
