@@ -16,8 +16,14 @@ class EditsCatalogSyncing {
   virtual std::optional<fnd::Date> lastSyncAttempt() const = 0;
   virtual void sync() = 0;
 
+  static constexpr double kSyncInterval = 60;
+
   static void install(std::shared_ptr<EditsCatalogSyncing> catalog);
   static std::shared_ptr<EditsCatalogSyncing> installed();
+  // Syncs the installed catalog when it never tried or its last attempt is at least
+  // kSyncInterval seconds old: the one throttle of the scene's activation and the gallery's
+  // appearance.
+  static void syncInstalledIfDue();
 };
 
 }  // namespace mirvok

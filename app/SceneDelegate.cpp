@@ -5,7 +5,6 @@
 #include "app/EditsCatalogSyncing.h"
 #include "app/RetentionNotifications.h"
 #include "app/StoreUnavailableVC.h"
-#include "platform/foundation/Date.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLComponents.h"
@@ -72,10 +71,7 @@ void SceneDelegate::sceneDidBecomeActive(ui::Scene&) {
   center->getNotificationSettings([center](const svc::NotificationSettings& settings) {
     InactivityNotificationManager::shared().scheduleInactivityReminders(settings, *center);
   });
-  const auto catalog = EditsCatalogSyncing::installed();
-  if (!catalog) return;
-  const auto last = catalog->lastSyncAttempt();
-  if (!last || fnd::Date::now().timeIntervalSince(*last) >= kCatalogSyncInterval) catalog->sync();
+  EditsCatalogSyncing::syncInstalledIfDue();
 }
 
 void SceneDelegate::sceneDidEnterBackground(ui::Scene&) {

@@ -10,8 +10,6 @@ namespace mirvok {
 // work of becoming active and entering the background.
 class SceneDelegate : public ui::SceneDelegate {
  public:
-  static constexpr double kCatalogSyncInterval = 60;
-
   void willConnect(ui::Scene& scene, const ui::SceneConnectionOptions& options) override;
   void continueUserActivity(ui::Scene& scene, const std::string& url) override;
   void openURLContexts(ui::Scene& scene, const std::vector<std::string>& urls) override;

@@ -32,4 +32,11 @@ std::shared_ptr<EditsCatalogSyncing> EditsCatalogSyncing::installed() {
   return catalog;
 }
 
+void EditsCatalogSyncing::syncInstalledIfDue() {
+  const auto catalog = installed();
+  if (!catalog) return;
+  const auto last = catalog->lastSyncAttempt();
+  if (!last || fnd::Date::now().timeIntervalSince(*last) >= kSyncInterval) catalog->sync();
+}
+
 }  // namespace mirvok

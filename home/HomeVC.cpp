@@ -7,6 +7,7 @@
 #include "Model/KivImageCore.h"
 #include "Model/MirvokVideo.h"
 #include "app/AppDelegate.h"
+#include "app/EditsCatalogSyncing.h"
 #include "home/EditedState.h"
 #include "home/GridCVCell.h"
 #include "home/HomeMenuActions.h"
@@ -459,6 +460,7 @@ void HomeVC::viewWillAppear(bool) {
 }
 
 void HomeVC::viewDidAppear(bool) {
+  EditsCatalogSyncing::syncInstalledIfDue();
   gradient->setFrame(loadingScreen->bounds());
   gradient->setStartPoint({0, 0});
   gradient->setEndPoint({1, 1});

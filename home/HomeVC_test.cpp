@@ -7,6 +7,7 @@
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
 #include "Model/MirvokVideo.h"
+#include "app/EditsCatalogSyncing.h"
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreens.h"
@@ -328,6 +329,38 @@ TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
   EXPECT_TRUE(home_->feedbackView->isHidden());
   EXPECT_EQ(home_->popupLabel->text(), "");
   EXPECT_TRUE(home_->fadedScreen->isHidden());
+}
+
+TEST_F(HomeVCTest, AppearingSyncsTheCatalogAtMostOnceAMinute) {
+  struct Catalog : EditsCatalogSyncing {
+    std::optional<fnd::Date> lastSyncAttempt() const override { return last; }
+    void sync() override {
+      ++syncs;
+      last = fnd::Date::now();
+    }
+    std::optional<fnd::Date> last;
+    int syncs = 0;
+  };
+  const auto catalog = std::make_shared<Catalog>();
+  EditsCatalogSyncing::install(catalog);
+  show();
+  EXPECT_EQ(catalog->syncs, 1);  // never tried
+  // Back from a screen that covered the gallery: within a minute, then a minute later.
+  const struct {
+    double away;
+    int syncs;
+  } returns[] = {{30, 1}, {29.5, 1}, {1, 2}, {10, 2}};
+  for (const auto& r : returns) {
+    SCOPED_TRACE(r.away);
+    auto cover = ui::ViewController::make();
+    cover->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    home_->present(cover, false);
+    driver_->advance(r.away);
+    home_->dismiss(false);
+    driver_->runUntilIdle();
+    EXPECT_EQ(catalog->syncs, r.syncs);
+  }
+  EditsCatalogSyncing::install(nullptr);
 }
 
 TEST_F(HomeVCTest, TheLoadingOverlayFollowsALightOrDarkSwitch) {
