@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AppConfiguration.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Application.h"
 
 namespace mirvok {
 namespace {
@@ -81,6 +85,12 @@ void addRetention(svc::UserNotificationCenter& center, svc::NotificationRequest 
 
 std::string retentionID(int number) { return "mirvok_retention_v2_" + std::to_string(number); }
 
+// The bare host of the configured web site ("mirvok.app").
+std::string webHostName() {
+  const auto url = fnd::URL::fromString(AppConfiguration::shared().webHost);
+  return url ? url->host().value_or("") : "";
+}
+
 }  // namespace
 
 std::optional<svc::CalendarTrigger> calendarTrigger(int days, int hour, const fnd::TimeZone& zone,
@@ -136,6 +146,15 @@ void scheduleRetentionNotifications(fnd::Date now, svc::UserNotificationCenter& 
                        "This is when most of you play with Mirvok. What will you create?");
   fifth.trigger = calendarTrigger(weekLater, zone);
   addRetention(center, std::move(fifth), 5);
+}
+
+void scheduleRemindersAfterPermission(const std::shared_ptr<svc::UserNotificationCenter>& center) {
+  scheduleRetentionNotifications(fnd::Date::now(), *center, webHostName());
+  center->getNotificationSettings([center](const svc::NotificationSettings& settings) {
+    InactivityNotificationManager::shared().scheduleInactivityReminders(settings, *center);
+  });
+  fnd::DispatchQueue::main()->async(
+      [] { ui::Application::shared().registerForRemoteNotifications(); });
 }
 
 void removeLegacyRetentionNotificationsOnce(

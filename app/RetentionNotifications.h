@@ -24,6 +24,11 @@ void scheduleRetentionNotifications(fnd::Date now, svc::UserNotificationCenter& 
                                     const std::string& webHost,
                                     const fnd::TimeZone& zone = fnd::TimeZone::current());
 
+// What follows the user allowing notifications: the retention series from now, the inactivity
+// pair from the settings read again, and the registration for remote notifications on the main
+// queue.
+void scheduleRemindersAfterPermission(const std::shared_ptr<svc::UserNotificationCenter>& center);
+
 // Removes the reminders of the earlier series, once per installation.
 void removeLegacyRetentionNotificationsOnce(
     const std::shared_ptr<svc::UserNotificationCenter>& center =

@@ -4,6 +4,7 @@
 #include "Model/KivImageCore.h"
 #include "Model/KivImageSource.h"
 #include "Model/MirvokVideo.h"
+#include "app/RetentionNotifications.h"
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreenRules.h"
@@ -419,15 +420,15 @@ void HomeVC::notisBtnTurnOn() {
   auto center = svc::UserNotificationCenter::current();
   center->getNotificationSettings([center](const svc::NotificationSettings& settings) {
     if (settings.authorizationStatus != svc::AuthorizationStatus::notDetermined) return;
-    center->requestAuthorization(svc::AuthorizationOption::alert | svc::AuthorizationOption::sound |
-                                     svc::AuthorizationOption::badge,
-                                 [](bool granted, const std::optional<fnd::Error>& error) {
-                                   if (error)
-                                     fnd::print("🔔 Notification auth error: " +
-                                                error->localizedDescription());
-                                   fnd::print(granted ? "🔔 User granted notifications"
-                                                      : "🔔 User denied notifications");
-                                 });
+    center->requestAuthorization(
+        svc::AuthorizationOption::alert | svc::AuthorizationOption::sound |
+            svc::AuthorizationOption::badge,
+        [center](bool granted, const std::optional<fnd::Error>& error) {
+          if (error) fnd::print("🔔 Notification auth error: " + error->localizedDescription());
+          if (!granted) return fnd::print("🔔 User denied notifications");
+          scheduleRemindersAfterPermission(center);
+          fnd::print("🔔 User granted notifications");
+        });
   });
   notisBannerView->setHidden(true);
   fnd::UserDefaults::standard()->set("notisRequested", true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
@@ -23,6 +24,7 @@
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/services/TrackingAuthorization.h"
+#include "platform/services/UserNotificationCenter.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
@@ -329,6 +331,54 @@ TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
   EXPECT_TRUE(home_->feedbackView->isHidden());
   EXPECT_EQ(home_->popupLabel->text(), "");
   EXPECT_TRUE(home_->fadedScreen->isHidden());
+}
+
+TEST_F(HomeVCTest, NotifyMeSchedulesTheRemindersOnlyWhenGranted) {
+  const auto defaults = fnd::UserDefaults::standard();
+  const auto center = svc::UserNotificationCenter::current();
+  const std::set<std::string> reminders = {"mirvok_retention_v2_1",   "mirvok_retention_v2_2",
+                                           "mirvok_retention_v2_3",   "mirvok_retention_v2_4",
+                                           "mirvok_retention_v2_5",   "mirvok_inactivity_1month",
+                                           "mirvok_inactivity_3month"};
+  const struct {
+    const char* answer;
+    bool scheduled;
+  } cases[] = {{"authorized", true}, {"denied", false}};
+  defaults->set("firstExportDone", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    defaults->removeObject("notificationAuthorizationStatus");
+    defaults->set(svc::UserNotificationCenter::kAnswerSetting, std::string(c.answer));
+    defaults->set("notisRequested", false);
+    center->removeAllPendingNotificationRequests();
+    ui::Application::shared().reset();
+    show();
+    driver_->tap("home.notisTurnOn");
+    driver_->runUntilIdle();
+    EXPECT_TRUE(home_->notisBannerView->isHidden());
+    EXPECT_TRUE(defaults->boolean("notisRequested"));
+    std::set<std::string> pending;
+    center->getPendingNotificationRequests([&](const std::vector<svc::NotificationRequest>& all) {
+      for (const auto& r : all) pending.insert(r.identifier);
+    });
+    driver_->runUntilIdle();
+    EXPECT_EQ(pending, c.scheduled ? reminders : std::set<std::string>{});
+    EXPECT_EQ(ui::Application::shared().isRegisteredForRemoteNotifications(), c.scheduled);
+    driver_.reset();
+  }
+  // Once answered, the button only hides the banner.
+  center->removeAllPendingNotificationRequests();
+  defaults->set("notisRequested", false);
+  show();
+  driver_->tap("home.notisTurnOn");
+  size_t pending = 0;
+  center->getPendingNotificationRequests([&](const auto& all) { pending = all.size(); });
+  driver_->runUntilIdle();
+  EXPECT_EQ(pending, 0u);
+  EXPECT_TRUE(home_->notisBannerView->isHidden());
+  for (const char* key :
+       {"notificationAuthorizationStatus", svc::UserNotificationCenter::kAnswerSetting})
+    defaults->removeObject(key);
 }
 
 TEST_F(HomeVCTest, AppearingSyncsTheCatalogAtMostOnceAMinute) {

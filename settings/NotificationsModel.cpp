@@ -1,9 +1,7 @@
 #include "settings/NotificationsModel.h"
 
-#include "app/AppConfiguration.h"
 #include "app/RetentionNotifications.h"
 #include "home/HomeVC.h"
-#include "platform/foundation/Date.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
@@ -11,15 +9,6 @@
 #include "platform/uikit/ApplicationNotifications.h"
 
 namespace mirvok {
-namespace {
-
-// The bare host of the configured web site ("mirvok.app").
-std::string webHostName() {
-  const auto url = fnd::URL::fromString(AppConfiguration::shared().webHost);
-  return url ? url->host().value_or("") : "";
-}
-
-}  // namespace
 
 bool notificationsAllowed(svc::AuthorizationStatus status) {
   return status == svc::AuthorizationStatus::authorized ||
@@ -117,13 +106,7 @@ void NotificationsModel::finishPermissionRequest(
     home->view()->setNeedsLayout();
     home->view()->layoutIfNeeded();
   }
-  if (granted) {
-    ui::Application::shared().registerForRemoteNotifications();
-    scheduleRetentionNotifications(fnd::Date::now(), *center, webHostName());
-    center->getNotificationSettings([center](const svc::NotificationSettings& settings) {
-      InactivityNotificationManager::shared().scheduleInactivityReminders(settings, *center);
-    });
-  }
+  if (granted) scheduleRemindersAfterPermission(center);
   isOn = granted;
 }
 
