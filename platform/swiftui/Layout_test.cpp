@@ -206,5 +206,30 @@ TEST(Layout, AccessibilityOfHostedViews) {
   EXPECT_TRUE(std::dynamic_pointer_cast<NodeView>(inner->subviews().front())->isAccessibilityHeader);
 }
 
+TEST(Layout, TheDriverFindsCutTexts) {
+  const struct {
+    const char* name;
+    std::function<AnyView()> view;
+    std::vector<std::string> cut;
+  } cases[] = {
+      {"whole", [] { return Text("Calculating storage"); }, {}},
+      {"wrapped whole", [] { return Text("Calculating storage").frame(110, std::nullopt); }, {}},
+      {"a word broken",
+       [] { return Text("Calculating").frame(60, std::nullopt); },
+       {"\"Calculating\": a word wider than its label"}},
+      {"a line limit",
+       [] { return Text("Calculating the storage").lineLimit(1).frame(60, 40); },
+       {"\"Calculating the storage\": wider than its label"}},
+      {"scaled to fit",
+       [] { return Text("Calculating").lineLimit(1).minimumScaleFactor(0.3).frame(60, 40); },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Driver d(HostingController::make(c.view()));
+    EXPECT_EQ(d.clippedTexts(), c.cut);
+  }
+}
+
 }  // namespace
 }  // namespace sui

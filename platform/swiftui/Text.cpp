@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/swiftui/Context.h"
 #include "platform/swiftui/Drawing.h"
 #include "platform/swiftui/Node.h"
 #include "platform/swiftui/NodeView.h"
-#include "platform/swiftui/Context.h"
+#include "platform/uikit/TextCut.h"
 
 namespace sui {
 
@@ -80,7 +81,7 @@ struct TextLook {
   bool operator==(const TextLook&) const = default;
 };
 
-class TextView final : public NodeView {
+class TextView final : public NodeView, public ui::TextShowing {
  public:
   static std::shared_ptr<TextView> make(Node& n) {
     return std::shared_ptr<TextView>(new TextView(n));
@@ -88,6 +89,14 @@ class TextView final : public NodeView {
   bool drawsContent() const override { return true; }
   void draw(cg::Context& ctx, const cg::Rect&) override {
     text.draw(ctx, bounds(), kWrap, lines);
+  }
+  const std::string& shownString() const override { return text.string(); }
+  std::optional<std::string> textCut() const override {
+    if (text.runs().empty()) return std::nullopt;
+    const cg::TextAttributes& attributes = text.runs().front().attributes;
+    return ui::textCut(text, bounds().size, lines, [&](const std::string& word) {
+      return cg::AttributedString(word, attributes).boundingRect({1e9, 1e9}, 0, 1).width();
+    });
   }
   cg::AttributedString text;
   int lines = 0;

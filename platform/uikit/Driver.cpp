@@ -5,8 +5,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Host.h"
-#include "platform/uikit/Label.h"
 #include "platform/uikit/Renderer.h"
+#include "platform/uikit/TextCut.h"
 #include "platform/uikit/Timing.h"
 
 namespace ui {
@@ -75,10 +75,10 @@ namespace {
 
 void collectClipped(const View& v, const cg::Rect& window, std::vector<std::string>& out) {
   if (v.isHidden() || v.alpha() < 0.01) return;
-  if (const auto* label = dynamic_cast<const Label*>(&v)) {
-    const cg::Rect frame = label->convert(label->bounds(), nullptr);
+  if (const auto* text = dynamic_cast<const TextShowing*>(&v)) {
+    const cg::Rect frame = v.convert(v.bounds(), nullptr);
     if (frame.intersects(window))
-      if (auto why = label->textCut()) out.push_back("\"" + label->text() + "\": " + *why);
+      if (auto why = text->textCut()) out.push_back("\"" + text->shownString() + "\": " + *why);
   }
   for (const auto& sub : v.subviews()) collectClipped(*sub, window, out);
 }

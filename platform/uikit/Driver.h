@@ -36,9 +36,9 @@ class Driver {
   std::shared_ptr<View> require(const std::string& accessibilityIdentifier);
   // The frontmost shown view whose accessibility label is `label`, or null.
   std::shared_ptr<View> findByLabel(const std::string& label);
-  // The texts of shown labels that their frames cut: a line wider
-  // than the label, more lines than fit its height or its line limit, or a word broken because
-  // it is wider than the label. Empty when every text shows whole.
+  // The texts of shown labels and other text views (ui::TextShowing) that their frames cut: a line
+  // wider than the label, more lines than fit its height or its line limit, or a word broken
+  // because it is wider than the label. Empty when every text shows whole.
   std::vector<std::string> clippedTexts();
   // The centre of the view, in window coordinates.
   cg::Point centerOf(const View& v);

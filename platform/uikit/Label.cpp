@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/TextCut.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
@@ -79,40 +80,18 @@ Font Label::shownFont() const {
 }
 
 std::optional<std::string> Label::textCut() const {
-  const cg::Size room = bounds().size;
-  if (text_.empty() || room.width <= 0 || room.height <= 0) return std::nullopt;
-  constexpr double kSlack = 0.5;
-  constexpr unsigned kWrap = cg::kStringDrawingUsesLineFragmentOrigin;
   const cg::Color color = detail::toCG(textColor_, traitCollection());
-  const auto shown = [&](const std::string& text) {
-    return attributed_
-               ? shownText()
-               : detail::attributed(text, shownFont(), color, alignment_,
-                                    LineBreakMode::byWordWrapping, kerning_, lineHeightMultiple_);
+  const auto shown = [&](const std::string& text, const Font& font) {
+    return detail::attributed(text, font, color, alignment_, LineBreakMode::byWordWrapping,
+                              kerning_, lineHeightMultiple_);
   };
-  const cg::AttributedString whole = shown(text_);
-  if (lines_ == 1) {
-    if (whole.boundingRect({1e9, 1e9}, 0, 1).width() > room.width + kSlack)
-      return "wider than its label";
-    return std::nullopt;
-  }
-  for (size_t start = 0; start < text_.size();) {
-    const size_t end = std::min(text_.find_first_of(" \n", start), text_.size());
-    const std::string word = text_.substr(start, end - start);
-    if (!word.empty() &&
-        detail::attributed(word, attributed_ ? font_ : shownFont(), color, alignment_,
-                           LineBreakMode::byWordWrapping, kerning_, lineHeightMultiple_)
-                .boundingRect({1e9, 1e9}, 0, 1)
-                .width() > room.width + kSlack)
-      return "a word wider than its label";
-    start = end + 1;
-  }
-  const double needed = whole.boundingRect({room.width, 1e9}, kWrap, 0).height();
-  if (needed > room.height + kSlack) return "taller than its label";
-  if (lines_ > 1 &&
-      needed > whole.boundingRect({room.width, 1e9}, kWrap, int(lines_)).height() + kSlack)
-    return "more lines than its limit";
-  return std::nullopt;
+  const auto wordWidth = [&](const std::string& word) {
+    return shown(word, attributed_ ? font_ : shownFont()).boundingRect({1e9, 1e9}, 0, 1).width();
+  };
+  // A label that wraps at characters breaks long words by design.
+  const bool breaksWords = lineBreak_ == LineBreakMode::byCharWrapping;
+  return ui::textCut(attributed_ ? shownText() : shown(text_, shownFont()), bounds().size,
+                     int(lines_), breaksWords ? nullptr : std::function(wordWidth));
 }
 
 cg::Size Label::sizeThatFits(cg::Size size) const {

@@ -6,17 +6,19 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
+#include "platform/uikit/TextCut.h"
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/View.h"
 
 namespace ui {
 
 // UILabel. Text is drawn vertically centred in the bounds, as UIKit does.
-class Label : public View {
+class Label : public View, public TextShowing {
  public:
   static std::shared_ptr<Label> make(const cg::Rect& frame = {});
 
   const std::string& text() const { return text_; }
+  const std::string& shownString() const override { return text_; }
   // Plain text replaces any attributed text.
   void setText(std::string t);
   // Attributed text (fonts, colours, kerning, underline per run); its string becomes `text`.
@@ -49,7 +51,7 @@ class Label : public View {
   // Why the text, as drawn, does not show whole in the bounds: a single line wider than them,
   // more lines than fit their height or the line limit, or a word wider than the bounds and
   // so broken; nothing when it shows whole.
-  std::optional<std::string> textCut() const;
+  std::optional<std::string> textCut() const override;
 
   cg::Size sizeThatFits(cg::Size size) const override;
   cg::Size intrinsicContentSize() const override;
