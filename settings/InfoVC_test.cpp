@@ -17,10 +17,12 @@
 #include "platform/uikit/PresentationController.h"
 #include "settings/HelpCenterVC.h"
 #include "settings/SettingsScreens.h"
+#include "settings/ToolDetailsVC.h"
 #include "settings/WebPages.h"
 #include "settings/WhatsnewVC.h"
 #include "ui/MirvokButton.h"
 #include "ui/ZLLabel.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -201,6 +203,45 @@ TEST_F(InfoVCTest, HelpCentreAndNewsOpenOverTheMenu) {
   d.runUntilIdle();
   ASSERT_TRUE(d.alert());
   EXPECT_EQ(d.alert()->alertTitle, "What feature would you like to see in Mirvok?");
+}
+
+TEST_F(InfoVCTest, EveryPageSaysWhereItOpenedAndOpensAgain) {
+  test::loadBundleOnce();
+  auto info = make();
+  ui::Driver d(info);
+  const auto showTool = [&] {
+    auto tool = std::static_pointer_cast<ToolDetailsVC>(
+        ui::Storyboard::instantiate("Main", ToolDetailsVC::kIdentifier));
+    tool->setTool("Grain");
+    info->present(tool, false);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> open;
+    const char* path;
+  } pages[] = {{"help centre", [&] { d.tap("info.support"); }, "/helpcenter/"},
+               {"news", [&] { d.tap("info.whatsNew"); }, "/news/"},
+               {"tool", showTool, "/effects/grain/"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    auto& app = ui::Application::shared();
+    app.reset();
+    page.open();
+    d.advance(1);
+    ASSERT_TRUE(info->presentedViewController());
+    const auto opened = std::dynamic_pointer_cast<ui::Label>(d.require("web.opened"));
+    const auto address = std::dynamic_pointer_cast<ui::Label>(d.require("web.address"));
+    ASSERT_TRUE(opened && address);
+    EXPECT_EQ(opened->text(), svc::WebView::kOpenedMessage);
+    ASSERT_EQ(app.openedURLs().size(), 1u);
+    EXPECT_EQ(address->text(), app.openedURLs().front());
+    EXPECT_NE(address->text().find(page.path), std::string::npos);
+    EXPECT_EQ(d.clippedTexts(), std::vector<std::string>{});
+    d.tap("web.openAgain");
+    EXPECT_EQ(app.openedURLs(), std::vector<std::string>(2, address->text()));
+    info->dismiss(false);
+    d.runUntilIdle();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/services/WebView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Label.h"
 
 namespace svc {
 namespace {
@@ -65,6 +66,32 @@ TEST_F(SheetsTest, WebViewHandsAllowedPagesToTheBrowserByArgv) {
   EXPECT_EQ(spawned_[0], (std::vector<std::string>{
                              "xdg-open", "https://mirvok.example/helpcenter/?app=1&device=a%20b;rm"}));
   EXPECT_EQ(web->url()->absoluteString(), "https://mirvok.example/helpcenter/faq");
+}
+
+TEST_F(SheetsTest, WebViewSaysWhetherABrowserTookThePage) {
+  const struct {
+    bool spawns;
+    const char* message;
+  } cases[] = {{true, WebView::kOpenedMessage}, {false, WebView::kNotOpenedMessage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    spawnSucceeds_ = c.spawns;
+    spawned_.clear();
+    auto root = ui::ViewController::make();
+    ui::Driver driver(root);
+    auto web = WebView::make(root->view()->bounds());
+    root->view()->addSubview(web);
+    EXPECT_FALSE(driver.find("web.opened"));  // nothing loaded, nothing said
+    web->load(*fnd::URL::fromString("https://mirvok.example/news/"));
+    driver.runUntilIdle();
+    const auto said = std::dynamic_pointer_cast<ui::Label>(driver.require("web.opened"));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(), c.message);
+    driver.tap("web.openAgain");
+    EXPECT_EQ(spawned_, std::vector<std::vector<std::string>>(
+                            2, {"xdg-open", "https://mirvok.example/news/"}));
+    EXPECT_EQ(web->history().size(), 1u);
+  }
 }
 
 class MailResult final : public MailComposeDelegate {
