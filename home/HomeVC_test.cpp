@@ -31,6 +31,7 @@
 #include "ui/KitCells.h"
 #include "ui/MigrationVC.h"
 #include "ui/testdata/KitEnvironment.h"
+#include "ui/testdata/Screenshots.h"
 
 namespace mirvok {
 namespace {
@@ -152,6 +153,7 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   const auto info = std::dynamic_pointer_cast<ui::Button>(driver_->require("home.info"));
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->image(ui::controlState::normal));
+  test::saveScreenshot(*driver_, "gallery");
 }
 
 TEST_F(HomeVCTest, SelectionDrivesMenuAndCallToAction) {

@@ -23,6 +23,7 @@
 #include "ui/MirvokButton.h"
 #include "ui/ZLLabel.h"
 #include "ui/testdata/KitEnvironment.h"
+#include "ui/testdata/Screenshots.h"
 
 namespace mirvok {
 namespace {
@@ -60,6 +61,7 @@ TEST(InfoTexts, VersionLineAndSheetHeight) {
 }
 
 TEST_F(InfoVCTest, SetsUpItsHeader) {
+  test::loadBundleOnce();  // the screen's own fonts, for whole texts
   auto info = make();
   ui::Driver d(info);
   EXPECT_EQ(info->versionLabel.lock()->text(), infoVersionLine(fnd::Bundle::main().shortVersion()));
@@ -72,6 +74,8 @@ TEST_F(InfoVCTest, SetsUpItsHeader) {
   const auto& paragraph = desc->attributedText()->runs().front().attributes.paragraphStyle;
   ASSERT_TRUE(paragraph);
   EXPECT_EQ(paragraph->lineHeightMultiple, 0.85);
+  EXPECT_EQ(d.clippedTexts(), std::vector<std::string>{});
+  test::saveScreenshot(d, "info");
 }
 
 TEST_F(InfoVCTest, TheLimitedAccessDotFollowsThePhotoAccess) {

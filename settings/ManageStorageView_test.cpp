@@ -10,6 +10,8 @@
 #include "settings/StoragePreviewController.h"
 #include "settings/testdata/StorageDocuments.h"
 #include "settings/testdata/ViewText.h"
+#include "ui/testdata/KitEnvironment.h"
+#include "ui/testdata/Screenshots.h"
 
 namespace mirvok {
 namespace {
@@ -29,14 +31,18 @@ class ManageStorageViewTest : public test::StorageFixture {
 };
 
 TEST_F(ManageStorageViewTest, NoDocuments) {
+  test::loadBundleOnce();  // the screen's own fonts, for whole texts
   ui::Driver d(sui::HostingController::make(ManageStorageView{}));
   measured(d);
   EXPECT_EQ(labelText(d, "storage.counts"), "0 PHOTOS / 0 VIDEOS");
   EXPECT_TRUE(d.find("storage.empty"));
   EXPECT_EQ(labelText(d, "storage.total"), "Zero KB");
+  EXPECT_EQ(d.clippedTexts(), std::vector<std::string>{});
+  test::saveScreenshot(d, "storage-empty");
 }
 
 TEST_F(ManageStorageViewTest, ListsSortsAndDeletesWithAConfirmation) {
+  test::loadBundleOnce();
   addPhoto("small", 100);
   addPhoto("big", 50, 400000);
   addVideo("clip", 200, 42, 0, 1000);
@@ -49,6 +55,8 @@ TEST_F(ManageStorageViewTest, ListsSortsAndDeletesWithAConfirmation) {
   // Largest first: the big photo, then by size.
   EXPECT_NE(labelText(d, "storage.size.0"), "…");
   EXPECT_NE(labelText(d, "storage.meta.1").find("0:42"), std::string::npos);
+  EXPECT_EQ(d.clippedTexts(), std::vector<std::string>{});
+  test::saveScreenshot(d, "storage-list");
 
   d.tap("storage.delete.0");
   d.advance(1);

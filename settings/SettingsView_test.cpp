@@ -16,6 +16,8 @@
 #include "settings/NotificationsModel.h"
 #include "settings/testdata/StorageDocuments.h"
 #include "settings/testdata/ViewText.h"
+#include "ui/testdata/KitEnvironment.h"
+#include "ui/testdata/Screenshots.h"
 
 namespace mirvok {
 namespace {
@@ -87,6 +89,7 @@ class SettingsViewTest : public test::StorageFixture {
 };
 
 TEST_F(SettingsViewTest, EmptyDefaults) {
+  test::loadBundleOnce();  // the sheet's own fonts, for whole texts
   std::vector<double> heights;
   ui::Driver d(sheet(&heights));
   EXPECT_EQ(descendant<ui::SegmentedControl>(d.find("settings.appearance"))->selectedSegmentIndex(), 0);
@@ -101,6 +104,8 @@ TEST_F(SettingsViewTest, EmptyDefaults) {
   EXPECT_EQ(descendant<ui::Button>(d.find("settings.photos"))->currentTitle(), "ALLOW");
   ASSERT_FALSE(heights.empty());
   EXPECT_GT(heights.back(), 0);
+  EXPECT_EQ(d.clippedTexts(), std::vector<std::string>{});
+  test::saveScreenshot(d, "settings");
 }
 
 TEST_F(SettingsViewTest, SwitchesAndAppearanceWriteTheirKeys) {
