@@ -8,6 +8,7 @@
 #include "app/LaunchArguments.h"
 #include "app/ShellTesting.h"
 #include "app/ShortLinkResolving.h"
+#include "app/testdata/FakeCatalogSyncing.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -16,16 +17,7 @@ namespace {
 
 using testing::ShellFixture;
 
-class FakeCatalog : public EditsCatalogSyncing {
- public:
-  std::optional<fnd::Date> lastSyncAttempt() const override { return last; }
-  void sync() override {
-    ++syncs;
-    last = fnd::Date::now();
-  }
-  std::optional<fnd::Date> last;
-  int syncs = 0;
-};
+using FakeCatalog = test::FakeCatalogSyncing;
 
 class FakeResolver : public ShortLinkResolving {
  public:

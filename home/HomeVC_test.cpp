@@ -9,6 +9,7 @@
 #include "Model/KivImageCore.h"
 #include "Model/MirvokVideo.h"
 #include "app/EditsCatalogSyncing.h"
+#include "app/testdata/FakeCatalogSyncing.h"
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreens.h"
@@ -384,16 +385,7 @@ TEST_F(HomeVCTest, NotifyMeSchedulesTheRemindersOnlyWhenGranted) {
 }
 
 TEST_F(HomeVCTest, AppearingSyncsTheCatalogAtMostOnceAMinute) {
-  struct Catalog : EditsCatalogSyncing {
-    std::optional<fnd::Date> lastSyncAttempt() const override { return last; }
-    void sync() override {
-      ++syncs;
-      last = fnd::Date::now();
-    }
-    std::optional<fnd::Date> last;
-    int syncs = 0;
-  };
-  const auto catalog = std::make_shared<Catalog>();
+  const auto catalog = std::make_shared<test::FakeCatalogSyncing>();
   EditsCatalogSyncing::install(catalog);
   show();
   EXPECT_EQ(catalog->syncs, 1);  // never tried
