@@ -96,6 +96,9 @@ Layout makeLayout(TextEngine& e, const std::string& text,
   }
   if (para.lineHeightMultiple > 0)
     insert(list, pango_attr_line_height_new(para.lineHeightMultiple), 0, text.size());
+  // Breaking at any character adds no hyphen, as in TextKit: an address wraps as it is.
+  if (para.lineBreakMode == LineBreakMode::ByCharWrapping)
+    insert(list, pango_attr_insert_hyphens_new(FALSE), 0, text.size());
   pango_layout_set_attributes(layout.get(), list);
   pango_attr_list_unref(list);
   // With the font's leading, each line is ascender − descender + leading tall, as in TextKit.

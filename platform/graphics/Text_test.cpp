@@ -119,6 +119,18 @@ TEST(AttributedString, WrapsAtTheWidthAndLimitsLines) {
   EXPECT_GT(AttributedString("ab\xff\xfe", {sans(14)}).boundingRect(kHuge, kOptions).width(), 0);
 }
 
+TEST(AttributedString, BreakingAtAnyCharacterAddsNoHyphen) {
+  // Ten letters in a width of five: two lines, unless each break also made room for a hyphen.
+  TextAttributes attributes{sans(14)};
+  const double five = AttributedString("xxxxx", attributes).size().width;
+  ParagraphStyle chars;
+  chars.lineBreakMode = LineBreakMode::ByCharWrapping;
+  attributes.paragraphStyle = chars;
+  const AttributedString text("xxxxxxxxxx", attributes);
+  const double line = text.boundingRect(kHuge, kOptions).height();
+  EXPECT_NEAR(text.boundingRect({five + 1, 1e9}, kOptions).height(), 2 * line, 1.0);
+}
+
 TEST(AttributedString, TruncationWrapsAndMarksOnlyTheLastLineThatFits) {
   TextAttributes a{sans(14)};
   ParagraphStyle p;
