@@ -223,7 +223,7 @@ TEST_F(InfoVCTest, EveryPageSaysWhereItOpenedAndOpensAgain) {
     const char* name;
     std::function<void()> open;
     const char* path;
-  } pages[] = {{"help centre", [&] { d.tap("info.support"); }, "/helpcenter/"},
+  } pages[] = {{"help-centre", [&] { d.tap("info.support"); }, "/helpcenter/"},
                {"news", [&] { d.tap("info.whatsNew"); }, "/news/"},
                {"tool", showTool, "/effects/grain/"}};
   for (const auto& page : pages) {
@@ -241,6 +241,7 @@ TEST_F(InfoVCTest, EveryPageSaysWhereItOpenedAndOpensAgain) {
     EXPECT_EQ(address->text(), app.openedURLs().front());
     EXPECT_NE(address->text().find(page.path), std::string::npos);
     EXPECT_EQ(d.clippedTexts(), std::vector<std::string>{});
+    test::saveScreenshot(d, std::string("page-") + page.name);
     d.tap("web.openAgain");
     EXPECT_EQ(app.openedURLs(), std::vector<std::string>(2, address->text()));
     info->dismiss(false);
