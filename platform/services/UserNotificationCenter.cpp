@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace svc {
@@ -47,11 +51,16 @@ std::vector<int> candidates(const std::optional<int>& wanted, bool belowLowestGi
 
 const char* statusName(AuthorizationStatus s) {
   switch (s) {
-    case AuthorizationStatus::notDetermined: return "notDetermined";
-    case AuthorizationStatus::denied: return "denied";
-    case AuthorizationStatus::authorized: return "authorized";
-    case AuthorizationStatus::provisional: return "provisional";
-    case AuthorizationStatus::ephemeral: return "ephemeral";
+    case AuthorizationStatus::notDetermined:
+      return "notDetermined";
+    case AuthorizationStatus::denied:
+      return "denied";
+    case AuthorizationStatus::authorized:
+      return "authorized";
+    case AuthorizationStatus::provisional:
+      return "provisional";
+    case AuthorizationStatus::ephemeral:
+      return "ephemeral";
   }
   return "denied";
 }
@@ -59,6 +68,75 @@ const char* statusName(AuthorizationStatus s) {
 bool allowed(AuthorizationStatus s) {
   return s == AuthorizationStatus::authorized || s == AuthorizationStatus::provisional ||
          s == AuthorizationStatus::ephemeral;
+}
+
+const fnd::Logger& logger() {
+  static const fnd::Logger l("com.mirvok.services", "notifications");
+  return l;
+}
+
+std::filesystem::path storedFile() {
+  return fnd::Container::applicationSupport() / "Notifications" / "pending.json";
+}
+
+fnd::Json encodeComponents(const DateComponents& c) {
+  fnd::Json j = fnd::Json::object();
+  const std::pair<const char*, const std::optional<int>*> fields[] = {
+      {"year", &c.year},     {"month", &c.month},   {"day", &c.day},        {"hour", &c.hour},
+      {"minute", &c.minute}, {"second", &c.second}, {"weekday", &c.weekday}};
+  for (const auto& [name, value] : fields)
+    if (*value) j[name] = **value;
+  return j;
+}
+
+DateComponents decodeComponents(const fnd::Json& j) {
+  DateComponents c;
+  const std::pair<const char*, std::optional<int>*> fields[] = {
+      {"year", &c.year},     {"month", &c.month},   {"day", &c.day},        {"hour", &c.hour},
+      {"minute", &c.minute}, {"second", &c.second}, {"weekday", &c.weekday}};
+  for (const auto& [name, value] : fields)
+    if (j.contains(name)) *value = j.at(name).get<int>();
+  return c;
+}
+
+fnd::Json encodeRequest(const NotificationRequest& r, fnd::Date fireDate) {
+  fnd::Json j = {{"identifier", r.identifier},     {"title", r.content.title},
+                 {"body", r.content.body},         {"defaultSound", r.content.defaultSound},
+                 {"userInfo", r.content.userInfo}, {"fireDate", fireDate.timeIntervalSince1970()}};
+  if (const auto* interval = std::get_if<TimeIntervalTrigger>(&r.trigger)) {
+    j["trigger"] = {{"interval", interval->timeInterval}, {"repeats", interval->repeats}};
+  } else if (const auto* calendar = std::get_if<CalendarTrigger>(&r.trigger)) {
+    j["trigger"] = {{"calendar", encodeComponents(calendar->dateMatching)},
+                    {"repeats", calendar->repeats}};
+    // The device's zone stays the device's; any other is a fixed offset.
+    if (!(calendar->timeZone == fnd::TimeZone::current()))
+      j["trigger"]["zoneOffset"] = calendar->timeZone.secondsFromGMT(fireDate);
+  }
+  return j;
+}
+
+// Throws on a malformed entry.
+std::pair<NotificationRequest, fnd::Date> decodeRequest(const fnd::Json& j) {
+  NotificationRequest r;
+  r.identifier = j.at("identifier").get<std::string>();
+  r.content.title = j.at("title").get<std::string>();
+  r.content.body = j.at("body").get<std::string>();
+  r.content.defaultSound = j.at("defaultSound").get<bool>();
+  r.content.userInfo = j.at("userInfo").get<std::map<std::string, std::string>>();
+  if (j.contains("trigger")) {
+    const auto& t = j.at("trigger");
+    const bool repeats = t.at("repeats").get<bool>();
+    if (t.contains("interval")) {
+      r.trigger = TimeIntervalTrigger{t.at("interval").get<double>(), repeats};
+    } else {
+      CalendarTrigger calendar{decodeComponents(t.at("calendar")), repeats};
+      if (t.contains("zoneOffset"))
+        calendar.timeZone = fnd::TimeZone::secondsFromGMT(t.at("zoneOffset").get<int>());
+      r.trigger = calendar;
+    }
+  }
+  if (r.identifier.empty()) throw std::invalid_argument("no identifier");
+  return {std::move(r), fnd::Date::fromTimeIntervalSince1970(j.at("fireDate").get<double>())};
 }
 
 }  // namespace
@@ -118,7 +196,8 @@ void UserNotificationCenter::requestAuthorization(
     unsigned options, std::function<void(bool, const std::optional<fnd::Error>&)> completion) {
   auto current = status();
   if (current == AuthorizationStatus::notDetermined ||
-      (current == AuthorizationStatus::provisional && !(options & AuthorizationOption::provisional))) {
+      (current == AuthorizationStatus::provisional &&
+       !(options & AuthorizationOption::provisional))) {
     if (options & AuthorizationOption::provisional) {
       current = AuthorizationStatus::provisional;  // granted quietly, as the system does
     } else {
@@ -162,6 +241,7 @@ void UserNotificationCenter::add(NotificationRequest request,
     fireDate = now;
   }
   std::optional<fnd::Error> error;
+  std::vector<Pending> loaded;
   if (!refusal.empty()) {
     error.emplace(refusal + " (\"" + request.identifier + "\")");
   } else {
@@ -169,9 +249,12 @@ void UserNotificationCenter::add(NotificationRequest request,
     const std::string id = request.identifier;
     {
       std::lock_guard lock(mutex_);
+      loaded = loadLocked();
       generation = nextGeneration_++;
       pending_[id] = {std::move(request), *fireDate, generation};
+      saveLocked();
     }
+    scheduleAll(loaded);
     schedule(id, generation, *fireDate);
   }
   if (completion) fnd::DispatchQueue::main()->async([completion, error] { completion(error); });
@@ -179,7 +262,8 @@ void UserNotificationCenter::add(NotificationRequest request,
 
 void UserNotificationCenter::schedule(const std::string& identifier, std::uint64_t generation,
                                       fnd::Date fireDate) {
-  const double delay = std::max(0.0, fireDate.timeIntervalSinceReferenceDate() - fnd::Clock::wallSeconds());
+  const double delay =
+      std::max(0.0, fireDate.timeIntervalSinceReferenceDate() - fnd::Clock::wallSeconds());
   fnd::DispatchQueue::main()->asyncAfter(delay, [weak = weak_from_this(), identifier, generation] {
     if (auto self = weak.lock()) self->fire(identifier, generation);
   });
@@ -194,49 +278,146 @@ void UserNotificationCenter::fire(const std::string& identifier, std::uint64_t g
     const auto it = pending_.find(identifier);
     if (it == pending_.end() || it->second.generation != generation) return;  // removed or replaced
     Pending& p = it->second;
-    const bool deliver = allowed(status());
-    if (deliver) {
+    if (allowed(status())) {
       delivered = Notification{p.request, p.fireDate};
       delivered_.push_back(*delivered);
       delegate = delegate_.lock();
     }
+    // A repeating request that was due while the app was closed fires once, then at its next
+    // time after now.
+    const fnd::Date now(fnd::Clock::wallSeconds());
     std::optional<fnd::Date> next;
     if (const auto* interval = std::get_if<TimeIntervalTrigger>(&p.request.trigger);
-        interval && interval->repeats)
-      next = p.fireDate + interval->timeInterval;
+        interval && interval->repeats) {
+      const double late = std::max(0.0, now - p.fireDate);
+      next = p.fireDate + interval->timeInterval * (std::floor(late / interval->timeInterval) + 1);
+    }
     if (const auto* calendar = std::get_if<CalendarTrigger>(&p.request.trigger);
         calendar && calendar->repeats)
-      next = calendar->nextTriggerDate(p.fireDate);
+      next = calendar->nextTriggerDate(std::max(now, p.fireDate));
     if (next) {
       p.fireDate = *next;
       again.emplace(p.generation, *next);
     } else {
       pending_.erase(it);
     }
+    saveLocked();
   }
   if (again) schedule(identifier, again->first, again->second);
-  if (delegate && delivered) delegate->willPresent(*this, *delivered, [](unsigned) {});
+  if (delivered) present(*delivered, std::move(delegate));
+}
+
+void UserNotificationCenter::present(const Notification& notification,
+                                     std::shared_ptr<UserNotificationCenterDelegate> delegate) {
+  std::function<void(const Notification&)> presenter;
+  {
+    std::lock_guard lock(mutex_);
+    presenter = presenter_;
+  }
+  if (!delegate) {
+    if (presenter) presenter(notification);
+    return;
+  }
+  delegate->willPresent(*this, notification, [presenter, notification](unsigned options) {
+    if (presenter && (options & PresentationOption::presentBanner)) presenter(notification);
+  });
+}
+
+void UserNotificationCenter::setPresenter(std::function<void(const Notification&)> presenter) {
+  std::lock_guard lock(mutex_);
+  presenter_ = std::move(presenter);
+}
+
+void UserNotificationCenter::restorePending() {
+  std::vector<Pending> loaded;
+  {
+    std::lock_guard lock(mutex_);
+    loaded_ = false;  // what is kept may have changed since it was read
+    loaded = loadLocked();
+  }
+  scheduleAll(loaded);
+}
+
+std::vector<UserNotificationCenter::Pending> UserNotificationCenter::loadLocked() {
+  if (loaded_) return {};
+  loaded_ = true;
+  const auto file = storedFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  std::vector<Pending> loaded;
+  try {
+    const auto stored = fnd::parseJSON(fnd::readString(file));
+    for (const auto& entry : stored.at("pending")) {
+      try {
+        auto [request, fireDate] = decodeRequest(entry);
+        if (pending_.count(request.identifier)) continue;  // added in this run before
+        const std::string id = request.identifier;
+        Pending p{std::move(request), fireDate, nextGeneration_++};
+        loaded.push_back(p);
+        pending_.emplace(id, std::move(p));
+      } catch (const std::exception& e) {
+        logger().error(std::string("a kept notification request is unreadable, skipped: ") +
+                       e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    // Kept aside, so a later look can still find what it held.
+    auto aside = file;
+    aside += ".unreadable";
+    std::filesystem::rename(file, aside, ec);
+    logger().error("the kept notification requests are unreadable (" + std::string(e.what()) +
+                   "); moved to " + aside.string());
+  }
+  return loaded;
+}
+
+void UserNotificationCenter::saveLocked() const {
+  fnd::Json all = fnd::Json::array();
+  for (const auto& [id, p] : pending_) all.push_back(encodeRequest(p.request, p.fireDate));
+  try {
+    const auto file = storedFile();
+    std::filesystem::create_directories(file.parent_path());
+    fnd::writeAtomically(file, fnd::Json{{"pending", all}}.dump(2));
+  } catch (const std::exception& e) {
+    logger().error(std::string("cannot keep the pending notification requests: ") + e.what());
+  }
+}
+
+void UserNotificationCenter::scheduleAll(const std::vector<Pending>& loaded) {
+  for (const auto& p : loaded) schedule(p.request.identifier, p.generation, p.fireDate);
 }
 
 void UserNotificationCenter::getPendingNotificationRequests(
     std::function<void(const std::vector<NotificationRequest>&)> completion) {
   std::vector<NotificationRequest> out;
+  std::vector<Pending> loaded;
   {
     std::lock_guard lock(mutex_);
+    loaded = loadLocked();
     for (const auto& [id, p] : pending_) out.push_back(p.request);
   }
+  scheduleAll(loaded);
   fnd::DispatchQueue::main()->async([completion, out] { completion(out); });
 }
 
 void UserNotificationCenter::removePendingNotificationRequests(
     const std::vector<std::string>& identifiers) {
-  std::lock_guard lock(mutex_);
-  for (const auto& id : identifiers) pending_.erase(id);
+  std::vector<Pending> loaded;
+  {
+    std::lock_guard lock(mutex_);
+    loaded = loadLocked();
+    for (const auto& id : identifiers) pending_.erase(id);
+    saveLocked();
+  }
+  // What is left is scheduled; what was removed finds itself gone when its time comes.
+  scheduleAll(loaded);
 }
 
 void UserNotificationCenter::removeAllPendingNotificationRequests() {
   std::lock_guard lock(mutex_);
+  loadLocked();
   pending_.clear();
+  saveLocked();
 }
 
 std::vector<Notification> UserNotificationCenter::deliveredNotifications() const {
@@ -244,7 +425,8 @@ std::vector<Notification> UserNotificationCenter::deliveredNotifications() const
   return delivered_;
 }
 
-void UserNotificationCenter::respond(const std::string& identifier, std::function<void()> completion) {
+void UserNotificationCenter::respond(const std::string& identifier,
+                                     std::function<void()> completion) {
   std::optional<Notification> tapped;
   std::shared_ptr<UserNotificationCenterDelegate> delegate;
   {

@@ -83,7 +83,8 @@ class UserNotificationCenterDelegate {
 // The local notification centre. There is no permission dialog on the desktop: the first
 // request takes the setting kAnswerSetting ("authorized", "denied" or "ephemeral"; authorized when
 // unset) and keeps the result. Pending requests fire on fnd::Clock, on the main queue. Callbacks
-// run on the main queue.
+// run on the main queue. Pending requests are kept in the app's home, so a later run delivers
+// those whose time passed while the app was closed.
 class UserNotificationCenter : public std::enable_shared_from_this<UserNotificationCenter> {
  public:
   static constexpr const char* kAnswerSetting = "notificationAuthorizationAnswer";
@@ -92,8 +93,9 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
 
   void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate);
 
-  void requestAuthorization(unsigned options,
-                            std::function<void(bool granted, const std::optional<fnd::Error>&)> completion);
+  void requestAuthorization(
+      unsigned options,
+      std::function<void(bool granted, const std::optional<fnd::Error>&)> completion);
   void getNotificationSettings(std::function<void(const NotificationSettings&)> completion);
 
   // Adds or replaces (by identifier) a pending request. Refused, with an error: an empty
@@ -109,6 +111,14 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   // The user taps the delivered notification `identifier`: the delegate's didReceive runs.
   void respond(const std::string& identifier, std::function<void()> completion = {});
 
+  // Shows delivered notifications outside the process (on the desktop): each one the delegate
+  // presents as a banner, or every one while there is no delegate. Runs on the main queue.
+  void setPresenter(std::function<void(const Notification&)> presenter);
+  // Takes up the pending requests an earlier run kept (those not pending here already): those
+  // whose time passed are delivered now, the others at their time. Every other call takes them
+  // up once first too; this one makes sure it happens at the start.
+  void restorePending();
+
   UserNotificationCenter() = default;  // use current()
 
  private:
@@ -120,9 +130,17 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   AuthorizationStatus status() const;
   void schedule(const std::string& identifier, std::uint64_t generation, fnd::Date fireDate);
   void fire(const std::string& identifier, std::uint64_t generation);
+  void present(const Notification& notification,
+               std::shared_ptr<UserNotificationCenterDelegate> delegate);
+  // Reads the kept requests once; returns those to schedule (the caller does, unlocked).
+  std::vector<Pending> loadLocked();
+  void saveLocked() const;
+  void scheduleAll(const std::vector<Pending>& loaded);
 
   mutable std::mutex mutex_;
   std::weak_ptr<UserNotificationCenterDelegate> delegate_;
+  std::function<void(const Notification&)> presenter_;
+  bool loaded_ = false;
   std::map<std::string, Pending> pending_;
   std::vector<Notification> delivered_;
   std::uint64_t nextGeneration_ = 1;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -25,11 +29,17 @@ TEST(CalendarTrigger, NextDateAtAFixedClockAndZone) {
   const std::vector<Case> cases = {
       {"10:00 later today", {.hour = 10, .minute = 0}, plusOne, kStartUnix + 9 * 3600},
       {"00:30 already past: tomorrow", {.hour = 0, .minute = 30}, plusOne, kStartUnix + 84600},
-      {"a full date", {.year = 2026, .month = 1, .day = 4, .hour = 10, .minute = 0}, plusOne,
+      {"a full date",
+       {.year = 2026, .month = 1, .day = 4, .hour = 10, .minute = 0},
+       plusOne,
        kStartUnix + 3 * 86400 + 9 * 3600},
-      {"next Sunday 10:00", {.hour = 10, .minute = 0, .weekday = 1}, plusOne,
+      {"next Sunday 10:00",
+       {.hour = 10, .minute = 0, .weekday = 1},
+       plusOne,
        kStartUnix + 3 * 86400 + 9 * 3600},
-      {"29 February", {.month = 2, .day = 29, .hour = 12}, plusOne,
+      {"29 February",
+       {.month = 2, .day = 29, .hour = 12},
+       plusOne,
        kStartUnix + 789 * 86400 + 11 * 3600},
       {"west of UTC", {.hour = 10}, minusFive, kStartUnix + 15 * 3600},
       {"30 February never comes", {.month = 2, .day = 30}, plusOne, std::nullopt},
@@ -93,9 +103,10 @@ class NotificationCenterTest : public ::testing::Test {
 
 TEST_F(NotificationCenterTest, CalendarRequestFiresOnTheClockAndIsTapped) {
   grant();
-  NotificationRequest request{"mirvok_retention_v2_4", {"Create", "Guide", true, {{"url", "https://example.invalid/x/"}}},
-                              CalendarTrigger{{.hour = 10, .minute = 0}, false,
-                                              fnd::TimeZone::secondsFromGMT(3600)}};
+  NotificationRequest request{
+      "mirvok_retention_v2_4",
+      {"Create", "Guide", true, {{"url", "https://example.invalid/x/"}}},
+      CalendarTrigger{{.hour = 10, .minute = 0}, false, fnd::TimeZone::secondsFromGMT(3600)}};
   ASSERT_FALSE(add(request));
   clock_->advance(9 * 3600 - 1);
   EXPECT_TRUE(delegate_->presented.empty());
@@ -128,7 +139,8 @@ TEST_F(NotificationCenterTest, RefusedRequestsAndWithheldDeliveries) {
   // Without permission a due request is not shown.
   fnd::UserDefaults::standard()->set(UserNotificationCenter::kAnswerSetting, "denied");
   bool granted = true;
-  center_->requestAuthorization(AuthorizationOption::alert, [&](bool g, const auto&) { granted = g; });
+  center_->requestAuthorization(AuthorizationOption::alert,
+                                [&](bool g, const auto&) { granted = g; });
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_FALSE(granted);
   ASSERT_FALSE(add({"quiet", {}, TimeIntervalTrigger{5, false}}));
@@ -151,6 +163,98 @@ TEST_F(NotificationCenterTest, ProvisionalAndEphemeralCountAsAllowed) {
   center_->getNotificationSettings([&](const auto& s) { status = s.authorizationStatus; });
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(status, AuthorizationStatus::ephemeral);
+}
+
+// A later run: a new centre on the same home takes up what the first one kept.
+TEST_F(NotificationCenterTest, PendingRequestsOutliveTheRunAndThoseDueMeanwhileComeAtTheStart) {
+  grant();
+  center_ = std::make_shared<UserNotificationCenter>();
+  ASSERT_FALSE(add({"soon",
+                    {"Soon", "due while closed", true, {{"deeplink", "mirvok://news"}}},
+                    TimeIntervalTrigger{10, false}}));
+  ASSERT_FALSE(add(
+      {"later",
+       {"Later", "not yet", false, {}},
+       CalendarTrigger{{.hour = 10, .minute = 0}, false, fnd::TimeZone::secondsFromGMT(3600)}}));
+  ASSERT_FALSE(add({"hourly", {}, TimeIntervalTrigger{3600, true}}));
+  ASSERT_FALSE(add({"dropped", {}, TimeIntervalTrigger{5, false}}));
+  center_->removePendingNotificationRequests({"dropped"});
+
+  // The app closes (its centre goes with it) and the clock moves on 90 minutes.
+  center_ = std::make_shared<UserNotificationCenter>();
+  ASSERT_TRUE(fnd::FileManager::fileExists(fnd::Container::applicationSupport() / "Notifications"));
+  std::vector<Notification> shown;
+  center_->setPresenter([&](const Notification& n) { shown.push_back(n); });
+  clock_->advance(90 * 60);
+  EXPECT_TRUE(shown.empty());
+
+  center_->restorePending();
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(shown.size(), 2u);  // no delegate: shown as they come
+  std::vector<std::string> ids = {shown[0].request.identifier, shown[1].request.identifier};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"hourly", "soon"}));
+  for (const auto& n : shown)
+    if (n.request.identifier == "soon") {
+      EXPECT_EQ(n.request.content.title, "Soon");
+      EXPECT_EQ(n.request.content.body, "due while closed");
+      EXPECT_EQ(n.request.content.userInfo.at("deeplink"), "mirvok://news");
+    }
+  std::vector<std::string> pending;
+  center_->getPendingNotificationRequests([&](const auto& all) {
+    for (const auto& r : all) pending.push_back(r.identifier);
+  });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(pending, (std::vector<std::string>{"hourly", "later"}));
+
+  // The repeating one comes back at its next hour after now, once; the calendar one at 10:00.
+  shown.clear();
+  clock_->advance(30 * 60);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].request.identifier, "hourly");
+  center_->removePendingNotificationRequests({"hourly"});
+  clock_->advance(9 * 3600 - 120 * 60);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].request.identifier, "later");
+}
+
+TEST_F(NotificationCenterTest, UnreadableKeptRequestsAreSetAsideAndTheRestStillRead) {
+  grant();
+  const auto file = fnd::Container::applicationSupport() / "Notifications" / "pending.json";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pending;
+    bool setAside;
+  };
+  const std::string good =
+      R"({"identifier": "ok", "title": "T", "body": "B", "defaultSound": true, "userInfo": {},)"
+      R"( "fireDate": 1767229200, "trigger": {"interval": 3600, "repeats": false}})";
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"pending\": [", {}, true},
+      {"no list", "[]", {}, true},
+      {"one entry without a title",
+       R"({"pending": [{"identifier": "bad"}, )" + good + "]}",
+       {"ok"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file.parent_path());
+    std::filesystem::create_directories(file.parent_path());
+    fnd::writeAtomically(file, c.text);
+    auto center = std::make_shared<UserNotificationCenter>();
+    fnd::LogCapture log;
+    center->restorePending();
+    std::vector<std::string> pending;
+    center->getPendingNotificationRequests([&](const auto& all) {
+      for (const auto& r : all) pending.push_back(r.identifier);
+    });
+    fnd::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(pending, c.pending);
+    EXPECT_EQ(fnd::FileManager::fileExists(file.string() + ".unreadable"), c.setAside);
+    EXPECT_FALSE(log.records().empty());
+  }
 }
 
 }  // namespace
