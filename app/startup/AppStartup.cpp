@@ -17,6 +17,8 @@
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "platform/av/CaptureDevice.h"
+#include "platform/foundation/Logger.h"
+#include "platform/services/DesktopNotifications.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
 #include "render/photo/RendererWarmUp.h"
@@ -26,6 +28,35 @@
 #include "video/VideoHomeServices.h"
 
 namespace mirvok {
+namespace {
+
+// The desktop's notification service, while the app runs with one.
+std::unique_ptr<svc::DesktopNotifications>& desktopNotifications() {
+  static std::unique_ptr<svc::DesktopNotifications> desktop;
+  return desktop;
+}
+
+// Delivered notifications show on the desktop, and a click on one raises the window and is
+// handled as a tap; the requests an earlier run left pending are taken up.
+void installDesktopNotifications() {
+  const auto center = svc::UserNotificationCenter::current();
+  auto& desktop = desktopNotifications();
+  center->setPresenter({});
+  desktop.reset();
+  if (const auto address = svc::DesktopNotifications::sessionBusAddress()) {
+    desktop = svc::DesktopNotifications::connect(*address, [](const std::string& identifier) {
+      ui::Host::raiseWindow();
+      svc::UserNotificationCenter::current()->respond(identifier);
+    });
+  } else {
+    static const fnd::Logger logger("com.mirvok.app", "notifications");
+    logger.notice("no session bus: notifications stay in the app");
+  }
+  if (desktop) center->setPresenter([raw = desktop.get()](const auto& n) { raw->show(n); });
+  center->restorePending();
+}
+
+}  // namespace
 
 void installAppParts() {
   // Every presentation from here on passes through the kit's sheet adjustment.
@@ -54,6 +85,7 @@ void installAppParts() {
   installQuickVideoEdits();
   installVideoHomeServices();
   installVideoEditor();
+  installDesktopNotifications();
 }
 
 void finishAppWork() {
@@ -63,6 +95,8 @@ void finishAppWork() {
   HomeVC::waitForBackgroundWork();
   // An edit's thumbnail still rendering would outlive what it renders with.
   EditsThumbnailCache::waitForRendersInFlight();
+  svc::UserNotificationCenter::current()->setPresenter({});
+  desktopNotifications().reset();
 }
 
 }  // namespace mirvok

@@ -23,6 +23,7 @@
 namespace ui {
 namespace {
 std::atomic<bool> gStop{false};
+std::atomic<bool> gRaise{false};
 
 const fnd::Logger& logger() {
   static fnd::Logger l("com.mirvok.uikit", "host");
@@ -201,6 +202,11 @@ void Host::loadBundleResources() {
   }
 }
 
+void Host::raiseWindow() {
+  gRaise = true;
+  fnd::RunLoop::main().perform([] {});
+}
+
 void Host::stop() {
   gStop = true;
   fnd::RunLoop::main().perform([] {});  // wakes a loop that waits for work
@@ -235,6 +241,10 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
         sdl && screenSaverAllowed != allow) {
       screenSaverAllowed = allow;
       allow ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
+    }
+    if (gRaise.exchange(false) && sdl) {
+      SDL_RestoreWindow(sdl->window);
+      SDL_RaiseWindow(sdl->window);
     }
     const bool ran = fnd::RunLoop::main().runOnce(sdl ? 0.008 : 0.05);
     const bool layout = window->needsLayout();

@@ -31,6 +31,8 @@ class Host {
   static int run(const std::shared_ptr<Window>& window, const Options& options);
   // Callable from any thread (the signal waiter).
   static void stop();
+  // Brings the window to the front (a notification was clicked); callable from any thread.
+  static void raiseWindow();
 };
 
 }  // namespace ui

@@ -1,0 +1,214 @@
+#include "platform/services/DesktopNotifications.h"
+
+#include <dbus/dbus.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Logger.h"
+
+namespace svc {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kAppName = "mirvok";
+constexpr int kCallTimeoutMs = 5000;
+constexpr int kPollMs = 50;
+
+const fnd::Logger& logger() {
+  static const fnd::Logger l("com.mirvok.services", "desktop-notifications");
+  return l;
+}
+
+struct ErrorGuard {
+  DBusError error;
+  ErrorGuard() { dbus_error_init(&error); }
+  ~ErrorGuard() { dbus_error_free(&error); }
+  std::string text() const { return error.message ? error.message : "unknown error"; }
+};
+
+// Appends an array of strings to a message being built.
+bool appendStrings(DBusMessageIter& args, const std::vector<std::string>& strings) {
+  DBusMessageIter array;
+  if (!dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &array)) return false;
+  for (const auto& s : strings) {
+    const char* c = s.c_str();
+    if (!dbus_message_iter_append_basic(&array, DBUS_TYPE_STRING, &c)) return false;
+  }
+  return dbus_message_iter_close_container(&args, &array);
+}
+
+}  // namespace
+
+struct DesktopNotifications::Bus {
+  DBusConnection* connection = nullptr;
+  ClickHandler onClick;
+  std::mutex mutex;
+  std::deque<Notification> outbox;
+  std::atomic<bool> stopping{false};
+  // Owned by the bus thread: the service's id of each shown notification and back.
+  std::map<std::string, std::uint32_t> shownIds;
+  std::map<std::uint32_t, std::string> identifiers;
+  std::thread thread;
+
+  ~Bus() {
+    stopping = true;
+    if (thread.joinable()) thread.join();
+    if (connection) {
+      dbus_connection_close(connection);
+      dbus_connection_unref(connection);
+    }
+  }
+
+  void serve() {
+    while (!stopping) {
+      std::deque<Notification> batch;
+      {
+        std::lock_guard lock(mutex);
+        batch.swap(outbox);
+      }
+      for (const auto& n : batch) notify(n);
+      if (!dbus_connection_read_write_dispatch(connection, kPollMs)) {
+        logger().error("the session bus went away: notifications stay in the app");
+        return;
+      }
+    }
+  }
+
+  void notify(const Notification& n) {
+    DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "Notify");
+    if (!call) return;
+    const std::string& id = n.request.identifier;
+    const auto shown = shownIds.find(id);
+    const std::uint32_t replaces = shown == shownIds.end() ? 0 : shown->second;
+    const char* app = kAppName;
+    const char* icon = "";
+    const char* summary = n.request.content.title.c_str();
+    const char* body = n.request.content.body.c_str();
+    const std::int32_t expire = -1;
+    DBusMessageIter args, hints;
+    dbus_message_iter_init_append(call, &args);
+    const bool built = dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
+                       dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
+                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
+                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary) &&
+                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body) &&
+                       appendStrings(args, {"default", "Open"}) &&
+                       dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
+                       dbus_message_iter_close_container(&args, &hints) &&
+                       dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
+    if (!built) {
+      dbus_message_unref(call);
+      logger().error("cannot build the desktop notification for \"" + id + "\"");
+      return;
+    }
+    ErrorGuard error;
+    DBusMessage* reply =
+        dbus_connection_send_with_reply_and_block(connection, call, kCallTimeoutMs, &error.error);
+    dbus_message_unref(call);
+    if (!reply) {
+      logger().error("the desktop did not take the notification \"" + id + "\": " + error.text());
+      return;
+    }
+    std::uint32_t shownId = 0;
+    if (dbus_message_get_args(reply, &error.error, DBUS_TYPE_UINT32, &shownId, DBUS_TYPE_INVALID)) {
+      if (replaces && replaces != shownId) identifiers.erase(replaces);
+      shownIds[id] = shownId;
+      identifiers[shownId] = id;
+    } else {
+      logger().error("the desktop's answer to a notification is unreadable: " + error.text());
+    }
+    dbus_message_unref(reply);
+  }
+
+  // Signals of the notification service: a click, or a notification gone.
+  static DBusHandlerResult filter(DBusConnection*, DBusMessage* message, void* data) {
+    auto& bus = *static_cast<Bus*>(data);
+    ErrorGuard error;
+    if (dbus_message_is_signal(message, kService, "ActionInvoked")) {
+      std::uint32_t shownId = 0;
+      const char* action = nullptr;
+      if (!dbus_message_get_args(message, &error.error, DBUS_TYPE_UINT32, &shownId,
+                                 DBUS_TYPE_STRING, &action, DBUS_TYPE_INVALID))
+        return DBUS_HANDLER_RESULT_HANDLED;
+      const auto it = bus.identifiers.find(shownId);
+      if (it != bus.identifiers.end() && std::string(action) == "default" && bus.onClick)
+        fnd::DispatchQueue::main()->async(
+            [onClick = bus.onClick, identifier = it->second] { onClick(identifier); });
+      return DBUS_HANDLER_RESULT_HANDLED;
+    }
+    if (dbus_message_is_signal(message, kService, "NotificationClosed")) {
+      std::uint32_t shownId = 0, reason = 0;
+      if (dbus_message_get_args(message, &error.error, DBUS_TYPE_UINT32, &shownId, DBUS_TYPE_UINT32,
+                                &reason, DBUS_TYPE_INVALID)) {
+        if (const auto it = bus.identifiers.find(shownId); it != bus.identifiers.end()) {
+          bus.shownIds.erase(it->second);
+          bus.identifiers.erase(it);
+        }
+      }
+      return DBUS_HANDLER_RESULT_HANDLED;
+    }
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  }
+};
+
+std::optional<std::string> DesktopNotifications::sessionBusAddress() {
+  if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return std::string(a);
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const auto socket = std::filesystem::path(runtime) / "bus";
+    std::error_code ec;
+    if (std::filesystem::is_socket(socket, ec)) return "unix:path=" + socket.string();
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<DesktopNotifications> DesktopNotifications::connect(const std::string& address,
+                                                                    ClickHandler onClick) {
+  static const bool threads = dbus_threads_init_default();
+  (void)threads;
+  auto bus = std::make_unique<Bus>();
+  bus->onClick = std::move(onClick);
+  ErrorGuard error;
+  bus->connection = dbus_connection_open_private(address.c_str(), &error.error);
+  if (!bus->connection) {
+    logger().notice("no session bus at " + address + " (" + error.text() +
+                    "): notifications stay in the app");
+    return nullptr;
+  }
+  dbus_connection_set_exit_on_disconnect(bus->connection, FALSE);
+  if (!dbus_bus_register(bus->connection, &error.error)) {
+    logger().notice("cannot join the session bus (" + error.text() +
+                    "): notifications stay in the app");
+    return nullptr;
+  }
+  dbus_bus_add_match(bus->connection, "type='signal',interface='org.freedesktop.Notifications'",
+                     &error.error);
+  if (dbus_error_is_set(&error.error)) {
+    logger().notice("cannot hear the desktop's notification service (" + error.text() +
+                    "): notifications stay in the app");
+    return nullptr;
+  }
+  if (!dbus_connection_add_filter(bus->connection, &Bus::filter, bus.get(), nullptr))
+    return nullptr;
+  bus->thread = std::thread([raw = bus.get()] { raw->serve(); });
+  return std::unique_ptr<DesktopNotifications>(new DesktopNotifications(std::move(bus)));
+}
+
+DesktopNotifications::DesktopNotifications(std::unique_ptr<Bus> bus) : bus_(std::move(bus)) {}
+
+DesktopNotifications::~DesktopNotifications() = default;
+
+void DesktopNotifications::show(const Notification& notification) {
+  std::lock_guard lock(bus_->mutex);
+  bus_->outbox.push_back(notification);
+}
+
+}  // namespace svc
