@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   }
 
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
+  // The display's scale is known before the app's parts size anything by it.
+  ui::Host::openDisplay(hostOptions);
   mirvok::installAppParts();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),

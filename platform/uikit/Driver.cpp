@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TextCut.h"
 #include "platform/uikit/Timing.h"
 
@@ -223,9 +224,9 @@ bool Driver::chooseAlertAction(const std::string& title) {
   return false;
 }
 
-bool Driver::screenshot(const std::string& path, double scale) {
+bool Driver::screenshot(const std::string& path, std::optional<double> scale) {
   runUntilIdle();
-  return Renderer::writePNG(*window_, scale, path);
+  return Renderer::writePNG(*window_, scale.value_or(Screen::main().scale), path);
 }
 
 }  // namespace ui

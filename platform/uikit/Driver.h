@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ class Driver {
   // Chooses the top alert's action by title and lets the dismissal finish; false when none.
   bool chooseAlertAction(const std::string& title);
 
-  [[nodiscard]] bool screenshot(const std::string& path, double scale = 2);
+  // Writes the window as PNG at `scale` pixels per point (none: the main screen's).
+  [[nodiscard]] bool screenshot(const std::string& path, std::optional<double> scale = {});
 
  private:
   void touch(int64_t finger, Touch::Phase phase, cg::Point p);

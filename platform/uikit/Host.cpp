@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -43,7 +45,9 @@ struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  int pixelWidth = 0, pixelHeight = 0;
+  int textureWidth = 0, textureHeight = 0;
+  double scale = 1;          // pixels per point
+  double unitsPerPoint = 1;  // the window's coordinates (mouse) per point
   ~SdlWindow() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -52,7 +56,14 @@ struct SdlWindow {
   }
 };
 
-std::unique_ptr<SdlWindow> openWindow(cg::Size points) {
+// The window openDisplay made, until run() takes it.
+std::unique_ptr<SdlWindow>& openedWindow() {
+  static std::unique_ptr<SdlWindow> w;
+  return w;
+}
+bool gDisplayOpened = false;
+
+std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> setting) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) {
@@ -74,22 +85,44 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points) {
     logger().error(std::string("cannot open the window: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_GetRendererOutputSize(w->renderer, &w->pixelWidth, &w->pixelHeight);
-  w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 w->pixelWidth, w->pixelHeight);
-  if (!w->texture) {
-    logger().error(std::string("cannot make the window's texture: ") + SDL_GetError());
-    return nullptr;
+  // A desktop that scales windows itself draws more pixels than window units.
+  int pixelWidth = 0, pixelHeight = 0;
+  SDL_GetRendererOutputSize(w->renderer, &pixelWidth, &pixelHeight);
+  const double desktopFactor = std::max(1.0, pixelWidth / points.width);
+  if (setting) {
+    w->scale = *setting;
+  } else {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(w->window));
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0) dpi = 0;
+    double fitting = 3;
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.h > 0)
+      fitting = desktopFactor * std::min(usable.w / points.width, usable.h / points.height);
+    w->scale = Host::displayScale(desktopFactor, dpi, fitting);
   }
+  w->unitsPerPoint = w->scale / desktopFactor;
+  if (w->unitsPerPoint != 1)
+    SDL_SetWindowSize(w->window, int(std::lround(points.width * w->unitsPerPoint)),
+                      int(std::lround(points.height * w->unitsPerPoint)));
+  logger().info("drawing at " + std::to_string(w->scale) + " pixels per point");
   SDL_StartTextInput();
   return w;
 }
 
 void present(SdlWindow& w, Window& window) {
-  const double scale = double(w.pixelWidth) / window.bounds().width();
-  auto img = Renderer::render(window, scale);
-  if (!img || img->width() != size_t(w.pixelWidth) || img->height() != size_t(w.pixelHeight))
-    return;
+  auto img = Renderer::render(window, w.scale);
+  if (!img) return;
+  if (!w.texture || int(img->width()) != w.textureWidth || int(img->height()) != w.textureHeight) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  int(img->width()), int(img->height()));
+    if (!w.texture) {
+      logger().error(std::string("cannot make the window's texture: ") + SDL_GetError());
+      return;
+    }
+    w.textureWidth = int(img->width());
+    w.textureHeight = int(img->height());
+  }
   SDL_UpdateTexture(w.texture, nullptr, img->bytes(), int(img->bytesPerRow()));
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
@@ -113,7 +146,10 @@ void wheel(Window& window, cg::Point at, double dx, double dy, bool zoom) {
   }
 }
 
-bool handleEvents(Window& window, cg::Point& pointer) {
+bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
+  const auto at = [&](double x, double y) {
+    return cg::Point{x / sdl.unitsPerPoint, y / sdl.unitsPerPoint};
+  };
   SDL_Event e;
   bool any = false;
   while (SDL_PollEvent(&e)) {
@@ -125,18 +161,18 @@ bool handleEvents(Window& window, cg::Point& pointer) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
-          pointer = {double(e.button.x), double(e.button.y)};
+          pointer = at(e.button.x, e.button.y);
           window.handleTouch(0, Touch::Phase::began, pointer, now);
         }
         break;
       case SDL_MOUSEMOTION:
-        pointer = {double(e.motion.x), double(e.motion.y)};
+        pointer = at(e.motion.x, e.motion.y);
         if (e.motion.state & SDL_BUTTON_LMASK)
           window.handleTouch(0, Touch::Phase::moved, pointer, now);
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT)
-          window.handleTouch(0, Touch::Phase::ended, {double(e.button.x), double(e.button.y)}, now);
+          window.handleTouch(0, Touch::Phase::ended, at(e.button.x, e.button.y), now);
         break;
       case SDL_MOUSEWHEEL:
         wheel(window, pointer, e.wheel.preciseX, e.wheel.preciseY,
@@ -170,7 +206,41 @@ Host::Options Host::parseArguments(int argc, const char* const* argv) {
     else if (a.rfind("--screenshot=", 0) == 0)
       o.screenshotPath = a.substr(13);
   }
+  if (const char* scale = std::getenv("MIRVOK_SCALE"); scale && *scale) o.scale = parseScale(scale);
   return o;
+}
+
+std::optional<double> Host::parseScale(const std::string& text) {
+  size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || !(value >= 1 && value <= 3)) {
+    logger().error("MIRVOK_SCALE \"" + text +
+                   "\" is not a scale from 1 to 3 (1, 1.5, 2): the display's is used");
+    return std::nullopt;
+  }
+  return value;
+}
+
+double Host::displayScale(double desktopFactor, double dpi, double fitting) {
+  double scale = desktopFactor > 1 ? desktopFactor : std::round(dpi / 96 * 2) / 2;
+  scale = std::min({scale, 3.0, fitting});
+  return std::max(scale, 1.0);
+}
+
+void Host::openDisplay(const Options& options) {
+  if (gDisplayOpened) return;
+  gDisplayOpened = true;
+  Screen& screen = Screen::main();
+  if (!options.headless) openedWindow() = openWindow(screen.bounds.size, options.scale);
+  if (openedWindow())
+    screen.scale = openedWindow()->scale;
+  else if (options.scale)
+    screen.scale = *options.scale;
 }
 
 std::shared_ptr<Window> Host::makeWindow() {
@@ -214,8 +284,9 @@ void Host::stop() {
 
 int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   gStop = false;
-  std::unique_ptr<SdlWindow> sdl;
-  if (!options.headless) sdl = openWindow(window->bounds().size);
+  openDisplay(options);
+  std::unique_ptr<SdlWindow> sdl = std::move(openedWindow());
+  gDisplayOpened = false;
   Pasteboard::general().setSystemClipboard({});
   if (sdl) {
     Application::shared().usesDesktopOpener = true;
@@ -235,7 +306,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   cg::Point pointer;
   std::optional<bool> screenSaverAllowed;  // as last applied to SDL
   while (!gStop) {
-    const bool events = sdl && handleEvents(*window, pointer);
+    const bool events = sdl && handleEvents(*sdl, *window, pointer);
     // The idle timer: while it is disabled the desktop's screen saver stays off.
     if (const bool allow = !Application::shared().isIdleTimerDisabled;
         sdl && screenSaverAllowed != allow) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/uikit/Window.h"
@@ -8,8 +9,8 @@
 namespace ui {
 
 // The window host: shows the key window in an SDL2 window the size of the screen in points
-// (mouse as touch, wheel as scroll, keys as text) and redraws it when the tree changes, or runs
-// it with no window. Runs the main loop until stop().
+// (mouse as touch, wheel as scroll, keys as text), drawn at the display's pixels per point, and
+// redraws it when the tree changes, or runs it with no window. Runs the main loop until stop().
 class Host {
  public:
   struct Options {
@@ -18,9 +19,22 @@ class Host {
     std::string screenshotPath;
     // Seconds without main-loop work or animation that count as idle.
     double idleSeconds = 0.5;
+    // Pixels per point, set by MIRVOK_SCALE; none: the display's (headless: the screen's).
+    std::optional<double> scale;
   };
-  // Reads --headless and --screenshot FILE; other arguments are left to the app.
+  // Reads --headless and --screenshot FILE, and MIRVOK_SCALE from the environment; other
+  // arguments are left to the app.
   static Options parseArguments(int argc, const char* const* argv);
+  // A MIRVOK_SCALE value: a number from 1 to 3 (1, 1.5, 2); none, with a log line, otherwise.
+  static std::optional<double> parseScale(const std::string& text);
+  // The display's pixels per point: the factor the desktop already draws windows at when it
+  // does (`desktopFactor` over 1), else its dots per inch over 96 to the nearest half; never
+  // under 1, nor over 3 or `fitting` (the most at which the window fits the display).
+  static double displayScale(double desktopFactor, double dpi, double fitting);
+  // Opens the window (unless headless, or there is no display) and sets the main screen's
+  // scale: the option's when given, else the display's. Call before makeWindow and the app's
+  // launch, as the app sizes its pictures by the screen's scale; run() opens it otherwise.
+  static void openDisplay(const Options& options);
   // A window of the main screen's size, with its safe-area insets.
   static std::shared_ptr<Window> makeWindow();
   // Registers the fonts of the bundle's "fonts" folder (TTF and OTF files) and loads its colour

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Container.h"
+#include "platform/foundation/Logger.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
 
 namespace ui {
@@ -39,6 +42,66 @@ TEST(HostTest, HeadlessRunWritesAScreenshotWhenIdle) {
   EXPECT_TRUE(std::filesystem::exists(o.screenshotPath));
   o.screenshotPath = "/nonexistent-dir/x.png";
   EXPECT_EQ(Host::run(window, o), 1);
+}
+
+TEST(HostTest, TheScaleSettingTakesOneToThree) {
+  struct Case {
+    const char* text;
+    std::optional<double> scale;
+  };
+  for (const Case c :
+       {Case{"1", 1.0}, Case{"1.5", 1.5}, Case{"2", 2.0}, Case{"3", 3.0}, Case{"0", std::nullopt},
+        Case{"-2", std::nullopt}, Case{"4", std::nullopt}, Case{"2x", std::nullopt},
+        Case{"two", std::nullopt}, Case{"nan", std::nullopt}, Case{"", std::nullopt}}) {
+    SCOPED_TRACE(c.text);
+    fnd::LogCapture log;
+    EXPECT_EQ(Host::parseScale(c.text), c.scale);
+    EXPECT_EQ(log.records().empty(), c.scale.has_value());
+  }
+  setenv("MIRVOK_SCALE", "1.5", 1);
+  const char* argv[] = {"mirvok"};
+  EXPECT_EQ(Host::parseArguments(1, argv).scale, 1.5);
+  unsetenv("MIRVOK_SCALE");
+  EXPECT_EQ(Host::parseArguments(1, argv).scale, std::nullopt);
+}
+
+TEST(HostTest, TheDisplaysScaleFollowsTheDesktopOrItsDensity) {
+  struct Case {
+    const char* name;
+    double desktopFactor, dpi, fitting, scale;
+  };
+  for (const Case c :
+       {Case{"an ordinary screen", 1, 96, 3, 1}, Case{"no density known", 1, 0, 3, 1},
+        Case{"a dense screen", 1, 192, 3, 2}, Case{"between", 1, 144, 3, 1.5},
+        Case{"the desktop scales already", 2, 96, 4, 2},
+        Case{"denser than any phone", 1, 480, 5, 3},
+        Case{"too tall to fit at 2", 1, 192, 1.27, 1.27},
+        Case{"too small for the window", 1, 96, 0.8, 1}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(Host::displayScale(c.desktopFactor, c.dpi, c.fitting), c.scale);
+  }
+}
+
+// Headless, the setting is the screen's scale, and the screenshot is drawn at it.
+TEST(HostTest, AHeadlessScreenshotIsDrawnAtTheSetScale) {
+  const double before = Screen::main().scale;
+  Host::Options o;
+  o.headless = true;
+  o.scale = 2;
+  Host::openDisplay(o);
+  EXPECT_EQ(Screen::main().scale, 2);
+  auto window = Host::makeWindow();
+  window->setRootViewController(ViewController::make());
+  o.screenshotPath = (outputDir() / "scale2.png").string();
+  o.idleSeconds = 0.1;
+  ASSERT_EQ(Host::run(window, o), 0);
+  const auto png = cg::ImageSource::createWithURL(o.screenshotPath);
+  ASSERT_TRUE(png);
+  const auto image = png->createImage(0);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 780u);
+  EXPECT_EQ(image->height(), 1688u);
+  Screen::main().scale = before;
 }
 
 }  // namespace
