@@ -304,7 +304,7 @@ void HomeVC::layoutViews() {
     if (parts.size() >= 3) {
       parts[0]->setFrame(cg::Rect(16, 12, w - 64, 30));
       // The text has the rest of the banner: two lines of it fit.
-      parts[1]->setFrame(cg::Rect(16, 44, w - (parts.size() == 4 ? 150 : 64), kBannerHeight - 46));
+      parts[1]->setFrame(cg::Rect(16, 44, w - (parts.size() == 4 ? 150 : 64), kBannerHeight - 44));
     }
     if (parts.size() == 4) parts[2]->setFrame(cg::Rect(w - 126, 50, 110, 30));
     parts.back()->setFrame(cg::Rect(w - 44, 4, 40, 40));

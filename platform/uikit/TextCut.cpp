@@ -22,8 +22,9 @@ std::optional<std::string> textCut(const cg::AttributedString& text, cg::Size ro
       return "a word wider than its label";
     start = end + 1;
   }
+  // The drawing keeps only the lines that fit whole, so no slack here.
   const double needed = text.boundingRect({room.width, 1e9}, kWrap, 0).height();
-  if (needed > room.height + kSlack) return "taller than its label";
+  if (needed > room.height) return "taller than its label";
   if (lines > 1 && needed > text.boundingRect({room.width, 1e9}, kWrap, lines).height() + kSlack)
     return "more lines than its limit";
   return std::nullopt;
