@@ -1,231 +1,123 @@
-// Video export speed: a 1080p30 clip read through a composition with a film look (a 64-step
-// colour look-up table) and moving grain, written as H.264 at 8 Mbit/s with its audio copied,
-// on 8 cores. FFmpeg does the same job with lut3d and noise into libx264 at the same preset,
-// bit rate and thread setting; the two run in turns in each iteration so load hits both.
-#include <sys/resource.h>
-
+// Video export: the app's exporter writing a 5 s 1080p30 clip of the sample photo (zoomed and
+// panned, with sound) with a catalog film look and film grain, as H.264 at its 8 Mbit/s floor
+// with the sound copied, on 8 cores. FFmpeg does the same job with lut3d of the look's table
+// (exported as a .cube file) and noise into libx264 at the same preset, profile and bit rate.
+// Each side is its own process, started from the launcher so its CPU time (all threads) and peak
+// memory are its own; they run in turns, pair by pair, and the counters give the medians of the
+// pairs' ratios (ours / FFmpeg, below 1 is better).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <future>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/av/AssetReader.h"
 #include "platform/av/AssetWriter.h"
-#include "platform/coreimage/Context.h"
-#include "platform/coreimage/Filter.h"
-#include "platform/coreimage/Value.h"
-#include "platform/coreimage/Vector.h"
-#include "platform/gpu/ColorLookupFilter.h"
-#include "platform/gpu/Context.h"
+#include "platform/foundation/RunLoop.h"
+#include "render/photo/LFilter.h"
 #include "render/photo/RenderContext.h"
+#include "render/video/FilterHolder.h"
+#include "render/video/VideoEffectChain.h"
+#include "render/video/VideoFramePipeline.h"
+#include "video/VideoExporter.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using namespace mirvok;
+
 constexpr int kSeconds = 5;
-constexpr int kBitRate = 8000000;
-constexpr int kSteps = 64;  // look-up table steps per channel
-constexpr float kGrain = 0.1f;
+constexpr const char* kLook = "FLM05";
+constexpr int kPeerBitRate = 8'000'000;  // the exporter's floor, above 1.2 × the clip's rate
+constexpr const char* kOwnExport = "--export";
 
-// The look, on sRGB-encoded values: warm highlights, lifted blacks, cooled blues.
-void look(float r, float g, float b, float out[3]) {
-  out[0] = std::min(1.0f, 0.9f * r + 0.08f);
-  out[1] = 0.95f * g + 0.02f;
-  out[2] = 0.8f * b + 0.1f;
+// The look at full strength with medium grain, as the video editor sets them.
+std::shared_ptr<FilterHolder> lookAndGrain() {
+  auto holder = FilterHolder::make();
+  holder->update([](FrameSettings& s) {
+    s.current = videoFilter(kLook);
+    s.intensity = 1.0f;
+  });
+  VideoEffectValues values;
+  values.grainAmount = 0.5f;
+  VideoEffectChain::configure(*holder, values, 0, VideoEffectChain::makeEffects());
+  return holder;
 }
 
-// The table as the look-up filter's square picture: 8 × 8 tiles of 64 × 64.
-cg::ImageRef tablePicture() {
-  const int side = kSteps * 8;
-  auto bitmap = cg::Bitmap::make(side, side, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
-                                 cg::ColorSpace::sRGB());
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const int b = (y / kSteps) * 8 + x / kSteps, r = x % kSteps, g = y % kSteps;
-      float o[3];
-      look(r / float(kSteps - 1), g / float(kSteps - 1), b / float(kSteps - 1), o);
-      uint8_t* p = bitmap->row(size_t(y)) + x * 4;
-      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::lround(o[c] * 255));
-      p[3] = 255;
-    }
-  return bitmap->takeImage();
+// This program with kOwnExport: one export of `source` into `movie`, the photo library and the
+// settings in `home`. Exit status 0 when the movie is in the library.
+int exportOnce(const std::string& source, const std::string& movie, const std::string& home) {
+  setenv("MIRVOK_HOME", (home + "/home").c_str(), 1);
+  setenv("MIRVOK_PHOTOS", (home + "/library").c_str(), 1);
+  bool done = false, exported = false;
+  const auto holder = lookAndGrain();
+  const auto task = VideoExporter::exportVideo(
+      fnd::URL::fileURL(source), *holder, 0, 0, movie, [](float) {},
+      [&](const VideoExporter::Result& r) {
+        done = true;
+        exported = std::holds_alternative<fnd::URL>(r);
+        if (!exported)
+          std::fprintf(stderr, "export failed: %s\n",
+                       VideoExporter::describe(std::get<VideoExporter::ExportError>(r)).c_str());
+      });
+  fnd::RunLoop::main().runUntil([&] { return done; }, 600);
+  return exported ? 0 : 1;
 }
 
-// The same table for FFmpeg's lut3d, red fastest.
-void writeCube(const std::string& path) {
-  std::ofstream out(path);
-  out << "LUT_3D_SIZE " << kSteps << "\n";
-  for (int b = 0; b < kSteps; ++b)
-    for (int g = 0; g < kSteps; ++g)
-      for (int r = 0; r < kSteps; ++r) {
-        float o[3];
-        look(r / float(kSteps - 1), g / float(kSteps - 1), b / float(kSteps - 1), o);
-        out << std::lround(o[0] * 255) / 255.0 << " " << std::lround(o[1] * 255) / 255.0 << " "
-            << std::lround(o[2] * 255) / 255.0 << "\n";
-      }
-}
+void BM_Export1080pLookAndGrain(benchmark::State& state) {
+  bench::pinToCores();  // the launcher and both sides inherit it
+  const fs::path dir = fs::temp_directory_path() / ("mirvok-av-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string source = (dir / "source.mov").string(), cube = (dir / "look.cube").string();
+  const std::string ours = (dir / "ours.mov").string(), peer = (dir / "peer.mov").string();
+  if (!bench::writePhotoClip(source, kSeconds))
+    return state.SkipWithError("ffmpeg cannot make the source clip");
+  bench::writeCube(*bundlePicture(*lookupTablePictureName(kLook)), cube);
 
-// The look, then grey grain overlaid; the grain moves with the frame time.
-av::VideoComposition::FilteringHandler lookAndGrain(cg::ImageRef table) {
-  auto tableImage = std::make_shared<gpu::Image>(gpu::Image::fromCGImage(table).unpremultiplyingAlpha());
-  return [tableImage](const std::shared_ptr<av::AsynchronousCIImageFilteringRequest>& request) {
-    const ci::Image& source = request->sourceImage();
-    const cg::Rect extent = source.extent();
-    gpu::ColorLookupFilter f;
-    f.inputImage = gpu::Image::fromCIImage(source).unpremultiplyingAlpha();
-    f.inputColorLookupTable = *tableImage;
-    const ci::Image looked = mirvok::RenderContext::gpuContext()->makeCIImage(*f.outputImage());
-    const double shift = double(request->compositionTime().value() % 997 * 131);
-    const ci::Image grain =
-        ci::Filter::make("CIRandomGenerator")
-            ->outputImage()
-            ->transformed(cg::AffineTransform::translation(shift, std::floor(shift * 0.37)))
-            .applyingFilter("CIColorMatrix",
-                            {{"inputRVector", ci::Vector(kGrain, 0, 0, 0)},
-                             {"inputGVector", ci::Vector(kGrain, 0, 0, 0)},
-                             {"inputBVector", ci::Vector(kGrain, 0, 0, 0)},
-                             {"inputAVector", ci::Vector(0, 0, 0, 0)},
-                             {"inputBiasVector", ci::Vector(0.5 - kGrain / 2, 0.5 - kGrain / 2,
-                                                            0.5 - kGrain / 2, 1)}})
-            .cropped(extent);
-    request->finishWithImage(
-        grain.applyingFilter("CIOverlayBlendMode", {{"inputBackgroundImage", looked}}).cropped(extent),
-        nullptr);
-  };
-}
-
-struct Files {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "mirvok-av-bench";
-  std::string source = (dir / "source.mov").string();
-  std::string cube = (dir / "look.cube").string();
-  std::string ours = (dir / "ours.mov").string();
-  std::string peer = (dir / "peer.mov").string();
-};
-
-bool prepare(const Files& f) {
-  std::filesystem::create_directories(f.dir);
-  writeCube(f.cube);
-  if (std::filesystem::exists(f.source)) return true;
-  const std::string d = std::to_string(kSeconds);
-  const std::string command =
-      "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" + d +
-      " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d +
-      " -c:v libx264 -preset veryfast -b:v 12M -pix_fmt yuv420p -c:a aac " + f.source;
-  return std::system(command.c_str()) == 0;
-}
-
-// CPU seconds of this process or of its finished children so far.
-double cpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Our export: reader → composition → writer, pumped as the exporter does.
-double exportOurs(const Files& f, const cg::ImageRef& table) {
-  std::filesystem::remove(f.ours);
-  const auto start = std::chrono::steady_clock::now();
-  auto asset = av::Asset::make(fnd::URL::fileURL(f.source));
-  auto video = asset->tracksWithMediaType(av::MediaType::video).at(0);
-  auto audio = asset->tracksWithMediaType(av::MediaType::audio).at(0);
-  auto reader = av::AssetReader::make(asset);
-  auto videoOut = av::AssetReaderVideoCompositionOutput::make({video}, cg::PixelBuffer::Format::BGRA32);
-  videoOut->setVideoComposition(av::VideoComposition::makeWithAsset(asset, lookAndGrain(table)));
-  reader->addOutput(videoOut);
-  auto audioOut = av::AssetReaderTrackOutput::make(audio);
-  reader->addOutput(audioOut);
-  auto writer = av::AssetWriter::make(fnd::URL::fileURL(f.ours), av::kFileTypeQuickTimeMovie);
-  av::VideoSettings s;
-  s.width = 1920, s.height = 1080, s.averageBitRate = kBitRate, s.expectedSourceFrameRate = 30;
-  s.colorPrimaries = s.transferFunction = s.yCbCrMatrix = av::kVideoColorITU_R_709_2;
-  auto videoIn = av::AssetWriterInput::make(av::MediaType::video, s);
-  auto audioIn = av::AssetWriterInput::make(av::MediaType::audio, std::nullopt,
-                                            audio->formatDescriptions().at(0));
-  writer->addInput(videoIn);
-  writer->addInput(audioIn);
-  if (!reader->startReading() || !writer->startWriting()) return -1;
-  writer->startSessionAtSourceTime(av::Time::zero());
-  std::promise<void> videoDone, audioDone;
-  const auto pump = [](std::shared_ptr<av::AssetWriterInput> in,
-                       std::shared_ptr<av::AssetReaderOutput> out, std::promise<void>& done) {
-    in->requestMediaDataWhenReady(fnd::DispatchQueue::make("bench.pump"), [in, out, &done] {
-      while (in->isReadyForMoreMediaData()) {
-        av::SampleBufferRef sample = out->copyNextSampleBuffer();
-        if (!sample || !in->append(sample)) {
-          in->markAsFinished();
-          done.set_value();
-          return;
-        }
-      }
-    });
-  };
-  pump(videoIn, videoOut, videoDone);
-  pump(audioIn, audioOut, audioDone);
-  videoDone.get_future().wait();
-  audioDone.get_future().wait();
-  if (reader->status() != av::AssetReader::Status::completed) {
-    std::fprintf(stderr, "read failed: %s\n", reader->error() ? reader->error()->what() : "?");
-    return -1;
-  }
-  std::promise<void> finished;
-  writer->finishWriting([&] { finished.set_value(); });
-  finished.get_future().wait();
-  return writer->status() == av::AssetWriter::Status::completed ? seconds(start) : -1;
-}
-
-double exportPeer(const Files& f) {
-  const std::string command = "ffmpeg -nostdin -loglevel error -y -i " + f.source +
-                              " -vf lut3d=file=" + f.cube + ":interp=trilinear,noise=alls=12:allf=t"
-                              " -pix_fmt yuv420p -c:v libx264 -preset " + av::kEncoderSpeedPreset +
-                              " -profile:v high" +
-                              " -b:v " + std::to_string(kBitRate) + " -threads 0 -c:a copy " + f.peer;
-  const auto start = std::chrono::steady_clock::now();
-  return std::system(command.c_str()) == 0 ? seconds(start) : -1;
-}
-
-void BM_Export1080pWithLookAndGrain(benchmark::State& state) {
-  mirvok::bench::pinToCores();  // FFmpeg, started from here, inherits it
-  Files files;
-  if (!prepare(files)) return state.SkipWithError("ffmpeg cannot make the source clip");
-  const cg::ImageRef table = tablePicture();
-  double ours = 0, peer = 0;
+  const std::vector<std::string> mine = {fs::read_symlink("/proc/self/exe").string(), kOwnExport,
+                                         source, ours, dir.string()};
+  // clang-format off
+  const std::vector<std::string> theirs = {
+      "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", source,
+      "-vf", "lut3d=file=" + cube + ":interp=trilinear,noise=alls=12:allf=t", "-pix_fmt", "yuv420p",
+      "-c:v", "libx264", "-preset", av::kEncoderSpeedPreset, "-profile:v", "high",
+      "-b:v", std::to_string(kPeerBitRate), "-threads", "0", "-c:a", "copy", peer};
+  // clang-format on
+  std::vector<double> wall, peerWall, wallRatio, cpuRatio, peak, peerPeak;
   for (auto _ : state) {
-    const double cpu0 = cpuSeconds(RUSAGE_SELF), child0 = cpuSeconds(RUSAGE_CHILDREN);
-    const double a = exportOurs(files, table);
-    const double cpu1 = cpuSeconds(RUSAGE_SELF);
-    const double b = exportPeer(files);
-    const double child1 = cpuSeconds(RUSAGE_CHILDREN);
-    if (a < 0 || b < 0) return state.SkipWithError("an export failed");
-    state.SetIterationTime(a);
-    ours += a, peer += b;
-    // Cores busy on average: how much of the 8 each side got while others used the machine.
+    fs::remove(ours);
+    const bench::ProcessFigures a = bench::runMeasured(mine), b = bench::runMeasured(theirs);
+    if (a.wall < 0 || b.wall < 0) return state.SkipWithError("an export failed");
+    state.SetIterationTime(a.wall);
+    wall.push_back(a.wall), peerWall.push_back(b.wall);
+    wallRatio.push_back(a.wall / b.wall), cpuRatio.push_back(a.cpu / b.cpu);
+    peak.push_back(a.peakMiB), peerPeak.push_back(b.peakMiB);
     std::fprintf(stderr,
-                 "ours %.2f s (%.2fx real time, %.1f cores busy)  ffmpeg %.2f s (%.1f cores busy)  "
-                 "ours/ffmpeg %.2f\n",
-                 a, kSeconds / a, (cpu1 - cpu0) / a, b, (child1 - child0) / b, a / b);
+                 "ours %.2f s, %.1f CPU s, %.0f MiB  ffmpeg %.2f s, %.1f CPU s, %.0f MiB  "
+                 "wall %.2f  CPU %.2f\n",
+                 a.wall, a.cpu, a.peakMiB, b.wall, b.cpu, b.peakMiB, a.wall / b.wall,
+                 a.cpu / b.cpu);
   }
-  const double n = double(state.iterations());
-  state.counters["ours_s"] = ours / n;
-  state.counters["ffmpeg_s"] = peer / n;
-  state.counters["ratio"] = ours / peer;
-  state.counters["x_realtime"] = kSeconds * n / ours;
-  std::filesystem::remove_all(files.dir);
+  state.counters["x_realtime"] = kSeconds / bench::median(wall);
+  state.counters["peer_s"] = bench::median(peerWall);
+  state.counters["wall_ratio"] = bench::median(wallRatio);
+  state.counters["cpu_ratio"] = bench::median(cpuRatio);
+  state.counters["MiB"] = bench::median(peak);
+  state.counters["peer_MiB"] = bench::median(peerPeak);
+  fs::remove_all(dir);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Export1080pWithLookAndGrain)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Export1080pLookAndGrain)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == kOwnExport) return exportOnce(argv[2], argv[3], argv[4]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,10 +2,6 @@
 // the whole process's, over all threads), the look-up step alone beside FFmpeg's lut3d on the
 // same table exported as a .cube file, and a whole export process beside an FFmpeg chain.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -119,32 +115,11 @@ void BM_LookupStep(benchmark::State& state) { lookupStep(state, *RenderContext::
 // The same on one worker thread, with the time per pixel.
 void BM_LookupStepOneThread(benchmark::State& state) {
   lookupStep(state, *contextOn(state));
-  state.counters["s/px"] =
-      benchmark::Counter(double(kW * kH), benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
+  state.counters["s/px"] = benchmark::Counter(
+      double(kW * kH), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The look's table as a .cube file (red fastest), values as stored (sRGB-encoded).
-void writeCube(const cg::Image& table, const std::string& path) {
-  const int n =
-      gpu::ColorLookupFilter::dimensionForTableSize(int(table.width()), int(table.height()));
-  const int perRow = int(table.width()) / n;
-  std::vector<float> row(table.width() * 4);
-  std::vector<std::vector<float>> rows(table.height());
-  for (size_t y = 0; y < table.height(); ++y) {
-    table.readRow(y, row.data());
-    rows[y] = row;
-  }
-  std::ofstream out(path);
-  out << "LUT_3D_SIZE " << n << "\n";
-  for (int b = 0; b < n; ++b)
-    for (int g = 0; g < n; ++g)
-      for (int r = 0; r < n; ++r) {
-        const int x = (b % perRow) * n + r, y = (b / perRow) * n + g;
-        const float* p = &rows[size_t(y)][size_t(x) * 4];
-        out << p[0] << " " << p[1] << " " << p[2] << "\n";
-      }
-}
+using bench::writeCube;
 
 double runSeconds(const std::string& command) {
   const auto start = std::chrono::steady_clock::now();
@@ -184,46 +159,17 @@ void BM_FfmpegLut3d(benchmark::State& state) {
 
 // ---- Whole process: 12 MP JPEG in, edited picture out -----------------------------------------
 
-struct ProcessFigures {
-  double wall = -1, cpu = 0, peakMiB = 0;
-};
-
-// Runs argv to its end with its output thrown away: wall time, CPU time and peak memory.
-ProcessFigures runProcess(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) return {};
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return {};
-  ProcessFigures f;
-  f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  f.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  f.peakMiB = double(usage.ru_maxrss) / 1024;
-  return f;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::median;
+using bench::ProcessFigures;
+using bench::runMeasured;
 
 // The preset "Kodak" (the look CFLM05, grain, glow) through mirvok-render-edit, against an FFmpeg
-// chain doing the same look from a .cube file, contrast, grain and vignette, on a 12 MP JPEG (q 90)
+// chain doing the same look from a .cube file, contrast, a glow (the picture blurred at the
+// glow's radius and screened over at its intensity), grain and vignette, on a 12 MP JPEG (q 90)
 // to a PNG (argument 0) or a JPEG (1). Both run on the same 8 processors, one after the other,
-// pair by pair; the time is ours, the counters give the peer's median and the medians of the
-// ratios of the pairs.
+// pair by pair, each measured from the launcher (its own CPU over all threads and its own peak
+// memory); the time is ours, the counters give the peer's median and the medians of the ratios
+// of the pairs.
 void BM_ExportWholeProcess(benchmark::State& state) {
   const bool jpeg = state.range(0) == 1;
   const auto dir = std::filesystem::temp_directory_path() / "mirvok-export-bench";
@@ -248,20 +194,23 @@ void BM_ExportWholeProcess(benchmark::State& state) {
     if (!dest->finalize()) return state.SkipWithError("cannot write the photo");
     writeCube(*bundlePicture(*lookupTablePictureName("CFLM05")), cube);
   }
+  const std::string chain = "lut3d=file=" + cube +
+                            ",eq=contrast=1.1,split[a][b];[b]gblur=sigma=21[g];"
+                            "[a][g]blend=all_mode=screen:all_opacity=0.1,noise=alls=12:allf=t,"
+                            "vignette";
+  // clang-format off
   const std::vector<std::string> mine = {"taskset", "-c", "0-7", MIRVOK_RENDER_EDIT, in, "Kodak",
                                          ours};
   std::vector<std::string> peer = {"taskset", "-c", "0-7", "ffmpeg", "-v", "error", "-nostdin",
-                                   "-y", "-i", in, "-vf",
-                                   "lut3d=file=" + cube +
-                                       ",eq=contrast=1.1,noise=alls=12:allf=t,vignette",
-                                   "-frames:v", "1"};
+                                   "-y", "-i", in, "-vf", chain, "-frames:v", "1"};
+  // clang-format on
   if (jpeg) peer.insert(peer.end(), {"-q:v", "3"});
   peer.push_back(theirs);
-  if (runProcess(peer).wall < 0) return state.SkipWithError("ffmpeg or taskset is not available");
-  if (runProcess(mine).wall < 0) return state.SkipWithError("mirvok-render-edit failed");
+  if (runMeasured(peer).wall < 0) return state.SkipWithError("ffmpeg or taskset is not available");
+  if (runMeasured(mine).wall < 0) return state.SkipWithError("mirvok-render-edit failed");
   std::vector<double> peerWall, wallRatio, cpuRatio, ourPeak, peerPeak;
   for (auto _ : state) {
-    const ProcessFigures a = runProcess(mine), b = runProcess(peer);
+    const ProcessFigures a = runMeasured(mine), b = runMeasured(peer);
     if (a.wall < 0 || b.wall < 0) return state.SkipWithError("a run failed");
     state.SetIterationTime(a.wall);
     peerWall.push_back(b.wall);

@@ -1,20 +1,21 @@
 // Video frame speed on 8 cores: one edited 1080p frame with a typical look (a film look at 0.8,
-// exposure, contrast, saturation, vignette and grain) rendered as an export renders it, and an
-// exact seek in a 1080p H.264 clip with a keyframe every second plus its edited frame.
+// exposure, contrast, saturation, vignette and grain) decoded, rendered and converted as an
+// export frame is, with the CPU time of the whole process, and an exact seek in a 1080p H.264
+// clip with a keyframe every second plus its edited frame.
 // Targets: 16 ms for the frame, 50 ms for the seek, on a quiet machine.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "platform/av/AssetImageGenerator.h"
-#include "platform/coreimage/TestSupport.h"
+#include "platform/av/AssetReader.h"
 #include "platform/foundation/URL.h"
 #include "render/photo/RenderContext.h"
 #include "render/video/VideoEffectChain.h"
@@ -38,25 +39,52 @@ std::shared_ptr<mirvok::FilterHolder> typicalLook() {
   return holder;
 }
 
+// Frames of a 1080p H.264 clip of the sample photo through the export's composition output:
+// each pays its decoding, the conversion to the frame the look reads, the edit and the 8-bit
+// BGRA picture the writer takes. The clip is read again from the start whenever it ends.
 void BM_Frame1080pTypicalLook(benchmark::State& state) {
   mirvok::bench::pinToCores();
-  const ci::Image source = ci::test::floatImage(1920, 1080, [](int x, int y) {
-    return std::array<float, 4>{x / 1920.0f, y / 1080.0f, ((x ^ y) & 255) / 255.0f, 1};
-  });
-  const mirvok::FrameContext frame{typicalLook(), mirvok::RenderContext::videoContext(),
-                                   std::nullopt, std::make_shared<mirvok::FrameRateState>(),
-                                   1.0 / 30};
-  std::vector<std::uint8_t> out(1920 * 1080 * 4);
-  const cg::Rect rect(0, 0, 1920, 1080);
-  std::int64_t i = 0;
-  for (auto _ : state) {
-    const ci::Image edited = mirvok::renderFrame(source, av::Time(20 * i++, 600), frame);
-    frame.context->render(edited, out.data(), 1920 * 4, rect, ci::Format::RGBA8,
-                          cg::ColorSpace::sRGB());
-    benchmark::DoNotOptimize(out.data());
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("mirvok-video-bench-photo-" + std::to_string(getpid()) + ".mov");
+  if (!mirvok::bench::writePhotoClip(path.string(), 2)) {
+    state.SkipWithError("ffmpeg could not write the clip");
+    return;
   }
+  const auto asset = av::Asset::make(fnd::URL::fileURL(path));
+  const auto composition =
+      mirvok::makeVideoComposition(asset, typicalLook(), mirvok::RenderContext::videoContext());
+  std::shared_ptr<av::AssetReader> reader;
+  std::shared_ptr<av::AssetReaderVideoCompositionOutput> output;
+  const auto startReading = [&] {
+    reader = av::AssetReader::make(asset);
+    output = av::AssetReaderVideoCompositionOutput::make(
+        asset->tracksWithMediaType(av::MediaType::video), cg::PixelBuffer::Format::BGRA32);
+    output->setVideoComposition(composition);
+    reader->addOutput(output);
+    return reader->startReading();
+  };
+  if (!startReading()) state.SkipWithError("the clip cannot be read");
+  for (auto _ : state) {
+    av::SampleBufferRef frame = output->copyNextSampleBuffer();
+    if (!frame) {
+      state.PauseTiming();
+      const bool started = startReading();
+      state.ResumeTiming();
+      if (!started || !(frame = output->copyNextSampleBuffer())) {
+        state.SkipWithError("no frame");
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(frame);
+  }
+  reader.reset();
+  std::filesystem::remove(path);
 }
-BENCHMARK(BM_Frame1080pTypicalLook)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Frame1080pTypicalLook)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_ExactSeek1080pH264(benchmark::State& state) {
   mirvok::bench::pinToCores();
@@ -65,7 +93,8 @@ void BM_ExactSeek1080pH264(benchmark::State& state) {
   const std::string command =
       "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
       "testsrc2=size=1920x1080:rate=30:duration=6 -c:v libx264 -preset veryfast -g 30 "
-      "-keyint_min 30 -sc_threshold 0 -pix_fmt yuv420p \"" + path.string() + "\"";
+      "-keyint_min 30 -sc_threshold 0 -pix_fmt yuv420p \"" +
+      path.string() + "\"";
   if (std::system(command.c_str()) != 0) {
     state.SkipWithError("ffmpeg could not write the clip");
     return;
