@@ -22,7 +22,7 @@ struct ReaderState {
 namespace {
 
 // Frames composed ahead of the consumer.
-constexpr size_t kFramesAhead = 3;
+constexpr size_t kFramesAhead = 1;
 
 TimeRange wholeAsset() { return {Time::zero(), Time::positiveInfinity()}; }
 

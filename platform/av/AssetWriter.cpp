@@ -82,7 +82,7 @@ int colorTag(const std::string& name, int bt709, int unspecified) {
 }  // namespace
 
 // Pictures waiting for their conversion, and converted ones waiting for the encoder.
-constexpr size_t kFramesQueued = 3;
+constexpr size_t kFramesQueued = 1;
 
 // Appended pictures go through a short queue to a converting thread and on to an encoding
 // thread, which writes the packets: appending waits only while the queue is full, and the
