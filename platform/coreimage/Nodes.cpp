@@ -118,14 +118,13 @@ class TransformNode final : public Node {
             const float* p1 = p0 + src.stride;
             const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty,
                         w11 = tx * ty;
-            for (int c = 0; c < 4; ++c) {
-              float acc = 0;
-              acc += w00 * p0[c];
-              acc += w10 * p0[4 + c];
-              acc += w01 * p1[c];
-              acc += w11 * p1[4 + c];
-              o[c] = acc;
-            }
+            // The four channels at once, each summed in the same order as one at a time.
+            F4 acc{};
+            acc += w00 * loadF4(p0);
+            acc += w10 * loadF4(p0 + 4);
+            acc += w01 * loadF4(p1);
+            acc += w11 * loadF4(p1 + 4);
+            storeF4(o, acc);
             continue;
           }
         }

@@ -49,6 +49,14 @@ inline F8 loadF8(const float* p) {
   return v;
 }
 inline void storeF8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
+// One RGBA pixel's four channels.
+using F4 = float __attribute__((vector_size(16)));
+inline F4 loadF4(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void storeF4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
 inline F8 vmin(F8 a, F8 b) { return b < a ? b : a; }
 inline F8 vmax(F8 a, F8 b) { return a < b ? b : a; }
 // Clamp (lo ≤ hi) that sends NaN to lo.
