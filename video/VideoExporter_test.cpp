@@ -9,7 +9,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/photos/LibraryState.h"
+#include "render/photo/RenderContext.h"
 #include "render/video/FilterHolder.h"
 #include "render/video/VideoEffectChain.h"
 #include "render/video/VideoFramePipeline.h"
@@ -208,6 +210,66 @@ TEST_F(VideoExporterTest, TheTrimIsRespectedAndAnEmptyRangeExportsTheWhole) {
   const auto whole = run(source, *plain_, 1.0, 1.0);
   ASSERT_TRUE(movieOf(*whole));
   EXPECT_EQ(frameCount(av::Asset::make(fnd::URL::fileURL(*movieOf(*whole)))), 60);
+}
+
+// The mean colour of a picture, and how far apart two pictures are on average per channel.
+std::array<double, 3> meanColour(const cg::Image& image) {
+  std::array<double, 3> sum{};
+  for (size_t y = 0; y < image.height(); ++y)
+    for (size_t x = 0; x < image.width(); ++x) {
+      const auto p = cg::test::pixelAt(image, x, y);
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+    }
+  for (double& v : sum) v /= double(image.width() * image.height());
+  return sum;
+}
+double meanDifference(const cg::Image& a, const cg::Image& b) {
+  double sum = 0;
+  for (size_t y = 0; y < a.height(); ++y)
+    for (size_t x = 0; x < a.width(); ++x) {
+      const auto p = cg::test::pixelAt(a, x, y), q = cg::test::pixelAt(b, x, y);
+      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
+    }
+  return sum / double(a.width() * a.height() * 3);
+}
+
+TEST_F(VideoExporterTest, EachFrameOfTheMovieIsItsEditedFrameInOrder) {
+  // Each frame of the numbered clip is a colour of its own; the look and the moving grain over it.
+  const fs::path source = clip("numbered.mov");
+  auto holder = FilterHolder::make();
+  holder->update([](FrameSettings& s) { s.current = videoFilter("FLM05"); });
+  VideoEffectValues values;
+  values.grainAmount = 0.5f;
+  VideoEffectChain::configure(*holder, values, 0, VideoEffectChain::makeEffects());
+  const auto outcome = run(source, *holder);
+  ASSERT_TRUE(movieOf(*outcome));
+
+  const auto sourceAsset = av::Asset::make(fnd::URL::fileURL(source));
+  auto generator = av::AssetImageGenerator::make(sourceAsset);
+  generator->setRequestedTimeToleranceBefore(av::Time::zero());
+  generator->setRequestedTimeToleranceAfter(av::Time::zero());
+  generator->setVideoComposition(
+      makeVideoComposition(sourceAsset, holder, RenderContext::videoContext()));
+  const auto movie = av::Asset::make(fnd::URL::fileURL(*movieOf(*outcome)));
+  auto reader = av::AssetReader::make(movie);
+  auto output = av::AssetReaderTrackOutput::make(
+      movie->tracksWithMediaType(av::MediaType::video)[0], cg::PixelBuffer::Format::BGRA32);
+  reader->addOutput(output);
+  ASSERT_TRUE(reader->startReading());
+  int frame = 0;
+  for (av::SampleBufferRef sample; (sample = output->copyNextSampleBuffer()); ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(sample->imageBuffer());
+    const cg::ImageRef exported = sample->imageBuffer()->shareImage();
+    const cg::ImageRef edited = generator->copyCGImage(av::Time(frame, 30));
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(exported->width(), edited->width());
+    // Within what the encoder loses; the neighbouring frames are a colour step or more away.
+    const auto a = meanColour(*exported), b = meanColour(*edited);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 0.01) << "channel " << c;
+    EXPECT_LT(meanDifference(*exported, *edited), 0.03);
+  }
+  EXPECT_EQ(frame, 30);
 }
 
 TEST_F(VideoExporterTest, TheHolderOfThePreviewIsNeverChanged) {
