@@ -88,6 +88,14 @@ void readBackRow(const ci::Row& r) {
   const float* s = r.in[0];
   float* o = r.out;
   for (int i = 0; i < r.n; ++i, s += 4, o += 4) {
+    // Four opaque pixels: their twelve look-ups side by side, none waiting on another.
+    if (i + 4 <= r.n && s[3] == 1.0f && s[7] == 1.0f && s[11] == 1.0f && s[15] == 1.0f) {
+      std::uint8_t b[16];
+      for (int k = 0; k < 16; ++k) b[k] = k % 4 == 3 ? 0 : opaque(s[k]);
+      for (int k = 0; k < 16; ++k) o[k] = k % 4 == 3 ? 1.0f : value[b[k]];
+      i += 3, s += 12, o += 12;
+      continue;
+    }
     const float alpha = s[3];
     if (alpha == 1.0f) {
       o[0] = value[opaque(s[0])], o[1] = value[opaque(s[1])], o[2] = value[opaque(s[2])];
