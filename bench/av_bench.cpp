@@ -86,7 +86,7 @@ void BM_Export1080pLookAndGrain(benchmark::State& state) {
       "-c:v", "libx264", "-preset", av::kEncoderSpeedPreset, "-profile:v", "high",
       "-b:v", std::to_string(kPeerBitRate), "-threads", "0", "-c:a", "copy", peer};
   // clang-format on
-  std::vector<double> wall, peerWall, wallRatio, cpuRatio, peak, peerPeak;
+  std::vector<double> wall, peerWall, wallRatio, cpuRatio, peak, peerPeak, peakRatio;
   for (auto _ : state) {
     fs::remove(ours);
     const bench::ProcessFigures a = bench::runMeasured(mine), b = bench::runMeasured(theirs);
@@ -94,7 +94,8 @@ void BM_Export1080pLookAndGrain(benchmark::State& state) {
     state.SetIterationTime(a.wall);
     wall.push_back(a.wall), peerWall.push_back(b.wall);
     wallRatio.push_back(a.wall / b.wall), cpuRatio.push_back(a.cpu / b.cpu);
-    peak.push_back(a.peakMiB), peerPeak.push_back(b.peakMiB);
+    peak.push_back(a.peakMiB), peerPeak.push_back(b.peakMiB),
+        peakRatio.push_back(a.peakMiB / b.peakMiB);
     std::fprintf(stderr,
                  "ours %.2f s, %.1f CPU s, %.0f MiB  ffmpeg %.2f s, %.1f CPU s, %.0f MiB  "
                  "wall %.2f  CPU %.2f\n",
@@ -107,6 +108,7 @@ void BM_Export1080pLookAndGrain(benchmark::State& state) {
   state.counters["cpu_ratio"] = bench::median(cpuRatio);
   state.counters["MiB"] = bench::median(peak);
   state.counters["peer_MiB"] = bench::median(peerPeak);
+  state.counters["MiB_ratio"] = bench::median(peakRatio);
   fs::remove_all(dir);
 }
 
