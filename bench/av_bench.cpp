@@ -6,7 +6,6 @@
 // memory are its own; they run in turns, pair by pair, and the counters give the medians of the
 // pairs' ratios (ours / FFmpeg, below 1 is better).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/av/AssetWriter.h"
+#include "platform/av/TestClips.h"
 #include "platform/foundation/RunLoop.h"
 #include "render/photo/LFilter.h"
 #include "render/photo/RenderContext.h"
@@ -68,9 +68,10 @@ int exportOnce(const std::string& source, const std::string& movie, const std::s
 }
 
 void BM_Export1080pLookAndGrain(benchmark::State& state) {
-  bench::pinToCores();  // the launcher and both sides inherit it
-  const fs::path dir = fs::temp_directory_path() / ("mirvok-av-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  bench::pinToCores();           // the launcher and both sides inherit it
+  const av::test::TempDir temp;  // the clips, the table and the library, gone with it
+  const fs::path dir = temp.path();
+  if (dir.empty()) return state.SkipWithError("no temporary folder");
   const std::string source = (dir / "source.mov").string(), cube = (dir / "look.cube").string();
   const std::string ours = (dir / "ours.mov").string(), peer = (dir / "peer.mov").string();
   if (!bench::writePhotoClip(source, kSeconds))
@@ -109,7 +110,6 @@ void BM_Export1080pLookAndGrain(benchmark::State& state) {
   state.counters["MiB"] = bench::median(peak);
   state.counters["peer_MiB"] = bench::median(peerPeak);
   state.counters["MiB_ratio"] = bench::median(peakRatio);
-  fs::remove_all(dir);
 }
 
 }  // namespace
