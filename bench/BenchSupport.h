@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "platform/gpu/ColorLookupFilter.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/uikit/Image.h"
@@ -81,12 +82,6 @@ inline void writeCube(const cg::Image& table, const std::string& path) {
         const float* p = &rows[size_t(y)][size_t(x) * 4];
         out << p[0] << " " << p[1] << " " << p[2] << "\n";
       }
-}
-
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  if (v.empty()) return 0;
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // A finished process: wall and CPU seconds (all its threads) and its own peak resident memory.
