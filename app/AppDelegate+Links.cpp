@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "app/AppConfiguration.h"
+#include "Model/AppConfiguration.h"
 #include "app/AppDelegate.h"
-#include "app/ShortLinkResolving.h"
+#include "export/ShortLinkResolving.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/URL.h"
@@ -44,12 +44,6 @@ std::shared_ptr<ui::ViewController> linkFeedbackScreen(const std::shared_ptr<ui:
 }
 
 }  // namespace
-
-bool isShortLinkCode(const std::string& code) {
-  return code.size() == 6 && std::all_of(code.begin(), code.end(), [](unsigned char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-         });
-}
 
 std::shared_ptr<ui::ViewController> topPresentedViewController(
     const std::shared_ptr<ui::ViewController>& vc) {

@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "Model/AppConfiguration.h"
 #include "Model/MirvokModel.h"
 #include "Model/StoreEnvironment.h"
-#include "app/AppConfiguration.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Date.h"
@@ -34,6 +35,10 @@ AppDelegate::AppDelegate(std::shared_ptr<LaunchServices> services)
 
 std::shared_ptr<AppDelegate> AppDelegate::current() {
   return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate);
+}
+
+std::optional<SharedEditParameters> AppDelegate::takePendingSharedEdit() {
+  return std::exchange(pendingSharedEditParameters, std::nullopt);
 }
 
 bool AppDelegate::didFinishLaunching(ui::Application&) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/LaunchServices.h"
-#include "app/SharedEditPresenting.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/services/Messaging.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/uikit/Application.h"
@@ -34,6 +34,7 @@ enum InterfaceOrientationMask : unsigned { portrait = 1u << 1 };
 class AppDelegate : public ui::ApplicationDelegate,
                     public svc::UserNotificationCenterDelegate,
                     public svc::MessagingDelegate,
+                    public PendingSharedEditHolding,
                     public std::enable_shared_from_this<AppDelegate> {
  public:
   static std::shared_ptr<AppDelegate> make(
@@ -63,6 +64,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   void routeDeepLink(const fnd::URL& url, std::shared_ptr<ui::Scene> scene);
   // A shared edit that no screen could take yet; the home screen takes it once it has appeared.
   std::optional<SharedEditParameters> pendingSharedEditParameters;
+  std::optional<SharedEditParameters> takePendingSharedEdit() override;
   static constexpr int64_t kLinkSpinnerTag = 9999;
   static constexpr double kLinkSpinnerTimeout = 10;
   const std::shared_ptr<ui::ActivityIndicatorView>& linkSpinner() const { return spinner_; }

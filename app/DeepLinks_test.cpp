@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/HomeStandInVC.h"
 #include "app/ShellTesting.h"
-#include "app/ShortLinkResolving.h"
+#include "export/ShortLinkResolving.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/AlertController.h"

@@ -1,9 +1,9 @@
 #include "app/HomeStandInVC.h"
 
 #include "app/AppDelegate.h"
-#include "app/BackOfficeScreens.h"
 #include "app/SceneDelegate.h"
 #include "app/StoreUnavailableVC.h"
+#include "backoffice/BackOfficeScreens.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Label.h"
 
@@ -40,10 +40,8 @@ void HomeStandInVC::viewDidLoad() {
 
 void HomeStandInVC::viewDidAppear(bool) {
   const auto app = AppDelegate::current();
-  if (!app || !app->pendingSharedEditParameters) return;
-  const auto parameters = std::move(*app->pendingSharedEditParameters);
-  app->pendingSharedEditParameters.reset();
-  presentSharedEdit(parameters);
+  if (const auto parameters = app ? app->takePendingSharedEdit() : std::nullopt)
+    presentSharedEdit(*parameters);
 }
 
 void HomeStandInVC::presentSharedEdit(const SharedEditParameters& parameters) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/SharedEditPresenting.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/uikit/ViewController.h"
 
 namespace mirvok {

@@ -2,7 +2,6 @@
 
 #include "Model/KivImageCore.h"
 #include "Model/KivPresetCore.h"
-#include "app/RetentionNotifications.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -10,6 +9,7 @@
 #include "platform/services/AppEvents.h"
 #include "platform/services/Backend.h"
 #include "platform/uikit/Application.h"
+#include "reminders/RetentionNotifications.h"
 #include "render/photo/RendererWarmUp.h"
 
 namespace mirvok {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/HomeStandInVC.h"
-#include "app/RetentionNotifications.h"
 #include "app/ShellTesting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "reminders/RetentionNotifications.h"
 
 namespace mirvok {
 namespace {

@@ -1,14 +1,15 @@
 #include "app/SceneDelegate.h"
 
 #include "app/AppDelegate.h"
-#include "app/AppearanceMode.h"
-#include "app/EditsCatalogSyncing.h"
-#include "app/RetentionNotifications.h"
 #include "app/StoreUnavailableVC.h"
+#include "home/EditsCatalogSyncing.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLComponents.h"
 #include "platform/uikit/ViewController.h"
+#include "reminders/RetentionNotifications.h"
+#include "ui/AppearanceMode.h"
 
 namespace mirvok {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppearanceMode.h"
-#include "app/EditsCatalogSyncing.h"
 #include "app/HomeStandInVC.h"
 #include "app/LaunchArguments.h"
 #include "app/ShellTesting.h"
-#include "app/ShortLinkResolving.h"
-#include "app/testdata/FakeCatalogSyncing.h"
+#include "export/ShortLinkResolving.h"
+#include "home/EditsCatalogSyncing.h"
+#include "home/testdata/FakeCatalogSyncing.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
+#include "ui/AppearanceMode.h"
 
 namespace mirvok {
 namespace {

@@ -1,9 +1,9 @@
 #include "catalog/CatalogInstalls.h"
 
-#include "app/EditsCatalogSyncing.h"
 #include "catalog/EditsCatalogStore.h"
 #include "catalog/GalleryQuickEdits.h"
 #include "catalog/QuickPresetVC.h"
+#include "home/EditsCatalogSyncing.h"
 
 namespace mirvok {
 namespace {

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Model/KivImage.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "catalog/CatalogEditParams.h"
 #include "catalog/EditsImageGeometry.h"
 #include "platform/uikit/Color.h"

@@ -8,13 +8,13 @@
 #include "collections/CollectionTexts.h"
 #include "collections/CollectionsPresentation.h"
 #include "collections/ManageCollectionsActions.h"
-#include "collections/NoTapEffectButtonStyle.h"
 #include "collections/ReorderHandleStyler.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Haptics.h"
 #include "render/photo/TextCharacters.h"
+#include "ui/NoTapEffectButtonStyle.h"
 
 namespace mirvok {
 namespace {

@@ -6,11 +6,11 @@
 #include "collections/CollectionTexts.h"
 #include "collections/CollectionsPresentation.h"
 #include "collections/ManageCollectionsActions.h"
-#include "collections/NoTapEffectButtonStyle.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/AlertController.h"
 #include "render/photo/TextCharacters.h"
+#include "ui/NoTapEffectButtonStyle.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {

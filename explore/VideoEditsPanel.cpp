@@ -1,8 +1,8 @@
 #include "explore/VideoEditsPanel.h"
 
+#include "Model/AppConfiguration.h"
 #include "Model/MirvokVideoPresetCore.h"
 #include "Model/VideoPresetsLight.h"
-#include "app/AppConfiguration.h"
 #include "collections/CollectionsPresentation.h"
 #include "collections/ManageCollectionsActions.h"
 #include "editor/video/VideoEditorScreenState.h"

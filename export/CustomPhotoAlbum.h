@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AnalyticsRecords.h"
+#include "analytics/AnalyticsRecords.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/PropertyValue.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/SharedEditPresenting.h"
 #include "export/ExportHosts.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/uikit/ViewController.h"
 
 namespace mirvok {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Model/testdata/StoreFixture.h"
+#include "editor/photo/PhotoExportSheets.h"
 #include "editor/photo/testdata/EditorFixture.h"
 #include "export/SaveVC.h"
 #include "export/ShareEditVC.h"
@@ -65,6 +66,7 @@ class EditorDoneTest : public test::EditorFixture {};
 
 TEST_F(EditorDoneTest, DoneOpensTheExportSheetOnTheEditorsEdit) {
   registerExportScreens();
+  installPhotoExportSheets();
   auto editor = open(storePhoto());
   ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
                                                      ph::AuthorizationStatus::authorized);

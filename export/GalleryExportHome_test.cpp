@@ -6,6 +6,7 @@
 
 #include "Model/KivImageCore.h"
 #include "editor/photo/EditVC.h"
+#include "editor/photo/PhotoExportSheets.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/ExportHosts.h"
 #include "export/ExportScreens.h"
@@ -80,6 +81,7 @@ class GalleryExportHomeTest : public test::GalleryFixture {
   std::weak_ptr<EditVC> openExportSheetFromTheEditor() {
     registerPhotoEditorScenes();
     registerExportScreens();
+    installPhotoExportSheets();
     auto files = KivImageCore::makeImageFiles(*test::picture(96, 64));
     EXPECT_TRUE(files && KivImageCore::saveImportedImage(*files, std::nullopt));
     driver_.reset();

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <variant>
 
+#include "Model/AppConfiguration.h"
 #include "Model/ShareLinkCodec.h"
-#include "app/AppConfiguration.h"
 #include "platform/foundation/CharacterSet.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/PercentEncoding.h"

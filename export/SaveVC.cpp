@@ -4,12 +4,12 @@
 #include <cctype>
 
 #include "Model/KivImage.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "catalog/EditsHost.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "catalog/RecentEditsStore.h"
-#include "editor/photo/EditSaveAlert.h"
 #include "export/CustomPhotoAlbum.h"
+#include "export/EditSaveAlert.h"
 #include "export/LExportMetadataDiag.h"
 #include "export/ShareCard.h"
 #include "platform/foundation/DispatchQueue.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Model/ShareLinkCodec.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "export/PhotoLinkQuery.h"
 #include "export/ShareCard.h"
 #include "export/ShortLinkService.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Model/PresetParams.h"
-#include "editor/photo/presets/PresetVC.h"
 #include "export/ExportHosts.h"
 #include "home/HomeHandoffs.h"
 #include "platform/foundation/Error.h"

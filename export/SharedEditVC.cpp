@@ -8,7 +8,7 @@
 #include "Model/MirvokVideoPreset.h"
 #include "Model/MirvokVideoPresetCore.h"
 #include "Model/UserDefaultsFlags.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "export/GalleryExportHome.h"
 #include "export/LinkParameters.h"

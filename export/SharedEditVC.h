@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Model/PresetParams.h"
-#include "app/SharedEditPresenting.h"
 #include "catalog/PhotoEditsHost.h"
 #include "catalog/SavedEditsStoring.h"
 #include "export/ExportHosts.h"
 #include "home/HomeHandoffs.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/ViewController.h"
 #include "ui/MirvokButton.h"

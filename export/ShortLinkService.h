@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ShortLinkResolving.h"
+#include "export/ShortLinkResolving.h"
 #include "platform/foundation/Error.h"
 
 namespace svc {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Model/PresetParams.h"
-#include "app/SharedEditPresenting.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/uikit/Image.h"
 
 namespace mirvok {

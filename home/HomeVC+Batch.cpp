@@ -6,7 +6,7 @@
 #include "Model/LightweightPreset.h"
 #include "Model/MirvokVideo.h"
 #include "Model/UserDefaultsFlags.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"

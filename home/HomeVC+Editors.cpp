@@ -4,7 +4,7 @@
 #include "Model/KivImageCore.h"
 #include "Model/KivImageSource.h"
 #include "Model/MirvokVideo.h"
-#include "app/RetentionNotifications.h"
+#include "reminders/RetentionNotifications.h"
 #include "home/GridCVCell.h"
 #include "home/HomeHandoffs.h"
 #include "home/HomeScreenRules.h"

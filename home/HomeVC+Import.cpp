@@ -2,6 +2,7 @@
 
 #include "Model/MirvokVideo.h"
 #include "Model/StoreEnvironment.h"
+#include "analytics/LAnalytics.h"
 #include "home/HomeScreenRules.h"
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"
@@ -25,7 +26,6 @@
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
 #include "render/photo/RendererWarmUp.h"
-#include "app/LAnalytics.h"
 
 namespace mirvok {
 namespace {

@@ -6,9 +6,8 @@
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
 #include "Model/MirvokVideo.h"
-#include "app/AppDelegate.h"
-#include "app/EditsCatalogSyncing.h"
 #include "home/EditedState.h"
+#include "home/EditsCatalogSyncing.h"
 #include "home/GridCVCell.h"
 #include "home/HomeMenuActions.h"
 #include "home/HomeScreenRules.h"
@@ -22,6 +21,7 @@
 #include "platform/photos/Asset.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
@@ -483,11 +483,10 @@ void HomeVC::viewDidAppear(bool) {
   fnd::DispatchQueue::main()->asyncAfter(kThumbnailMigrationDelay, [weak] {
     if (auto s = weak.lock()) s->startThumbnailMigrationWhenShown(true);
   });
-  if (const auto app = AppDelegate::current(); app && app->pendingSharedEditParameters) {
-    const auto parameters = std::move(*app->pendingSharedEditParameters);
-    app->pendingSharedEditParameters.reset();
-    presentSharedEdit(parameters);
-  }
+  const auto holder =
+      std::dynamic_pointer_cast<PendingSharedEditHolding>(ui::Application::shared().delegate);
+  if (const auto parameters = holder ? holder->takePendingSharedEdit() : std::nullopt)
+    presentSharedEdit(*parameters);
 }
 
 void HomeVC::rebuildGradientColors() {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedEditPresenting.h"
 #include "home/HomeBatchServices.h"
 #include "home/HomeGridItem.h"
 #include "home/HomeVideoServices.h"
 #include "home/ImportDownloadTracker.h"
 #include "home/ImportRun.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/foundation/Cache.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "settings/FeatureRequestsVC.h"
 
-#include "app/BackOfficeScreens.h"
+#include "backoffice/BackOfficeScreens.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Logger.h"
 #include "platform/services/Auth.h"

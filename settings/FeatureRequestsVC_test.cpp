@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/testdata/BackOfficeFixture.h"
+#include "analytics/testdata/BackOfficeFixture.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/uikit/Driver.h"
 #include "settings/SettingsScreens.h"

@@ -1,6 +1,6 @@
 #include "settings/HelpCenterVC.h"
 
-#include "app/AppConfiguration.h"
+#include "Model/AppConfiguration.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "settings/WebPages.h"

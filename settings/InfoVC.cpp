@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/AppConfiguration.h"
-#include "app/LAnalytics.h"
+#include "Model/AppConfiguration.h"
+#include "analytics/LAnalytics.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/photos/PhotoLibrary.h"

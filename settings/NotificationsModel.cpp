@@ -1,12 +1,13 @@
 #include "settings/NotificationsModel.h"
 
-#include "app/RetentionNotifications.h"
+#include "Model/AppConfiguration.h"
 #include "home/HomeVC.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
+#include "reminders/RetentionNotifications.h"
 
 namespace mirvok {
 

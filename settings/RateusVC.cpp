@@ -1,7 +1,7 @@
 #include "settings/RateusVC.h"
 
-#include "app/AppConfiguration.h"
-#include "app/LAnalytics.h"
+#include "Model/AppConfiguration.h"
+#include "analytics/LAnalytics.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/CharacterSet.h"
 #include "platform/foundation/DispatchQueue.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppConfiguration.h"
-#include "app/testdata/BackOfficeFixture.h"
+#include "Model/AppConfiguration.h"
+#include "analytics/testdata/BackOfficeFixture.h"
 #include "platform/foundation/Logger.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/uikit/Application.h"

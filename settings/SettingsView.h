@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "app/AppearanceMode.h"
 #include "platform/swiftui/AnyView.h"
 #include "settings/PhotosAccessModel.h"
+#include "ui/AppearanceMode.h"
 
 namespace sui {
 class Context;

@@ -1,7 +1,7 @@
 #include "settings/SuggestionAlert.h"
 
-#include "app/AppConfiguration.h"
-#include "app/LAnalytics.h"
+#include "Model/AppConfiguration.h"
+#include "analytics/LAnalytics.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Color.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LAnalytics.h"
-#include "app/testdata/BackOfficeFixture.h"
+#include "analytics/LAnalytics.h"
+#include "analytics/testdata/BackOfficeFixture.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/TextField.h"

@@ -1,6 +1,6 @@
 #include "settings/ToolDetailsVC.h"
 
-#include "app/AppConfiguration.h"
+#include "Model/AppConfiguration.h"
 #include "platform/foundation/Logger.h"
 #include "settings/SuggestionAlert.h"
 #include "settings/WebPageScene.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/AppConfiguration.h"
+#include "Model/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URLComponents.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "app/AnalyticsRecords.h"
+#include "analytics/AnalyticsRecords.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"

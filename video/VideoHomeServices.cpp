@@ -4,7 +4,7 @@
 #include "Model/KivImage.h"
 #include "Model/LightweightPreset.h"
 #include "Model/MirvokVideo.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/foundation/Logger.h"
 #include "render/photo/KivEditor.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/AppConfiguration.h"
+#include "Model/AppConfiguration.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Application.h"

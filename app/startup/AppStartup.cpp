@@ -1,13 +1,14 @@
 #include "app/startup/AppStartup.h"
 
-#include "app/BackOfficeScreens.h"
 #include "app/SceneDelegate.h"
+#include "backoffice/BackOfficeScreens.h"
 #include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
 #include "catalog/EditsThumbnailCache.h"
 #include "collections/CollectionsInstalls.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/FilterThumbnailManager.h"
+#include "editor/photo/PhotoExportSheets.h"
 #include "editor/video/VideoEditorInstalls.h"
 #include "explore/EditsTabView.h"
 #include "explore/PhotoEditsTabFrame.h"
@@ -68,6 +69,7 @@ void installAppParts() {
   registerHomeScreens();
   registerBackOfficeScreens();
   registerExportScreens();
+  installPhotoExportSheets();
   installGalleryExportHome();
   registerPhotoEditorScenes();
   installFilterThumbnails();

@@ -2,9 +2,9 @@
 // shared-edit sheets as the export subsystem makes them.
 
 #include "editor/cropper/CropperViewController.h"
-#include "editor/photo/EditSaveAlert.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/ToolPanelRules.h"
+#include "export/EditSaveAlert.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Model/CropperState.h"
 #include "editor/photo/EditorLayout.h"
 #include "editor/photo/EditorNeighbours.h"
 #include "editor/photo/EditorValueTypes.h"
@@ -20,9 +21,8 @@
 #include "editor/photo/ToolPanels.h"
 #include "editor/photo/presets/PresetNaming.h"
 #include "editor/photo/presets/PresetVC.h"
-#include "app/SharedEditPresenting.h"
 #include "home/HomeHandoffs.h"
-#include "Model/CropperState.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PropertyValue.h"

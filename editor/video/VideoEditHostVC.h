@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "Model/CropperState.h"
-#include "app/SharedEditPresenting.h"
 #include "editor/cropper/CropperViewController.h"
 #include "editor/photo/StackVC.h"
 #include "editor/video/VideoEditorScreenState.h"
 #include "export/ExportHosts.h"
+#include "home/SharedEditPresenting.h"
 #include "platform/av/Player.h"
 #include "platform/combine/AnyCancellable.h"
 #include "platform/coreimage/Image.h"

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "Model/UserDefaultsFlags.h"
-#include "collections/NoTapEffectButtonStyle.h"
 #include "editor/photo/presets/VideoStackEdits.h"
 #include "editor/video/TrimOverlayView.h"
 #include "editor/video/VideoEditsHosting.h"
@@ -19,6 +18,7 @@
 #include "platform/swiftui/Task.h"
 #include "ui/HorizontalScrollEdgeFadeModifier.h"
 #include "ui/KitRepresentables.h"
+#include "ui/NoTapEffectButtonStyle.h"
 #include "video/VideoFilterThumbnailCache.h"
 #include "video/VideoPlayerViews.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "Model/MirvokVideoPresetCore.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "editor/video/VideoEditHostRules.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <limits>
 
-#include "collections/NoTapEffectButtonStyle.h"
 #include "editor/video/VideoSaveCoordinator.h"
 #include "export/SaveEditRowModel.h"
 #include "platform/foundation/UserDefaults.h"
@@ -12,6 +11,7 @@
 #include "platform/swiftui/SafeArea.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/TextField.h"
+#include "ui/NoTapEffectButtonStyle.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {

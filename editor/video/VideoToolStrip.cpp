@@ -1,9 +1,9 @@
 #include "editor/video/VideoToolStrip.h"
 
-#include "collections/NoTapEffectButtonStyle.h"
 #include "editor/video/ToolCellView.h"
 #include "editor/video/VideoEditorScreenState.h"
 #include "editor/video/VideoToolLists.h"
+#include "ui/NoTapEffectButtonStyle.h"
 
 namespace mirvok {
 namespace {

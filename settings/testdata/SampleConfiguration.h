@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppConfiguration.h"
+#include "Model/AppConfiguration.h"
 
 namespace mirvok::test {
 

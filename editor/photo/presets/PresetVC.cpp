@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "Model/AppConfiguration.h"
 #include "Model/PresetsLight.h"
 #include "Model/UserDefaultsFlags.h"
-#include "app/AppConfiguration.h"
-#include "app/LAnalytics.h"
+#include "analytics/LAnalytics.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
