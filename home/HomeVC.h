@@ -230,6 +230,9 @@ class HomeVC : public ui::ViewController,
   double headerHeightConstraint = 60;
   double headerSideConstraint = 20;
   static constexpr double kBannerHeight = 92;
+  static constexpr int64_t kMenuTag = 2;
+  static constexpr double kMenuHeight = 60;
+  static constexpr double kLoadingBannerHeight = 50;
 
  protected:
   HomeVC();
