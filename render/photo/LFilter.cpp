@@ -26,8 +26,9 @@ std::unique_ptr<LFilter> make(const std::shared_ptr<const ui::Image>& image) {
 }
 
 // In the order the renderer compares the codes.
+// Never destroyed: renders still running on worker threads while the process exits look here.
 const std::vector<LookRow>& lookTable() {
-  static const std::vector<LookRow> rows{
+  static const auto* rows = new std::vector<LookRow>{
       {"NO FILTER", LookKind::original, nullptr, make<LFilter_Original>},
       {"BR01", LookKind::lookupTable, "LUT-BR01", make<LFilter_Bright_White_1>},
       {"BR02", LookKind::lookupTable, "LUT-L10", make<LFilter_BR02>},
@@ -88,7 +89,7 @@ const std::vector<LookRow>& lookTable() {
       {"TEST09", LookKind::test, "kodak_portra_400_lut", make<LFilter_TEST09>},
       {"TEST10", LookKind::test, "kodak_portra_400_night_lut", make<LFilter_TEST10>},
   };
-  return rows;
+  return *rows;
 }
 
 const LookRow* findLook(const std::string& code) {
