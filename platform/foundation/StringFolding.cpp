@@ -73,6 +73,10 @@ std::string folding(std::string_view text, unsigned options) {
   return toUTF8(folded(fromUTF8(text), options));
 }
 
+std::string uppercased(std::string_view text) { return toUTF8(fromUTF8(text).toUpper()); }
+
+std::string lowercased(std::string_view text) { return toUTF8(fromUTF8(text).toLower()); }
+
 std::vector<std::string> characters(std::string_view text) {
   const icu::UnicodeString u = fromUTF8(text);
   const auto b = boundaries(u);

@@ -17,6 +17,10 @@ constexpr unsigned caseInsensitive = 1, diacriticInsensitive = 2;
 // accented letters removed (diacriticInsensitive). Invalid UTF-8 is replaced, never dropped.
 std::string folding(std::string_view text, unsigned options);
 
+// Unicode upper and lower case.
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+
 // The user-perceived characters (extended grapheme clusters) of the text, in order.
 std::vector<std::string> characters(std::string_view text);
 

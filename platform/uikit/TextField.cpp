@@ -1,8 +1,52 @@
 #include "platform/uikit/TextField.h"
 
+#include "platform/foundation/StringFolding.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
+namespace {
+
+bool isLineBreak(std::string_view c) {
+  return c == "\n" || c == "\r" || c == "\r\n" || c == "\u2028" || c == "\u2029";
+}
+
+// Whether the keyboard's shift is on after the characters so far, for words and for sentences.
+struct ShiftState {
+  bool wordStart = true, sentenceStart = true, afterSentenceEnd = false;
+  void advance(std::string_view c) {
+    if (isLineBreak(c)) {
+      wordStart = sentenceStart = true;
+      afterSentenceEnd = false;
+    } else if (fnd::isWhitespaceCharacter(c)) {
+      wordStart = true;
+      sentenceStart = sentenceStart || afterSentenceEnd;
+      afterSentenceEnd = false;
+    } else {
+      wordStart = sentenceStart = false;
+      afterSentenceEnd = c == "." || c == "!" || c == "?";
+    }
+  }
+};
+
+}  // namespace
+
+std::string autocapitalized(std::string_view before, std::string_view typed,
+                            TextAutocapitalizationType type) {
+  using T = TextAutocapitalizationType;
+  if (type == T::none) return std::string(typed);
+  ShiftState shift;
+  if (type != T::allCharacters)
+    for (const auto& c : fnd::characters(before)) shift.advance(c);
+  std::string out;
+  for (const auto& c : fnd::characters(typed)) {
+    const bool capital = type == T::allCharacters || (type == T::words && shift.wordStart) ||
+                         (type == T::sentences && shift.sentenceStart);
+    out += capital ? fnd::uppercased(c) : c;
+    shift.advance(c);
+  }
+  return out;
+}
 
 size_t lastCharacterLength(const std::string& s) {
   if (s.empty()) return 0;
@@ -19,6 +63,62 @@ void TextField::setText(std::string t) {
   if (text_ == t) return;
   text_ = std::move(t);
   setNeedsDisplay();
+  updateClearButton();
+}
+
+void TextField::setClearButtonMode(TextFieldViewMode mode) {
+  if (clearButtonMode_ == mode) return;
+  clearButtonMode_ = mode;
+  updateClearButton();
+}
+
+bool TextField::showsClearButton() const {
+  if (text_.empty()) return false;
+  switch (clearButtonMode_) {
+    case TextFieldViewMode::never:
+      return false;
+    case TextFieldViewMode::whileEditing:
+      return isEditing();
+    case TextFieldViewMode::unlessEditing:
+      return !isEditing();
+    case TextFieldViewMode::always:
+      return true;
+  }
+  return false;
+}
+
+void TextField::updateClearButton() {
+  if (!clearButton_) {
+    if (clearButtonMode_ == TextFieldViewMode::never) return;
+    auto button = Button::make(Button::Type::system);
+    button->setImage(Image::systemNamed("xmark"));
+    button->setAccessibilityLabel(kClearButtonLabel);
+    std::weak_ptr<View> weak = weak_from_this();
+    button->addAction(controlEvent::touchUpInside, [weak](auto&) {
+      if (auto self = std::static_pointer_cast<TextField>(weak.lock())) self->clearText();
+    });
+    clearButton_ = button;
+    addSubview(clearButton_);
+    setNeedsLayout();
+  }
+  clearButton_->setHidden(!showsClearButton());
+  setNeedsDisplay();
+}
+
+void TextField::clearText() {
+  if (text_.empty()) return;
+  text_.clear();
+  setNeedsDisplay();
+  updateClearButton();
+  sendActions(controlEvent::editingChanged);
+}
+
+void TextField::layoutSubviews() {
+  Control::layoutSubviews();
+  const cg::Rect b = bounds();
+  if (clearButton_)
+    clearButton_->setFrame(
+        cg::Rect(b.maxX() - kClearButtonWidth, b.minY(), kClearButtonWidth, b.height()));
 }
 
 void TextField::endTracking(const Touch*) {
@@ -30,12 +130,14 @@ void TextField::endTracking(const Touch*) {
 
 void TextField::didBecomeFirstResponder() {
   if (clearsOnBeginEditing) text_.clear();
+  updateClearButton();
   if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
   sendActions(controlEvent::editingDidBegin);
   setNeedsDisplay();
 }
 
 void TextField::didResignFirstResponder() {
+  updateClearButton();
   if (auto d = delegate.lock()) d->textFieldDidEndEditing(*this);
   sendActions(controlEvent::editingDidEnd);
   setNeedsDisplay();
@@ -46,6 +148,7 @@ bool TextField::replace(size_t location, size_t length, const std::string& with)
     return false;
   text_.replace(location, length, with);
   setNeedsDisplay();
+  updateClearButton();
   sendActions(controlEvent::editingChanged);
   return true;
 }
@@ -56,7 +159,7 @@ void TextField::insertText(const std::string& text) {
     if (!d || d->textFieldShouldReturn(*this)) sendActions(controlEvent::editingDidEndOnExit);
     return;
   }
-  replace(text_.size(), 0, text);
+  replace(text_.size(), 0, autocapitalized(text_, text, autocapitalizationType));
 }
 
 void TextField::deleteBackward() {
@@ -89,7 +192,8 @@ void TextView::didResignFirstResponder() {
   if (didEndEditing) didEndEditing(*this);
 }
 
-void TextView::insertText(const std::string& text) {
+void TextView::insertText(const std::string& typed) {
+  const std::string text = autocapitalized(text_, typed, autocapitalizationType);
   if (shouldChangeText && !shouldChangeText(*this, text_.size(), 0, text)) return;
   text_ += text;
   setNeedsDisplay();
@@ -107,7 +211,8 @@ void TextView::deleteBackward() {
 
 void TextField::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
-  const cg::Rect inner = rect.insetBy(6, 0);
+  cg::Rect inner = rect.insetBy(6, 0);
+  if (showsClearButton()) inner.size.width = std::max(0.0, inner.width() - kClearButtonWidth);
   const bool empty = text_.empty();
   std::string shown = isSecureTextEntry ? std::string(text_.size(), '*') : text_;
   if (isFirstResponder()) shown += "|";

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
@@ -27,16 +28,34 @@ class TextFieldDelegate {
 
 enum class KeyboardType { defaultType, numberPad, decimalPad, emailAddress, url };
 enum class ReturnKeyType { defaultKey, done, go, next, search, send };
+// Which typed letters the keyboard makes capitals.
+enum class TextAutocapitalizationType { none, words, sentences, allCharacters };
+// When a field's clear button shows.
+enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
+
+// `typed` as the keyboard enters it after `before`: every letter upper-cased (allCharacters), or
+// the first letter of each word (words) or of each sentence (sentences: at the start, after a
+// line break, or after ".", "!" or "?" and a space). Letters typed as capitals stay capitals.
+std::string autocapitalized(std::string_view before, std::string_view typed,
+                            TextAutocapitalizationType type);
 
 // UITextField: a tap makes it first responder (editingDidBegin); typed text goes through the
 // delegate and sends editingChanged; return asks the delegate and sends editingDidEndOnExit;
-// resigning sends editingDidEnd. Setting `text` in code sends nothing.
+// resigning sends editingDidEnd. Setting `text` in code sends nothing. The clear button empties
+// the field and sends editingChanged.
 class TextField : public Control {
  public:
+  static constexpr double kClearButtonWidth = 28;
+  static constexpr const char* kClearButtonLabel = "Clear text";
+
   static std::shared_ptr<TextField> make(const cg::Rect& frame = {});
 
   const std::string& text() const { return text_; }
   void setText(std::string t);
+  TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
+  void setClearButtonMode(TextFieldViewMode mode);
+  // Whether the clear button shows now.
+  bool showsClearButton() const;
   std::string placeholder;
   Font font = Font::systemFont(17);
   std::optional<Color> textColor;
@@ -45,6 +64,8 @@ class TextField : public Control {
   ReturnKeyType returnKeyType = ReturnKeyType::defaultKey;
   bool isSecureTextEntry = false;
   bool clearsOnBeginEditing = false;
+  // Typing on the desktop's keys gives what they give unless a field asks for capitals.
+  TextAutocapitalizationType autocapitalizationType = TextAutocapitalizationType::none;
   std::weak_ptr<TextFieldDelegate> delegate;
 
   bool isEditing() const { return isFirstResponder(); }
@@ -60,10 +81,15 @@ class TextField : public Control {
   void endTracking(const Touch* t) override;
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
+  void layoutSubviews() override;
 
  private:
   bool replace(size_t location, size_t length, const std::string& with);
+  void clearText();
+  void updateClearButton();
   std::string text_;
+  TextFieldViewMode clearButtonMode_ = TextFieldViewMode::never;
+  std::shared_ptr<View> clearButton_;  // made when a mode first asks for it
 };
 
 // UITextView: multi-line editing; every change calls `didChange`.
@@ -76,11 +102,12 @@ class TextView : public View {
   std::optional<Color> textColor;
   TextAlignment textAlignment = TextAlignment::natural;
   bool isEditable = true;
+  TextAutocapitalizationType autocapitalizationType = TextAutocapitalizationType::none;
   std::function<void(TextView&)> didBeginEditing, didChange, didEndEditing;
   std::function<bool(TextView&, size_t, size_t, const std::string&)> shouldChangeText;
 
   bool canBecomeFirstResponder() const override { return isEditable; }
-  void insertText(const std::string& text) override;
+  void insertText(const std::string& typed) override;
   void deleteBackward() override;
   void touchesEnded(const TouchSet& touches, const Event& event) override;
   bool drawsContent() const override { return true; }

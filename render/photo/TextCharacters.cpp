@@ -1,7 +1,6 @@
 #include "render/photo/TextCharacters.h"
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 namespace mirvok {
@@ -63,24 +62,6 @@ std::vector<std::string> splitAtWhitespaceAndNewlines(std::string_view text) {
   });
   if (inPiece) pieces.emplace_back(text.substr(pieceStart));
   return pieces;
-}
-
-std::string uppercased(std::string_view text) {
-  icu::UnicodeString u =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-  u.toUpper();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
-std::string lowercased(std::string_view text) {
-  icu::UnicodeString u =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-  u.toLower();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
 }
 
 bool containsLetter(std::string_view text) {

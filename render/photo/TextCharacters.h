@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/StringFolding.h"
+
 namespace mirvok {
 
 // Spaces and tabs: the tab and every Unicode space separator.
@@ -18,10 +20,8 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 // The pieces of `text` between runs of white space and line breaks, empty pieces dropped.
 std::vector<std::string> splitAtWhitespaceAndNewlines(std::string_view text);
 
-// Unicode upper case.
-std::string uppercased(std::string_view text);
-// Unicode lower case.
-std::string lowercased(std::string_view text);
+using fnd::lowercased;
+using fnd::uppercased;
 // Whether any character is a Unicode letter.
 bool containsLetter(std::string_view text);
 // Lower case with the first letter of the text and of each sentence (after ".", "!", "?" or a
