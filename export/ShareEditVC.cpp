@@ -146,7 +146,11 @@ std::string ShareEditVC::buildShareLink() const {
 void ShareEditVC::presentRenameAlert() {
   auto alert = ui::AlertController::make("Edit name", std::nullopt, ui::AlertController::Style::alert);
   const std::string current = presetName;
-  alert->addTextField([current](ui::TextField& field) { field.setText(current); });
+  alert->addTextField([current](ui::TextField& field) {
+    field.setText(current);
+    field.autocapitalizationType = ui::TextAutocapitalizationType::allCharacters;
+    field.setClearButtonMode(ui::TextFieldViewMode::whileEditing);
+  });
   alert->addAction(ui::AlertAction::make("Cancel"));
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   std::weak_ptr<ui::AlertController> weakAlert = alert;

@@ -138,6 +138,26 @@ TEST_F(ShareEditVCTest, RenameUpperCasesAndAnEmptyNameIsSentEmpty) {
   EXPECT_FALSE(stored->count("n"));
 }
 
+TEST_F(ShareEditVCTest, TheNameFieldClearsAndTypesCapitals) {
+  auto sheet = open();
+  driver_->tap("shareEditName");
+  driver_->advance(1);
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  auto field = alert->textFields().at(0);
+  EXPECT_EQ(field->text(), "Shared");
+  auto clear = driver_->findByLabel(ui::TextField::kClearButtonLabel);
+  ASSERT_TRUE(clear);
+  driver_->tap(driver_->centerOf(*clear));
+  EXPECT_EQ(field->text(), "");
+  driver_->type("my look");
+  EXPECT_EQ(field->text(), "MY LOOK");
+  EXPECT_TRUE(driver_->chooseAlertAction("Save"));
+  EXPECT_EQ(sheet->presetName, "MY LOOK");
+  EXPECT_EQ(std::static_pointer_cast<ui::Label>(driver_->require("shareEditName"))->text(),
+            "MY LOOK");
+}
+
 TEST_F(ShareEditVCTest, AVideoEditSharesTheVideoQuery) {
   PresetParams video;
   video.frameRateStep = 2;

@@ -503,6 +503,28 @@ TEST_F(EditorText, InlineEditingStoresLineBreaksAndWrapsToTheViewWidth) {
   EXPECT_EQ(layer(0).alignment, 2);
 }
 
+TEST_F(EditorText, TypingInPlaceFollowsTheCapitalsToggle) {
+  auto editor = openOnText({caption("A LONG CAPTION LINE")});
+  editor->setTextReflow(
+      [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+  editor->selectTextLayer(layer(0).id);
+  driver().tap("textToolTitle");
+  auto overlay = editor->activeTextEditOverlay.lock();
+  ASSERT_TRUE(overlay);
+  driver().advance(0.5);
+  // An all-capital text opens with capitals on, and typing keeps to them.
+  ASSERT_TRUE(overlay->isCapsActive);
+  driver().type(" more");
+  EXPECT_EQ(overlay->textView->text(), "A LONG CAPTION LINE MORE");
+  // Capitals off: sentence case, and a new sentence starts with a capital.
+  driver().tap("inlineTextCaps");
+  driver().type(". then words");
+  EXPECT_EQ(overlay->textView->text(), "A long caption line more. Then words");
+  driver().tap("inlineTextDone");
+  driver().advance(0.5);
+  EXPECT_EQ(layer(0).text, "A long caption line more. Then words");
+}
+
 TEST_F(EditorText, TheDateSwitchAddsACentredWhiteDateLayerOrStampsTheSelectedOne) {
   auto editor = openOnText();
   editor->textSwitchChanged(true);

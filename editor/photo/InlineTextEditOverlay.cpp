@@ -90,6 +90,7 @@ void InlineTextEditOverlay::build() {
   textView->textAlignment = currentAlignment;
   textView->setBackgroundColor(ui::Color::clear());
   textView->setTintColor(ui::Color::whiteColor());
+  textView->autocapitalizationType = typedCapitalisation();
   textView->didChange = [weak](ui::TextView&) {
     if (auto self = weak.lock()) self->textViewDidChange();
   };
@@ -262,6 +263,7 @@ void InlineTextEditOverlay::handleCapsTap() {
     textView->setText(uppercased(textView->text()));
     isCapsActive = true;
   }
+  textView->autocapitalizationType = typedCapitalisation();
   updateCapsTitle();
   updateTextViewLayout();
 }
@@ -302,6 +304,11 @@ void InlineTextEditOverlay::dismiss(bool save) {
         if (!save && self->onCancel) self->onCancel();
         self->removeFromSuperview();
       });
+}
+
+ui::TextAutocapitalizationType InlineTextEditOverlay::typedCapitalisation() const {
+  return isCapsActive ? ui::TextAutocapitalizationType::allCharacters
+                      : ui::TextAutocapitalizationType::sentences;
 }
 
 void InlineTextEditOverlay::updateAlignmentIcon() {

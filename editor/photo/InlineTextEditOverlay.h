@@ -85,6 +85,8 @@ class InlineTextEditOverlay : public ui::View {
   void updateAlignmentIcon();
   void updateCapsTitle();
   void updateDateStampTitle();
+  // Capitals for everything typed while the toggle is on, for sentences otherwise.
+  ui::TextAutocapitalizationType typedCapitalisation() const;
   double neededTextHeight() const;
   std::vector<fnd::ObserverToken> keyboardObservers_;
 };

@@ -122,7 +122,11 @@ void PresetVC::promptRename(const ui::IndexPath& ip, int64_t collectionIndex) {
   auto alert =
       ui::AlertController::make("Name of Edit", std::nullopt, ui::AlertController::Style::alert);
   const std::string shown = uppercased(preset->name);
-  alert->addTextField([shown](ui::TextField& field) { field.setText(shown); });
+  alert->addTextField([shown](ui::TextField& field) {
+    field.setText(shown);
+    field.autocapitalizationType = ui::TextAutocapitalizationType::allCharacters;
+    field.setClearButtonMode(ui::TextFieldViewMode::whileEditing);
+  });
   alert->tintColor = ui::Color::named("ColorText");
   alert->addAction(ui::AlertAction::make("Cancel"));
   std::weak_ptr<PresetVC> weak = self();

@@ -502,6 +502,29 @@ TEST_F(PresetPanel, ARenameIsTrimmedAndABlankOneIgnored) {
   EXPECT_EQ(nameShown(s, 0), "DUSK");
 }
 
+TEST_F(PresetPanel, TheRenameFieldClearsAndTypesCapitals) {
+  save("old", "own");
+  open();
+  const int64_t s = sectionOf("My Edits");
+  longPress(s, 0);
+  EXPECT_TRUE(driver_->chooseAlertAction("Rename"));
+  driver_->advance(1);
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  auto field = alert->textFields().at(0);
+  EXPECT_EQ(field->text(), "OLD");
+  auto clear = driver_->findByLabel(ui::TextField::kClearButtonLabel);
+  ASSERT_TRUE(clear);
+  driver_->tap(driver_->centerOf(*clear));
+  EXPECT_EQ(field->text(), "");
+  driver_->type("dusk light");
+  EXPECT_EQ(field->text(), "DUSK LIGHT");
+  EXPECT_TRUE(driver_->chooseAlertAction("Save"));
+  driver_->runUntilIdle();
+  EXPECT_EQ(KivPresetCore::fetchOwnPresets().at(0)->presetName().value_or(""), "DUSK LIGHT");
+  EXPECT_EQ(nameShown(s, 0), "DUSK LIGHT");
+}
+
 TEST_F(PresetPanel, MovingToLinkEditsCreatesTheSection) {
   save("mine", "own");
   open();
