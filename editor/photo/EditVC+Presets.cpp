@@ -78,6 +78,17 @@ void EditVC::applyLightweightPreset(const LightweightPreset& preset,
     }
   }
   if (applied) {
+    clearSnapGuides();
+    // No text layer stays selected, and the menu row scrolls back to its start.
+    selectTextLayer(std::nullopt);
+    syncTextLayerViews();
+    if (auto list = textCollectionView.lock()) list->reloadData();
+    updateTextControls();
+    if (auto menu = menuCollectionView.lock()) {
+      menu->reloadData();
+      menu->scrollToItem({0, filtersMenu}, ui::CollectionView::ScrollPosition::centeredHorizontally,
+                         false);
+    }
     syncFilterSelection();
     updateStackButton();
     if (auto looks = filterCollectionView.lock()) looks->reloadData();

@@ -61,6 +61,20 @@ class EditorPresets : public test::EditorFixture {
     driver().advance(1);
     return std::dynamic_pointer_cast<StackVC>(editor_->presentedViewController());
   }
+  // Taps the first card of the "Films" section and lets it apply; the section's strip index, or
+  // 0 without one.
+  int64_t tapFirstFilmCard() {
+    int64_t films = 0;
+    for (size_t i = 0; i < panel()->presetsDataLight.size(); ++i)
+      if (panel()->presetsDataLight[i].section == "Films") films = int64_t(i) + 1;
+    if (!films) return 0;
+    auto& strip = *panel()->presetCollectionView.lock();
+    strip.scrollToItem({films, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
+    driver().runUntilIdle();
+    driver().tap("presets.card." + std::to_string(films) + ".0");
+    settle();
+    return films;
+  }
   // Saves from the stack sheet under `typed` (the proposal when none); the proposal shown.
   std::string saveFromStack(const std::optional<std::string>& typed) {
     editor_->kivEditor->adjustments->grainAmount = 0.4f;
@@ -88,15 +102,8 @@ TEST_F(EditorPresets, TheEditsRowShowsThePanelAndACardAppliesToThePhoto) {
   EXPECT_FALSE(editor_->presetCollectionView.lock()->isHidden());
   EXPECT_TRUE(driver().find("presets.link"));
   EXPECT_EQ(panel()->imgOriginal, editor_->orgEditsImage);
-  int64_t films = 0;
-  for (size_t i = 0; i < panel()->presetsDataLight.size(); ++i)
-    if (panel()->presetsDataLight[i].section == "Films") films = int64_t(i) + 1;
+  const int64_t films = tapFirstFilmCard();
   ASSERT_GT(films, 0);
-  auto& strip = *panel()->presetCollectionView.lock();
-  strip.scrollToItem({films, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
-  driver().runUntilIdle();
-  driver().tap("presets.card." + std::to_string(films) + ".0");
-  settle();
   const auto& applied = panel()->presetsDataLight[size_t(films - 1)].items[0];
   EXPECT_EQ(editor_->kivEditor->selectedFilter, applied.params.selectedFilter);
   EXPECT_EQ(panel()->lastAppliedPresetKey, applied.stableKey());
@@ -110,6 +117,38 @@ TEST_F(EditorPresets, TheEditsRowShowsThePanelAndACardAppliesToThePhoto) {
   settle();
   EXPECT_FALSE(panel()->lastAppliedPresetKey);
   EXPECT_TRUE(editor_->kivEditor->appliedEdits().empty());
+}
+
+TEST_F(EditorPresets, ACardLeavesNoTextLayerSelectedNoGuidesAndTheMenuAtItsStart) {
+  open(storePhoto());
+  TextLayerModel caption;
+  caption.text = "HELLO";
+  caption.styleId = "mono";
+  editor_->kivEditor->textLayers = {caption};
+  editor_->syncTextLayerViews();
+  editor_->selectTextLayer(caption.id);
+  // A guide and a snap left over from a drag.
+  auto guide = ui::View::make();
+  editor_->textOverlayContainer->addSubview(guide);
+  editor_->dynamicXGuideViews[editor::XGuide{editor::XGuide::Kind::layerCenter, caption.id}] =
+      guide;
+  editor_->xSnap.snapped = editor::XSnapPair{editor::XGuide{editor::XGuide::Kind::center}};
+  auto& menu = *editor_->menuCollectionView.lock();
+  menu.scrollToItem({0, EditVC::text}, ui::CollectionView::ScrollPosition::right, false);
+  driver().runUntilIdle();
+  ASSERT_GT(menu.contentOffset().x, 0);
+
+  ASSERT_GT(tapFirstFilmCard(), 0);
+  ASSERT_TRUE(driver().chooseAlertAction("Yes"));  // the text layer is an edit to swap
+  settle();
+  EXPECT_FALSE(editor_->selectedTextLayerId);
+  EXPECT_EQ(editor_->textPanelMode, editor::TextPanelMode::overview);
+  EXPECT_TRUE(editor_->dynamicXGuideViews.empty());
+  EXPECT_FALSE(guide->superview());
+  EXPECT_FALSE(editor_->xSnap.snapped);
+  // The second item centred: the row is back at its start, the first two items shown.
+  EXPECT_EQ(menu.contentOffset().x, 0);
+  EXPECT_TRUE(driver().find("menu." + std::to_string(EditVC::filtersMenu)));
 }
 
 TEST_F(EditorPresets, RemovingARowResetsItsValuesTogether) {

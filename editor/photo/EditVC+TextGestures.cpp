@@ -254,6 +254,12 @@ void EditVC::resetTextSnapState() {
   ySnap.blocked.clear();
 }
 
+void EditVC::clearSnapGuides() {
+  removeDynamicGuideViews();
+  resetTextSnapState();
+  rotationSnap = {};
+}
+
 void EditVC::removeDynamicGuideViews() {
   for (auto& [guide, view] : dynamicXGuideViews) view->removeFromSuperview();
   for (auto& [guide, view] : dynamicYGuideViews) view->removeFromSuperview();

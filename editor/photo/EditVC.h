@@ -392,6 +392,8 @@ class EditVC : public ui::ViewController,
   void showRotationGuide(editor::RotationSnapTarget target, bool animated);
   void resetTextSnapState();
   void removeDynamicGuideViews();
+  // No layer guides and no snap left from the last drag or turn.
+  void clearSnapGuides();
   void layoutStaticGuides();
   void bringGuidesToFront();
   void beginInlineTextEdit();
