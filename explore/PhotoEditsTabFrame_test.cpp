@@ -60,6 +60,32 @@ TEST_F(PhotoEditsTabFrameTest, TheEditorsTabOpensExploreOverThePhotoAndAppliesTo
   EXPECT_FALSE(frame->host()->isEditsTabVisible());
 }
 
+TEST_F(PhotoEditsTabFrameTest, TheBottomPanelAreaIsTallerForTheTabAndDropsOverTheIndicator) {
+  auto editor = open(storePhoto());
+  ASSERT_TRUE(editor->photoEditsHost);
+  auto root = editor->view();
+  const double safeBottom = root->safeAreaFrame().maxY();
+  ASSERT_GT(root->bounds().maxY(), safeBottom);  // the phone has a home indicator
+  struct Case {
+    int64_t menu;
+    double height, belowSafeArea;
+  } cases[] = {{EditVC::kivs, 178, 4},
+               {EditVC::filtersMenu, 120, 0},
+               {EditVC::text, 120, 0},
+               {EditVC::kivs, 178, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    editor->setSelectedMenu(c.menu);
+    driver().runUntilIdle();
+    const cg::Rect menu = editor->menuCollectionView.lock()->frame();
+    EXPECT_DOUBLE_EQ(menu.maxY(), safeBottom + c.belowSafeArea);
+    for (const auto& area : {editor->exportView.lock(), editor->editsTabView.lock()}) {
+      EXPECT_DOUBLE_EQ(area->frame().height(), c.height);
+      EXPECT_DOUBLE_EQ(area->frame().maxY(), menu.minY());
+    }
+  }
+}
+
 TEST_F(PhotoEditsTabFrameTest, ACropGivesTheTabItsNewBaseAndNoCatalogueEditHasNoName) {
   auto editor = open(storePhoto());
   auto frame = std::dynamic_pointer_cast<PhotoEditsTabFrame>(editor->photoEditsHost);

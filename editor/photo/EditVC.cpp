@@ -32,8 +32,6 @@ using editor::place;
 
 constexpr double kMenuHeight = 60;
 constexpr double kPanelHeight = 150;
-// The EDITS tab's panel: chips, cards and the explore entry (2 less over a home indicator).
-constexpr double kEditsTabPanelHeight = 180;
 constexpr double kShortcutHeight = 24;
 constexpr double kLookStripHeight = 96;
 constexpr double kTextureStripHeight = 48;
@@ -499,17 +497,25 @@ void EditVC::layoutScene() {
   if (auto v = titleLabel.lock())
     v->setFrame(cg::Rect(b.width() / 2 - 60, buttonY, 120, kTopButtonHeight));
 
-  const double menuY = safe.maxY() - kMenuHeight;
+  // Under the EDITS tab host the bottom panel area (the tab, the presets panel's place) takes
+  // the host's height; the tool and text panels keep theirs.
+  const std::optional<editor::BottomPanelArea> hostedArea =
+      photoEditsHost ? std::optional(editor::editsHostPanelArea(selectedMenu_ == kivs,
+                                                                root->safeAreaInsets().bottom))
+                     : std::nullopt;
+  const double menuY = safe.maxY() + (hostedArea ? hostedArea->belowSafeArea : 0) - kMenuHeight;
   if (auto v = menuCollectionView.lock()) v->setFrame(cg::Rect(0, menuY, b.width(), kMenuHeight));
-  const bool showsEditsTab = photoEditsHost && selectedMenu_ == kivs;
-  const double panelHeight =
-      showsEditsTab ? kEditsTabPanelHeight - (safe.maxY() < b.maxY() ? 2 : 0) : kPanelHeight;
+  const double areaHeight = hostedArea ? hostedArea->height : kPanelHeight;
+  const cg::Rect area(0, menuY - areaHeight, b.width(), areaHeight);
+  for (const auto& v : {presetCollectionView.lock(), exportView.lock(), editsTabView.lock()})
+    if (v) v->setFrame(area);
+  const bool showsEditsTab = hostedArea && selectedMenu_ == kivs;
+  const double panelHeight = showsEditsTab ? areaHeight : kPanelHeight;
   const double panelY = menuY - panelHeight;
   const cg::Rect panel(0, panelY, b.width(), panelHeight);
-  for (const auto& v : {presetCollectionView.lock(), toolsView.lock(), textView.lock(),
-                        exportView.lock(), textureView.lock(), intensityView.lock()})
+  for (const auto& v :
+       {toolsView.lock(), textView.lock(), textureView.lock(), intensityView.lock()})
     if (v) v->setFrame(panel);
-  if (auto v = editsTabView.lock()) v->setFrame(panel);
   if (auto v = shortcutContainerView.lock())
     v->setFrame(cg::Rect(0, panelY + 8, b.width(), kShortcutHeight));
   if (auto v = filterCollectionView.lock())

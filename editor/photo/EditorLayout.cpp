@@ -15,6 +15,10 @@ constexpr double kTextCellHeight = 48;
 constexpr double kLookHeaderWidth = 14;
 constexpr double kStackSheetChrome = 80 + 76;
 constexpr double kStackSheetMinimum = 340;
+// The EDITS tab's chips, cards and explore entry; a panel of another menu under the host.
+constexpr double kEditsTabHeight = 180, kEditsTabHeightOverIndicator = 178;
+constexpr double kHostedPanelHeight = 120;
+constexpr double kEditsTabMaxDrop = 4;
 }  // namespace
 
 TopBarMetrics topBarMetrics(double rootWidth) {
@@ -31,6 +35,12 @@ double grainColorWidth(double panelWidth) {
 
 bool constantChanged(double current, double target, double tolerance) {
   return std::abs(current - target) > tolerance;
+}
+
+BottomPanelArea editsHostPanelArea(bool editsMenu, double bottomSafeInset) {
+  if (!editsMenu) return {kHostedPanelHeight, 0};
+  return {bottomSafeInset > 0 ? kEditsTabHeightOverIndicator : kEditsTabHeight,
+          std::min(std::max(bottomSafeInset, 0.0), kEditsTabMaxDrop)};
 }
 
 cg::Point centeredPreviewOrigin(const cg::Rect& scrollBounds, const cg::Rect& imageFrame) {

@@ -35,6 +35,15 @@ double grainColorWidth(double panelWidth);
 // Whether a constant moves enough to be written again.
 bool constantChanged(double current, double target, double tolerance);
 
+// The bottom panel area while the EDITS tab host is installed: its height, and how far its
+// bottom edge sits below the safe area (over a home indicator in the EDITS menu).
+struct BottomPanelArea {
+  double height = 0;
+  double belowSafeArea = 0;
+  bool operator==(const BottomPanelArea&) const = default;
+};
+BottomPanelArea editsHostPanelArea(bool editsMenu, double bottomSafeInset);
+
 // Where the zoomed preview's frame goes so that a picture smaller than the scroll view stays
 // centred in it.
 cg::Point centeredPreviewOrigin(const cg::Rect& scrollBounds, const cg::Rect& imageFrame);
