@@ -209,17 +209,38 @@ void TextView::deleteBackward() {
   if (didChange) didChange(*this);
 }
 
-void TextField::draw(cg::Context& ctx, const cg::Rect& rect) {
-  const TraitCollection traits = traitCollection();
-  cg::Rect inner = rect.insetBy(6, 0);
+cg::Rect TextField::textRect() const {
+  cg::Rect inner = bounds().insetBy(6, 0);
   if (showsClearButton()) inner.size.width = std::max(0.0, inner.width() - kClearButtonWidth);
-  const bool empty = text_.empty();
-  std::string shown = isSecureTextEntry ? std::string(text_.size(), '*') : text_;
-  if (isFirstResponder()) shown += "|";
-  const Color color = empty && !isFirstResponder() ? *Color::named("tertiaryLabel")
-                                                   : textColor.value_or(*Color::named("label"));
-  detail::drawText(ctx, empty && !isFirstResponder() ? placeholder : shown, font,
-                   detail::toCG(color, traits), inner, textAlignment, 1);
+  return inner;
+}
+
+std::string TextField::shownText() const {
+  return isSecureTextEntry ? std::string(text_.size(), '*') : text_;
+}
+
+void TextField::draw(cg::Context& ctx, const cg::Rect&) {
+  const TraitCollection traits = traitCollection();
+  const cg::Rect inner = textRect();
+  const Color textColour = textColor.value_or(*Color::named("label"));
+  // The placeholder stays until the first character, with the cursor before it.
+  if (text_.empty()) {
+    detail::drawText(ctx, placeholder, font, detail::toCG(*Color::named("tertiaryLabel"), traits),
+                     inner, textAlignment, 1);
+    if (isFirstResponder())
+      detail::drawText(ctx, "|", font, detail::toCG(textColour, traits), inner, TextAlignment::left,
+                       1);
+    return;
+  }
+  detail::drawText(ctx, isFirstResponder() ? shownText() + "|" : shownText(), font,
+                   detail::toCG(textColour, traits), inner, textAlignment, 1);
+}
+
+std::optional<std::string> TextField::textCut() const {
+  if (isSecureTextEntry && !text_.empty()) return std::nullopt;
+  const cg::AttributedString line = detail::attributed(shownString(), font, {0, 0, 0, 1, nullptr},
+                                                       textAlignment, LineBreakMode::byClipping);
+  return ui::textCut(line, textRect().size, 1, nullptr);
 }
 
 void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {

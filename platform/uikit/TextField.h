@@ -6,6 +6,7 @@
 
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
+#include "platform/uikit/TextCut.h"
 #include "platform/uikit/TextMetrics.h"
 
 namespace ui {
@@ -43,7 +44,7 @@ std::string autocapitalized(std::string_view before, std::string_view typed,
 // delegate and sends editingChanged; return asks the delegate and sends editingDidEndOnExit;
 // resigning sends editingDidEnd. Setting `text` in code sends nothing. The clear button empties
 // the field and sends editingChanged.
-class TextField : public Control {
+class TextField : public Control, public TextShowing {
  public:
   static constexpr double kClearButtonWidth = 28;
   static constexpr const char* kClearButtonLabel = "Clear text";
@@ -75,6 +76,10 @@ class TextField : public Control {
   bool drawsContent() const override { return true; }
   void draw(cg::Context& context, const cg::Rect& rect) override;
   cg::Size intrinsicContentSize() const override;
+  // The text, or the placeholder while there is none, on the field's one line. A secure
+  // field's dots are not checked, so its text is never named.
+  const std::string& shownString() const override { return text_.empty() ? placeholder : text_; }
+  std::optional<std::string> textCut() const override;
 
  protected:
   explicit TextField(const cg::Rect& frame) : Control(frame) { setOpaque(false); }
@@ -85,6 +90,10 @@ class TextField : public Control {
 
  private:
   bool replace(size_t location, size_t length, const std::string& with);
+  // Where the text goes: inside the margins, left of the clear button while it shows.
+  cg::Rect textRect() const;
+  // The text as drawn (dots for secure entry).
+  std::string shownText() const;
   void clearText();
   void updateClearButton();
   std::string text_;

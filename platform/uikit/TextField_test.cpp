@@ -109,5 +109,27 @@ TEST_F(TextInputTest, TheClearButtonShowsWhileEditingWithTextAndEmptiesTheField)
   EXPECT_FALSE(driver_->findByLabel(TextField::kClearButtonLabel));
 }
 
+TEST_F(TextInputTest, AFieldsTextOrPlaceholderThatOneLineCutsIsNamed) {
+  struct Case {
+    const char* text;
+    const char* placeholder;
+    double width;
+    bool clipped;
+  } cases[] = {
+      {"", "Name", 200, false},
+      {"", "A placeholder far wider than its field", 120, true},
+      {"A typed text far wider than its field", "Name", 120, true},
+      {"Short", "A placeholder far wider than its field", 120, false},  // the text is what shows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + "/" + c.placeholder);
+    auto field = add(TextField::make(cg::Rect(20, 100, c.width, 30)), "field");
+    field->setText(c.text);
+    field->placeholder = c.placeholder;
+    EXPECT_EQ(!driver_->clippedTexts().empty(), c.clipped);
+    field->removeFromSuperview();
+  }
+}
+
 }  // namespace
 }  // namespace ui
