@@ -12,8 +12,7 @@
 namespace mirvok {
 namespace {
 
-constexpr double kPillRadius = 15;
-constexpr double kBadgeSize = 18;
+constexpr double kPillRadius = StackPillButton::kHeight / 2;
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -98,13 +97,17 @@ void EditVC::configureStackButton() {
   icon->setTintColor(ui::Color::whiteColor());
   icon->setContentMode(ui::ContentMode::scaleAspectFit);
   icon->setUserInteractionEnabled(false);
-  icon->setFrame(cg::Rect(8, 0, 14, 14));
+  icon->setFrame(cg::Rect(StackPillButton::kIconInset, 0, StackPillButton::kIconSize,
+                          StackPillButton::kIconSize));
   icon->setAutoresizingMask(ui::autoresizing::flexibleTopMargin |
                             ui::autoresizing::flexibleBottomMargin);
   pill->addSubview(icon);
-  auto badge = ui::View::make(cg::Rect(8 + 14 + 5, 0, kBadgeSize, kBadgeSize));
+  constexpr double badgeSize = StackPillButton::kBadgeSize;
+  auto badge = ui::View::make(cg::Rect(
+      StackPillButton::kIconInset + StackPillButton::kIconSize + StackPillButton::kBadgeGap, 0,
+      badgeSize, badgeSize));
   badge->setBackgroundColor(ui::Color::whiteColor());
-  badge->layer().setCornerRadius(kBadgeSize / 2);
+  badge->layer().setCornerRadius(badgeSize / 2);
   badge->setUserInteractionEnabled(false);
   badge->setAutoresizingMask(ui::autoresizing::flexibleTopMargin |
                              ui::autoresizing::flexibleBottomMargin);

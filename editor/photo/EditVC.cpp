@@ -37,7 +37,6 @@ constexpr double kLookStripHeight = 96;
 constexpr double kTextureStripHeight = 48;
 constexpr double kHintGap = 6;
 constexpr double kHintHeight = 14;
-constexpr double kStackPillWidth = 64, kStackPillHeight = 30;
 constexpr double kTopButtonWidth = 64, kTopButtonHeight = 40;
 constexpr double kPreviewFade = 0.3;
 constexpr double kPanelMargin = 16;
@@ -491,11 +490,14 @@ void EditVC::layoutScene() {
     v->setFrame(cg::Rect(b.width() - side - kTopButtonWidth, buttonY, kTopButtonWidth,
                          kTopButtonHeight));
   if (auto v = stackButton.lock())
-    v->setFrame(cg::Rect(b.width() - side - kTopButtonWidth - 8 - kStackPillWidth,
-                         buttonY + (kTopButtonHeight - kStackPillHeight) / 2, kStackPillWidth,
-                         kStackPillHeight));
-  if (auto v = titleLabel.lock())
-    v->setFrame(cg::Rect(b.width() / 2 - 60, buttonY, 120, kTopButtonHeight));
+    v->setFrame(cg::Rect(b.width() - side - kTopButtonWidth - 8 - StackPillButton::kWidth,
+                         buttonY + (kTopButtonHeight - StackPillButton::kHeight) / 2,
+                         StackPillButton::kWidth, StackPillButton::kHeight));
+  if (auto v = titleLabel.lock()) {
+    // As wide as its text, centred, so the pill beside it stays clear of it.
+    const double width = v->intrinsicContentSize().width;
+    v->setFrame(cg::Rect((b.width() - width) / 2, buttonY, width, kTopButtonHeight));
+  }
 
   // Under the EDITS tab host the bottom panel area (the tab, the presets panel's place) takes
   // the host's height; the tool and text panels keep theirs.

@@ -57,6 +57,11 @@ class InlineTextEditOverlay;
 // hidden while the count is 0 or it is disabled.
 class StackPillButton : public ui::Button {
  public:
+  // The stack icon and the count badge in a row; the pill is as wide as they make it.
+  static constexpr double kIconInset = 8, kIconSize = 14, kBadgeGap = 5, kBadgeSize = 18,
+                          kBadgeInset = 5;
+  static constexpr double kWidth = kIconInset + kIconSize + kBadgeGap + kBadgeSize + kBadgeInset;
+  static constexpr double kHeight = 30;
   static std::shared_ptr<StackPillButton> make();
   int64_t editCount = 0;
   // Hides the pill unless it has edits and is enabled.

@@ -165,6 +165,29 @@ TEST_F(EditVCTest, AnEditedPhotoOpensOnTheLookStripWithTheCountOnThePill) {
   EXPECT_FALSE(editor->stackButton.lock()->isHidden());
 }
 
+TEST_F(EditVCTest, TheTopBarShowsItsTextsWholeAndThePillClearsTheTitle) {
+  auto photo = storePhoto();
+  photo->setFilter(std::string("BW01"));
+  context()->save();
+  auto editor = open(photo);
+  auto pill = editor->stackButton.lock();
+  ASSERT_FALSE(pill->isHidden());
+  EXPECT_EQ(driver().clippedTexts(), std::vector<std::string>{});
+  const cg::Rect title = editor->titleLabel.lock()->frame();
+  EXPECT_NEAR(title.midX(), editor->view()->bounds().midX(), 1e-9);
+  for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           pill, editor->closeButton.lock(), editor->doneButton.lock()}) {
+    SCOPED_TRACE(v->accessibilityIdentifier());
+    EXPECT_FALSE(v->frame().intersects(title));
+  }
+  EXPECT_FALSE(pill->frame().intersects(editor->doneButton.lock()->frame()));
+  // The icon and the count badge fill the pill, and stay inside it.
+  for (const auto& part : pill->subviews()) {
+    EXPECT_GE(part->frame().minX(), 0);
+    EXPECT_LE(part->frame().maxX(), pill->bounds().width());
+  }
+}
+
 TEST_F(EditVCTest, TheFirstMatchingLookIsSelectedAndAnUnknownOneKeepsTheSelection) {
   auto editor = open(storePhoto());
   // A look that is also a favourite sits in two sections: the first one wins.
