@@ -25,6 +25,7 @@
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/ScrollView.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -212,6 +213,19 @@ TEST_F(ExploreScreenTest, AnEmptyCatalogSaysSoAndAFailedSyncSaysWhy) {
   catalog->sync();  // no database: the sync fails
   d->runUntilIdle();
   EXPECT_EQ(textOf(*d, "explore.emptyMessage"), "COULDN'T LOAD EDITS. CHECK YOUR CONNECTION.");
+}
+
+TEST_F(ExploreScreenTest, EveryTextOfTheRootPageAndTheSearchShowsWhole) {
+  test::loadBundleOnce();  // the app's own fonts, which the texts are measured in
+  loadStandard();
+  auto d = open();
+  waitForCovers(*d);
+  EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});
+  d->tap("explore.searchTrigger");
+  d->runUntilIdle();
+  d->type("print");
+  d->runUntilIdle();
+  EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});
 }
 
 TEST_F(ExploreScreenTest, TheHeroShowsCollectionsWithEditsAndAdvancesEveryFiveSeconds) {

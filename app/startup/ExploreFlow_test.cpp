@@ -20,8 +20,11 @@ TEST_F(ExploreFlow, DetailUseEdit) {
     return editor_ && driver_->find("explore.entry");
   }));
 
+  // The editor's and explore's texts all show whole on the phone's screen.
+  EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
   driver_->tap("explore.entry");
   ASSERT_TRUE(waitForView("explore.edit.a"));
+  EXPECT_EQ(driver_->clippedTexts(), std::vector<std::string>{});
   driver_->tap("explore.edit.a");
   ASSERT_TRUE(waitForView("detail.use"));
   EXPECT_TRUE(driver_->find("detail.name"));
