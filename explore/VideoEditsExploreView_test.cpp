@@ -223,6 +223,7 @@ TEST_F(ExploreScreenTest, EveryTextOfTheRootPageAndTheSearchShowsWhole) {
   EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});
   d->tap("explore.searchTrigger");
   d->runUntilIdle();
+  EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});  // the field's prompt
   d->type("print");
   d->runUntilIdle();
   EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});
