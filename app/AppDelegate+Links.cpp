@@ -231,7 +231,7 @@ void AppDelegate::showLinkLoadingSpinner(const std::shared_ptr<ui::Scene>& scene
   auto spinner = ui::ActivityIndicatorView::make(cg::Rect(0, 0, 37, 37));
   spinner->setTag(kLinkSpinnerTag);
   const auto bounds = screen->view()->bounds();
-  spinner->setCenter(cg::Point(bounds.midX(), bounds.midY()));
+  spinner->setCenter(cg::Point{bounds.midX(), bounds.midY()});
   spinner->startAnimating();
   screen->view()->addSubview(spinner);
   spinner_ = std::move(spinner);

@@ -200,7 +200,7 @@ std::shared_ptr<ui::CollectionReusableView> MIRVOKCamVC::viewForSupplementaryEle
   label->setTextAlignment(ui::TextAlignment::left);
   if (title.find("FAVORITES") != std::string::npos && accentColour())
     label->setTextColor(*accentColour());
-  label->setCenter(cg::Point(b.midX(), b.midY()));
+  label->setCenter(cg::Point{b.midX(), b.midY()});
   label->setTransform(cg::AffineTransform::rotation(-std::numbers::pi / 2));
   label->setAccessibilityIdentifier("cam.lookHeader." + std::to_string(ip.section));
   header->addSubview(label);
@@ -209,8 +209,8 @@ std::shared_ptr<ui::CollectionReusableView> MIRVOKCamVC::viewForSupplementaryEle
 
 std::optional<cg::Size> MIRVOKCamVC::referenceSizeForHeader(ui::CollectionView& view,
                                                             int64_t section) {
-  if (view.tag() != kLookStripTag) return cg::Size(0, 0);
-  return cg::Size(section == 0 ? 0 : kHeaderWidth, view.bounds().height());
+  if (view.tag() != kLookStripTag) return cg::Size{0, 0};
+  return cg::Size{section == 0 ? 0 : kHeaderWidth, view.bounds().height()};
 }
 
 std::optional<cg::Size> MIRVOKCamVC::sizeForItem(ui::CollectionView& view, const ui::IndexPath&) {
@@ -220,7 +220,7 @@ std::optional<cg::Size> MIRVOKCamVC::sizeForItem(ui::CollectionView& view, const
     case kReviewStripTag:
       return kReviewCellSize;
     default:
-      return cg::Size(0, 0);
+      return cg::Size{0, 0};
   }
 }
 

@@ -238,7 +238,7 @@ void MIRVOKCamVC::viewDidLayoutSubviews() {
   // The slider stands vertical, its centre at 1.85 × the view's centre X.
   expoSlider->setTransform(cg::AffineTransform::identity());
   expoSlider->setFrame(cg::Rect(0, 0, kSliderLength, 31));
-  expoSlider->setCenter(cg::Point(w / 2 * kSliderCentreMultiplier, h / 2));
+  expoSlider->setCenter(cg::Point{w / 2 * kSliderCentreMultiplier, h / 2});
   expoSlider->setTransform(cg::AffineTransform::rotation(-std::numbers::pi / 2));
   expoResetBtn->setFrame(cg::Rect(w / 2 * kSliderCentreMultiplier - kControlSide / 2,
                                   h / 2 + kSliderLength / 2 + 8, kControlSide, kControlSide));
@@ -424,7 +424,7 @@ void MIRVOKCamVC::focusAndExpose(cg::Point point) {
   if (!device) return;
   const cg::Size size = previewImageView->bounds().size;
   if (size.width <= 0 || size.height <= 0) return;
-  const cg::Point interest(point.y / size.height, 1 - point.x / size.width);
+  const cg::Point interest{point.y / size.height, 1 - point.x / size.width};
   av::ErrorRef error;
   if (!device->lockForConfiguration(&error)) {
     fnd::print("Unable to lock device for configuration: " +

@@ -173,7 +173,7 @@ void SaveVC::viewDidLayoutSubviews() {
   if (auto cta = ctaButton.lock())
     cta->setFrame(cg::Rect(kMargin, y + kButtonGap, width, kButtonHeight));
   if (auto loader = exportLoader.lock())
-    loader->setCenter(cg::Point(b.width() / 2, y + kButtonGap + kButtonHeight / 2));
+    loader->setCenter(cg::Point{b.width() / 2, y + kButtonGap + kButtonHeight / 2});
 }
 
 void SaveVC::viewDidLoad() {

@@ -66,7 +66,7 @@ void styleShareCard(ui::View& card) {
   layer.setBorderColor(ui::Color(0, 0, 0, 0.15));
   layer.setShadowColor(ui::Color::black());
   layer.setShadowOpacity(0.1f);
-  layer.setShadowOffset(cg::Size(0, -2));
+  layer.setShadowOffset(cg::Size{0, -2});
   layer.setShadowRadius(15);
   layer.setMasksToBounds(false);
   layer.setShadowPath(ui::BezierPath::rect(card.bounds()));

@@ -92,8 +92,8 @@ void ShareEditVC::viewDidLoad() {
 
 void ShareEditVC::renderCard() {
   auto image = cardImageView.lock();
-  cg::Size size = image ? image->bounds().size : cg::Size(0, 0);
-  if (size.width <= 1 || size.height <= 1) size = cg::Size(kFallbackCard, kFallbackCard);
+  cg::Size size = image ? image->bounds().size : cg::Size{0, 0};
+  if (size.width <= 1 || size.height <= 1) size = cg::Size{kFallbackCard, kFallbackCard};
   editor = KivEditor::make(shareCardPicture(), size);
   const auto applyEdit = [&](const PresetParams& params) {
     try {

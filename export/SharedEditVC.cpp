@@ -167,8 +167,8 @@ void SharedEditVC::viewDidLoad() {
 
 void SharedEditVC::renderPreview() {
   auto image = cardImage.lock();
-  cg::Size size = image ? image->bounds().size : cg::Size(0, 0);
-  if (size.width <= 1 || size.height <= 1) size = cg::Size(kFallbackPreview, kFallbackPreview);
+  cg::Size size = image ? image->bounds().size : cg::Size{0, 0};
+  if (size.width <= 1 || size.height <= 1) size = cg::Size{kFallbackPreview, kFallbackPreview};
   editor = KivEditor::make(shareCardPicture(), size);
   if (isVideoEdit()) {
     videoParams = PresetParams::fromLinkParameters(parameters);

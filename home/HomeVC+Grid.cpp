@@ -215,7 +215,7 @@ cg::Size HomeVC::itemSize(const ui::IndexPath& ip) {
                                   ? props->at(cg::kImagePropertyPixelHeight).number()
                                   : std::nullopt;
               if (pw && ph && *pw > 0) {
-                photoSizeCache_[key] = cg::Size(*pw, *ph);
+                photoSizeCache_[key] = cg::Size{*pw, *ph};
                 r = *ph / *pw;
               }
             }

@@ -23,7 +23,7 @@ class PictureRepresentable final : public sui::ViewRepresentable {
   }
   std::optional<cg::Size> sizeThatFits(const sui::ProposedViewSize& proposal, ui::View&,
                                        sui::RepresentableContext&) const override {
-    return cg::Size(proposal.width.value_or(10), proposal.height.value_or(10));
+    return cg::Size{proposal.width.value_or(10), proposal.height.value_or(10)};
   }
 
  private:

@@ -65,7 +65,7 @@ class PressAndHoldRepresentable final : public ViewRepresentable {
   }
   std::optional<cg::Size> sizeThatFits(const ProposedViewSize& p, ui::View&,
                                        RepresentableContext&) const override {
-    return cg::Size(p.width.value_or(10), p.height.value_or(10));
+    return cg::Size{p.width.value_or(10), p.height.value_or(10)};
   }
 
  private:
@@ -92,7 +92,7 @@ class PlayerRepresentable final : public ViewRepresentable {
   }
   std::optional<cg::Size> sizeThatFits(const ProposedViewSize& p, ui::View&,
                                        RepresentableContext&) const override {
-    return cg::Size(p.width.value_or(10), p.height.value_or(10));
+    return cg::Size{p.width.value_or(10), p.height.value_or(10)};
   }
 
  private:

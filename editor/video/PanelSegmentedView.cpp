@@ -41,7 +41,7 @@ class SegmentedRepresentable final : public sui::ViewRepresentable {
   std::optional<cg::Size> sizeThatFits(const sui::ProposedViewSize& proposal, ui::View&,
                                        sui::RepresentableContext&) const override {
     if (!view_.openWidth) return std::nullopt;
-    return cg::Size(proposal.width.value_or(*view_.openWidth), PanelSegmentedView::kHeight);
+    return cg::Size{proposal.width.value_or(*view_.openWidth), PanelSegmentedView::kHeight};
   }
 
  private:

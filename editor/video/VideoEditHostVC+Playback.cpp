@@ -77,7 +77,7 @@ void VideoEditHostVC::bindEditStateToEffects() {
       {&S::distortionIntensity, &V::distortionIntensity},
   };
   for (const auto& [live, field] : floats)
-    bind(s.*live, true, [field](V& values, float v) { values.*field = v; });
+    bind(s.*live, true, [member = field](V& values, float v) { values.*member = v; });
   bind(s.saturation, true, [weak](V& values, float v) {
     values.saturation = v;
     if (auto h = weak.lock()) values.glowSaturation = glowSaturation(h->state().selectedFilterId(), v);
@@ -101,7 +101,7 @@ void VideoEditHostVC::bindEditStateToEffects() {
       {&S::archiveID, &V::archiveID},     {&S::distortionID, &V::distortionID},
   };
   for (const auto& [live, field] : ints)
-    bind(s.*live, false, [field](V& values, int64_t v) { values.*field = int(v); });
+    bind(s.*live, false, [member = field](V& values, int64_t v) { values.*member = int(v); });
   observers_.push_back(s.frameRateStep.publisher().removeDuplicates().sink([weak](float step) {
     auto h = weak.lock();
     if (!h || !h->filterHolder_) return;

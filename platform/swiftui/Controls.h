@@ -73,7 +73,7 @@ AnyView Picker(std::string title, Binding<T> selection, std::vector<std::pair<T,
   std::vector<MenuItem> items;
   for (const auto& [value, name] : cases) {
     if (value == selection.get()) current = name;
-    items.push_back({name, [selection, value] { selection.set(value); }});
+    items.push_back({name, [selection, chosen = value] { selection.set(chosen); }});
   }
   return Menu(HStack({Text(std::move(title)), Text(current)}), std::move(items));
 }
