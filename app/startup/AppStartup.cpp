@@ -1,6 +1,7 @@
 #include "app/startup/AppStartup.h"
 
 #include "app/SceneDelegate.h"
+#include "app/startup/LeftoverFiles.h"
 #include "backoffice/BackOfficeScreens.h"
 #include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
@@ -60,6 +61,10 @@ void installDesktopNotifications() {
 }  // namespace
 
 void installAppParts() {
+  // What a write cut off by an earlier run left; the writes of this process start later, also
+  // when the app is started again inside it.
+  static const auto launch = std::filesystem::file_time_type::clock::now();
+  removeLeftoverFiles(launch);
   // Every presentation from here on passes through the kit's sheet adjustment.
   installPresentationFix();
   ui::Host::loadBundleResources();

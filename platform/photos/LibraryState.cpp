@@ -110,9 +110,15 @@ Transaction& requireTransaction(const char* operation) {
 std::string makeAssetIdentifier() { return fnd::UUID().uuidString() + "/L0/001"; }
 std::string makeAlbumIdentifier() { return fnd::UUID().uuidString() + "/L0/040"; }
 
-LibraryState::LibraryState() {
+fs::path PhotoLibrary::libraryFolder() {
   const char* env = std::getenv("MIRVOK_PHOTOS");
-  folder_ = env && *env ? expandHome(env) : homeFolder() / "Pictures" / "Mirvok";
+  return env && *env ? expandHome(env) : homeFolder() / "Pictures" / "Mirvok";
+}
+
+fs::path PhotoLibrary::originalsFolder() { return libraryFolder() / kOriginalsFolder; }
+
+LibraryState::LibraryState() {
+  folder_ = PhotoLibrary::libraryFolder();
   auto setting = fnd::UserDefaults::standard()->string("photosImportFolder");
   if (!setting)
     importFolder_ = homeFolder() / "Pictures";

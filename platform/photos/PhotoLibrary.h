@@ -29,6 +29,10 @@ class PhotoLibrary {
   PhotoLibrary(const PhotoLibrary&) = delete;
   PhotoLibrary& operator=(const PhotoLibrary&) = delete;
 
+  // $MIRVOK_PHOTOS, and the folder in it that holds the originals the app adds.
+  static std::filesystem::path libraryFolder();
+  static std::filesystem::path originalsFolder();
+
   static AuthorizationStatus authorizationStatus(AccessLevel level);
   static void requestAuthorization(AccessLevel level,
                                    std::function<void(AuthorizationStatus)> handler);

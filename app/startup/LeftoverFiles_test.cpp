@@ -1,0 +1,91 @@
+#include "app/startup/LeftoverFiles.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "catalog/EditsCatalogStore.h"
+#include "platform/foundation/Container.h"
+#include "platform/photos/PhotoLibrary.h"
+
+namespace mirvok {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LeftoverFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("MIRVOK_PHOTOS", (container_.root() / "Photos").c_str(), 1);
+    fs::create_directories(ph::PhotoLibrary::originalsFolder());
+  }
+
+  // A file last written an hour before the launch, or just after it.
+  static fs::path make(const fs::path& file, bool beforeLaunch) {
+    std::ofstream(file) << "partial";
+    fs::last_write_time(
+        file, beforeLaunch ? launch_ - std::chrono::hours(1) : launch_ + std::chrono::seconds(1));
+    return file;
+  }
+
+  fnd::TemporaryContainer container_;
+  static inline const fs::file_time_type launch_ = fs::file_time_type::clock::now();
+};
+
+TEST_F(LeftoverFilesTest, RemovesOnlyTheWritersTemporariesFromBeforeTheLaunch) {
+  const fs::path tmp = fnd::Container::tmp();
+  const fs::path originals = ph::PhotoLibrary::originalsFolder();
+  const fs::path catalog = EditsCatalogStore::snapshotFileURL().parent_path();
+  const struct {
+    fs::path file;
+    bool beforeLaunch;
+    bool removed;
+  } cases[] = {
+      {tmp / "0A1B-mirvok-export.jpg", true, true},
+      {tmp / ".0A1B-mirvok-export.jpg.tmp-Ab12Cd", true, true},
+      {tmp / "0A1B-mirvok-ingest.jpg", true, true},
+      {tmp / ".mirvok-app-0A1B.mov.partial", true, true},
+      {originals / ".IMG_0001.mov.partial", true, true},
+      {originals / ".IMG_0002.jpg.tmp-Ab12Cd", true, true},
+      {catalog / ".catalog-v5.json.tmp-Ab12Cd", true, true},
+      // A write of this run owns its file.
+      {tmp / "0A1C-mirvok-export.jpg", false, false},
+      {tmp / ".mirvok-app-0A1C.mov.partial", false, false},
+      {catalog / ".catalog-v5.json.tmp-Zz99Yy", false, false},
+      // Files of other writers, and the finished files, stay.
+      {tmp / "mirvok-app-0A1B.mov", true, false},
+      {tmp / "download-0A1B.tmp", true, false},
+      {tmp / "notes.partial", true, false},
+      {tmp / "photo.jpg", true, false},
+      {originals / "IMG_0001.mov", true, false},
+      {originals / "IMG_0003.jpg", true, false},
+      {catalog / "catalog-v5.json", true, false},
+      {catalog / ".catalog-v5.json.tmp-", true, false},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    make(c.file, c.beforeLaunch);
+    expected += c.removed;
+  }
+  fs::create_directory(tmp / ".folder.mov.partial");
+  fs::create_symlink(tmp / "photo.jpg", tmp / ".link.mov.partial");
+
+  EXPECT_EQ(removeLeftoverFiles(launch_), expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    EXPECT_EQ(fs::exists(c.file), !c.removed);
+  }
+  EXPECT_TRUE(fs::is_directory(tmp / ".folder.mov.partial"));
+  EXPECT_TRUE(fs::is_symlink(tmp / ".link.mov.partial"));
+  EXPECT_EQ(removeLeftoverFiles(launch_), 0);
+}
+
+TEST_F(LeftoverFilesTest, MissingFoldersRemoveNothing) {
+  setenv("MIRVOK_PHOTOS", (container_.root() / "NoLibrary").c_str(), 1);
+  EXPECT_EQ(removeLeftoverFiles(launch_), 0);
+}
+
+}  // namespace
+}  // namespace mirvok
