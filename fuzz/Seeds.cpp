@@ -13,6 +13,8 @@
 #include "Model/PresetParams.h"
 #include "Model/PropertyDictionaryCoding.h"
 #include "Model/ShareLinkCodec.h"
+#include "export/PhotoLinkQuery.h"
+#include "platform/av/TestClips.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/JSON.h"
@@ -21,8 +23,11 @@
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/graphics/TestTiff.h"
+#include "platform/services/DocumentCodec.h"
 #include "platform/uikit/Color.h"
 #include "render/photo/ImageUtilities.h"
+#include "render/photo/KivEditor.h"
+#include "render/photo/LAdjustments.h"
 
 namespace mirvok::fuzz {
 namespace {
@@ -243,6 +248,131 @@ void lookupSeeds(SeedFolder& out) {
   out.add(encoded(lookupTable(16, 4), "public.jpeg"));
 }
 
+// Short movies from our writer: H.264 and HEVC, turned, with metadata.
+void videoSeeds(SeedFolder& out, const fs::path& scratch) {
+  av::test::ClipOptions h264;
+  h264.width = 16;
+  h264.height = 16;
+  h264.frames = 3;
+  av::test::ClipOptions hevc = h264;
+  hevc.codec = av::kVideoCodecTypeHEVC;
+  hevc.width = 32;
+  hevc.frames = 2;
+  hevc.transform = {0, 1, -1, 0, 16, 0};
+  hevc.metadata = {{av::kMetadataKeySpaceQuickTimeMetadata,
+                    av::quickTimeKeyForCommonKey(av::kMetadataCommonKeyTitle), "seed"}};
+  int count = 0;
+  for (const auto& clip : {h264, hevc}) {
+    const fs::path file = scratch / ("clip-" + std::to_string(count++) + ".mov");
+    if (av::test::writeClip(file.string(), clip) != av::AssetWriter::Status::completed)
+      throw fnd::Error("seed writer: the movie writer failed on " + file.string());
+    out.add(readFile(file));
+  }
+}
+
+svc::DocumentData catalogEdit(const std::string& name, const std::string& media, int64_t updated) {
+  return {
+      {"name", name},
+      {"media", media},
+      {"editParams", "fid=FLM02&fi=0.8&gra=0.2"},
+      {"tags", svc::FieldValue::Map{{"style", svc::FieldValue::Array{"warm"}}, {"tone", "soft"}}},
+      {"creator", "Ann"},
+      {"creatorInstagram", "ann.shoots"},
+      {"saveCount", 1200},
+      {"updatedAt", svc::Timestamp{updated, 5}},
+      {"createdAt", svc::Timestamp{updated - 50, 0}}};
+}
+
+// A catalog as the database holds it: edits of both media, a sectioned tab, a tag row, the
+// meta document with its stamps and counts, the tag facets.
+void catalogSeeds(SeedFolder& out) {
+  using svc::FieldValue;
+  const auto section = [](const char* title, FieldValue::Array ids) {
+    return FieldValue::Map{{"title", title}, {"editIds", std::move(ids)}};
+  };
+  fnd::Json edits = fnd::Json::object(), curations = fnd::Json::object(),
+            config = fnd::Json::object();
+  edits["a"] = svc::encodeDocument(catalogEdit("alpha", "photo", 100));
+  edits["b"] = svc::encodeDocument(catalogEdit("Beta", "photo", 200));
+  edits["v"] = svc::encodeDocument(catalogEdit("Vid", "video", 150));
+  edits["gone"] = svc::encodeDocument({{"name", "gone"},
+                                       {"media", "photo"},
+                                       {"editParams", ""},
+                                       {"isActive", false},
+                                       {"updatedAt", svc::Timestamp{90, 0}}});
+  curations["tab"] = svc::encodeDocument(
+      {{"title", "Tab"},
+       {"media", "photo"},
+       {"type", "tab"},
+       {"sections", FieldValue::Array{section(" First", {"a"}), section("", {"b", "a", "zz"})}},
+       {"coverVideo", "https://example.com/cover.mp4"},
+       {"updatedAt", svc::Timestamp{100, 0}}});
+  curations["warm"] = svc::encodeDocument({{"title", "Warm"},
+                                           {"media", "photo"},
+                                           {"type", "row"},
+                                           {"sourceTag", "style:warm"},
+                                           {"tagKeys", FieldValue::Array{"style:warm"}},
+                                           {"sortOrder", 1},
+                                           {"updatedAt", svc::Timestamp{100, 0}}});
+  curations["clips"] = svc::encodeDocument({{"title", "Clips"},
+                                            {"media", "video"},
+                                            {"editIds", FieldValue::Array{"v"}},
+                                            {"editSort", "newest"},
+                                            {"updatedAt", svc::Timestamp{120, 0}}});
+  config["catalogMeta"] = svc::encodeDocument({{"editsUpdatedAt", svc::Timestamp{10, 1}},
+                                               {"curationsUpdatedAt", svc::Timestamp{10, 2}},
+                                               {"tagsUpdatedAt", svc::Timestamp{10, 3}},
+                                               {"saveCounts", FieldValue::Map{{"b", 40}}}});
+  config["editTags-photo"] = svc::encodeDocument(
+      {{"facets",
+        FieldValue::Array{FieldValue::Map{
+            {"key", "style"},
+            {"label", "Style"},
+            {"options", FieldValue::Array{FieldValue::Map{
+                            {"key", "warm"}, {"label", "Warm"}, {"featured", true}}}}}}}});
+  out.add(fnd::serializeJSON(
+      fnd::Json{{"edits", edits}, {"curations", curations}, {"config", config}}));
+  out.add(fnd::serializeJSON(fnd::Json{{"edits", {{"v", edits["v"]}}}}));
+}
+
+// Documents of every kind of value, as both engines store them.
+void documentSeeds(SeedFolder& out) {
+  using svc::FieldValue;
+  out.add(
+      svc::encodeDocumentText({{"null", nullptr},
+                               {"yes", true},
+                               {"int", int64_t(-9007199254740993)},
+                               {"double", 0.1},
+                               {"nan", std::nan("")},
+                               {"inf", -HUGE_VAL},
+                               {"text", "t\u00e9xt"},
+                               {"ts", svc::Timestamp{1700000000, 999999999}},
+                               {"list", FieldValue::Array{1, "two", FieldValue::Array{}}},
+                               {"map", FieldValue::Map{{"a.b", FieldValue::Map{{"c", 1.5}}}}}}));
+  out.add(svc::encodeDocumentText({}));
+}
+
+// Photo edits as the share sheet writes their links.
+void incomingEditSeeds(SeedFolder& out) {
+  const cg::Size size{8, 6};
+  auto plain = KivEditor::make(solidImage(ui::Color(1, 1, 1, 1), size, 1), size);
+  out.add(photoLinkQuery(plain->appliedEdits(), *plain, "Plain"));
+  auto edit = KivEditor::make(solidImage(ui::Color(1, 1, 1, 1), size, 1), size);
+  edit->selectedFilter = "FLM02";
+  edit->filterIntensity = 0.6f;
+  edit->adjustments->brightness = 0.3f;
+  edit->adjustments->whiteBalance = 5200;
+  edit->adjustments->tint = -8;
+  edit->adjustments->grainAmount = 0.25f;
+  edit->adjustments->grainSize = 2;
+  edit->adjustments->sharpen = 0.4f;
+  edit->adjustments->texturePaperID = 1;
+  TextLayerModel layer;
+  layer.text = "Hej";
+  edit->textLayers = {layer};
+  out.add(photoLinkQuery(edit->appliedEdits(), *edit, "Warm + grain"));
+}
+
 }  // namespace
 
 void writeSeeds(const fs::path& dir) {
@@ -259,6 +389,14 @@ void writeSeeds(const fs::path& dir) {
   lookupSeeds(lookups);
   SeedFolder crops(dir, "cropper_state");
   cropperStateSeeds(crops);
+  SeedFolder movies(dir, "video_container");
+  videoSeeds(movies, scratch);
+  SeedFolder catalogs(dir, "catalog_documents");
+  catalogSeeds(catalogs);
+  SeedFolder documents(dir, "document_codec");
+  documentSeeds(documents);
+  SeedFolder edits(dir, "incoming_edit");
+  incomingEditSeeds(edits);
   fs::remove_all(scratch);
 }
 
