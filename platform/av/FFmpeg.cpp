@@ -24,11 +24,18 @@ void logMessage(void*, int level, const char* format, va_list args) {
   logger.debug(line);
 }
 
+// No single buffer of a movie's decoding comes near this (an 8K frame's plane is 33 MB); a
+// damaged header that asks for more fails to open instead.
+constexpr size_t kMaxAllocation = size_t(512) << 20;
+
 }  // namespace
 
 void initialize() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(logMessage); });
+  std::call_once(once, [] {
+    av_log_set_callback(logMessage);
+    av_max_alloc(kMaxAllocation);
+  });
 }
 
 Frame makeFrame() {
