@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Model/AspectRatio.h"
@@ -147,8 +149,8 @@ void shareLinkSeeds(SeedFolder& out) {
   lower.zIndex = 1;
   lower.scale = 2.5;
   const auto blob = encodeLinkTextLayers({layer, lower});
-  out.add("fid=BW01&fi=1.0&tl=" + fnd::addingPercentEncoding(*blob, fnd::CharacterSet::urlUnreserved()) +
-          "&prn=Text");
+  out.add("fid=BW01&fi=1.0&tl=" +
+          fnd::addingPercentEncoding(*blob, fnd::CharacterSet::urlUnreserved()) + "&prn=Text");
 }
 
 void jsonSeeds(SeedFolder& out, const fs::path& scratch) {
@@ -371,6 +373,37 @@ void incomingEditSeeds(SeedFolder& out) {
   layer.text = "Hej";
   edit->textLayers = {layer};
   out.add(photoLinkQuery(edit->appliedEdits(), *edit, "Warm + grain"));
+  // Every other tool with a key set away from its default: a long link.
+  using A = LAdjustments;
+  const std::pair<float A::*, float> floats[] = {
+      {&A::contrast, 1.05f},
+      {&A::saturation, 0.8f},
+      {&A::vibrance, 0.1f},
+      {&A::highlight, 0.9f},
+      {&A::shadow, 0.2f},
+      {&A::skinTone, 0.3f},
+      {&A::smearIntensity, 0.5f},
+      {&A::halationAmount, 0.4f},
+      {&A::shoulder, 0.2f},
+      {&A::motionRadius, 4},
+      {&A::motionAngle, 30},
+      {&A::hazy, 0.3f},
+      {&A::vignette, 0.5f},
+      {&A::loRes, 0.2f},
+      {&A::cromatic, 0.3f},
+      {&A::hslRedHue, -10},
+      {&A::hslBlueSaturation, 80},
+      {&A::hslMagentaLightness, 120},
+      {&A::textureDustIntensity, 0.75f},
+      {&A::textureEdgeInset, 0.1f},
+      {&A::colorToneIntensity, 0.5f},
+  };
+  const std::pair<int64_t A::*, int64_t> ints[] = {{&A::motionMode, 1},     {&A::chromaticID, 2},
+                                                   {&A::textureLightID, 2}, {&A::textureDustID, 3},
+                                                   {&A::textureEdgeID, 1},  {&A::colorToneID, 2}};
+  for (const auto& [field, value] : floats) (*edit->adjustments).*field = value;
+  for (const auto& [field, value] : ints) (*edit->adjustments).*field = value;
+  out.add(photoLinkQuery(edit->appliedEdits(), *edit, "Everything"));
 }
 
 }  // namespace
@@ -378,25 +411,22 @@ void incomingEditSeeds(SeedFolder& out) {
 void writeSeeds(const fs::path& dir) {
   const fs::path scratch = dir / (".scratch-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
-  SeedFolder links(dir, "share_link");
-  shareLinkSeeds(links);
-  SeedFolder json(dir, "json");
-  jsonSeeds(json, scratch);
-  SeedFolder colors(dir, "color_hex");
-  colorSeeds(colors);
   pictureSeeds(dir, scratch);
-  SeedFolder lookups(dir, "lookup_picture");
-  lookupSeeds(lookups);
-  SeedFolder crops(dir, "cropper_state");
-  cropperStateSeeds(crops);
-  SeedFolder movies(dir, "video_container");
-  videoSeeds(movies, scratch);
-  SeedFolder catalogs(dir, "catalog_documents");
-  catalogSeeds(catalogs);
-  SeedFolder documents(dir, "document_codec");
-  documentSeeds(documents);
-  SeedFolder edits(dir, "incoming_edit");
-  incomingEditSeeds(edits);
+  const std::pair<const char*, std::function<void(SeedFolder&)>> folders[] = {
+      {"share_link", shareLinkSeeds},
+      {"json", [&](SeedFolder& out) { jsonSeeds(out, scratch); }},
+      {"color_hex", colorSeeds},
+      {"lookup_picture", lookupSeeds},
+      {"cropper_state", cropperStateSeeds},
+      {"video_container", [&](SeedFolder& out) { videoSeeds(out, scratch); }},
+      {"catalog_documents", catalogSeeds},
+      {"document_codec", documentSeeds},
+      {"incoming_edit", incomingEditSeeds},
+  };
+  for (const auto& [target, write] : folders) {
+    SeedFolder out(dir, target);
+    write(out);
+  }
   fs::remove_all(scratch);
 }
 
