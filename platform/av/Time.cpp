@@ -27,6 +27,13 @@ int32_t commonScale(int32_t a, int32_t b) {
   return l <= std::numeric_limits<int32_t>::max() ? int32_t(l) : std::max(a, b);
 }
 
+// A result past what 64 bits hold is an infinity, as the times in a damaged file can add up to.
+Time saturated(i128 value, int32_t timescale) {
+  if (value > std::numeric_limits<int64_t>::max()) return Time::positiveInfinity();
+  if (value < std::numeric_limits<int64_t>::min()) return Time::negativeInfinity();
+  return Time(int64_t(value), timescale);
+}
+
 int rank(const Time& t) {
   if (t.isNegativeInfinity()) return 0;
   if (t.isNumeric()) return 1;
@@ -76,14 +83,15 @@ Time operator+(const Time& a, const Time& b) {
   if (!a.isNumeric()) return a;
   if (!b.isNumeric()) return b;
   const int32_t s = commonScale(a.timescale(), b.timescale());
-  return Time(a.convertScale(s).value() + b.convertScale(s).value(), s);
+  return saturated(i128(a.convertScale(s).value()) + b.convertScale(s).value(), s);
 }
 
 Time operator-(const Time& a, const Time& b) {
   if (b.isPositiveInfinity()) return a + Time::negativeInfinity();
   if (b.isNegativeInfinity()) return a + Time::positiveInfinity();
-  if (!b.isNumeric()) return a + b;
-  return a + Time(-b.value(), b.timescale());
+  if (!a.isNumeric() || !b.isNumeric()) return a + b;
+  const int32_t s = commonScale(a.timescale(), b.timescale());
+  return saturated(i128(a.convertScale(s).value()) - b.convertScale(s).value(), s);
 }
 
 std::strong_ordering operator<=>(const Time& a, const Time& b) {

@@ -1,6 +1,7 @@
 #include "platform/av/Time.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,28 @@ TEST(Time, AddsAcrossTimescales) {
   EXPECT_TRUE((Time(1, 1) + Time::positiveInfinity()).isPositiveInfinity());
   EXPECT_FALSE((Time(1, 1) + Time::invalid()).isValid());
   EXPECT_FALSE((Time::positiveInfinity() + Time::negativeInfinity()).isValid());
+}
+
+TEST(Time, SumsPastSixtyFourBitsAreInfinite) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const struct {
+    const char* name;
+    Time result;
+    bool positive;
+  } cases[] = {
+      {"sum above", Time(20000000, 90000) + Time(kMax, 90000), true},
+      {"sum below", Time(-1, 1) + Time(kMin, 1), false},
+      {"difference above", Time(1, 1) - Time(kMin, 1), true},
+      {"difference below", Time(-2, 1) - Time(kMax, 1), false},
+      {"across timescales", Time(kMax, 600) + Time(kMax / 2, 1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.positive ? c.result.isPositiveInfinity() : c.result.isNegativeInfinity());
+  }
+  EXPECT_EQ(Time(kMax, 1) - Time(1, 1), Time(kMax - 1, 1));
+  EXPECT_EQ(Time(kMin + 1, 1) - Time(1, 1), Time(kMin, 1));
 }
 
 TEST(Time, ComparesKindsAsTheyOrder) {
