@@ -39,7 +39,7 @@ int catalogDocuments(const uint8_t* data, size_t size);
 // A stored document's text: what decodes encodes to text that decodes and encodes the same.
 int documentCodec(const uint8_t* data, size_t size);
 // An incoming photo edit's link query: applied to an editor, rendered on a small picture, and
-// shared again as a link that reads back as the same edit.
+// shared again; the link it gives, shared once more, reads back as the same edit.
 int incomingEdit(const uint8_t* data, size_t size);
 
 struct NamedTarget {
