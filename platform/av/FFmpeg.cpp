@@ -26,7 +26,7 @@ void logMessage(void*, int level, const char* format, va_list args) {
 
 // No single buffer of a movie's decoding comes near this (an 8K frame's plane is 33 MB); a
 // damaged header that asks for more fails to open instead.
-constexpr size_t kMaxAllocation = size_t(512) << 20;
+constexpr size_t kMaxAllocation = size_t(256) << 20;
 
 }  // namespace
 
