@@ -48,13 +48,14 @@ cg::ImageRef AssetImageGenerator::copyCGImage(const Time& requested, Time* actua
     }
     try {
       source->seek(t, true);
+      // A frame without a picture, which damaged times can bring, is never the one shown.
       while (std::optional<TrackFrameSource::Frame> f = source->next()) {
         if (t < f->time) {
-          if (!shown) shown = std::move(f);
+          if (!shown && f->image) shown = std::move(f);
           break;
         }
-        shown = std::move(f);
-        if (!(shown->time < earliest)) break;
+        if (f->image) shown = std::move(f);
+        if (shown && !(shown->time < earliest)) break;
       }
     } catch (...) {
       if (lock.owns_lock()) source_.reset();

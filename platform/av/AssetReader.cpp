@@ -137,6 +137,7 @@ struct AssetReaderTrackOutput::Impl {
       if (!f) return nullptr;
       if (f->time < range.start) continue;
       if (!(f->time < range.end())) return nullptr;
+      if (!f->image) continue;  // a damaged frame that gave no picture
       std::shared_ptr<cg::PixelBuffer> image = f->image;
       if (*format != cg::PixelBuffer::Format::BGRA32) {
         if (!converter) converter = std::make_unique<FrameCompositor>(nullptr, track, false);
