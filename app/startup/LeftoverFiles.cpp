@@ -55,10 +55,11 @@ int sweep(const LeftoverFolder& where, fs::file_time_type launch) {
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(where.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // The name first, so the folder's other files cost no more than their listing.
+    if (!where.isLeftover(it->path().filename().string())) continue;
     std::error_code fileError;
     // Only plain files: a link or folder of that name is none of the writers'.
     if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) continue;
-    if (!where.isLeftover(it->path().filename().string())) continue;
     const auto written = it->last_write_time(fileError);
     if (fileError || written >= launch) continue;
     if (fs::remove(it->path(), fileError)) ++removed;

@@ -1,5 +1,6 @@
 #include "platform/services/UserNotificationCenter.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
@@ -79,22 +80,29 @@ std::filesystem::path storedFile() {
   return fnd::Container::applicationSupport() / "Notifications" / "pending.json";
 }
 
+// The components by their names in the kept file; const for reading them out.
+template <class Components>
+auto componentFields(Components& c) {
+  using Field = decltype(&c.year);
+  return std::array<std::pair<const char*, Field>, 7>{{{"year", &c.year},
+                                                       {"month", &c.month},
+                                                       {"day", &c.day},
+                                                       {"hour", &c.hour},
+                                                       {"minute", &c.minute},
+                                                       {"second", &c.second},
+                                                       {"weekday", &c.weekday}}};
+}
+
 fnd::Json encodeComponents(const DateComponents& c) {
   fnd::Json j = fnd::Json::object();
-  const std::pair<const char*, const std::optional<int>*> fields[] = {
-      {"year", &c.year},     {"month", &c.month},   {"day", &c.day},        {"hour", &c.hour},
-      {"minute", &c.minute}, {"second", &c.second}, {"weekday", &c.weekday}};
-  for (const auto& [name, value] : fields)
+  for (const auto& [name, value] : componentFields(c))
     if (*value) j[name] = **value;
   return j;
 }
 
 DateComponents decodeComponents(const fnd::Json& j) {
   DateComponents c;
-  const std::pair<const char*, std::optional<int>*> fields[] = {
-      {"year", &c.year},     {"month", &c.month},   {"day", &c.day},        {"hour", &c.hour},
-      {"minute", &c.minute}, {"second", &c.second}, {"weekday", &c.weekday}};
-  for (const auto& [name, value] : fields)
+  for (const auto& [name, value] : componentFields(c))
     if (j.contains(name)) *value = j.at(name).get<int>();
   return c;
 }
