@@ -6,6 +6,7 @@
 #include "editor/video/VideoEditsHosting.h"
 #include "platform/av/Asset.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "render/video/VideoEditState.h"
 #include "video/VideoFilterThumbnailCache.h"
@@ -178,6 +179,22 @@ TEST_F(VideoFlowTest, CropTurnExportsTurned) {
   EXPECT_TRUE(editor_->state().cropperState().has_value());
 
   expectMovie(saveAndExport(), {180, 320});
+}
+
+// An export that ends while the save sheet is still sliding in (the clock stands still until
+// the movie is in the library) closes the sheet and the editor all the same.
+TEST_F(VideoFlowTest, AnExportThatEndsBeforeTheSheetHasSlidInClosesTheEditor) {
+  testing::media::landscapeClip(cameraRoll() / "landscape.mov");
+  openEditor();
+  ASSERT_TRUE(editor_);
+  const size_t before = ph::PhotoLibrary::shared()->state().allAssets().size();
+  driver_->tap("videoEdit.save");
+  ASSERT_TRUE(driver_->find("videoSave.primary"));
+  ASSERT_TRUE(editor_->presentedViewController()->isBeingPresented());
+  driver_->tap("videoSave.primary");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; }, 300));
+  EXPECT_TRUE(waitFor([&] { return driver_->topViewController() == home_; }));
 }
 
 // A library save that fails leaves no movie in the temporary folder, nor does TRY AGAIN, which

@@ -254,8 +254,12 @@ void ViewController::presentNow(std::shared_ptr<ViewController> vc, bool animate
                   auto p = weakVC.lock();
                   if (p) {
                     p->beingPresented_ = false;
-                    if (covers && h) h->endAppearanceTransition();
-                    p->endAppearanceTransition();
+                    // A dismissal that came first ends the transitions itself, once the
+                    // controller is off screen and no longer presented.
+                    if (!p->isBeingDismissed()) {
+                      if (covers && h) h->endAppearanceTransition();
+                      p->endAppearanceTransition();
+                    }
                   }
                   if (completion) completion();
                 });

@@ -22,13 +22,17 @@ class Logged : public ViewController {
     return vc;
   }
   std::string name;
+  std::function<void()> didDisappear;
 
  protected:
   void viewDidLoad() override { gLog.push_back(name + ".viewDidLoad"); }
   void viewWillAppear(bool) override { gLog.push_back(name + ".viewWillAppear"); }
   void viewDidAppear(bool) override { gLog.push_back(name + ".viewDidAppear"); }
   void viewWillDisappear(bool) override { gLog.push_back(name + ".viewWillDisappear"); }
-  void viewDidDisappear(bool) override { gLog.push_back(name + ".viewDidDisappear"); }
+  void viewDidDisappear(bool) override {
+    gLog.push_back(name + ".viewDidDisappear");
+    if (didDisappear) didDisappear();
+  }
 };
 
 struct VCFixture : ::testing::Test {
@@ -84,6 +88,32 @@ TEST_F(VCFixture, FullScreenPresentAndDismissOrder) {
                                             "B.viewDidDisappear", "A.viewDidAppear"}));
   EXPECT_EQ(a->presentedViewController(), nullptr);
   EXPECT_EQ(b->view()->superview(), nullptr);
+}
+
+// A dismissal asked for while the sheet still slides in (an export that ends at once): the sheet
+// has disappeared only once it is off screen and no longer presented, so its presenter, dismissed
+// then, goes too.
+TEST_F(VCFixture, ADismissalDuringThePresentationWaitsForIt) {
+  auto b = Logged::make("B");
+  b->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  a->present(b, false);
+  settle();
+  gLog.clear();
+  auto sheet = Logged::make("S");
+  b->present(sheet, true);
+  clock->advance(0.1);
+  sheet->didDisappear = [&] { b->dismiss(true); };
+  bool dismissed = false;
+  sheet->dismiss(true, [&] { dismissed = true; });
+  EXPECT_TRUE(sheet->isBeingDismissed());
+  for (int i = 0; i < 20; ++i) settle();
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"S.viewDidLoad", "S.viewWillAppear",
+                                            "S.viewWillDisappear", "S.viewDidDisappear",
+                                            "B.viewWillDisappear", "A.viewWillAppear",
+                                            "B.viewDidDisappear", "A.viewDidAppear"}));
+  EXPECT_EQ(a->presentedViewController(), nullptr);
+  EXPECT_EQ(window->topViewController(), a);
 }
 
 TEST_F(VCFixture, SheetKeepsThePresenterAndUsesItsDetent) {
