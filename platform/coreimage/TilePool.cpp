@@ -102,8 +102,9 @@ TilePool::~TilePool() {
 }
 
 TilePool& TilePool::shared() {
-  static TilePool pool;
-  return pool;
+  // Never destroyed: a background render may still be running on a worker thread at exit.
+  static TilePool* const pool = new TilePool;
+  return *pool;
 }
 
 int TilePool::workerCount() const { return static_cast<int>(impl_->threads.size()) + 1; }
