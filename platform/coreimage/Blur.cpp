@@ -1,12 +1,16 @@
 #include "platform/coreimage/Blur.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE__
+#include <immintrin.h>
+#endif
 
 #include "platform/coreimage/Nodes.h"
 
@@ -32,6 +36,22 @@ inline void load(V& v, const float* p) {
 template <class V>
 inline void store(float* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
+}
+
+// Stores a line of eight pixels (p 16-byte aligned) past the caches; streamed() orders such
+// stores before any that follow, as another thread that reads them needs.
+inline void streamLine(float* p, const V8* o) {
+#ifdef __SSE__
+  const float* f = reinterpret_cast<const float*>(o);
+  for (int k = 0; k < 32; k += 4) _mm_stream_ps(p + k, _mm_loadu_ps(f + k));
+#else
+  std::memcpy(p, o, 32 * sizeof(float));
+#endif
+}
+inline void streamed() {
+#ifdef __SSE__
+  _mm_sfence();
+#endif
 }
 
 // ---- Exact kernel ----------------------------------------------------------------------------
@@ -131,43 +151,79 @@ constexpr int kChunk = 16;  // lines each pass advances at a time
 // Lines kept per ring: a pass reads its input up to D lines ahead of its output.
 int ringLines(const BoxPass& b) { return static_cast<int>(std::bit_ceil(kChunk + 2u * b.r + 3)); }
 
-// Three box passes down a block of M vectors: source line j (of n0) is src(j) once prep has made
-// it available, output line j goes to dst(j) and is handed to commit. Each pass keeps its
-// running sum in registers and writes its lines into a ring of `ring` lines, so the working set
-// stays small however long the lines are. The arithmetic of a lane is the same whatever the
-// block, so results do not depend on how columns or rows are grouped.
-template <class V, int M, class Prep, class Src, class Emit>
-void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src src, Emit emit) {
-  constexpr int B = M * static_cast<int>(sizeof(V) / sizeof(float));
-  const int D = 2 * b.r + 2;
-  const float al = b.alpha;
-  const float inv = 1.0f / (2 * b.r + 1 + 2 * al);
-  const unsigned mask = static_cast<unsigned>(ring) - 1;
-  float* const ring1 = rings;
-  float* const ring2 = rings + static_cast<std::ptrdiff_t>(ring) * B;
-  auto line1 = [=](int j) { return ring1 + (static_cast<unsigned>(j) & mask) * B; };
-  auto line2 = [=](int j) { return ring2 + (static_cast<unsigned>(j) & mask) * B; };
+// Three box passes down a block of M vectors, resumable: source line j (of n0) is src(j), output
+// line j goes to emit(j, o). advance(t0) is told that source lines up to t0 are available (each
+// call at most kChunk more than the last) and runs each pass as far as they allow. Each pass
+// keeps its running sum in registers and writes its lines into a ring of `ring` lines, so the
+// working set stays small however long the lines are. The arithmetic of a lane is the same
+// whatever the block, so results do not depend on how columns or rows are grouped.
+template <class V, int M>
+class BoxCascade {
+  static constexpr int B = M * static_cast<int>(sizeof(V) / sizeof(float));  // floats a line
+  static constexpr int L = B / M;                                            // floats a vector
 
-  // The running sum is kept scaled by inv: out = s + (alpha·inv)(lo + hi), s += inv(hi − next),
-  // and the sample that leaves next step stays in registers.
-  const float ali = al * inv;
-  auto start = [&](V* s, auto in) {
+ public:
+  BoxCascade(int n0, const BoxPass& b, float* rings, int ring)
+      : r_(b.r),
+        D_(2 * b.r + 2),
+        n1_(n0 - D_),
+        n2_(n1_ - D_),
+        n3_(n2_ - D_),
+        inv_(1.0f / (2 * b.r + 1 + 2 * b.alpha)),
+        ali_(b.alpha * inv_),
+        mask_(static_cast<unsigned>(ring) - 1),
+        ring1_(rings),
+        ring2_(rings + static_cast<std::ptrdiff_t>(ring) * B) {}
+
+  bool done() const { return c3_ >= n3_; }
+
+  template <class Src, class Emit>
+  void advance(int t0, Src src, Emit emit) {
+    auto line1 = [this](int j) { return ring1_ + (static_cast<unsigned>(j) & mask_) * B; };
+    auto line2 = [this](int j) { return ring2_ + (static_cast<unsigned>(j) & mask_) * B; };
+    const int t1 = std::min(n1_, t0 - D_);
+    if (t1 > c1_) {
+      if (c1_ == 0) start(s1_, src);
+      run(s1_, src, into(line1), c1_, t1);
+      c1_ = t1;
+    }
+    const int t2 = std::min(n2_, c1_ - D_);
+    if (t2 > c2_) {
+      if (c2_ == 0) start(s2_, line1);
+      run(s2_, line1, into(line2), c2_, t2);
+      c2_ = t2;
+    }
+    const int t3 = std::min(n3_, c2_ - D_);
+    if (t3 > c3_) {
+      if (c3_ == 0) start(s3_, line2);
+      run(s3_, line2, emit, c3_, t3);
+      c3_ = t3;
+    }
+  }
+
+ private:
+  template <class In>
+  void start(V* s, In in) const {
 #pragma GCC unroll 8
     for (int m = 0; m < M; ++m) s[m] = V{};
-    for (int k = 1; k <= 2 * b.r + 1; ++k) {
+    for (int k = 1; k <= 2 * r_ + 1; ++k) {
       const float* p = in(k);
 #pragma GCC unroll 8
       for (int m = 0; m < M; ++m) {
         V x;
-        load(x, p + (B / M) * m);
+        load(x, p + L * m);
         s[m] += x;
       }
     }
 #pragma GCC unroll 8
-    for (int m = 0; m < M; ++m) s[m] *= inv;
-  };
-  auto run = [&](V* sum, auto in, auto emit, int from, int to) {
-    constexpr int L = B / M;
+    for (int m = 0; m < M; ++m) s[m] *= inv_;
+  }
+  // The running sum is kept scaled by inv: out = s + (alpha·inv)(lo + hi), s += inv(hi − next),
+  // and the sample that leaves next step stays in registers.
+  template <class In, class Out>
+  void run(V* sum, In in, Out emit, int from, int to) const {
+    const int D = D_;
+    const float inv = inv_, ali = ali_;
     V s[M], l[M];
     const float* first = in(from);
 #pragma GCC unroll 8
@@ -189,40 +245,33 @@ void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src s
     }
 #pragma GCC unroll 8
     for (int m = 0; m < M; ++m) sum[m] = s[m];
-  };
-  auto into = [](auto line) {
+  }
+  template <class Line>
+  static auto into(Line line) {
     return [=](int j, const V* o) {
       float* p = line(j);
 #pragma GCC unroll 8
-      for (int m = 0; m < M; ++m) store(p + (B / M) * m, o[m]);
+      for (int m = 0; m < M; ++m) store(p + L * m, o[m]);
     };
-  };
+  }
 
-  const int n1 = n0 - D, n2 = n1 - D, n3 = n2 - D;
-  V s1[M], s2[M], s3[M];
-  int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-  while (c3 < n3) {
+  int r_, D_, n1_, n2_, n3_;
+  float inv_, ali_;
+  unsigned mask_;
+  float *ring1_, *ring2_;
+  V s1_[M], s2_[M], s3_[M];
+  int c1_ = 0, c2_ = 0, c3_ = 0;
+};
+
+// The three passes over n0 lines in one go: prep(c0, t0) makes source lines [c0, t0) available.
+template <class V, int M, class Prep, class Src, class Emit>
+void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src src, Emit emit) {
+  BoxCascade<V, M> passes(n0, b, rings, ring);
+  for (int c0 = 0; !passes.done();) {
     const int t0 = std::min(n0, c0 + kChunk);
     prep(c0, t0);
+    passes.advance(t0, src, emit);
     c0 = t0;
-    const int t1 = std::min(n1, c0 - D);
-    if (t1 > c1) {
-      if (c1 == 0) start(s1, src);
-      run(s1, src, into(line1), c1, t1);
-      c1 = t1;
-    }
-    const int t2 = std::min(n2, c1 - D);
-    if (t2 > c2) {
-      if (c2 == 0) start(s2, line1);
-      run(s2, line1, into(line2), c2, t2);
-      c2 = t2;
-    }
-    const int t3 = std::min(n3, c2 - D);
-    if (t3 > c3) {
-      if (c3 == 0) start(s3, line2);
-      run(s3, line2, emit, c3, t3);
-      c3 = t3;
-    }
   }
 }
 
@@ -364,17 +413,18 @@ class GaussianNode final : public Node {
     }
   }
 
-  // Box passes over the whole region. Across, in groups of eight rows whose pixels are
-  // interleaved, so each step is eight independent pixels; the result goes to a buffer laid out
-  // in blocks of eight columns (each block's rows contiguous), which the passes down then read
-  // in order, one block per job.
+  // Box passes over the whole region, in strips of columns, one strip per job, so nothing
+  // between the passes leaves the cache. A strip's input rows are blurred across in groups of
+  // eight rows whose pixels are interleaved, so each step is eight independent pixels; the
+  // result goes to a ring of lines for each block of eight columns, which the passes down read
+  // as the rows come, all blocks of the strip advancing together.
   // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
   void boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
              const ParallelFor& par) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
-    const int len0 = w + 2 * S, rowsNeeded = h + 2 * S;
+    const int rowsNeeded = h + 2 * S;
     const IRect V = valid(inRect);
     if (V.empty()) return out.fill(0);
     // Input rows that carry pixels; the others are zero or repeat an edge row.
@@ -383,59 +433,33 @@ class GaussianNode final : public Node {
     if (!clamp_ && inside == 0) return out.fill(0);
     const int tmpRows = inside > 0 ? inside : 1;
     const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
-    constexpr int G = 8;      // rows per group across, columns per block down
-    constexpr int L = 4 * G;  // floats per line of a group or block
-    const int blocks = (w + G - 1) / G;
-    const std::size_t blockFloats = static_cast<std::size_t>(tmpRows) * L;
-    PixelBlock tmpBlock(blocks * blockFloats);
-    float* const tmp = tmpBlock.data();
-    if (w % G) std::fill_n(tmp + (blocks - 1) * blockFloats, blockFloats, 0.0f);
+    constexpr int G = 8;              // rows per group across, columns per block down
+    constexpr int L = 4 * G;          // floats per line of a group or block
+    constexpr int kBandRows = 4 * G;  // input rows rendered at a time
     const int ring = ringLines(box_);
     const unsigned mask = static_cast<unsigned>(ring) - 1;
+    // Lines of a block's ring of rows blurred across: those the passes down still read plus
+    // those the groups across add ahead of them.
+    const int across = static_cast<int>(std::bit_ceil(2u * kChunk + 2 * box_.r + 2 + G));
+    const unsigned acrossMask = static_cast<unsigned>(across) - 1;
     auto slot = [=](float* lines, int j) { return lines + (static_cast<unsigned>(j) & mask) * L; };
+    // Strips wide enough that the columns each one blurs across for its neighbours cost
+    // little, and enough of them to share out.
+    const int stripW = G * std::clamp((w + 16 * G - 1) / (16 * G), std::max(8, S / 2), 32);
+    const int strips = (w + stripW - 1) / stripW;
+    if (rows && inside > 0 && 16 * S > stripW) {
+      // Strips would render much of their input twice: render it once, in bands of rows.
+      const IRect r{V.x, firstRow, V.w, tmpRows};
+      PixelBlock whole(static_cast<std::size_t>(r.area()) * 4);
+      const Buf input{whole.data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
+      par((r.h + kBandRows - 1) / kBandRows, [&](int k) {
+        const int y = r.y + k * kBandRows;
+        rows->fill(input.view(IRect{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)}));
+      });
+      return boxes(out, r, &input, nullptr, par);
+    }
 
-    auto across = [&](int group) {
-      const int base = group * G, count = std::min(G, tmpRows - base);
-      const float* rowAt[G];
-      Buf src = in ? *in : Buf{};
-      if (rows) {
-        thread_local std::vector<float> band;
-        band.resize(static_cast<std::size_t>(count) * V.w * 4);
-        src = Buf{band.data(), static_cast<std::ptrdiff_t>(V.w) * 4,
-                  IRect{V.x, firstRow + base, V.w, count}};
-        rows->fill(src);
-      }
-      for (int g = 0; g < G; ++g) rowAt[g] = src.at(V.x, firstRow + base + std::min(g, count - 1));
-      thread_local std::vector<float> scratch;
-      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
-      float* const gathered = scratch.data();
-      float* const rings = gathered + static_cast<std::ptrdiff_t>(ring) * L;
-      auto prep = [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j) {
-          int x = X0 + j - V.x;
-          float* d = slot(gathered, j);
-          if (x < 0 || x >= V.w) {
-            if (!clamp_) {
-              for (int q = 0; q < L; q += 8) store(d + q, V8{});
-              continue;
-            }
-            x = std::clamp(x, 0, V.w - 1);
-          }
-          for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * x, 16);
-        }
-      };
-      // Each vector holds a pixel of two rows of the group.
-      auto emit = [&](int j, const V8* o) {
-        float* d = tmp + (j / G) * blockFloats + static_cast<std::size_t>(base) * L + 4 * (j % G);
-        for (int g = 0; g < count; ++g)
-          std::memcpy(d + g * L, reinterpret_cast<const char*>(o) + 16 * g, 16);
-      };
-      boxThree<V8, 4>(
-          len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
-          emit);
-    };
-
-    // Line of a block for each row down: an input row, an edge row repeated, or zeros.
+    // Line of the ring for each row down: an input row, an edge row repeated, or zeros.
     static constexpr float kZeros[L] = {};
     std::vector<int> lineOf(rowsNeeded);
     for (int j = 0; j < rowsNeeded; ++j) {
@@ -445,49 +469,100 @@ class GaussianNode final : public Node {
       else
         lineOf[j] = clamp_ ? std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow : -1;
     }
-    auto down = [&](int b) {
-      const float* const lines = tmp + b * blockFloats;
-      const int pixels = std::min(G, w - b * G);
-      thread_local std::vector<float> scratch;
-      scratch.resize(2 * static_cast<std::size_t>(ring) * L);
-      auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines + lineOf[j] * L; };
-      auto none = [](int, int) {};
-      float* const col = out.row(out.rect.y) + 4 * G * b;
-      const std::ptrdiff_t stride = out.stride;
-      if (pixels == G) {
-        auto emit = [&](int j, const V8* o) {
-          for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
-        };
-        return boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, emit);
-      }
-      // A last, narrower block: whole lines computed, its pixels stored.
-      auto emit = [&](int j, const V8* o) {
-        std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
-      };
-      boxThree<V8, 4>(rowsNeeded, box_, scratch.data(), ring, none, src, emit);
-    };
+    // Large results bypass the cache: they are read again only after the whole region.
+    const bool stream = static_cast<long long>(w) * h * 16 > (16ll << 20) &&
+                        reinterpret_cast<std::uintptr_t>(out.data) % 16 == 0;
 
-    // One pass over the pool does both directions: every job first takes groups across until
-    // none are left, then waits for those still running elsewhere and does its block down.
-    // Whatever order the jobs run in, no job waits on one not yet taken. A waiting job sleeps
-    // until the last group is done, so waiting costs no processor time.
-    const int groups = (tmpRows + G - 1) / G;
-    std::atomic<int> nextGroup{0}, groupsDone{0};
-    par(std::max(blocks, groups), [&](int job) {
-      for (int g; (g = nextGroup.fetch_add(1, std::memory_order_relaxed)) < groups;) {
-        struct Finish {
-          std::atomic<int>& n;
-          int last;
-          ~Finish() {
-            if (n.fetch_add(1, std::memory_order_release) + 1 == last) n.notify_all();
+    par(strips, [&](int strip) {
+      const int sx = strip * stripW, sw = std::min(stripW, w - sx);
+      const int blocks = (sw + G - 1) / G;
+      const int len0 = sw + 2 * S, X = X0 + sx;
+      // The input columns the strip reads, at least one (an edge that repeats).
+      const int cx0 = std::min(std::max(X, V.x), V.maxX() - 1);
+      const int cx1 = std::max(std::min(X + len0, V.maxX()), cx0 + 1);
+      const std::size_t blockFloats = static_cast<std::size_t>(across) * L;
+      thread_local std::vector<float> band, acrossLines, scratch, downRings;
+      acrossLines.resize(blocks * blockFloats);
+      if (sw % G) std::fill_n(acrossLines.data() + (blocks - 1) * blockFloats, blockFloats, 0.0f);
+      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
+      downRings.resize(blocks * 2 * static_cast<std::size_t>(ring) * L);
+      Buf src = in ? *in : Buf{};
+
+      // Input rows [base, base + G) blurred across into the blocks' rings.
+      auto acrossGroup = [&](int base) {
+        const int count = std::min(G, tmpRows - base);
+        if (rows && base % kBandRows == 0) {
+          const int n = std::min(kBandRows, tmpRows - base);
+          band.resize(static_cast<std::size_t>(n) * (cx1 - cx0) * 4);
+          src = Buf{band.data(), static_cast<std::ptrdiff_t>(cx1 - cx0) * 4,
+                    IRect{cx0, firstRow + base, cx1 - cx0, n}};
+          rows->fill(src);
+        }
+        const float* rowAt[G];
+        for (int g = 0; g < G; ++g)
+          rowAt[g] = src.at(cx0, firstRow + base + std::min(g, count - 1));
+        float* const gathered = scratch.data();
+        float* const rings = gathered + static_cast<std::ptrdiff_t>(ring) * L;
+        auto prep = [&](int j0, int j1) {
+          for (int j = j0; j < j1; ++j) {
+            const int x = X + j;
+            float* d = slot(gathered, j);
+            if ((x < V.x || x >= V.maxX()) && !clamp_) {
+              for (int q = 0; q < L; q += 8) store(d + q, V8{});
+              continue;
+            }
+            const int i = std::clamp(x, cx0, cx1 - 1) - cx0;
+            for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
           }
-        } finish{groupsDone, groups};
-        across(g);
+        };
+        // Each vector holds a pixel of two rows of the group.
+        auto emit = [&](int j, const V8* o) {
+          float* d = acrossLines.data() + (j / G) * blockFloats + 4 * (j % G);
+          for (int g = 0; g < count; ++g)
+            std::memcpy(d + ((static_cast<unsigned>(base + g) & acrossMask) * L),
+                        reinterpret_cast<const char*>(o) + 16 * g, 16);
+        };
+        boxThree<V8, 4>(
+            len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
+            emit);
+      };
+
+      std::vector<BoxCascade<V8, 4>> down;
+      down.reserve(blocks);
+      for (int b = 0; b < blocks; ++b)
+        down.emplace_back(rowsNeeded, box_, downRings.data() + b * 2 * std::size_t(ring) * L, ring);
+      float* const col0 = out.row(out.rect.y) + 4 * sx;
+      const std::ptrdiff_t stride = out.stride;
+      int groupsDone = 0;
+      for (int c0 = 0; c0 < rowsNeeded;) {
+        const int t0 = std::min(rowsNeeded, c0 + kChunk);
+        int need = -1;
+        for (int j = c0; j < t0; ++j) need = std::max(need, lineOf[j]);
+        for (; groupsDone * G <= need; ++groupsDone) acrossGroup(groupsDone * G);
+        for (int b = 0; b < blocks; ++b) {
+          const float* lines = acrossLines.data() + b * blockFloats;
+          auto in = [&](int j) {
+            return lineOf[j] < 0 ? kZeros
+                                 : lines + (static_cast<unsigned>(lineOf[j]) & acrossMask) * L;
+          };
+          float* const col = col0 + 4 * G * b;
+          const int pixels = std::min(G, sw - b * G);
+          if (pixels < G) {
+            // A last, narrower block: whole lines computed, its pixels stored.
+            down[b].advance(t0, in, [&](int j, const V8* o) {
+              std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
+            });
+          } else if (stream) {
+            down[b].advance(t0, in, [&](int j, const V8* o) { streamLine(col + j * stride, o); });
+          } else {
+            down[b].advance(t0, in, [&](int j, const V8* o) {
+              for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
+            });
+          }
+        }
+        c0 = t0;
       }
-      if (job >= blocks) return;
-      for (int done; (done = groupsDone.load(std::memory_order_acquire)) < groups;)
-        groupsDone.wait(done, std::memory_order_acquire);
-      down(job);
+      if (stream) streamed();
     });
   }
 

@@ -123,6 +123,10 @@ const BlurCase kCases[] = {
     {6, 1, 7, false, cg::Rect(-18, -18, 37, 43)},
     {6, 100, 70, false, cg::Rect(13, -5, 77, 81)},
     {6, 200, 150, true, cg::Rect(-1, -1, 203, 153)},
+    // Wide enough for many strips of columns, the last one narrower than a block.
+    {3, 1601, 5, false, cg::Rect(-9, -9, 1619, 23)},
+    {3.5, 1500, 3, true, cg::Rect(-2, -4, 1509, 11)},
+    {4, 1700, 4, true, cg::Rect(3, -2, 1690, 8)},
     {10, 60, 40, true, cg::Rect(-5, -7, 71, 53)},
     {10, 60, 40, false, cg::Rect(-31, 9, 61, 23)},
     {50, 37, 23, false, cg::Rect(-60, -45, 41, 37)},
@@ -196,6 +200,29 @@ TEST(BlurTest, ReadsOnlyTheInputsPixelsFromAWiderKeptBuffer) {
                 2e-5f)
           << sigma << (clamp ? " clamped" : "");
     }
+  }
+}
+
+// An input computed as the blur asks for it, in bands of rows, rather than read from a buffer.
+TEST(BlurTest, MatchesAPlainConvolutionOfAComputedInput) {
+  const BlurCase cases[] = {
+      {3, 2309, 4, false, cg::Rect(-9, -9, 2327, 22)},
+      {3, 2250, 3, true, cg::Rect(-2, -4, 2259, 11)},
+      {6, 301, 20, true, cg::Rect(-5, -3, 307, 27)},
+      {6, 90, 30, false, cg::Rect(-20, -20, 131, 71)},
+  };
+  for (const BlurCase& c : cases) {
+    std::vector<float> p = pixels(c.w, c.h);
+    const Image halved =
+        imageOf(p, c.w, c.h)
+            .applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.5)}});
+    for (float& v : p) v *= 0.5f;
+    const Image out = blurred(halved, c.sigma, c.clamp);
+    const auto want = reference(p, c.w, c.h, kernelFor(c.sigma), c.clamp, c.rect);
+    const auto got = test::renderFloats(out, c.rect, {.tileSize = 16});
+    EXPECT_LT(test::maxDiff(got, want), 2e-5f) << describe(c);
+    EXPECT_EQ(got, test::renderFloats(out, c.rect, {.threads = 1, .tileSize = 1024}))
+        << describe(c);
   }
 }
 
