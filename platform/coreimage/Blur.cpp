@@ -635,34 +635,51 @@ class InterpolateUpNode final : public Node {
     return IRect::fromEdges(floorDiv(out.x, f_) - 1, floorDiv(out.y, f_) - 1,
                             floorDiv(out.maxX() - 1, f_) + 2, floorDiv(out.maxY() - 1, f_) + 2);
   }
-  // Each low-resolution row is interpolated across once (into a ring of two lines), and each
-  // output row lies between two of them.
+  // Each low-resolution row is interpolated across once (into a ring of two lines), two
+  // pixels at a time, and each output row lies between two of them. The next row to be read
+  // is fetched into the cache meanwhile: the low-resolution picture is too large to be there.
   void render(const Buf& out, const Buf* in) const override {
     const Buf& low = in[0];
     const int w = out.rect.w;
-    thread_local std::vector<std::ptrdiff_t> offset;
-    thread_local std::vector<float> weight, lines;
-    offset.resize(w);
-    weight.resize(w);
+    thread_local std::vector<std::ptrdiff_t> offsets;
+    thread_local std::vector<float> weights, lines;  // weights: each pixel's, four times
+    offsets.resize(w);
+    weights.resize(4 * static_cast<std::size_t>(w));
     lines.resize(2 * 4 * static_cast<std::size_t>(w));
+    std::ptrdiff_t* const offset = offsets.data();
+    float* const weight = weights.data();
     for (int k = 0; k < w; ++k) {
       int i;
-      tap(out.rect.x + k, i, weight[k]);
+      float t;
+      tap(out.rect.x + k, i, t);
       offset[k] = 4 * static_cast<std::ptrdiff_t>(i - low.rect.x);
+      for (int c = 0; c < 4; ++c) weight[4 * k + c] = t;
     }
+    // What a row's pixels span, from the first's left tap to the last's right one.
+    const std::size_t span =
+        sizeof(float) * static_cast<std::size_t>(offset[w - 1] + 8 - offset[0]);
     int tag[2] = {INT_MIN, INT_MIN};
     auto across = [&](int j) -> const float* {
       float* line = lines.data() + 4 * static_cast<std::size_t>(w) * (j & 1);
       if (tag[j & 1] == j) return line;
       tag[j & 1] = j;
+      if (j + 2 < low.rect.maxY()) prefetchRow(low.row(j + 2) + offset[0], span);
       const float* r = low.row(j);
-      float* o = line;
-      for (int k = 0; k < w; ++k, o += 4) {
-        const std::ptrdiff_t a = offset[k];
-        const float t = weight[k];
-        V4 p0, p1;
-        load(p0, r + a), load(p1, r + a + 4);
-        store(o, p0 + t * (p1 - p0));
+      int k = 0;
+      for (; k + 2 <= w; k += 2) {
+        V4 a0, b0, a1, b1;
+        load(a0, r + offset[k]), load(b0, r + offset[k] + 4);
+        load(a1, r + offset[k + 1]), load(b1, r + offset[k + 1] + 4);
+        const V8 p0 = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7);
+        const V8 p1 = __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7);
+        V8 t;
+        load(t, weight + 4 * k);
+        store(line + 4 * k, p0 + t * (p1 - p0));
+      }
+      for (; k < w; ++k) {
+        V4 p0, p1, t;
+        load(p0, r + offset[k]), load(p1, r + offset[k] + 4), load(t, weight + 4 * k);
+        store(line + 4 * k, p0 + t * (p1 - p0));
       }
       return line;
     };
