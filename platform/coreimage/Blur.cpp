@@ -601,9 +601,23 @@ class BlockAverageNode final : public Node {
   void average(const Buf& out, const Buf& in) const {
     const int f = F ? F : f_;
     const float inv = 1.0f / static_cast<float>(f * f);
+    // Two pixels at a time, each vector half summing one block in the same order as one alone.
     for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
       float* o = out.row(j);
-      for (int i = out.rect.x; i < out.rect.maxX(); ++i, o += 4) {
+      int i = out.rect.x;
+      for (; i + 2 <= out.rect.maxX(); i += 2, o += 8) {
+        V8 sum{};
+        for (int y = j * f; y < (j + 1) * f; ++y) {
+          const float* p = in.at(i * f, y);
+          for (int k = 0; k < f; ++k) {
+            V4 a, b;
+            load(a, p + 4 * k), load(b, p + 4 * (f + k));
+            sum += __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+          }
+        }
+        store(o, sum * inv);
+      }
+      for (; i < out.rect.maxX(); ++i, o += 4) {
         V4 sum{};
         for (int y = j * f; y < (j + 1) * f; ++y) {
           const float* p = in.at(i * f, y);
