@@ -102,6 +102,17 @@ I8 gatherBytes(const std::uint8_t* table, I8 offsets) {
 #endif
 }
 
+// Eight RGBA8 pixels to floats: each colour byte through `color`, alpha through `alpha` (or 1).
+void decodeRGBA8Block(const std::uint8_t* src, const float* color, const float* alpha, float* dst) {
+  I8 w;
+  std::memcpy(&w, src, sizeof w);
+  w = __builtin_shuffle(w, I8{kPlanarLane[0], kPlanarLane[1], kPlanarLane[2], kPlanarLane[3],
+                              kPlanarLane[4], kPlanarLane[5], kPlanarLane[6], kPlanarLane[7]});
+  storePlanar(
+      dst, {gatherF8(color, w & 0xff), gatherF8(color, w >> 8 & 0xff),
+            gatherF8(color, w >> 16 & 0xff), alpha ? gatherF8(alpha, w >> 24 & 0xff) : splat(1)});
+}
+
 }  // namespace
 
 Encoding Encoding::of(const cg::ColorSpaceRef& space) {
@@ -165,13 +176,8 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     const bool rgba = ri == 0 && gi == 1 && bi == 2 && ai == 3 && l.premultiplied;
     if (!srgb && rgba) {
       // Premultiplied RGBA read unconverted: each byte over 255.
-      const float* unitp = unit.data();
       for (; i + 8 <= n; i += 8, src += 32, dst += 32)
-        for (int j = 0; j < 8; ++j) {
-          const float px[4] = {unitp[src[4 * j]], unitp[src[4 * j + 1]], unitp[src[4 * j + 2]],
-                               unitp[src[4 * j + 3]]};
-          std::memcpy(dst + 4 * j, px, 16);
-        }
+        decodeRGBA8Block(src, unit.data(), unit.data(), dst);
     } else if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
@@ -186,11 +192,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
           continue;
         }
         if (rgba) {
-          for (int j = 0; j < 8; ++j) {
-            const float px[4] = {lutp[src[4 * j]], lutp[src[4 * j + 1]], lutp[src[4 * j + 2]],
-                                 1.0f};
-            std::memcpy(dst + 4 * j, px, 16);
-          }
+          decodeRGBA8Block(src, lutp, nullptr, dst);
           continue;
         }
         for (int j = 0; j < 8; ++j) {

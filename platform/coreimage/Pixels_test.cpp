@@ -49,5 +49,36 @@ TEST(EncodeRow, EveryOpaqueLevelGivesTheRoundedSRGBByte) {
   }
 }
 
+// Premultiplied RGBA bytes decode through the tables, in vector blocks and in the pixels after
+// the last; a block with a partly transparent pixel takes the pixel-by-pixel path.
+TEST(DecodeRow, RGBA8BytesGiveTheirLinearValues) {
+  const int n = 8 * 40 + 5;
+  std::vector<std::uint8_t> bytes(std::size_t(n) * 4);
+  for (int k = 0; k < n; ++k) {
+    std::uint8_t* p = &bytes[std::size_t(k) * 4];
+    p[3] = k == 37 ? 128 : 255;
+    p[0] = std::uint8_t(std::min<int>(k % 256, p[3]));
+    p[1] = std::uint8_t(std::min<int>((k * 7 + 3) % 256, p[3]));
+    p[2] = std::uint8_t(std::min<int>(255 - k % 256, p[3]));
+  }
+  const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::rgba8(), 3);
+  for (const bool srgb : {true, false}) {
+    SCOPED_TRACE(srgb ? "sRGB" : "unencoded");
+    const Encoding enc = Encoding::of(srgb ? cg::ColorSpace::sRGB() : nullptr);
+    std::vector<float> out(std::size_t(n) * 4);
+    decodeRow(layout, bytes.data(), enc, out.data(), n);
+    for (int k = 0; k < n; ++k) {
+      const std::uint8_t* p = &bytes[std::size_t(k) * 4];
+      const float a = p[3] / 255.0f;
+      for (int c = 0; c < 3; ++c) {
+        const float v = p[c] / 255.0f;
+        const float want = srgb ? srgbToLinear(v / a) * a : v;
+        EXPECT_NEAR(out[std::size_t(k) * 4 + c], want, 2e-5f) << "pixel " << k << " channel " << c;
+      }
+      EXPECT_EQ(out[std::size_t(k) * 4 + 3], a) << "pixel " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ci
