@@ -413,11 +413,14 @@ class GaussianNode final : public Node {
     }
   }
 
-  // Box passes over the whole region, in strips of columns, one strip per job, so nothing
-  // between the passes leaves the cache. A strip's input rows are blurred across in groups of
-  // eight rows whose pixels are interleaved, so each step is eight independent pixels; the
-  // result goes to a ring of lines for each block of eight columns, which the passes down read
-  // as the rows come, all blocks of the strip advancing together.
+  // Box passes over the whole region. Across, input rows go in groups of eight whose pixels
+  // are interleaved, so each step is eight independent pixels; the result goes to lines for
+  // each block of eight columns, which the passes down read in order.
+  // Mostly the region runs in strips of columns, one strip per job, across and down together:
+  // each block keeps a ring of the lines across that the passes down still read, so nothing
+  // between the passes leaves the cache. A blur so wide that a strip would blur across far
+  // more columns for its neighbours than for itself runs across whole rows first, into a
+  // buffer, then down each block.
   // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
   void boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
              const ParallelFor& par) const {
@@ -438,16 +441,12 @@ class GaussianNode final : public Node {
     constexpr int kBandRows = 4 * G;  // input rows rendered at a time
     const int ring = ringLines(box_);
     const unsigned mask = static_cast<unsigned>(ring) - 1;
-    // Lines of a block's ring of rows blurred across: those the passes down still read plus
-    // those the groups across add ahead of them.
-    const int across = static_cast<int>(std::bit_ceil(2u * kChunk + 2 * box_.r + 2 + G));
-    const unsigned acrossMask = static_cast<unsigned>(across) - 1;
     auto slot = [=](float* lines, int j) { return lines + (static_cast<unsigned>(j) & mask) * L; };
     // Strips wide enough that the columns each one blurs across for its neighbours cost
     // little, and enough of them to share out.
-    const int stripW = G * std::clamp((w + 16 * G - 1) / (16 * G), std::max(8, S / 2), 32);
-    const int strips = (w + stripW - 1) / stripW;
-    if (rows && inside > 0 && 16 * S > stripW) {
+    const int stripW = G * std::clamp(std::max((w + 16 * G - 1) / (16 * G), (S + 3) / 4), 8, 32);
+    const bool inStrips = 2 * S <= stripW;
+    if (rows && inside > 0 && inStrips && 16 * S > stripW) {
       // Strips would render much of their input twice: render it once, in bands of rows.
       const IRect r{V.x, firstRow, V.w, tmpRows};
       PixelBlock whole(static_cast<std::size_t>(r.area()) * 4);
@@ -459,7 +458,7 @@ class GaussianNode final : public Node {
       return boxes(out, r, &input, nullptr, par);
     }
 
-    // Line of the ring for each row down: an input row, an edge row repeated, or zeros.
+    // Line across for each row down: an input row, an edge row repeated, or zeros.
     static constexpr float kZeros[L] = {};
     std::vector<int> lineOf(rowsNeeded);
     for (int j = 0; j < rowsNeeded; ++j) {
@@ -473,93 +472,141 @@ class GaussianNode final : public Node {
     const bool stream = static_cast<long long>(w) * h * 16 > (16ll << 20) &&
                         reinterpret_cast<std::uintptr_t>(out.data) % 16 == 0;
 
-    par(strips, [&](int strip) {
+    // Lines across of the blocks: input row q of block b at data + b · blockFloats + (q & mask) ·
+    // L.
+    struct Lines {
+      float* data;
+      std::size_t blockFloats;
+      unsigned mask;
+      float* at(int b, int q) const {
+        return data + b * blockFloats + (static_cast<unsigned>(q) & mask) * L;
+      }
+    };
+    // The input columns [X, X + n) read, at least one (an edge that repeats): [x0, x1).
+    auto columns = [&](int X, int n, int& x0, int& x1) {
+      x0 = std::min(std::max(X, V.x), V.maxX() - 1);
+      x1 = std::max(std::min(X + n, V.maxX()), x0 + 1);
+    };
+    // Input rows from `base` (up to kBandRows) over columns [x0, x1), rendered or in place.
+    auto band = [&](int base, int x0, int x1) {
+      if (!rows) return *in;
+      thread_local std::vector<float> pixels;
+      const int n = std::min(kBandRows, tmpRows - base);
+      pixels.resize(static_cast<std::size_t>(n) * (x1 - x0) * 4);
+      const Buf b{pixels.data(), static_cast<std::ptrdiff_t>(x1 - x0) * 4,
+                  IRect{x0, firstRow + base, x1 - x0, n}};
+      rows->fill(b);
+      return b;
+    };
+    // Input rows [base, base + G) from src, columns [X, X + n + 2S) blurred across into the
+    // lines of output columns [X + S, X + S + n).
+    auto acrossGroup = [&](const Buf& src, int base, int X, int n, const Lines& lines) {
+      const int count = std::min(G, tmpRows - base);
+      int x0, x1;
+      columns(X, n + 2 * S, x0, x1);
+      const float* rowAt[G];
+      for (int g = 0; g < G; ++g) rowAt[g] = src.at(x0, firstRow + base + std::min(g, count - 1));
+      thread_local std::vector<float> scratch;
+      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
+      float* const gathered = scratch.data();
+      float* const rings = gathered + static_cast<std::ptrdiff_t>(ring) * L;
+      auto prep = [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+          const int x = X + j;
+          float* d = slot(gathered, j);
+          if ((x < V.x || x >= V.maxX()) && !clamp_) {
+            for (int q = 0; q < L; q += 8) store(d + q, V8{});
+            continue;
+          }
+          const int i = std::clamp(x, x0, x1 - 1) - x0;
+          for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
+        }
+      };
+      // Each vector holds a pixel of two rows of the group.
+      auto emit = [&](int j, const V8* o) {
+        for (int g = 0; g < count; ++g)
+          std::memcpy(lines.at(j / G, base + g) + 4 * (j % G),
+                      reinterpret_cast<const char*>(o) + 16 * g, 16);
+      };
+      boxThree<V8, 4>(
+          n + 2 * S, box_, rings, ring, prep,
+          [&](int j) -> const float* { return slot(gathered, j); }, emit);
+    };
+    // The passes down block b of `lines` (output columns from sx + 8b) advanced to row t0.
+    const std::ptrdiff_t stride = out.stride;
+    auto downTo = [&](BoxCascade<V8, 4>& passes, const Lines& lines, int b, int sx, int sw,
+                      int t0) {
+      auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
+      float* const col = out.row(out.rect.y) + 4 * (sx + G * b);
+      const int pixels = std::min(G, sw - b * G);
+      if (pixels < G) {
+        // A last, narrower block: whole lines computed, its pixels stored.
+        passes.advance(t0, src, [&](int j, const V8* o) {
+          std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
+        });
+      } else if (stream) {
+        passes.advance(t0, src, [&](int j, const V8* o) { streamLine(col + j * stride, o); });
+      } else {
+        passes.advance(t0, src, [&](int j, const V8* o) {
+          for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
+        });
+      }
+    };
+
+    if (!inStrips) {
+      const int blocks = (w + G - 1) / G;
+      const std::size_t blockFloats = static_cast<std::size_t>(tmpRows) * L;
+      PixelBlock tmp(blocks * blockFloats);
+      const Lines lines{tmp.data(), blockFloats, ~0u};
+      if (w % G) std::fill_n(lines.at(blocks - 1, 0), blockFloats, 0.0f);
+      par((tmpRows + kBandRows - 1) / kBandRows, [&](int k) {
+        const int base = k * kBandRows;
+        int x0, x1;
+        columns(X0, w + 2 * S, x0, x1);
+        const Buf src = band(base, x0, x1);
+        for (int g = base; g < std::min(tmpRows, base + kBandRows); g += G)
+          acrossGroup(src, g, X0, w, lines);
+      });
+      par(blocks, [&](int b) {
+        thread_local std::vector<float> rings;
+        rings.resize(2 * static_cast<std::size_t>(ring) * L);
+        BoxCascade<V8, 4> passes(rowsNeeded, box_, rings.data(), ring);
+        for (int t0 = 0; !passes.done();) downTo(passes, lines, b, 0, w, t0 += kChunk);
+        if (stream) streamed();
+      });
+      return;
+    }
+
+    // Lines of a block's ring across: those the passes down still read plus those the groups
+    // across add ahead of them.
+    const int across = static_cast<int>(std::bit_ceil(2u * kChunk + 2 * box_.r + 2 + G));
+    par((w + stripW - 1) / stripW, [&](int strip) {
       const int sx = strip * stripW, sw = std::min(stripW, w - sx);
       const int blocks = (sw + G - 1) / G;
-      const int len0 = sw + 2 * S, X = X0 + sx;
-      // The input columns the strip reads, at least one (an edge that repeats).
-      const int cx0 = std::min(std::max(X, V.x), V.maxX() - 1);
-      const int cx1 = std::max(std::min(X + len0, V.maxX()), cx0 + 1);
       const std::size_t blockFloats = static_cast<std::size_t>(across) * L;
-      thread_local std::vector<float> band, acrossLines, scratch, downRings;
+      thread_local std::vector<float> acrossLines, downRings;
       acrossLines.resize(blocks * blockFloats);
-      if (sw % G) std::fill_n(acrossLines.data() + (blocks - 1) * blockFloats, blockFloats, 0.0f);
-      scratch.resize(3 * static_cast<std::size_t>(ring) * L);
+      const Lines lines{acrossLines.data(), blockFloats, static_cast<unsigned>(across) - 1};
+      if (sw % G) std::fill_n(lines.at(blocks - 1, 0), blockFloats, 0.0f);
       downRings.resize(blocks * 2 * static_cast<std::size_t>(ring) * L);
-      Buf src = in ? *in : Buf{};
-
-      // Input rows [base, base + G) blurred across into the blocks' rings.
-      auto acrossGroup = [&](int base) {
-        const int count = std::min(G, tmpRows - base);
-        if (rows && base % kBandRows == 0) {
-          const int n = std::min(kBandRows, tmpRows - base);
-          band.resize(static_cast<std::size_t>(n) * (cx1 - cx0) * 4);
-          src = Buf{band.data(), static_cast<std::ptrdiff_t>(cx1 - cx0) * 4,
-                    IRect{cx0, firstRow + base, cx1 - cx0, n}};
-          rows->fill(src);
-        }
-        const float* rowAt[G];
-        for (int g = 0; g < G; ++g)
-          rowAt[g] = src.at(cx0, firstRow + base + std::min(g, count - 1));
-        float* const gathered = scratch.data();
-        float* const rings = gathered + static_cast<std::ptrdiff_t>(ring) * L;
-        auto prep = [&](int j0, int j1) {
-          for (int j = j0; j < j1; ++j) {
-            const int x = X + j;
-            float* d = slot(gathered, j);
-            if ((x < V.x || x >= V.maxX()) && !clamp_) {
-              for (int q = 0; q < L; q += 8) store(d + q, V8{});
-              continue;
-            }
-            const int i = std::clamp(x, cx0, cx1 - 1) - cx0;
-            for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
-          }
-        };
-        // Each vector holds a pixel of two rows of the group.
-        auto emit = [&](int j, const V8* o) {
-          float* d = acrossLines.data() + (j / G) * blockFloats + 4 * (j % G);
-          for (int g = 0; g < count; ++g)
-            std::memcpy(d + ((static_cast<unsigned>(base + g) & acrossMask) * L),
-                        reinterpret_cast<const char*>(o) + 16 * g, 16);
-        };
-        boxThree<V8, 4>(
-            len0, box_, rings, ring, prep, [&](int j) -> const float* { return slot(gathered, j); },
-            emit);
-      };
-
       std::vector<BoxCascade<V8, 4>> down;
       down.reserve(blocks);
       for (int b = 0; b < blocks; ++b)
         down.emplace_back(rowsNeeded, box_, downRings.data() + b * 2 * std::size_t(ring) * L, ring);
-      float* const col0 = out.row(out.rect.y) + 4 * sx;
-      const std::ptrdiff_t stride = out.stride;
+      int x0, x1;
+      columns(X0 + sx, sw + 2 * S, x0, x1);
+      Buf src;
       int groupsDone = 0;
       for (int c0 = 0; c0 < rowsNeeded;) {
         const int t0 = std::min(rowsNeeded, c0 + kChunk);
         int need = -1;
         for (int j = c0; j < t0; ++j) need = std::max(need, lineOf[j]);
-        for (; groupsDone * G <= need; ++groupsDone) acrossGroup(groupsDone * G);
-        for (int b = 0; b < blocks; ++b) {
-          const float* lines = acrossLines.data() + b * blockFloats;
-          auto in = [&](int j) {
-            return lineOf[j] < 0 ? kZeros
-                                 : lines + (static_cast<unsigned>(lineOf[j]) & acrossMask) * L;
-          };
-          float* const col = col0 + 4 * G * b;
-          const int pixels = std::min(G, sw - b * G);
-          if (pixels < G) {
-            // A last, narrower block: whole lines computed, its pixels stored.
-            down[b].advance(t0, in, [&](int j, const V8* o) {
-              std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
-            });
-          } else if (stream) {
-            down[b].advance(t0, in, [&](int j, const V8* o) { streamLine(col + j * stride, o); });
-          } else {
-            down[b].advance(t0, in, [&](int j, const V8* o) {
-              for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
-            });
-          }
+        for (; groupsDone * G <= need; ++groupsDone) {
+          const int base = groupsDone * G;
+          if (base % kBandRows == 0) src = band(base, x0, x1);
+          acrossGroup(src, base, X0 + sx, sw, lines);
         }
+        for (int b = 0; b < blocks; ++b) downTo(down[b], lines, b, sx, sw, t0);
         c0 = t0;
       }
       if (stream) streamed();

@@ -133,6 +133,9 @@ const BlurCase kCases[] = {
     {50, 1, 1, true, cg::Rect(-20, -30, 41, 61)},
     {50, 9, 1, false, cg::Rect(-30, -20, 71, 41)},
     {50, 40, 30, true, cg::Rect(-3, 1, 47, 29)},
+    // So wide that the passes run across whole rows first.
+    {300, 9, 5, true, cg::Rect(-40, -30, 91, 61)},
+    {300, 30, 20, false, cg::Rect(-60, -50, 151, 121)},
 };
 
 std::string describe(const BlurCase& c) {
