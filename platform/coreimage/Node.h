@@ -108,8 +108,9 @@ class PixelBlock {
 // Runs fn(i) for i in [0, count) on the worker pool; returns when all are done.
 using ParallelFor = std::function<void(int count, const std::function<void(int)>& fn)>;
 
-// An input handed to a whole-region node a band of rows at a time: fill renders dst.rect (rows
-// inside `rect`, across its whole width) into dst. It may be called from any worker.
+// An input handed to a whole-region node a band of rows at a time: fill renders dst.rect (inside
+// `rect`: a band of rows, across its whole width or a part of it) into dst. It may be called
+// from any worker.
 struct InputRows {
   IRect rect;
   std::function<void(const Buf& dst)> fill;
