@@ -2,6 +2,11 @@
 // panned, with sound) with a catalog film look and film grain, as H.264 at its 8 Mbit/s floor
 // with the sound copied, on 8 cores. FFmpeg does the same job with lut3d of the look's table
 // (exported as a .cube file) and noise into libx264 at the same preset, profile and bit rate.
+// Both encoders get the same x264 options (the option string each writes into its stream is the
+// same). The grain is monochrome, so the peer's noise goes on the luma plane only, at the same
+// strength: on a flat 128 grey frame our grain moves each 8-bit channel by a standard deviation
+// of 7.5, which is 6.4 in limited-range luma; noise c0s=12 gives 6.6 there (alls=12 on the
+// RGB planes gave 3.8, a weaker noise that cost the peer's encoder less).
 // Each side is its own process, started from the launcher so its CPU time (all threads) and peak
 // memory are its own; they run in turns, pair by pair, and the counters give the medians of the
 // pairs' ratios (ours / FFmpeg, below 1 is better).
@@ -83,7 +88,7 @@ void BM_Export1080pLookAndGrain(benchmark::State& state) {
   // clang-format off
   const std::vector<std::string> theirs = {
       "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", source,
-      "-vf", "lut3d=file=" + cube + ":interp=trilinear,noise=alls=12:allf=t", "-pix_fmt", "yuv420p",
+      "-vf", "lut3d=file=" + cube + ":interp=trilinear,format=yuv420p,noise=c0s=12:c0f=t",
       "-c:v", "libx264", "-preset", av::kEncoderSpeedPreset, "-profile:v", "high",
       "-b:v", std::to_string(kPeerBitRate), "-threads", "0", "-c:a", "copy", peer};
   // clang-format on
