@@ -81,12 +81,12 @@ int colorTag(const std::string& name, int bt709, int unspecified) {
 
 }  // namespace
 
-// Pictures waiting for their conversion, and converted ones waiting for the encoder.
+// Converted pictures waiting for the encoder.
 constexpr size_t kFramesQueued = 1;
 
-// Appended pictures go through a short queue to a converting thread and on to an encoding
-// thread, which writes the packets: appending waits only while the queue is full, and the
-// encoder never waits for a conversion.
+// Appended pictures are converted to 4:2:0 as they come, into frames the encoder gives back,
+// and go through a short queue to an encoding thread, which writes the packets: appending
+// waits only while the queue is full, and no picture is held once it is converted.
 struct AssetWriterInput::Encoder {
   ff::Codec codec;
   ff::Packet packet;
@@ -95,27 +95,21 @@ struct AssetWriterInput::Encoder {
   std::weak_ptr<WriterCore> core;
   std::map<int64_t, int64_t> durations;  // frame pts → its duration, encoder time base
 
-  struct Picture {
-    std::shared_ptr<const cg::PixelBuffer> image;
-    int64_t pts = 0;
-    int64_t duration = -1;  // none when negative
-  };
   struct Converted {
     ff::Frame frame;
-    int64_t duration = -1;
+    int64_t duration = -1;  // none when negative
   };
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<Picture> pictures;
   std::deque<Converted> converted;
   std::vector<ff::Frame> spare;  // converted frames back from the encoder
-  bool finishing = false, flushes = false, allConverted = false;
-  std::thread converting, encoding;
+  bool finishing = false, flushes = false;
+  std::thread encoding;
 
   ~Encoder() { finish(false); }
 
   // Opens the codec on the encoding thread, so the encoder's own threads start from it and
-  // share its scheduling; an FFmpeg error code, the threads ended when it failed.
+  // share its scheduling; an FFmpeg error code, the thread ended when it failed.
   int open(const AVCodec* codecType) {
     std::promise<int> opened;
     encoding = std::thread([this, codecType, &opened] {
@@ -125,35 +119,42 @@ struct AssetWriterInput::Encoder {
       if (r >= 0) encode();
     });
     const int r = opened.get_future().get();
-    if (r < 0) {
-      encoding.join();
-      return r;
-    }
-    converting = std::thread([this] { convert(); });
+    if (r < 0) encoding.join();
     return r;
   }
 
-  // Queues a BGRA picture of the input's size, waiting while the queue is full.
-  void push(std::shared_ptr<const cg::PixelBuffer> image, int64_t pts, int64_t duration) {
+  // Converts a BGRA picture of the input's size and queues it, waiting while the queue is
+  // full; nothing once the writer has stopped.
+  void push(const cg::PixelBuffer& image, int64_t pts, int64_t duration) {
+    if (auto c = core.lock(); !c || !c->writing()) return;
+    ff::Frame f;
+    {
+      std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        f = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!f) f = makeFrame();
+    if (const int r = f ? av_frame_make_writable(f.get()) : AVERROR(ENOMEM); r < 0) return fail(r);
+    bgraToYuv420(
+        image.baseAddress(), std::ptrdiff_t(image.bytesPerRow()), width, height,
+        {f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2]});
+    f->pts = pts;
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return pictures.size() < kFramesQueued; });
-    pictures.push_back({std::move(image), pts, duration});
+    changed.wait(lock, [&] { return stopsAtOnce() || converted.size() < kFramesQueued; });
+    if (stopsAtOnce()) return;
+    converted.push_back({std::move(f), duration});
     changed.notify_all();
   }
 
-  // Ends the threads: with `flush` once what is queued and the encoder's last packets are
+  // Ends the thread: with `flush` once what is queued and the encoder's last packets are
   // written, without at once.
   void finish(bool flush) {
     {
       std::lock_guard lock(mutex);
       finishing = true;
       flushes = flush;
-      changed.notify_all();
-    }
-    if (converting.joinable()) converting.join();
-    {
-      std::lock_guard lock(mutex);
-      allConverted = true;
       changed.notify_all();
     }
     if (encoding.joinable()) encoding.join();
@@ -181,46 +182,12 @@ struct AssetWriterInput::Encoder {
     }
   }
 
-  void convert() {
-    for (;;) {
-      Picture p;
-      ff::Frame f;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return finishing || !pictures.empty(); });
-        if (stopsAtOnce() || pictures.empty()) return;
-        p = std::move(pictures.front());
-        pictures.pop_front();
-        changed.notify_all();
-        if (!spare.empty()) {
-          f = std::move(spare.back());
-          spare.pop_back();
-        }
-      }
-      if (auto c = core.lock(); !c || !c->writing()) continue;
-      if (!f) f = makeFrame();
-      if (const int r = f ? av_frame_make_writable(f.get()) : AVERROR(ENOMEM); r < 0) {
-        fail(r);
-        continue;
-      }
-      bgraToYuv420(p.image->baseAddress(), std::ptrdiff_t(p.image->bytesPerRow()), width, height,
-                   {f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
-                    f->linesize[2]});
-      f->pts = p.pts;
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return stopsAtOnce() || converted.size() < kFramesQueued; });
-      if (stopsAtOnce()) return;
-      converted.push_back({std::move(f), p.duration});
-      changed.notify_all();
-    }
-  }
-
   void encode() {
     for (;;) {
       Converted c;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopsAtOnce() || allConverted || !converted.empty(); });
+        changed.wait(lock, [&] { return finishing || !converted.empty(); });
         if (stopsAtOnce()) return;
         if (converted.empty()) break;
         c = std::move(converted.front());
@@ -394,9 +361,9 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
                              std::to_string(e.width) + "x" + std::to_string(e.height) + " BGRA"));
       return false;
     }
-    e.push(image, ff::fromTime(pts, e.codec->time_base),
-           sample->duration().isNumeric() ? ff::fromTime(sample->duration(), e.codec->time_base)
-                                          : -1);
+    e.push(
+        *image, ff::fromTime(pts, e.codec->time_base),
+        sample->duration().isNumeric() ? ff::fromTime(sample->duration(), e.codec->time_base) : -1);
     return true;
   }
   const std::vector<uint8_t>& data = sample->data();

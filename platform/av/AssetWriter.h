@@ -67,8 +67,9 @@ class AssetWriterInput : public std::enable_shared_from_this<AssetWriterInput> {
   void requestMediaDataWhenReady(std::shared_ptr<fnd::DispatchQueue> queue,
                                  std::function<void()> block);
   // False when the writer is not writing or the sample cannot be written (the writer then
-  // fails with the error). A picture is encoded after append returns: it must not be written
-  // again. Waits while a few pictures are already waiting for the encoder.
+  // fails with the error). A picture is read (converted for the encoder) before append returns,
+  // so its buffer may be written again after. Waits while a converted picture is already
+  // waiting for the encoder.
   bool append(const SampleBufferRef& sample);
   void markAsFinished();
 
