@@ -27,6 +27,11 @@ using ci::U8;
 // 0…1, NaN to 0.
 F8 clamp01(F8 v) { return ci::vclamp(v, F8{}, splat(1)); }
 
+// 0…1 to the nearest of the 256 values a byte holds.
+F8 nearestByte(F8 v) {
+  return __builtin_convertvector(__builtin_convertvector(v * 255.0f + 0.5f, I8), F8) * (1.0f / 255);
+}
+
 // Eight RGBA pixels, two to a vector, to one vector per channel.
 void transpose(F8 v0, F8 v1, F8 v2, F8 v3, F8& r, F8& g, F8& b, F8& a) {
   const F8 t0 = __builtin_shuffle(v0, v2, I8{0, 1, 2, 3, 8, 9, 10, 11});  // p0 | p4
@@ -121,15 +126,15 @@ Cube cubeFromTable(const std::vector<float>& values, int width, int n) {
 }
 
 // The look-up as a point operation in the working space: unpremultiply, encode sRGB, look up
-// trilinearly, mix by the intensity, decode and premultiply again. Rows go in chunks of up to
-// 64 pixels and three passes, each over independent blocks of eight: colours to cube cells
-// and weights, the cell look-ups pixel by pixel, the mix back to pixels.
+// trilinearly, mix by the intensity, round to bytes when asked, decode and premultiply again. Rows
+// go in chunks of up to 64 pixels and three passes, each over independent blocks of eight: colours
+// to cube cells and weights, the cell look-ups pixel by pixel, the mix back to pixels.
 class Lookup {
  public:
   static constexpr int kChunk = 64;
 
-  Lookup(std::shared_ptr<const Cube> cube, float intensity)
-      : cube_(std::move(cube)), intensity_(intensity) {}
+  Lookup(std::shared_ptr<const Cube> cube, float intensity, bool roundsToBytes)
+      : cube_(std::move(cube)), intensity_(intensity), roundsToBytes_(roundsToBytes) {}
 
   // count working pixels, a multiple of 8 and at most kChunk.
   void working(const float* s, float* d, int count) const {
@@ -223,20 +228,23 @@ class Lookup {
     }
     const float t = intensity_;
     const F8 zero{};
+    const auto byte = [rounds = roundsToBytes_](F8 v) { return rounds ? nearestByte(v) : v; };
     for (int i = 0; i < count; i += 8) {
       F8 lr, lg, lb, unused;
       deinterleave(l.looked + i * 4, lr, lg, lb, unused);
-      const F8 r = loadF8(l.r + i), g = loadF8(l.g + i), b = loadF8(l.b + i), a = loadF8(l.a + i);
+      const F8 r = loadF8(l.r + i), g = loadF8(l.g + i), b = loadF8(l.b + i);
+      const F8 a = roundsToBytes_ ? nearestByte(clamp01(loadF8(l.a + i))) : loadF8(l.a + i);
       const I8 valid = a > 0.0f;
-      interleave(valid ? decodeSRGB(clamp01(r + (lr - r) * t)) * a : zero,
-                 valid ? decodeSRGB(clamp01(g + (lg - g) * t)) * a : zero,
-                 valid ? decodeSRGB(clamp01(b + (lb - b) * t)) * a : zero, valid ? a : zero,
+      interleave(valid ? decodeSRGB(byte(clamp01(r + (lr - r) * t))) * a : zero,
+                 valid ? decodeSRGB(byte(clamp01(g + (lg - g) * t))) * a : zero,
+                 valid ? decodeSRGB(byte(clamp01(b + (lb - b) * t))) * a : zero, valid ? a : zero,
                  d + i * 4);
     }
   }
 
   std::shared_ptr<const Cube> cube_;
   float intensity_;
+  bool roundsToBytes_;
 };
 
 // Runs chunk(x, count) over a row of w pixels in chunks of whole blocks of eight, then
@@ -356,7 +364,7 @@ std::optional<Image> ColorLookupFilter::outputImage() const {
                      dimensionForTableSize(w, h));
   const ci::Image& src = inputImage->recipe();
   if (src.isEmpty()) return Image(src, nullptr, AlphaType::nonPremultiplied);
-  Lookup lookup(std::move(cube), intensity);
+  Lookup lookup(std::move(cube), intensity, roundsToBytes);
   ci::NodePtr node;
   if (auto stored = ci::StoredSRGB8::of(src.node()))
     node = std::make_shared<StoredColorLookupNode>(src.node(), std::move(*stored), std::move(lookup));

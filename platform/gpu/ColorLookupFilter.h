@@ -19,6 +19,11 @@ class ColorLookupFilter {
   std::optional<Image> inputColorLookupTable;
   // Strength: the look-up result mixed with the input colour.
   float intensity = 1.0f;
+  // The result as an 8-bit sRGB picture of it holds it: each colour and alpha rounded to a
+  // byte, within one level of what a render into a pixel buffer read back gives (the rounding
+  // is of the looked-up value, the read-back's of its decoding). For video frames, which are
+  // stored 8-bit after the look anyway.
+  bool roundsToBytes = false;
 
   // Nothing without both inputs, or when the table's size fits no layout.
   std::optional<Image> outputImage() const;

@@ -287,6 +287,62 @@ TEST(ColorLookupFilter, MatchesAPlainLookUpOnStored8BitPictures) {
   }
 }
 
+TEST(ColorLookupFilter, RoundingToBytesIsWithinALevelOfTheReadBack) {
+  const int w = 67, h = 9;
+  const BentTable table = bentTable(64, 512, 512);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::vector<std::array<float, 4>> values(std::size_t(w) * h);
+  for (auto& v : values) v = {unit(rng), unit(rng), unit(rng), 1};
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
+  for (std::size_t k = 0; k < bytes->size(); ++k)
+    (*bytes)[k] = k % 4 == 3 ? 255 : std::uint8_t(rng() % 256);
+  const struct {
+    const char* name;
+    ci::Image input;
+  } inputs[] = {
+      {"working values",
+       ci::test::floatImage(w, h, [&](int x, int y) { return values[y * w + x]; })},
+      {"a stored 8-bit picture",
+       ci::Image::fromCGImage(
+           cg::Image::make(w, h, w * 4, cg::PixelFormat::bgra8(), cg::ColorSpace::sRGB(), bytes))},
+  };
+  const auto context = Context::make(Device::systemDefault());
+  const cg::Rect r(0, 0, w, h);
+  const auto encodedBytes = [&](const ci::Image& image) {
+    const auto v = ci::test::renderFloats(image, r, {.workingFormat = ci::Format::RGBAf});
+    std::vector<float> out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      out.push_back(i % 4 == 3 ? v[i] : encode(v[i]) * 255);
+    return out;
+  };
+  for (const auto& in : inputs) {
+    for (float intensity : {1.0f, 0.6f}) {
+      SCOPED_TRACE(std::string(in.name) + ", intensity " + std::to_string(intensity));
+      ColorLookupFilter f;
+      f.inputImage = Image::fromCIImage(in.input).unpremultiplyingAlpha();
+      f.inputColorLookupTable = Image::fromCGImage(table.picture).unpremultiplyingAlpha();
+      f.intensity = intensity;
+      const auto read = context->makeReadBackImage(*f.outputImage(), cg::ColorSpace::sRGB());
+      ASSERT_TRUE(read);
+      f.roundsToBytes = true;
+      const auto want = encodedBytes(*read), got = encodedBytes(f.outputImage()->recipe());
+      int apart = 0;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        if (i % 4 == 3) {
+          EXPECT_EQ(got[i], 1.0f) << i;
+          continue;
+        }
+        // A byte's value, one level from the read-back's at most.
+        EXPECT_NEAR(got[i], std::round(got[i]), 0.01) << i;
+        EXPECT_LE(std::abs(std::round(got[i]) - std::round(want[i])), 1.0f) << i;
+        apart += std::round(got[i]) != std::round(want[i]);
+      }
+      EXPECT_LT(apart, int(got.size()) / 100);
+    }
+  }
+}
+
 TEST(ColorLookupFilter, NoOutputWithoutInputsOrWithABadTable) {
   ColorLookupFilter f;
   EXPECT_FALSE(f.outputImage());

@@ -148,7 +148,7 @@ ci::Image LookupTableFilter::applyLook(const LAdjustments& adjustments, float in
 }
 
 ci::Image LookupTableFilter::applyToVideoFrame(const ci::Image& frame) const {
-  return applyLookupTable(frame, pictureName());
+  return applyVideoLookupTable(frame, pictureName());
 }
 
 ci::Image TestLookFilter::applyLook(const LAdjustments& adjustments, float intensity) const {

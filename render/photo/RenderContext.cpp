@@ -105,21 +105,48 @@ ci::Image applyLookupTable(const ci::Image& image, const std::string& named) {
   return applyLookupTable(image, named, RenderContext::gpuContext());
 }
 
-ci::Image applyLookupTable(const ci::Image& image, const std::string& named,
-                           const std::shared_ptr<gpu::Context>& gpuContext) {
+namespace {
+
+// The look-up filter of the picture `named` over the image; nothing where applyLookupTable
+// returns the image itself.
+std::optional<gpu::Image> lookupTableOutput(const ci::Image& image, const std::string& named,
+                                            bool roundsToBytes) {
   const cg::Rect e = image.extent();
-  if (e.isEmpty() || e.isInfinite() || !gpuContext) return image;
+  if (e.isEmpty() || e.isInfinite()) return std::nullopt;
   const cg::ImageRef picture = bundlePicture(named);
-  if (!picture) return image;
+  if (!picture) return std::nullopt;
   gpu::ColorLookupFilter filter;
   filter.inputImage = gpu::Image::fromCIImage(image).unpremultiplyingAlpha();
   filter.inputColorLookupTable = gpu::Image::fromCGImage(picture).unpremultiplyingAlpha();
-  const auto output = filter.outputImage();
+  filter.roundsToBytes = roundsToBytes;
+  return filter.outputImage();
+}
+
+}  // namespace
+
+ci::Image applyLookupTable(const ci::Image& image, const std::string& named,
+                           const std::shared_ptr<gpu::Context>& gpuContext) {
+  if (!gpuContext) return image;
+  const auto output = lookupTableOutput(image, named, false);
   if (!output) return image;
   // The pixel buffer's values, computed inside the render that reads them.
   if (auto read = gpuContext->makeReadBackImage(*output, RenderContext::deviceRGBColorSpace()))
     return *read;
   return renderToPixelBuffer(*output, gpuContext).value_or(image);
+}
+
+ci::Image applyVideoLookupTable(const ci::Image& image, const std::string& named) {
+  const cg::Rect e = image.extent();
+  const auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+  // Off the pixel grid the render into a pixel buffer decides the pixels.
+  if (!whole(e.minX()) || !whole(e.minY()) || !whole(e.width()) || !whole(e.height()))
+    return applyLookupTable(image, named);
+  const auto& gpuContext = RenderContext::gpuContext();
+  const auto output = gpuContext ? lookupTableOutput(image, named, true) : std::nullopt;
+  if (!output) return image;
+  // At the origin, as the pixel buffer's picture is.
+  return output->recipe().samplingLinear().transformed(
+      cg::AffineTransform::translation(-e.minX(), -e.minY()));
 }
 
 std::optional<ci::Image> renderToPixelBuffer(const gpu::Image& image) {

@@ -50,6 +50,9 @@ ci::Image applyLookupTable(const ci::Image& image, const std::string& named);
 // As above with an explicit GPU context (null: none).
 ci::Image applyLookupTable(const ci::Image& image, const std::string& named,
                            const std::shared_ptr<gpu::Context>& gpuContext);
+// The look-up for a video frame: as applyLookupTable, each value rounded to a byte by the
+// look-up itself instead of a read-back pass (within one 8-bit level of it).
+ci::Image applyVideoLookupTable(const ci::Image& image, const std::string& named);
 
 // Renders a framework image into a new 32-bit BGRA pixel buffer and wraps it as a Core Image
 // image (device RGB, premultiplied); nothing when the size rounds below one pixel or the render
