@@ -188,7 +188,8 @@ SampleBufferRef AssetReaderTrackOutput::produce() {
 }
 
 // Decodes frames on one thread and composes them on another, each into a short queue. Both
-// are bulk work: what takes the frames, such as a writer's encoder, runs first.
+// are bulk work: what takes the frames, such as a writer's encoder, runs first. Each starts a
+// frame only once its queue has room, so no finished frame waits outside a queue.
 struct AssetReaderVideoCompositionOutput::Impl {
   std::unique_ptr<FrameResampler> resampler;
   std::unique_ptr<FrameCompositor> compositor;
@@ -212,6 +213,11 @@ struct AssetReaderVideoCompositionOutput::Impl {
   void decode() {
     fnd::Thread::setCurrentScheduling(fnd::Thread::Scheduling::throughput);
     for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopped || decoded.size() < kFramesAhead; });
+        if (stopped) return;
+      }
       Decoded d;
       try {
         d.frame = resampler->next();
@@ -219,8 +225,7 @@ struct AssetReaderVideoCompositionOutput::Impl {
         d.error = e;
       }
       const bool last = !d.frame;
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return stopped || decoded.size() < kFramesAhead; });
+      std::lock_guard lock(mutex);
       if (stopped) return;
       decoded.push_back(std::move(d));
       changed.notify_all();
@@ -234,7 +239,8 @@ struct AssetReaderVideoCompositionOutput::Impl {
       Decoded d;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopped || !decoded.empty(); });
+        changed.wait(lock,
+                     [&] { return stopped || (!decoded.empty() && queue.size() < kFramesAhead); });
         if (stopped) return;
         d = std::move(decoded.front());
         decoded.pop_front();
@@ -260,7 +266,6 @@ struct AssetReaderVideoCompositionOutput::Impl {
         changed.notify_all();
         return;
       }
-      changed.wait(lock, [&] { return stopped || queue.size() < kFramesAhead; });
       if (stopped) return;
       queue.push_back(std::move(sample));
       changed.notify_all();
