@@ -95,6 +95,17 @@ Image Image::fromBitmapData(std::vector<std::uint8_t> data, std::size_t bytesPer
                Sampling::Linear);
 }
 
+Image Image::fromGreyLevels(std::vector<std::uint8_t> levels, int width, int height) {
+  if (width < 1 || height < 1 || width > int(cg::kMaxImageDimension) ||
+      height > int(cg::kMaxImageDimension) || levels.size() < std::size_t(width) * height)
+    throw RenderError("ci::Image::fromGreyLevels: " + std::to_string(levels.size()) +
+                      " levels for " + std::to_string(width) + "x" + std::to_string(height));
+  return Image(
+      makeGreyLevelsNode(std::make_shared<const std::vector<std::uint8_t>>(std::move(levels)),
+                         width, height),
+      Sampling::Linear);
+}
+
 Image Image::fromCGImage(const cg::ImageRef& image, const cg::ColorSpaceRef& colorSpace) {
   if (!image || !image->width() || !image->height()) return Image();
   return Image(makeBitmapNode(image, colorSpace, true), Sampling::Linear);

@@ -37,6 +37,10 @@ class Image {
   // A bitmap with premultiplied alpha, rows top to bottom; the image's extent is
   // (0, 0, size). A null colour space reads the values unconverted. Throws RenderError when
   // the data is too small for the size.
+  // An opaque grey picture of one byte a pixel (the working value × 255, read unconverted),
+  // rows top to bottom, extent (0, 0, width, height). Throws RenderError when the levels are
+  // too few for the size.
+  static Image fromGreyLevels(std::vector<std::uint8_t> levels, int width, int height);
   static Image fromBitmapData(std::vector<std::uint8_t> data, std::size_t bytesPerRow,
                               cg::Size size, Format format, const cg::ColorSpaceRef& colorSpace);
   // A CGImage, read in its own colour space (or `colorSpace` when given); extent (0, 0, w, h).

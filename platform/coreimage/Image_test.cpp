@@ -167,6 +167,48 @@ TEST(ImageTest, TransformsSampleAsSampleBufDoesInsideAndAtTheEdges) {
   }
 }
 
+TEST(ImageTest, TransformedGreyLevelsAreTheTransformedBitmapOfThem) {
+  const int w = 37, h = 29;
+  std::vector<std::uint8_t> levels(std::size_t(w) * h), rgba;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    levels[i] = std::uint8_t((i * 97 + i / w * 13) % 256);
+    rgba.insert(rgba.end(), {levels[i], levels[i], levels[i], 255});
+  }
+  const Image grey = Image::fromGreyLevels(levels, w, h);
+  const Image bitmap = Image::fromBitmapData(rgba, std::size_t(w) * 4, {double(w), double(h)},
+                                             Format::RGBA8, nullptr);
+  const auto turn = [&](double angle, double dx, double dy) {
+    return cg::AffineTransform::translation(-w / 2.0, -h / 2.0)
+        .concatenating(cg::AffineTransform::rotation(angle))
+        .concatenating(cg::AffineTransform::translation(w / 2.0 + dx, h / 2.0 + dy));
+  };
+  const cg::AffineTransform transforms[] = {turn(0.7, 0.3, -1.6),
+                                            turn(2.9, -4.25, 0.5),
+                                            turn(-1.3, 0, 0),
+                                            {1.5, 0.25, -0.5, 0.75, 2.3, -1.1},
+                                            cg::AffineTransform::translation(0.5, 0.25)};
+  // As is and moved by whole pixels first (as a picture placed in a frame is).
+  for (const auto& moved :
+       {cg::AffineTransform::identity(), cg::AffineTransform::translation(5, -3)}) {
+    for (const auto& t : transforms) {
+      const Image a = grey.transformed(moved).transformed(t);
+      const Image b = bitmap.transformed(moved).transformed(t);
+      ASSERT_EQ(a.extent(), b.extent());
+      // Past the picture's edges on every side.
+      const cg::Rect r = IRect::fromRect(a.extent()).outset(2, 2).toRect();
+      for (int tile : {16, 128}) {
+        SCOPED_TRACE(tile);
+        const auto got = renderFloats(a, r, {.tileSize = tile});
+        const auto want = renderFloats(b, r, {.tileSize = tile});
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+      }
+    }
+  }
+  EXPECT_THROW(Image::fromGreyLevels(std::vector<std::uint8_t>(5), 2, 3), RenderError);
+  EXPECT_THROW(Image::fromGreyLevels({}, 0, 1), RenderError);
+}
+
 TEST(ImageTest, BadBitmapFailsCleanly) {
   EXPECT_THROW(Image::fromBitmapData(std::vector<std::uint8_t>(10), 16, {2, 2}, Format::RGBA8,
                                      cg::ColorSpace::sRGB()),

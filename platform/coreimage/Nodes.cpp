@@ -90,6 +90,42 @@ class BitmapNode final : public Node {
   Encoding enc_;
 };
 
+// One grey byte a pixel, opaque: each decodes to (v, v, v, 1), v the byte over 255.
+class GreyLevelsNode final : public Node {
+ public:
+  GreyLevelsNode(std::shared_ptr<const std::vector<std::uint8_t>> levels, int width, int height)
+      : Node(cg::Rect(0, 0, width, height), {}),
+        levels_(std::move(levels)),
+        w_(width),
+        h_(height) {}
+  void render(const Buf& out, const Buf*) const override {
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    const auto& unit = unit8();
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      const std::uint8_t* src = at(out.rect.x, y);
+      float* o = out.row(y);
+      int x = 0;
+      // Eight at a time, each byte over 255 exactly as the table holds it.
+      for (; x + 8 <= out.rect.w; x += 8, o += 32) {
+        Bytes b;
+        std::memcpy(&b, src + x, sizeof b);
+        alignas(32) float v[8];
+        storeF8(v, __builtin_convertvector(b, F8) / 255.0f);
+        for (int k = 0; k < 8; ++k) storeF4(o + 4 * k, F4{v[k], v[k], v[k], 1.0f});
+      }
+      for (; x < out.rect.w; ++x, o += 4) o[0] = o[1] = o[2] = unit[src[x]], o[3] = 1;
+    }
+  }
+
+ private:
+  // Pixel (x, y) inside the extent; y counts from the bottom.
+  const std::uint8_t* at(int x, int y) const {
+    return levels_->data() + static_cast<std::size_t>(h_ - 1 - y) * w_ + x;
+  }
+  std::shared_ptr<const std::vector<std::uint8_t>> levels_;
+  int w_, h_;
+};
+
 class TransformNode final : public Node {
  public:
   TransformNode(NodePtr in, const cg::AffineTransform& t, Sampling s)
@@ -241,6 +277,11 @@ NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect) {
   if (e.isEmpty()) return emptyNode();
   if (e == in->extent()) return in;
   return std::make_shared<ForwardingNode>(e, in, 0, 0);
+}
+
+NodePtr makeGreyLevelsNode(std::shared_ptr<const std::vector<std::uint8_t>> levels, int width,
+                           int height) {
+  return std::make_shared<GreyLevelsNode>(std::move(levels), width, height);
 }
 
 NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s) {

@@ -45,6 +45,10 @@ NodePtr makeConstantNode(const std::array<float, 4>& premultiplied);
 // The pixels of a bitmap image, decoded per tile; `space` overrides the image's own colour
 // space when set, and `manage` false reads values unconverted.
 NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool manage);
+// An opaque grey picture of one byte a pixel (working value × 255), rows top first, extent
+// (0, 0, width, height): a quarter of an RGBA bitmap's memory, the same values.
+NodePtr makeGreyLevelsNode(std::shared_ptr<const std::vector<std::uint8_t>> levels, int width,
+                           int height);
 
 // The stored rows of a bitmap node that holds 8-bit sRGB colour, for point operations on
 // encoded values: they read the bytes themselves instead of having them decoded to linear

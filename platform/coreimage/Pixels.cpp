@@ -23,12 +23,6 @@ float linearToSrgb(float v) {
   return v < 0 ? -r : r;
 }
 
-namespace {
-
-// Clamp to [lo, hi] that sends NaN to lo, so stored bytes and table indices stay in range.
-inline float clampSafe(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
-
-// i / 255 for each byte value, without a division per pixel.
 const std::array<float, 256>& unit8() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> t{};
@@ -37,6 +31,11 @@ const std::array<float, 256>& unit8() {
   }();
   return table;
 }
+
+namespace {
+
+// Clamp to [lo, hi] that sends NaN to lo, so stored bytes and table indices stay in range.
+inline float clampSafe(float v, float lo, float hi) { return v > lo ? (v < hi ? v : hi) : lo; }
 
 const std::array<float, 256>& srgb8ToLinear() {
   static const std::array<float, 256> table = [] {

@@ -2,6 +2,7 @@
 
 // Conversion between stored pixels and working pixels (internal to coreimage).
 
+#include <array>
 #include <cstdint>
 
 #include "platform/coreimage/Format.h"
@@ -26,5 +27,8 @@ void decodeRow(const cg::PixelLayout& layout, const std::uint8_t* src, const Enc
 void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n);
 
 cg::PixelFormat pixelFormat(Format f);
+
+// i / 255 for each byte value i: an unconverted byte's working value.
+const std::array<float, 256>& unit8();
 
 }  // namespace ci

@@ -42,8 +42,19 @@ std::optional<ci::Image> makeBase(int size, int color, const cg::Rect& extent, f
   const auto space = cg::ColorSpace::linearSRGB();
   RenderContext::sharedContext()->render(choice, bytes.data(), n * 4, square, ci::Format::RGBA8,
                                          space);
+  const auto at = cg::AffineTransform::translation(square.minX(), square.minY());
+  // Grey opaque grain keeps one byte a pixel.
+  bool opaqueGrey = true;
+  for (std::size_t i = 0; opaqueGrey && i < bytes.size(); i += 4)
+    opaqueGrey = bytes[i] == bytes[i + 1] && bytes[i] == bytes[i + 2] && bytes[i + 3] == 255;
+  if (opaqueGrey) {
+    std::vector<std::uint8_t> levels(n * n);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = bytes[i * 4];
+    bytes = {};
+    return ci::Image::fromGreyLevels(std::move(levels), int(n), int(n)).transformed(at);
+  }
   return ci::Image::fromBitmapData(std::move(bytes), n * 4, {side, side}, ci::Format::RGBA8, space)
-      .transformed(cg::AffineTransform::translation(square.minX(), square.minY()));
+      .transformed(at);
 }
 
 }  // namespace
