@@ -364,13 +364,19 @@ class Evaluation {
     isMaterialized_[i] = true;
   }
 
-  // Copies the overlap of kept node i into dst and zeroes the rest of dst.
+  // Copies the overlap of kept node i into dst and zeroes the rest of dst. The kept rows lie a
+  // whole frame row apart, so each is fetched a couple of rows ahead.
   void copyKept(const Buf& dst, int i) const {
     if (!halfKept_[i]) return copyInto(dst, materialized_[i]);
+    constexpr int kRowsAhead = 2;
     const HalfBuf& h = halves_[i];
     const IRect o = dst.rect.intersect(h.rect);
     dst.clearOutside(o);
-    for (int y = o.y; y < o.maxY(); ++y) fromHalves(h.at(o.x, y), dst.at(o.x, y), 4 * o.w);
+    const std::size_t rowBytes = static_cast<std::size_t>(o.w) * 4 * sizeof(std::uint16_t);
+    for (int y = o.y; y < o.maxY(); ++y) {
+      if (y + kRowsAhead < o.maxY()) prefetchRow(h.at(o.x, y + kRowsAhead), rowBytes);
+      fromHalves(h.at(o.x, y), dst.at(o.x, y), 4 * o.w);
+    }
   }
 
   void materialize(int i, const IRect& region, const IRect& inside) {
