@@ -23,7 +23,8 @@ struct ContextOptions {
   bool cacheIntermediates = true;                               // kCIContextCacheIntermediates
   bool useSoftwareRenderer = false;                             // kCIContextUseSoftwareRenderer
   bool priorityRequestLow = false;                              // kCIContextPriorityRequestLow
-  // Engine tuning: worker threads (0: all) and tile side in pixels.
+  // Engine tuning: worker threads (0: all) and tile side in pixels (0: chosen per request,
+  // larger for large ones).
   int threads = 0;
   int tileSize = 128;
 };

@@ -57,6 +57,26 @@ TEST(ContextTest, OneTileAndManyTilesGiveTheSamePixels) {
   }
 }
 
+TEST(ContextTest, TilesSizedByTheRequestGiveTheSamePixels) {
+  // Requests that give their workers many tiles take larger ones than those that do not. The
+  // box blur's running sums start at other rows over large tiles: float32 rounding only.
+  const struct { int w, h, threads; } cases[] = {{600, 520, 1}, {600, 520, 2}, {200, 150, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.threads);
+    const Image g = sampleGraph(patternImage(c.w, c.h), 20.0);
+    const cg::Rect r(-3, -2, c.w, c.h);
+    const auto ref =
+        renderFloats(g, r, {.workingFormat = Format::RGBAf, .threads = 1, .tileSize = 4096});
+    const auto got =
+        renderFloats(g, r, {.workingFormat = Format::RGBAf, .threads = c.threads, .tileSize = 0});
+    ASSERT_EQ(got.size(), ref.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      worst = std::max(worst, std::fabs(got[i] - ref[i]));
+    EXPECT_LE(worst, 1e-6f);
+  }
+}
+
 std::atomic<int> gKernelRows{0};
 void countingKernel(const ColorKernelRow& r) {
   gKernelRows.fetch_add(1);

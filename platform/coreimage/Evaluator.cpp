@@ -150,6 +150,7 @@ class Evaluation {
   void run(const IRect& rect, const std::function<void(const Buf&)>& sink) {
     const int n = static_cast<int>(g_.nodes.size());
     const int root = n - 1;
+    tile_ = tileSide(rect);
     // Whole-request regions, root first.
     std::vector<IRect> need(n);
     need[root] = rect;
@@ -212,8 +213,25 @@ class Evaluation {
   }
 
  private:
+  // The tile side for a request: the configured one, or when none is, the largest side that
+  // still gives every worker several tiles to share out, so the workers finish together.
+  // Large tiles spend less on their margins (a blur's, a resampling's reach).
+  int tileSide(const IRect& rect) const {
+    if (settings_.tileSize > 0) return std::max(16, settings_.tileSize);
+    constexpr int kLargest = 256, kSmallest = 128, kTilesPerWorker = 4;
+    const int workers = TilePool::shared().workerCount();
+    const int threads = settings_.threads <= 0 ? workers : std::min(settings_.threads, workers);
+    auto tiles = [&](int side) {
+      return static_cast<long long>((rect.w + side - 1) / side) * ((rect.h + side - 1) / side);
+    };
+    int side = kLargest;
+    while (side > kSmallest && tiles(side) < static_cast<long long>(kTilesPerWorker) * threads)
+      side /= 2;
+    return side;
+  }
+
   void forTiles(const IRect& rect, const std::function<void(const IRect&)>& fn) {
-    const int ts = std::max(16, settings_.tileSize);
+    const int ts = tile_;
     const int tx = (rect.w + ts - 1) / ts, ty = (rect.h + ts - 1) / ts;
     // Tiles of (nearly) equal size, so the workers finish together.
     auto edge = [](int origin, int length, int parts, int k) {
@@ -230,7 +248,7 @@ class Evaluation {
   // sizes asked: above 1 when the node reaches beyond its tile (a blur's margin), so the
   // input's pixels near tile edges would be computed by several tiles.
   double tileOverlap(int i, int k, const IRect& c) const {
-    const int ts = std::max(16, settings_.tileSize);
+    const int ts = tile_;
     if (c.w <= ts && c.h <= ts) return 1;
     const Node* node = g_.nodes[i];
     const IRect probe{c.x + (c.w - std::min(c.w, ts)) / 2, c.y + (c.h - std::min(c.h, ts)) / 2,
@@ -395,7 +413,7 @@ class Evaluation {
         const std::vector<int> sub = subgraph(in);
         if (bandsPay(in, r, sub)) {
           // Rows in strips a tile wide, each rendered straight into the band.
-          const int ts = std::max(16, settings_.tileSize);
+          const int ts = tile_;
           const InputRows rows{
               r, [&, in](const Buf& dst) {
                 const std::function<void(const Buf&)> noSink;
@@ -484,7 +502,7 @@ class Evaluation {
   bool bandsPay(int top, const IRect& rect, const std::vector<int>& sub) const {
     constexpr int kBandRows = 8;
     constexpr double kOverlapAllowed = 1.05;
-    const int ts = std::max(16, settings_.tileSize);
+    const int ts = tile_;
     const IRect band{rect.x + (rect.w - std::min(rect.w, ts)) / 2,
                      rect.y + (rect.h - std::min(rect.h, kBandRows)) / 2, std::min(rect.w, ts),
                      std::min(rect.h, kBandRows)};
@@ -641,6 +659,7 @@ class Evaluation {
   static constexpr long long kSharedBudgetFloats = 1LL << 28;
 
   EvalSettings settings_;
+  int tile_ = 0;  // the tile side of this request
   Graph g_;
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;

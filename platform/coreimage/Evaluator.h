@@ -9,8 +9,8 @@
 namespace ci {
 
 struct EvalSettings {
-  int threads = 0;     // 0: every worker
-  int tileSize = 128;  // tile side in pixels: a float tile of 128² (256 KB) stays in L2
+  int threads = 0;                 // 0: every worker
+  int tileSize = 128;              // tile side in pixels; 0: chosen per request by its size
   bool halfIntermediates = false;  // nodes kept for several passes are held as half floats
 };
 

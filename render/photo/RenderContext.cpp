@@ -24,8 +24,9 @@ const std::shared_ptr<gpu::Device>& RenderContext::device() {
   return *d;
 }
 
-std::shared_ptr<ci::Context> RenderContext::makeContext() {
+std::shared_ptr<ci::Context> RenderContext::makeContext(int tileSize) {
   ci::ContextOptions o;
+  o.tileSize = tileSize;
   o.useSoftwareRenderer = false;
   o.cacheIntermediates = false;
   o.priorityRequestLow = false;
@@ -36,7 +37,8 @@ std::shared_ptr<ci::Context> RenderContext::makeContext() {
 }
 
 const std::shared_ptr<ci::Context>& RenderContext::sharedContext() {
-  static const auto* c = new std::shared_ptr<ci::Context>(makeContext());
+  // Full-size photo renders take larger tiles, which spend less on the blurs' margins.
+  static const auto* c = new std::shared_ptr<ci::Context>(makeContext(0));
   return *c;
 }
 

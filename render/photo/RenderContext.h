@@ -32,8 +32,8 @@ class RenderContext {
   static const cg::ColorSpaceRef& deviceRGBColorSpace();
 
   // A context with the renderer's options: no intermediate cache, half-float linear sRGB
-  // working space, sRGB output.
-  static std::shared_ptr<ci::Context> makeContext();
+  // working space, sRGB output; tiles of `tileSize` pixels (0: sized by each request).
+  static std::shared_ptr<ci::Context> makeContext(int tileSize = ci::ContextOptions{}.tileSize);
 
   // The factor by which the picture rendered on this thread is smaller than full resolution;
   // 1 on a thread that never set it.
