@@ -551,8 +551,21 @@ class Evaluation {
             g_.nodes[in]->pixelExtent().contains(c))
           fusedInto[in] = i, fusesInputs[i] = 1;
     }
+    // A kept half-float node read only by point operations, inside the region kept, is turned
+    // into floats a row at a time as they read it instead of being copied into a tile first.
+    std::vector<char> streamed(n, 0), readsStreamed(n, 0);
+    for (int i : sub) streamed[i] = isMaterialized_[i] && halfKept_[i] && i != top && !q[i].empty();
     for (int i : sub) {
-      if (q[i].empty() || fusedInto[i] >= 0) continue;
+      if (isMaterialized_[i] || q[i].empty()) continue;
+      const IRect c = q[i].intersect(g_.nodes[i]->pixelExtent());
+      if (c.empty()) continue;
+      for (int in : g_.inputs[i])
+        if (streamed[in] && !(pointOps_[i] && halves_[in].rect.contains(c))) streamed[in] = 0;
+    }
+    for (int i : sub)
+      for (int in : g_.inputs[i]) readsStreamed[i] = readsStreamed[i] || streamed[in];
+    for (int i : sub) {
+      if (q[i].empty() || fusedInto[i] >= 0 || streamed[i]) continue;
       const Node* node = g_.nodes[i];
       if (isMaterialized_[i]) {
         const Buf& m = materialized_[i];
@@ -600,9 +613,9 @@ class Evaluation {
             inp[j] = buf[in];
           }
         }
-        if (fusesInputs[i]) {
+        if (fusesInputs[i] || readsStreamed[i]) {
           const std::vector<int> tree = fusedTree(i, fusedInto);
-          renderFused(tree, buf[i].view(c), buf, fusedInto);
+          renderFused(tree, buf[i].view(c), buf, fusedInto, streamed);
           for (int t : tree) releaseInputs(t);
         } else {
           node->render(buf[i].view(c), inp);
@@ -630,26 +643,42 @@ class Evaluation {
   }
 
   // Runs a fused tree over out.rect a row at a time: each fused operation writes a row of
-  // scratch that its reader takes; the last one writes `out`.
+  // scratch that its reader takes; the last one writes `out`. Streamed kept inputs are turned
+  // into a row of scratch each before the row's operations run.
   void renderFused(const std::vector<int>& tree, const Buf& out, const std::vector<Buf>& buf,
-                   const std::vector<int>& fusedInto) const {
+                   const std::vector<int>& fusedInto, const std::vector<char>& streamed) const {
+    constexpr int kRowsAhead = 2;
+    std::vector<int> rows;  // the streamed inputs
+    for (int t : tree)
+      for (int in : g_.inputs[t])
+        if (streamed[in] && std::find(rows.begin(), rows.end(), in) == rows.end())
+          rows.push_back(in);
     const std::size_t rowFloats = static_cast<std::size_t>(out.rect.w) * 4;
     thread_local std::vector<float> scratch;
-    scratch.resize(rowFloats * tree.size());
+    scratch.resize(rowFloats * (tree.size() + rows.size()));
     std::vector<float*> slot(g_.nodes.size(), nullptr);
     for (std::size_t t = 0; t < tree.size(); ++t) slot[tree[t]] = scratch.data() + rowFloats * t;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      slot[rows[k]] = scratch.data() + rowFloats * (tree.size() + k);
     const int root = tree.back();
     Row r{};
     r.n = out.rect.w;
     r.x = out.rect.x;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       r.y = y;
+      for (int in : rows) {
+        const HalfBuf& h = halves_[in];
+        if (y + kRowsAhead < out.rect.maxY())
+          prefetchRow(h.at(out.rect.x, y + kRowsAhead), rowFloats * sizeof(std::uint16_t));
+        fromHalves(h.at(out.rect.x, y), slot[in], static_cast<int>(rowFloats));
+      }
       for (int t : tree) {
         r.out = t == root ? out.row(y) : slot[t];
         r.p = pointOps_[t]->params.data();
         const auto& ins = g_.inputs[t];
         for (std::size_t k = 0; k < ins.size(); ++k)
-          r.in[k] = fusedInto[ins[k]] == t ? slot[ins[k]] : buf[ins[k]].at(out.rect.x, y);
+          r.in[k] = fusedInto[ins[k]] == t || streamed[ins[k]] ? slot[ins[k]]
+                                                               : buf[ins[k]].at(out.rect.x, y);
         pointOps_[t]->fn(r);
       }
     }

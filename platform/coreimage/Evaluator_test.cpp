@@ -152,6 +152,26 @@ TEST_F(EvaluatorTest, SharedNodesInHalfFloatsStayWithinTheirPrecision) {
   EXPECT_LT(test::maxDiff(half, exact), 1e-3f);
 }
 
+TEST_F(EvaluatorTest, AHalfFloatFrameReadsAsTheSameFrameRoundedToHalves) {
+  // The shared node is kept in half floats and read by point operations in both passes (the
+  // tint under the blur, the screen over it).
+  const int w = 96, h = 64;
+  const cg::Rect rect(0, 0, w, h);
+  const Image shared = counted(test::patternImage(w, h));
+  std::vector<std::uint8_t> halves(std::size_t(w) * h * 8);
+  Context::make({.workingFormat = Format::RGBAf})
+      ->render(shared, halves.data(), std::size_t(w) * 8, rect, Format::RGBAh, nullptr);
+  const Image rounded = Image::fromBitmapData(std::move(halves), std::size_t(w) * 8,
+                                              {double(w), double(h)}, Format::RGBAh, nullptr);
+  const auto expected =
+      test::renderFloats(glow(rounded, rounded), rect, {.workingFormat = Format::RGBAf});
+  for (int tile : {16, 1024})
+    EXPECT_EQ(test::renderFloats(glow(shared, shared), rect,
+                                 {.workingFormat = Format::RGBAh, .tileSize = tile}),
+              expected)
+        << "tile " << tile;
+}
+
 TEST_F(EvaluatorTest, NodesAKernelDependsOnStayFullFloats) {
   const Image src = test::patternImage(96, 64);
   const cg::Rect rect(0, 0, 96, 64);
