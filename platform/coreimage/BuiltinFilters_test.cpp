@@ -296,6 +296,30 @@ TEST(BuiltinFiltersTest, HexagonalPixellateTakesTheNearestCellCentre) {
   }
 }
 
+TEST(BuiltinFiltersTest, HexagonalPixellateReadsAKeptInputAsItsOwnPixels) {
+  // The input is also read by a blur's pass, so it is rendered once and kept: the pixellation
+  // reads it from the kept frame, whose rect is not the one it asked for.
+  constexpr int W = 61, H = 47;
+  const Image where = floatImage(W, H, [](int x, int y) {
+    return std::array<float, 4>{float(x), float(y), 0, 1};
+  });
+  // Not the identity (the blue, 0 everywhere, is halved), so a node of its own.
+  const Image kept =
+      where.applyingFilter("CIColorMatrix", {{"inputBVector", Vector(0, 0, 0.5, 0)}});
+  auto pixellated = [](const Image& in) {
+    return in.applyingFilter("CIHexagonalPixellate",
+                             {{"inputScale", 6.5}, {"inputCenter", Vector(7.3, 2.1)}});
+  };
+  const Image out = pixellated(kept).applyingFilter(
+      "CISourceOverCompositing",
+      {{"inputBackgroundImage", kept.applyingFilter("CIGaussianBlur", {{"inputRadius", 30.0}})}});
+  const cg::Rect r(0, 0, W, H);
+  for (int tile : {16, 1024})
+    EXPECT_EQ(renderFloats(out, r, {.workingFormat = Format::RGBAf, .tileSize = tile}),
+              renderFloats(pixellated(where), r, {.workingFormat = Format::RGBAf}))
+        << "tile " << tile;
+}
+
 TEST(BuiltinFiltersTest, SharpenRaisesEdgeContrast) {
   const Image step = floatImage(10, 3, [](int x, int) {
     float v = x < 5 ? 0.2f : 0.8f;

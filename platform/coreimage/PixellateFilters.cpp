@@ -3,6 +3,8 @@
 // whole plane.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/coreimage/BuiltinFilters.h"
@@ -23,8 +25,8 @@ inline double roundHalfAway(double v) {
 }
 
 struct HexColumn {
-  double a, b;  // squared distance across to each candidate centre, over the cell width
-  int ia, ib;   // the columns they sample
+  double a, b;            // squared distance across to each candidate centre, over the cell width
+  std::ptrdiff_t ia, ib;  // the floats into a row of the columns they sample
 };
 
 class PixellateNode final : public Node {
@@ -57,7 +59,8 @@ class PixellateNode final : public Node {
         const double ux = (x + 0.5 - cx_) / w;
         const double ax = roundHalfAway(ux), bx = std::floor(ux) + 0.5;
         columns[x - out.rect.x] = {(ux - ax) * (ux - ax) * w, (ux - bx) * (ux - bx) * w,
-                                   clampX(cx_ + ax * w), clampX(cx_ + bx * w)};
+                                   std::ptrdiff_t(clampX(cx_ + ax * w) - in[0].rect.x) * 4,
+                                   std::ptrdiff_t(clampX(cx_ + bx * w) - in[0].rect.x) * 4};
       }
     }
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
@@ -75,13 +78,14 @@ class PixellateNode final : public Node {
       const double uy = (y + 0.5 - cy_) / h;
       const double ay = std::round(uy), by = std::floor(uy) + 0.5;
       const double dya = (uy - ay) * (uy - ay) * h * h, dyb = (uy - by) * (uy - by) * h * h;
-      const int iya = clampY(cy_ + ay * h), iyb = clampY(cy_ + by * h);
+      const float* rowA = in[0].row(clampY(cy_ + ay * h));
+      const float* rowB = in[0].row(clampY(cy_ + by * h));
       const HexColumn* col = columns.data();
+      // The nearer centre's pixel by a select rather than a branch: the choice alternates from
+      // pixel to pixel in no pattern a predictor learns.
       for (int x = out.rect.x; x < out.rect.maxX(); ++x, o += 4, ++col) {
-        if (col->a * s_ + dya <= col->b * s_ + dyb)
-          copy(o, col->ia, iya);
-        else
-          copy(o, col->ib, iyb);
+        const bool nearA = col->a * s_ + dya <= col->b * s_ + dyb;
+        std::memcpy(o, nearA ? rowA + col->ia : rowB + col->ib, 4 * sizeof(float));
       }
     }
   }
