@@ -60,7 +60,7 @@ TEST(ContextTest, OneTileAndManyTilesGiveTheSamePixels) {
 TEST(ContextTest, TilesSizedByTheRequestGiveTheSamePixels) {
   // Requests that give their workers many tiles take larger ones than those that do not. The
   // box blur's running sums start at other rows over large tiles: float32 rounding only.
-  const struct { int w, h, threads; } cases[] = {{600, 520, 1}, {600, 520, 2}, {200, 150, 0}};
+  const struct { int w, h, threads; } cases[] = {{600, 520, 1}, {900, 520, 2}, {200, 150, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.threads);
     const Image g = sampleGraph(patternImage(c.w, c.h), 20.0);

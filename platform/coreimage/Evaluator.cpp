@@ -127,6 +127,10 @@ void collect(const Node* n, Graph& g) {
   g.nodes.push_back(n);
 }
 
+struct TileShape {
+  int w = 0, h = 0;
+};
+
 class Evaluation {
  public:
   Evaluation(const NodePtr& root, const EvalSettings& s) : settings_(s) {
@@ -150,7 +154,7 @@ class Evaluation {
   void run(const IRect& rect, const std::function<void(const Buf&)>& sink) {
     const int n = static_cast<int>(g_.nodes.size());
     const int root = n - 1;
-    tile_ = tileSide(rect);
+    tile_ = tileShape(rect);
     // Whole-request regions, root first.
     std::vector<IRect> need(n);
     need[root] = rect;
@@ -213,26 +217,26 @@ class Evaluation {
   }
 
  private:
-  // The tile side for a request: the configured one, or when none is, the largest side that
-  // still gives every worker several tiles to share out, so the workers finish together.
-  // Large tiles spend less on their margins (a blur's, a resampling's reach).
-  int tileSide(const IRect& rect) const {
-    if (settings_.tileSize > 0) return std::max(16, settings_.tileSize);
-    constexpr int kLargest = 256, kSmallest = 128, kTilesPerWorker = 4;
+  // The tiles for a request: squares of the configured side, or when none is, the largest
+  // tiles that still give every worker several to share out, so the workers finish together.
+  // Large tiles spend less on their margins (a blur's, a resampling's reach); wide ones read
+  // long runs of each row, and few enough rows that a tile's floats stay near the cache size.
+  TileShape tileShape(const IRect& rect) const {
+    if (settings_.tileSize > 0) {
+      const int side = std::max(16, settings_.tileSize);
+      return {side, side};
+    }
+    constexpr TileShape kLarge{384, 192}, kUsual{128, 128};
+    constexpr int kTilesPerWorker = 4;
     const int workers = TilePool::shared().workerCount();
     const int threads = settings_.threads <= 0 ? workers : std::min(settings_.threads, workers);
-    auto tiles = [&](int side) {
-      return static_cast<long long>((rect.w + side - 1) / side) * ((rect.h + side - 1) / side);
-    };
-    int side = kLargest;
-    while (side > kSmallest && tiles(side) < static_cast<long long>(kTilesPerWorker) * threads)
-      side /= 2;
-    return side;
+    const long long tiles = static_cast<long long>((rect.w + kLarge.w - 1) / kLarge.w) *
+                            ((rect.h + kLarge.h - 1) / kLarge.h);
+    return tiles >= static_cast<long long>(kTilesPerWorker) * threads ? kLarge : kUsual;
   }
 
   void forTiles(const IRect& rect, const std::function<void(const IRect&)>& fn) {
-    const int ts = tile_;
-    const int tx = (rect.w + ts - 1) / ts, ty = (rect.h + ts - 1) / ts;
+    const int tx = (rect.w + tile_.w - 1) / tile_.w, ty = (rect.h + tile_.h - 1) / tile_.h;
     // Tiles of (nearly) equal size, so the workers finish together.
     auto edge = [](int origin, int length, int parts, int k) {
       return origin + static_cast<int>(static_cast<long long>(length) * k / parts);
@@ -248,11 +252,10 @@ class Evaluation {
   // sizes asked: above 1 when the node reaches beyond its tile (a blur's margin), so the
   // input's pixels near tile edges would be computed by several tiles.
   double tileOverlap(int i, int k, const IRect& c) const {
-    const int ts = tile_;
-    if (c.w <= ts && c.h <= ts) return 1;
+    if (c.w <= tile_.w && c.h <= tile_.h) return 1;
     const Node* node = g_.nodes[i];
-    const IRect probe{c.x + (c.w - std::min(c.w, ts)) / 2, c.y + (c.h - std::min(c.h, ts)) / 2,
-                      std::min(c.w, ts), std::min(c.h, ts)};
+    const int pw = std::min(c.w, tile_.w), ph = std::min(c.h, tile_.h);
+    const IRect probe{c.x + (c.w - pw) / 2, c.y + (c.h - ph) / 2, pw, ph};
     const long long whole = node->regionOfInterest(k, c).area();
     const long long tile = node->regionOfInterest(k, probe).area();
     if (whole <= 0 || tile <= 0) return 1;
@@ -413,7 +416,7 @@ class Evaluation {
         const std::vector<int> sub = subgraph(in);
         if (bandsPay(in, r, sub)) {
           // Rows in strips a tile wide, each rendered straight into the band.
-          const int ts = tile_;
+          const int ts = tile_.w;
           const InputRows rows{
               r, [&, in](const Buf& dst) {
                 const std::function<void(const Buf&)> noSink;
@@ -502,7 +505,7 @@ class Evaluation {
   bool bandsPay(int top, const IRect& rect, const std::vector<int>& sub) const {
     constexpr int kBandRows = 8;
     constexpr double kOverlapAllowed = 1.05;
-    const int ts = tile_;
+    const int ts = tile_.w;
     const IRect band{rect.x + (rect.w - std::min(rect.w, ts)) / 2,
                      rect.y + (rect.h - std::min(rect.h, kBandRows)) / 2, std::min(rect.w, ts),
                      std::min(rect.h, kBandRows)};
@@ -688,7 +691,7 @@ class Evaluation {
   static constexpr long long kSharedBudgetFloats = 1LL << 28;
 
   EvalSettings settings_;
-  int tile_ = 0;  // the tile side of this request
+  TileShape tile_;  // the tiles of this request
   Graph g_;
   std::vector<Buf> materialized_;
   std::vector<bool> isMaterialized_;
