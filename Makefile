@@ -28,9 +28,8 @@ test: build-test
 	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout 900 -j $(JOBS) $(CTEST_RETRY)
 
-# A test that fails is run once more and counts as failed only when it fails again: the whole-app
-# flows on a loaded machine now and then wait out a step (see the README). Its first output stays
-# in the log.
+# A test that fails is run once more and counts as failed only when it fails again; its first
+# output stays in the log.
 CTEST_RETRY := --repeat until-pass:2
 
 # A race halts its test; scripts/tsan.supp silences races inside third-party libraries only.
