@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Node.h"
@@ -187,12 +188,18 @@ TEST(ImageTest, TransformedGreyLevelsAreTheTransformedBitmapOfThem) {
                                             turn(-1.3, 0, 0),
                                             {1.5, 0.25, -0.5, 0.75, 2.3, -1.1},
                                             cg::AffineTransform::translation(0.5, 0.25)};
-  // As is and moved by whole pixels first (as a picture placed in a frame is).
-  for (const auto& moved :
-       {cg::AffineTransform::identity(), cg::AffineTransform::translation(5, -3)}) {
+  // As is, moved by whole pixels first (as a picture placed in a frame is), and cropped then
+  // moved.
+  const std::function<Image(const Image&)> placings[] = {
+      [](const Image& i) { return i; },
+      [](const Image& i) { return i.transformed(cg::AffineTransform::translation(5, -3)); },
+      [](const Image& i) {
+        return i.cropped({3, 4, 20.5, 17}).transformed(cg::AffineTransform::translation(-2, 1));
+      }};
+  for (const auto& place : placings) {
     for (const auto& t : transforms) {
-      const Image a = grey.transformed(moved).transformed(t);
-      const Image b = bitmap.transformed(moved).transformed(t);
+      const Image a = place(grey).transformed(t);
+      const Image b = place(bitmap).transformed(t);
       ASSERT_EQ(a.extent(), b.extent());
       // Past the picture's edges on every side.
       const cg::Rect r = IRect::fromRect(a.extent()).outset(2, 2).toRect();

@@ -117,6 +117,10 @@ class GreyLevelsNode final : public Node {
     }
   }
 
+  const std::shared_ptr<const std::vector<std::uint8_t>>& levels() const { return levels_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+
  private:
   // Pixel (x, y) inside the extent; y counts from the bottom.
   const std::uint8_t* at(int x, int y) const {
@@ -172,6 +176,115 @@ class TransformNode final : public Node {
  private:
   cg::AffineTransform inv_;
   Sampling s_;
+};
+
+// A grey levels picture, moved by whole pixels and cropped (or neither), then turned with linear
+// samples: the samples come straight from the bytes, the same to the bit as turning the
+// picture's float pixels, without filling those first.
+class TransformedGreyLevelsNode final : public Node {
+ public:
+  TransformedGreyLevelsNode(const GreyLevelsNode& grey, const IRect& shown, int dx, int dy,
+                            const cg::AffineTransform& t, const cg::Rect& extent)
+      : Node(t.apply(extent), {}),
+        levels_(grey.levels()),
+        w_(grey.width()),
+        h_(grey.height()),
+        shown_(shown),
+        dx_(dx),
+        dy_(dy),
+        inv_(t.inverted()) {}
+  void render(const Buf& out, const Buf*) const override {
+    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
+      float* o = out.row(y);
+      const double cy = y + 0.5;
+      double sx = inv_.a * (out.rect.x + 0.5) + inv_.c * cy + inv_.tx;
+      double sy = inv_.b * (out.rect.x + 0.5) + inv_.d * cy + inv_.ty;
+      int x = 0;
+      // Eight at a time while all their neighbours are inside.
+      for (; x + 8 <= out.rect.w; x += 8, o += 32)
+        if (!renderEight(o, sx, sy)) renderEach(o, 8, sx, sy);
+      renderEach(o, out.rect.w - x, sx, sy);
+    }
+  }
+
+ private:
+  // Pixel (i, j) of the moved picture; j counts from the bottom.
+  const std::uint8_t* at(long long i, long long j) const {
+    return levels_->data() + static_cast<std::size_t>(h_ - 1 - (j - dy_)) * w_ + (i - dx_);
+  }
+  bool shows(long long i, long long j) const {
+    return i >= shown_.x && j >= shown_.y && i < shown_.maxX() && j < shown_.maxY();
+  }
+
+  // Eight samples from (sx, sy) on, moving both past them; false, with neither moved, when a
+  // neighbour of one is outside.
+  bool renderEight(float* o, double& sx, double& sy) const {
+    alignas(32) double xs[8], ys[8];
+    double x = sx, y = sy;
+    for (int k = 0; k < 8; ++k, x += inv_.a, y += inv_.b) xs[k] = x, ys[k] = y;
+    // Both move steadily, so all are inside when the first and the last are.
+    const auto inside = [&](int k) {
+      const double x0 = std::floor(xs[k] - 0.5), y0 = std::floor(ys[k] - 0.5);
+      return x0 >= shown_.x && y0 >= shown_.y && x0 + 1 < shown_.maxX() && y0 + 1 < shown_.maxY();
+    };
+    if (!inside(0) || !inside(7)) return false;
+    const auto& unit = unit8();
+    const long long w = w_;
+    // Pixel (i, j) is byte i - j * w from this; the row above j is the one stored before it.
+    const long long origin = (h_ - 1 + dy_) * w - dx_;
+    alignas(32) float tx[8], ty[8], g00[8], g10[8], g01[8], g11[8];
+    for (int k = 0; k < 8; ++k) {
+      const double fx = xs[k] - 0.5, fy = ys[k] - 0.5;
+      const double x0 = std::floor(fx), y0 = std::floor(fy);
+      tx[k] = static_cast<float>(fx - x0), ty[k] = static_cast<float>(fy - y0);
+      const std::uint8_t* p0 =
+          levels_->data() + (origin + static_cast<long long>(x0) - static_cast<long long>(y0) * w);
+      const std::uint8_t* p1 = p0 - w;
+      g00[k] = unit[p0[0]], g10[k] = unit[p0[1]], g01[k] = unit[p1[0]], g11[k] = unit[p1[1]];
+    }
+    sx = x, sy = y;
+    // sampleBuf's sums, grey and alpha apart.
+    const F8 t = loadF8(tx), u = loadF8(ty);
+    const F8 w00 = (1 - t) * (1 - u), w10 = t * (1 - u), w01 = (1 - t) * u, w11 = t * u;
+    F8 g{}, a{};
+    g += w00 * loadF8(g00), a += w00;
+    g += w10 * loadF8(g10), a += w10;
+    g += w01 * loadF8(g01), a += w01;
+    g += w11 * loadF8(g11), a += w11;
+    for (int k = 0; k < 8; ++k) storeF4(o + 4 * k, F4{g[k], g[k], g[k], a[k]});
+    return true;
+  }
+
+  // n samples from (sx, sy) on, one at a time, moving both past them.
+  void renderEach(float* o, int n, double& sx, double& sy) const {
+    const auto& unit = unit8();
+    for (int k = 0; k < n; ++k, o += 4, sx += inv_.a, sy += inv_.b) {
+      // sampleBuf's arithmetic, each neighbour's four channels at once.
+      F4 acc{};
+      if (std::isfinite(sx) && std::isfinite(sy)) {
+        const double fx = sx - 0.5, fy = sy - 0.5;
+        const double x0 = std::floor(fx), y0 = std::floor(fy);
+        const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+        const auto i = static_cast<long long>(x0), j = static_cast<long long>(y0);
+        const auto add = [&](long long pi, long long pj, float w) {
+          if (!shows(pi, pj)) return;
+          const float g = unit[*at(pi, pj)];
+          acc += w * F4{g, g, g, 1.0f};
+        };
+        add(i, j, (1 - tx) * (1 - ty));
+        add(i + 1, j, tx * (1 - ty));
+        add(i, j + 1, (1 - tx) * ty);
+        add(i + 1, j + 1, tx * ty);
+      }
+      storeF4(o, acc);
+    }
+  }
+
+  std::shared_ptr<const std::vector<std::uint8_t>> levels_;
+  int w_, h_;
+  IRect shown_;
+  int dx_, dy_;
+  cg::AffineTransform inv_;
 };
 
 class ClampNode final : public Node {
@@ -297,6 +410,15 @@ NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampl
   if (in->extent().isInfinite()) {
     // A transformed infinite image stays infinite; sampling still maps through the inverse.
     return std::make_shared<TransformNode>(in, t, s);
+  }
+  if (s == Sampling::Linear) {
+    const auto* moved = dynamic_cast<const ForwardingNode*>(in.get());
+    const Node& below = moved ? *moved->inputs().front() : *in;
+    if (const auto* grey = dynamic_cast<const GreyLevelsNode*>(&below)) {
+      const int dx = moved ? moved->dx() : 0, dy = moved ? moved->dy() : 0;
+      const IRect shown = in->pixelExtent().intersect(grey->pixelExtent().offset(dx, dy));
+      return std::make_shared<TransformedGreyLevelsNode>(*grey, shown, dx, dy, t, in->extent());
+    }
   }
   return std::make_shared<TransformNode>(in, t, s);
 }
