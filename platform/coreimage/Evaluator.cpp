@@ -107,6 +107,13 @@ struct HalfBuf {
     return data + static_cast<std::ptrdiff_t>(y - rect.y) * stride +
            static_cast<std::ptrdiff_t>(x - rect.x) * 4;
   }
+  // Row y's n floats from column x into dst, for rows read in order up to endY. The rows lie a
+  // whole frame row apart, past the hardware prefetcher, so each is fetched a couple ahead.
+  void readRow(int x, int y, int endY, float* dst, int n) const {
+    constexpr int kRowsAhead = 2;
+    if (y + kRowsAhead < endY) prefetchRow(at(x, y + kRowsAhead), n * sizeof(std::uint16_t));
+    fromHalves(at(x, y), dst, n);
+  }
 };
 
 Arena& threadArena() {
@@ -385,19 +392,13 @@ class Evaluation {
     isMaterialized_[i] = true;
   }
 
-  // Copies the overlap of kept node i into dst and zeroes the rest of dst. The kept rows lie a
-  // whole frame row apart, so each is fetched a couple of rows ahead.
+  // Copies the overlap of kept node i into dst and zeroes the rest of dst.
   void copyKept(const Buf& dst, int i) const {
     if (!halfKept_[i]) return copyInto(dst, materialized_[i]);
-    constexpr int kRowsAhead = 2;
     const HalfBuf& h = halves_[i];
     const IRect o = dst.rect.intersect(h.rect);
     dst.clearOutside(o);
-    const std::size_t rowBytes = static_cast<std::size_t>(o.w) * 4 * sizeof(std::uint16_t);
-    for (int y = o.y; y < o.maxY(); ++y) {
-      if (y + kRowsAhead < o.maxY()) prefetchRow(h.at(o.x, y + kRowsAhead), rowBytes);
-      fromHalves(h.at(o.x, y), dst.at(o.x, y), 4 * o.w);
-    }
+    for (int y = o.y; y < o.maxY(); ++y) h.readRow(o.x, y, o.maxY(), dst.at(o.x, y), 4 * o.w);
   }
 
   void materialize(int i, const IRect& region, const IRect& inside) {
@@ -650,7 +651,6 @@ class Evaluation {
   // into a row of scratch each before the row's operations run.
   void renderFused(const std::vector<int>& tree, const Buf& out, const std::vector<Buf>& buf,
                    const std::vector<int>& fusedInto, const std::vector<char>& streamed) const {
-    constexpr int kRowsAhead = 2;
     std::vector<int> rows;  // the streamed inputs
     for (int t : tree)
       for (int in : g_.inputs[t])
@@ -669,12 +669,8 @@ class Evaluation {
     r.x = out.rect.x;
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       r.y = y;
-      for (int in : rows) {
-        const HalfBuf& h = halves_[in];
-        if (y + kRowsAhead < out.rect.maxY())
-          prefetchRow(h.at(out.rect.x, y + kRowsAhead), rowFloats * sizeof(std::uint16_t));
-        fromHalves(h.at(out.rect.x, y), slot[in], static_cast<int>(rowFloats));
-      }
+      for (int in : rows)
+        halves_[in].readRow(out.rect.x, y, out.rect.maxY(), slot[in], static_cast<int>(rowFloats));
       for (int t : tree) {
         r.out = t == root ? out.row(y) : slot[t];
         r.p = pointOps_[t]->params.data();
