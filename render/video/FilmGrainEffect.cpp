@@ -40,7 +40,7 @@ std::optional<ci::Image> makeBase(int size, int color, const cg::Rect& extent, f
   const auto n = static_cast<std::size_t>(side);
   std::vector<std::uint8_t> bytes(n * n * 4);
   const auto space = cg::ColorSpace::linearSRGB();
-  RenderContext::sharedContext()->render(choice, bytes.data(), n * 4, square, ci::Format::RGBA8,
+  RenderContext::videoContext()->render(choice, bytes.data(), n * 4, square, ci::Format::RGBA8,
                                          space);
   const auto at = cg::AffineTransform::translation(square.minX(), square.minY());
   // Grey opaque grain keeps one byte a pixel.
