@@ -219,8 +219,9 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
     e->start = av::Time::withSeconds(trimStart, 600);
     reader->setTimeRange(av::TimeRange::fromStartToEnd(e->start, av::Time::withSeconds(trimEnd, 600)));
   }
-  auto videoOutput = av::AssetReaderVideoCompositionOutput::make({videoTrack},
-                                                                 cg::PixelBuffer::Format::BGRA32);
+  // Frames are composed straight into the 4:2:0 pictures the encoder takes.
+  auto videoOutput = av::AssetReaderVideoCompositionOutput::make(
+      {videoTrack}, cg::PixelBuffer::Format::YCbCr420Planar);
   videoOutput->setVideoComposition(composition);
   if (!reader->canAddOutput(videoOutput)) return fail(ExportFailed{"reader cannot add compositionOutput"});
   reader->addOutput(videoOutput);

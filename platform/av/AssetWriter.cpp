@@ -17,8 +17,8 @@
 
 #include "platform/av/internal/Codec.h"
 #include "platform/av/internal/FFmpeg.h"
-#include "platform/av/internal/YuvConversion.h"
 #include "platform/foundation/Thread.h"
+#include "platform/graphics/YuvConversion.h"
 
 namespace av {
 
@@ -123,23 +123,13 @@ struct AssetWriterInput::Encoder {
     return r;
   }
 
-  // Converts a BGRA picture of the input's size and queues it, waiting while the queue is
-  // full; nothing once the writer has stopped.
-  void push(const cg::PixelBuffer& image, int64_t pts, int64_t duration) {
+  // Queues a picture of the input's size, waiting while the queue is full; nothing once the
+  // writer has stopped. A BGRA picture is converted into a frame the encoder gave back; a 4:2:0
+  // one is handed on as it is, held until the encoder has taken it.
+  void push(const std::shared_ptr<cg::PixelBuffer>& image, int64_t pts, int64_t duration) {
     if (auto c = core.lock(); !c || !c->writing()) return;
-    ff::Frame f;
-    {
-      std::lock_guard lock(mutex);
-      if (!spare.empty()) {
-        f = std::move(spare.back());
-        spare.pop_back();
-      }
-    }
-    if (!f) f = makeFrame();
-    if (const int r = f ? av_frame_make_writable(f.get()) : AVERROR(ENOMEM); r < 0) return fail(r);
-    bgraToYuv420(
-        image.baseAddress(), std::ptrdiff_t(image.bytesPerRow()), width, height,
-        {f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2]});
+    ff::Frame f = image->isPlanar() ? wrap(image) : convert(*image);
+    if (!f) return;
     f->pts = pts;
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return stopsAtOnce() || converted.size() < kFramesQueued; });
@@ -163,8 +153,10 @@ struct AssetWriterInput::Encoder {
  private:
   bool stopsAtOnce() const { return finishing && !flushes; }
 
+  // A 4:2:0 frame of the input's size and colours, without pixels.
   ff::Frame makeFrame() const {
     ff::Frame f = ff::makeFrame();
+    if (!f) return nullptr;
     f->format = AV_PIX_FMT_YUV420P;
     f->width = width;
     f->height = height;
@@ -172,7 +164,56 @@ struct AssetWriterInput::Encoder {
     f->color_trc = codec->color_trc;
     f->colorspace = codec->colorspace;
     f->color_range = codec->color_range;
-    return av_frame_get_buffer(f.get(), 0) < 0 ? nullptr : std::move(f);
+    return f;
+  }
+
+  // The BGRA picture converted into a spare frame or a new one; null when it failed.
+  ff::Frame convert(const cg::PixelBuffer& image) {
+    ff::Frame f;
+    {
+      std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        f = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!f) {
+      f = makeFrame();
+      if (f && av_frame_get_buffer(f.get(), 0) < 0) f = nullptr;
+    }
+    if (const int r = f ? av_frame_make_writable(f.get()) : AVERROR(ENOMEM); r < 0) {
+      fail(r);
+      return nullptr;
+    }
+    cg::bgraToYuv420(
+        image.baseAddress(), std::ptrdiff_t(image.bytesPerRow()), width, height,
+        {f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2]});
+    return f;
+  }
+
+  // A frame whose planes are the 4:2:0 picture's own, keeping the picture while it lives; null
+  // when it failed.
+  ff::Frame wrap(const std::shared_ptr<cg::PixelBuffer>& image) {
+    ff::Frame f = makeFrame();
+    auto* held = new std::shared_ptr<cg::PixelBuffer>(image);
+    AVBufferRef* ref = f ? av_buffer_create(
+                               image->baseAddressOfPlane(0), 0,
+                               [](void* opaque, uint8_t*) {
+                                 delete static_cast<std::shared_ptr<cg::PixelBuffer>*>(opaque);
+                               },
+                               held, AV_BUFFER_FLAG_READONLY)
+                         : nullptr;
+    if (!ref) {
+      delete held;
+      fail(AVERROR(ENOMEM));
+      return nullptr;
+    }
+    f->buf[0] = ref;
+    for (int p = 0; p < 3; ++p) {
+      f->data[p] = image->baseAddressOfPlane(size_t(p));
+      f->linesize[p] = int(image->bytesPerRowOfPlane(size_t(p)));
+    }
+    return f;
   }
 
   void fail(int err) {
@@ -195,8 +236,11 @@ struct AssetWriterInput::Encoder {
         changed.notify_all();
       }
       send(c.frame.get(), c.duration);
-      std::lock_guard lock(mutex);
-      spare.push_back(std::move(c.frame));
+      // A frame of its own pixels is kept for the next conversion; a wrapped picture goes back.
+      if (av_buffer_is_writable(c.frame->buf[0])) {
+        std::lock_guard lock(mutex);
+        spare.push_back(std::move(c.frame));
+      }
     }
     send(nullptr, -1);
   }
@@ -353,16 +397,19 @@ bool AssetWriterInput::append(const SampleBufferRef& sample) {
   if (type_ == MediaType::video) {
     Encoder& e = *encoder_;
     const auto& image = sample->imageBuffer();
-    if (!image || image->pixelFormatType() != cg::PixelBuffer::Format::BGRA32 ||
-        int(image->width()) != e.width || int(image->height()) != e.height) {
+    const bool taken =
+        image && (image->pixelFormatType() == cg::PixelBuffer::Format::BGRA32 ||
+                  image->pixelFormatType() == cg::PixelBuffer::Format::YCbCr420Planar);
+    if (!taken || int(image->width()) != e.width || int(image->height()) != e.height) {
       std::lock_guard coreLock(core->mutex);
-      core->fail(AVError(AVErrorCode::unknown,
-                         "append to \"" + core->path + "\": the frame is not " +
-                             std::to_string(e.width) + "x" + std::to_string(e.height) + " BGRA"));
+      core->fail(AVError(AVErrorCode::unknown, "append to \"" + core->path +
+                                                   "\": the frame is not " +
+                                                   std::to_string(e.width) + "x" +
+                                                   std::to_string(e.height) + " BGRA or 4:2:0"));
       return false;
     }
     e.push(
-        *image, ff::fromTime(pts, e.codec->time_base),
+        image, ff::fromTime(pts, e.codec->time_base),
         sample->duration().isNumeric() ? ff::fromTime(sample->duration(), e.codec->time_base) : -1);
     return true;
   }

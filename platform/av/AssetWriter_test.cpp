@@ -49,13 +49,14 @@ struct Transcode {
 // Reads a range through a composition and writes it with its audio, pumped as the writer asks.
 Transcode transcode(const AssetRef& asset, const std::string& outPath, const TimeRange& range,
                     int64_t bitRate, VideoComposition::FilteringHandler handler,
-                    int cancelAfter = -1) {
+                    int cancelAfter = -1,
+                    cg::PixelBuffer::Format format = cg::PixelBuffer::Format::BGRA32) {
   Transcode result;
   auto reader = AssetReader::make(asset);
   reader->setTimeRange(range);
   auto videoTrack = asset->tracksWithMediaType(MediaType::video).at(0);
   auto audioTrack = asset->tracksWithMediaType(MediaType::audio).at(0);
-  auto videoOut = AssetReaderVideoCompositionOutput::make({videoTrack}, cg::PixelBuffer::Format::BGRA32);
+  auto videoOut = AssetReaderVideoCompositionOutput::make({videoTrack}, format);
   videoOut->setVideoComposition(VideoComposition::makeWithAsset(asset, std::move(handler)));
   reader->addOutput(videoOut);
   auto audioOut = AssetReaderTrackOutput::make(audioTrack);
@@ -179,6 +180,35 @@ TEST_F(ReaderWriterTest, RangeThroughACompositionIntoAMovie) {
   const auto actual = audioPackets(written, {Time::zero(), Time::positiveInfinity()});
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(actual, expected);
+}
+
+// The decoded video frames of a movie, as BGRA bytes.
+std::vector<std::vector<uint8_t>> decodedFrames(const std::string& path) {
+  auto asset = Asset::make(fnd::URL::fileURL(path));
+  auto reader = AssetReader::make(asset);
+  auto out = AssetReaderTrackOutput::make(asset->tracksWithMediaType(MediaType::video).at(0),
+                                          cg::PixelBuffer::Format::BGRA32);
+  reader->addOutput(out);
+  EXPECT_TRUE(reader->startReading());
+  std::vector<std::vector<uint8_t>> frames;
+  while (SampleBufferRef s = out->copyNextSampleBuffer()) {
+    const cg::PixelBuffer& b = *s->imageBuffer();
+    frames.emplace_back(b.baseAddress(), b.baseAddress() + b.bytesPerRow() * b.height());
+  }
+  return frames;
+}
+
+TEST_F(ReaderWriterTest, FramesComposedIntoFourTwoZeroWriteTheMovieTheirBgraFramesWrite) {
+  const TimeRange range{Time::zero(), Time(600, 600)};
+  const std::string bgra = dir_.file("bgra.mov"), planar = dir_.file("planar.mov");
+  const Transcode a = transcode(asset_, bgra, range, 400000, passThrough);
+  const Transcode b = transcode(asset_, planar, range, 400000, passThrough, -1,
+                                cg::PixelBuffer::Format::YCbCr420Planar);
+  ASSERT_EQ(a.status, AssetWriter::Status::completed) << (a.error ? a.error->what() : "");
+  ASSERT_EQ(b.status, AssetWriter::Status::completed) << (b.error ? b.error->what() : "");
+  const auto expected = decodedFrames(bgra);
+  ASSERT_EQ(expected.size(), 30u);
+  EXPECT_TRUE(decodedFrames(planar) == expected);
 }
 
 TEST_F(ReaderWriterTest, CancelledWriteLeavesNoFile) {

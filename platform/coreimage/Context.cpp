@@ -1,12 +1,14 @@
 #include "platform/coreimage/Context.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Evaluator.h"
 #include "platform/coreimage/Node.h"
 #include "platform/coreimage/Pixels.h"
 #include "platform/graphics/PixelBuffer.h"
+#include "platform/graphics/YuvConversion.h"
 
 namespace ci {
 
@@ -14,8 +16,10 @@ std::shared_ptr<Context> Context::make(const ContextOptions& options) {
   return std::shared_ptr<Context>(new Context(options));
 }
 
-void Context::render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
-                     Format format, const cg::ColorSpaceRef& colorSpace) const {
+namespace {
+
+// The bounds as whole pixels; throws RenderError for empty, infinite or fractional bounds.
+IRect pixelBounds(const cg::Rect& bounds) {
   const IRect r = IRect::fromRect(bounds);
   if (r.empty() || bounds.isInfinite())
     throw RenderError("ci::Context::render: bounds must be finite and not empty");
@@ -26,6 +30,18 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
       std::abs(r.maxX() - bounds.maxX()) > tolerance ||
       std::abs(r.maxY() - bounds.maxY()) > tolerance)
     throw RenderError("ci::Context::render: bounds must lie on whole pixels");
+  return r;
+}
+
+EvalSettings settingsOf(const ContextOptions& o) {
+  return {o.threads, o.tileSize, o.workingFormat == Format::RGBAh};
+}
+
+}  // namespace
+
+void Context::render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
+                     Format format, const cg::ColorSpaceRef& colorSpace) const {
+  const IRect r = pixelBounds(bounds);
   if (!data) throw RenderError("ci::Context::render: no destination");
   const std::size_t bpp = bytesPerPixel(format);
   if (rowBytes < static_cast<std::size_t>(r.w) * bpp)
@@ -33,8 +49,7 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
                       " row bytes are too few for width " + std::to_string(r.w));
   auto* base = static_cast<std::uint8_t*>(data);
   const Encoding enc = Encoding::of(colorSpace);
-  EvalSettings s{options_.threads, options_.tileSize, options_.workingFormat == Format::RGBAh};
-  evaluate(image.node(), r, s, [&](const Buf& tile) {
+  evaluate(image.node(), r, settingsOf(options_), [&](const Buf& tile) {
     const std::size_t bytes = static_cast<std::size_t>(tile.rect.w) * bpp;
     for (int y = tile.rect.y; y < tile.rect.maxY(); ++y) {
       std::uint8_t* dst = base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +
@@ -45,16 +60,55 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
   });
 }
 
+void Context::renderTiles(const Image& image, const cg::Rect& bounds, Format format,
+                          const cg::ColorSpaceRef& colorSpace, int tileAlign,
+                          const std::function<void(const TileBytes&)>& sink) const {
+  const IRect r = pixelBounds(bounds);
+  const std::size_t bpp = bytesPerPixel(format);
+  const Encoding enc = Encoding::of(colorSpace);
+  EvalSettings settings = settingsOf(options_);
+  settings.tileAlign = tileAlign;
+  evaluate(image.node(), r, settings, [&](const Buf& tile) {
+    thread_local std::vector<std::uint8_t> bytes;
+    const std::size_t rowBytes = static_cast<std::size_t>(tile.rect.w) * bpp;
+    bytes.resize(rowBytes * static_cast<std::size_t>(tile.rect.h));
+    for (int y = tile.rect.y; y < tile.rect.maxY(); ++y)
+      encodeRow(tile.row(y), format, enc,
+                bytes.data() + static_cast<std::size_t>(tile.rect.maxY() - 1 - y) * rowBytes,
+                tile.rect.w);
+    sink({tile.rect.x - r.x, r.maxY() - tile.rect.maxY(), tile.rect.w, tile.rect.h, bytes.data(),
+          rowBytes});
+  });
+}
+
 void Context::render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect& bounds,
                      const cg::ColorSpaceRef& colorSpace) const {
   const IRect r = IRect::fromRect(bounds);
   if (static_cast<std::size_t>(r.w) != buffer.width() ||
       static_cast<std::size_t>(r.h) != buffer.height())
     throw RenderError("ci::Context::render: bounds do not match the pixel buffer's size");
+  const cg::ColorSpaceRef& space = colorSpace ? colorSpace : buffer.colorSpace();
+  if (buffer.isPlanar()) {
+    // Tiles of whole 2 × 2 chroma blocks, each encoded as BGRA and turned into the planes.
+    renderTiles(image, r.toRect(), Format::BGRA8, space, 2, [&](const TileBytes& t) {
+      const auto at = [&](std::size_t plane, int x, int y) {
+        return buffer.baseAddressOfPlane(plane) +
+               static_cast<std::ptrdiff_t>(y) *
+                   static_cast<std::ptrdiff_t>(buffer.bytesPerRowOfPlane(plane)) +
+               x;
+      };
+      const auto stride = [&](std::size_t plane) {
+        return static_cast<std::ptrdiff_t>(buffer.bytesPerRowOfPlane(plane));
+      };
+      cg::bgraToYuv420(t.data, static_cast<std::ptrdiff_t>(t.rowBytes), t.width, t.height,
+                       {at(0, t.x, t.y), stride(0), at(1, t.x / 2, t.y / 2), stride(1),
+                        at(2, t.x / 2, t.y / 2), stride(2)});
+    });
+    return;
+  }
   const Format f =
       buffer.pixelFormatType() == cg::PixelBuffer::Format::BGRA32 ? Format::BGRA8 : Format::RGBAh;
-  render(image, buffer.baseAddress(), buffer.bytesPerRow(), r.toRect(), f,
-         colorSpace ? colorSpace : buffer.colorSpace());
+  render(image, buffer.baseAddress(), buffer.bytesPerRow(), r.toRect(), f, space);
 }
 
 cg::ImageRef Context::createCGImage(const Image& image, const cg::Rect& rect, Format format,

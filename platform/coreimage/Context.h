@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/coreimage/Format.h"
@@ -43,7 +45,8 @@ class Context {
   void render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
               Format format, const cg::ColorSpaceRef& colorSpace) const;
   // Fills the pixel buffer with `bounds` of the image (the buffer's own colour space when
-  // none is given). Throws RenderError when the bounds do not match the buffer's size.
+  // none is given); a 4:2:0 buffer's pixels as 8-bit BGRA would hold them, converted. Throws
+  // RenderError when the bounds do not match the buffer's size.
   void render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect& bounds,
               const cg::ColorSpaceRef& colorSpace = nullptr) const;
   // A CGImage of `rect` in the format and colour space (the output colour space when null);
@@ -56,6 +59,19 @@ class Context {
 
  private:
   explicit Context(const ContextOptions& o) : options_(o) {}
+  // One finished tile of renderTiles: its place in the bounds (from their top-left corner,
+  // rows downward) and its pixels, rows top to bottom.
+  struct TileBytes {
+    int x, y, width, height;
+    const std::uint8_t* data;
+    std::size_t rowBytes;
+  };
+  // Renders `bounds` of the image as render() does in an 8-bit format, handing each finished tile
+  // to `sink` (in parallel, any order) instead of filling a bitmap. Tile edges lie at multiples of
+  // `tileAlign` from the bounds' top-left corner; the bytes are valid only during the call.
+  void renderTiles(const Image& image, const cg::Rect& bounds, Format format,
+                   const cg::ColorSpaceRef& colorSpace, int tileAlign,
+                   const std::function<void(const TileBytes&)>& sink) const;
   ContextOptions options_;
 };
 

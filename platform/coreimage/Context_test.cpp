@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/TestSupport.h"
 #include "platform/graphics/PixelBuffer.h"
+#include "platform/graphics/YuvConversion.h"
 
 namespace ci {
 namespace {
@@ -226,6 +228,38 @@ TEST(ContextTest, PixelBuffersAndCGImagesRoundTrip) {
   EXPECT_EQ(rounded->height(), 3u);
   EXPECT_EQ(ctx->createCGImage(src, cg::Rect::infinite()), nullptr);
   EXPECT_EQ(ctx->createCGImage(src, cg::Rect::null()), nullptr);
+}
+
+TEST(ContextTest, AFourTwoZeroBufferHoldsItsBgraRenderConverted) {
+  // Tiles that split the picture unevenly, and odd sizes, whose last chroma samples cover one
+  // column or row: every plane matches converting the whole BGRA render at once.
+  const struct { int w, h, tile; } cases[] = {{61, 47, 16}, {130, 96, 23}, {2, 2, 128}, {37, 5, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in tiles of " << c.tile);
+    const Image g =
+        sampleGraph(patternImage(c.w, c.h), 6.0).settingAlphaOne(cg::Rect(0, 0, c.w, c.h));
+    const cg::Rect r(0, 0, c.w, c.h);
+    auto ctx = Context::make({.tileSize = c.tile});
+    auto bgra = cg::PixelBuffer::make(c.w, c.h, cg::PixelBuffer::Format::BGRA32);
+    auto planar = cg::PixelBuffer::make(c.w, c.h, cg::PixelBuffer::Format::YCbCr420Planar);
+    ASSERT_TRUE(bgra && planar);
+    ctx->render(g, *bgra, r);
+    ctx->render(g, *planar, r);
+    const int cw = (c.w + 1) / 2, ch = (c.h + 1) / 2;
+    std::vector<std::uint8_t> y(std::size_t(c.w) * c.h), u(std::size_t(cw) * ch), v(u.size());
+    cg::bgraToYuv420(bgra->baseAddress(), std::ptrdiff_t(bgra->bytesPerRow()), c.w, c.h,
+                     {y.data(), c.w, u.data(), cw, v.data(), cw});
+    const std::vector<std::uint8_t>* expected[] = {&y, &u, &v};
+    for (std::size_t p = 0; p < 3; ++p) {
+      const std::size_t pw = planar->widthOfPlane(p), ph = planar->heightOfPlane(p);
+      ASSERT_EQ(pw * ph, expected[p]->size());
+      for (std::size_t row = 0; row < ph; ++row)
+        ASSERT_EQ(0,
+                  std::memcmp(planar->baseAddressOfPlane(p) + row * planar->bytesPerRowOfPlane(p),
+                              expected[p]->data() + row * pw, pw))
+            << "plane " << p << " row " << row;
+    }
+  }
 }
 
 TEST(ContextTest, DisplayP3SourcesConvertIntoTheWorkingSpace) {

@@ -244,14 +244,22 @@ class Evaluation {
 
   void forTiles(const IRect& rect, const std::function<void(const IRect&)>& fn) {
     const int tx = (rect.w + tile_.w - 1) / tile_.w, ty = (rect.h + tile_.h - 1) / tile_.h;
+    const int align = std::max(1, settings_.tileAlign);
     // Tiles of (nearly) equal size, so the workers finish together.
-    auto edge = [](int origin, int length, int parts, int k) {
-      return origin + static_cast<int>(static_cast<long long>(length) * k / parts);
+    auto edge = [align](int origin, int length, int parts, int k) {
+      if (k == parts) return origin + length;
+      const int at = static_cast<int>(static_cast<long long>(length) * k / parts);
+      return origin + at / align * align;
+    };
+    // Rows count upward, so aligned row edges are measured from the top.
+    auto rowEdge = [&](int k) {
+      return align == 1 ? edge(rect.y, rect.h, ty, k) : rect.maxY() - edge(0, rect.h, ty, ty - k);
     };
     TilePool::shared().run(tx * ty, settings_.threads, [&](int i) {
       const int cx = i % tx, cy = i / tx;
-      fn(IRect::fromEdges(edge(rect.x, rect.w, tx, cx), edge(rect.y, rect.h, ty, cy),
-                          edge(rect.x, rect.w, tx, cx + 1), edge(rect.y, rect.h, ty, cy + 1)));
+      const IRect t = IRect::fromEdges(edge(rect.x, rect.w, tx, cx), rowEdge(cy),
+                                       edge(rect.x, rect.w, tx, cx + 1), rowEdge(cy + 1));
+      if (!t.empty()) fn(t);
     });
   }
 

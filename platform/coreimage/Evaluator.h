@@ -12,6 +12,7 @@ struct EvalSettings {
   int threads = 0;                 // 0: every worker
   int tileSize = 128;              // tile side in pixels; 0: chosen per request by its size
   bool halfIntermediates = false;  // nodes kept for several passes are held as half floats
+  int tileAlign = 1;  // tile edges at multiples of this from the request's left and top edges
 };
 
 // Renders `root` over `rect`: calls sink with each finished tile (in parallel, any order). The

@@ -1,6 +1,18 @@
 #include "platform/graphics/PixelBuffer.h"
 
+#include "platform/graphics/PixelMemory.h"
+
 namespace cg {
+namespace {
+
+// Plane rows start on cache lines.
+constexpr size_t kPlaneRowAlignment = 64;
+
+size_t alignedRowBytes(size_t width) {
+  return (width + kPlaneRowAlignment - 1) / kPlaneRowAlignment * kPlaneRowAlignment;
+}
+
+}  // namespace
 
 PixelFormat PixelBuffer::pixelFormat(Format f) {
   return f == Format::BGRA32 ? PixelFormat::bgra8() : PixelFormat::rgbaHalf();
@@ -8,11 +20,26 @@ PixelFormat PixelBuffer::pixelFormat(Format f) {
 
 std::unique_ptr<PixelBuffer> PixelBuffer::create(size_t width, size_t height, Format format,
                                                  ColorSpaceRef colorSpace) {
-  auto bitmap = Bitmap::make(width, height, pixelFormat(format), std::move(colorSpace));
-  if (!bitmap) return nullptr;
   std::unique_ptr<PixelBuffer> pb(new PixelBuffer());
   pb->format_ = format;
-  pb->bitmap_ = std::move(bitmap);
+  pb->width_ = width;
+  pb->height_ = height;
+  if (pb->isPlanar()) {
+    pb->colorSpace_ = std::move(colorSpace);
+    // Within the limits of a bitmap of one byte a pixel; the chroma planes add half of it.
+    if (!imageSizeAllowed(width, height, 1)) return nullptr;
+    size_t bytes = 0;
+    for (size_t p = 0; p < 3; ++p) {
+      pb->planeOffset_[p] = bytes;
+      pb->planeRowBytes_[p] = alignedRowBytes(pb->widthOfPlane(p));
+      bytes += pb->planeRowBytes_[p] * pb->heightOfPlane(p);
+    }
+    pb->planes_ = makePixelStorage(bytes);
+    return pb->planes_ ? std::move(pb) : nullptr;
+  }
+  pb->bitmap_ = Bitmap::make(width, height, pixelFormat(format), std::move(colorSpace));
+  if (!pb->bitmap_) return nullptr;
+  pb->colorSpace_ = pb->bitmap_->colorSpace();
   return pb;
 }
 
@@ -59,8 +86,10 @@ size_t PixelBufferPool::idleCount() const {
 
 void PixelBufferPool::recycle(std::unique_ptr<PixelBuffer> buffer) {
   // An image still reading the pixels keeps them; a taken bitmap has none left.
-  const Bitmap& b = buffer->bitmap();
-  if (b.pixelsShared() || b.width() != width_ || b.height() != height_) return;
+  if (!buffer->isPlanar()) {
+    const Bitmap& b = buffer->bitmap();
+    if (b.pixelsShared() || b.width() != width_ || b.height() != height_) return;
+  }
   std::lock_guard lock(mutex_);
   if (idle_.size() < idleLimit_) idle_.push_back(std::move(buffer));
 }

@@ -52,5 +52,30 @@ TEST(PixelBufferPool, RefusesSizesPastTheLimits) {
   EXPECT_EQ(pool->makePixelBuffer(), nullptr);
 }
 
+TEST(PixelBuffer, FourTwoZeroPlanesCoverOddSizesAndComeBackToTheirPool) {
+  auto pool = PixelBufferPool::make(5, 3, PixelBuffer::Format::YCbCr420Planar);
+  auto buffer = pool->makePixelBuffer();
+  ASSERT_TRUE(buffer);
+  EXPECT_TRUE(buffer->isPlanar());
+  ASSERT_EQ(buffer->planeCount(), 3u);
+  const std::size_t widths[] = {5, 3, 3}, heights[] = {3, 2, 2};
+  for (std::size_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(buffer->widthOfPlane(p), widths[p]);
+    EXPECT_EQ(buffer->heightOfPlane(p), heights[p]);
+    EXPECT_GE(buffer->bytesPerRowOfPlane(p), widths[p]);
+    // The planes do not overlap: the last row of one ends before the next begins.
+    if (p > 0)
+      EXPECT_GE(buffer->baseAddressOfPlane(p),
+                buffer->baseAddressOfPlane(p - 1) +
+                    buffer->bytesPerRowOfPlane(p - 1) * buffer->heightOfPlane(p - 1));
+  }
+  EXPECT_EQ(buffer->shareImage(), nullptr);
+  const std::uint8_t* pixels = buffer->baseAddressOfPlane(0);
+  buffer.reset();
+  EXPECT_EQ(pool->idleCount(), 1u);
+  EXPECT_EQ(pool->makePixelBuffer()->baseAddressOfPlane(0), pixels);
+  EXPECT_EQ(PixelBuffer::make(1u << 20, 1u << 20, PixelBuffer::Format::YCbCr420Planar), nullptr);
+}
+
 }  // namespace
 }  // namespace cg

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace av {
+namespace cg {
 
 // The planes of a 4:2:0 picture.
 struct Yuv420Planes {
@@ -16,8 +16,8 @@ struct Yuv420Planes {
 };
 
 // 8-bit BGRA rows (alpha ignored) → BT.709 limited-range 4:2:0, each chroma sample from the
-// 2 × 2 pixels it covers. Width and height are even.
+// 2 × 2 pixels it covers (at an odd width or height, the last column or row counts twice).
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
                   const Yuv420Planes& out);
 
-}  // namespace av
+}  // namespace cg

@@ -1,10 +1,13 @@
-#include "platform/av/internal/YuvConversion.h"
+#include "platform/graphics/YuvConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
-namespace av {
+namespace cg {
 namespace {
 
 struct Colour {
@@ -15,8 +18,8 @@ struct Colour {
 // A picture of 2 × 2 blocks, one colour each, 18 pixels wide so rows end past whole vectors.
 TEST(YuvConversion, BlocksOfOneColourGiveTheirBt709Values) {
   const Colour colours[] = {
-      {255, 255, 255, 235, 128, 128}, {0, 0, 0, 16, 128, 128},    {255, 0, 0, 63, 102, 240},
-      {0, 255, 0, 173, 42, 26},       {0, 0, 255, 32, 240, 118},  {128, 128, 128, 126, 128, 128},
+      {255, 255, 255, 235, 128, 128}, {0, 0, 0, 16, 128, 128},   {255, 0, 0, 63, 102, 240},
+      {0, 255, 0, 173, 42, 26},       {0, 0, 255, 32, 240, 118}, {128, 128, 128, 126, 128, 128},
   };
   const int width = 18, height = 4, stride = width * 4 + 8;
   std::vector<std::uint8_t> bgra(std::size_t(stride) * height, 0xee);
@@ -64,5 +67,36 @@ TEST(YuvConversion, ChromaIsTheMeanOfItsFourPixels) {
   EXPECT_EQ(y[1], 32);
 }
 
+TEST(YuvConversion, AnOddLastColumnOrRowCountsTwice) {
+  // Each odd picture converts as the even one that repeats its last column and row.
+  for (const auto [width, height] : {std::pair{3, 3}, std::pair{17, 2}, std::pair{2, 5}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    const int evenW = width + width % 2, evenH = height + height % 2;
+    std::vector<std::uint8_t> odd(std::size_t(width) * height * 4),
+        even(std::size_t(evenW) * evenH * 4);
+    for (int y = 0; y < evenH; ++y)
+      for (int x = 0; x < evenW; ++x) {
+        const int sx = std::min(x, width - 1), sy = std::min(y, height - 1);
+        const std::uint8_t px[4] = {std::uint8_t(sx * 37 + sy * 11), std::uint8_t(sx * 5 + 90),
+                                    std::uint8_t(200 - sy * 23), 255};
+        std::memcpy(&even[(std::size_t(y) * evenW + x) * 4], px, 4);
+        if (x < width && y < height) std::memcpy(&odd[(std::size_t(y) * width + x) * 4], px, 4);
+      }
+    const int cw = evenW / 2, ch = evenH / 2;
+    std::vector<std::uint8_t> y1(std::size_t(width) * height), u1(std::size_t(cw) * ch),
+        v1(u1.size());
+    std::vector<std::uint8_t> y2(std::size_t(evenW) * evenH), u2(u1.size()), v2(u1.size());
+    bgraToYuv420(odd.data(), width * 4, width, height,
+                 {y1.data(), width, u1.data(), cw, v1.data(), cw});
+    bgraToYuv420(even.data(), evenW * 4, evenW, evenH,
+                 {y2.data(), evenW, u2.data(), cw, v2.data(), cw});
+    EXPECT_EQ(u1, u2);
+    EXPECT_EQ(v1, v2);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        EXPECT_EQ(y1[std::size_t(y) * width + x], y2[std::size_t(y) * evenW + x]) << x << "," << y;
+  }
+}
+
 }  // namespace
-}  // namespace av
+}  // namespace cg

@@ -1,9 +1,9 @@
-#include "platform/av/internal/YuvConversion.h"
+#include "platform/graphics/YuvConversion.h"
 
 #include <cstring>
 #include <initializer_list>
 
-namespace av {
+namespace cg {
 namespace {
 
 // Coefficients in 15-bit fixed point, for 8-bit R, G, B.
@@ -12,8 +12,8 @@ constexpr int fixed(double v) { return int(v * (1 << kShift) + (v < 0 ? -0.5 : 0
 constexpr double kR = 0.2126, kB = 0.0722, kG = 1 - kR - kB;
 constexpr double kLuma = 219.0 / 255, kChroma = 224.0 / 255;
 constexpr int kYR = fixed(kR * kLuma), kYG = fixed(kG * kLuma), kYB = fixed(kB * kLuma);
-constexpr int kUR = fixed(-kR / (2 * (1 - kB)) * kChroma), kUG = fixed(-kG / (2 * (1 - kB)) * kChroma),
-              kUB = fixed(0.5 * kChroma);
+constexpr int kUR = fixed(-kR / (2 * (1 - kB)) * kChroma),
+              kUG = fixed(-kG / (2 * (1 - kB)) * kChroma), kUB = fixed(0.5 * kChroma);
 constexpr int kVR = fixed(0.5 * kChroma), kVG = fixed(-kG / (2 * (1 - kR)) * kChroma),
               kVB = fixed(-kB / (2 * (1 - kR)) * kChroma);
 // Offsets with rounding; chroma sums four pixels, so two more bits.
@@ -66,6 +66,18 @@ void lumaRow(const std::uint8_t* s, std::uint8_t* y, int width) {
   }
 }
 
+// The chroma sample of four pixels.
+void chromaOfFour(std::initializer_list<const std::uint8_t*> pixels, std::uint8_t* u,
+                  std::uint8_t* v) {
+  int r = 0, g = 0, b = 0;
+  for (const std::uint8_t* q : pixels) {
+    const int p = word(q);
+    r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+  }
+  *u = std::uint8_t(chromaU(r, g, b));
+  *v = std::uint8_t(chromaV(r, g, b));
+}
+
 // Chroma of the pixel pairs of two rows.
 void chromaRow(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* u, std::uint8_t* v,
                int count) {
@@ -83,28 +95,27 @@ void chromaRow(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* u, 
     store(u + x, chromaU(r, g, b));
     store(v + x, chromaV(r, g, b));
   }
-  for (; x < count; ++x) {
-    int r = 0, g = 0, b = 0;
-    for (const std::uint8_t* q : {s0 + 8 * x, s0 + 8 * x + 4, s1 + 8 * x, s1 + 8 * x + 4}) {
-      const int p = word(q);
-      r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
-    }
-    u[x] = std::uint8_t(chromaU(r, g, b));
-    v[x] = std::uint8_t(chromaV(r, g, b));
-  }
+  for (; x < count; ++x)
+    chromaOfFour({s0 + 8 * x, s0 + 8 * x + 4, s1 + 8 * x, s1 + 8 * x + 4}, u + x, v + x);
 }
 
 }  // namespace
 
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
                   const Yuv420Planes& out) {
-  for (int y = 0; y + 1 < height; y += 2) {
+  for (int y = 0; y < height; y += 2) {
     const std::uint8_t* s0 = bgra + y * stride;
-    const std::uint8_t* s1 = s0 + stride;
+    const std::uint8_t* s1 = y + 1 < height ? s0 + stride : s0;  // a last odd row counts twice
     lumaRow(s0, out.y + y * out.yStride, width);
-    lumaRow(s1, out.y + (y + 1) * out.yStride, width);
-    chromaRow(s0, s1, out.u + (y / 2) * out.uStride, out.v + (y / 2) * out.vStride, width / 2);
+    if (s1 != s0) lumaRow(s1, out.y + (y + 1) * out.yStride, width);
+    std::uint8_t* u = out.u + (y / 2) * out.uStride;
+    std::uint8_t* v = out.v + (y / 2) * out.vStride;
+    chromaRow(s0, s1, u, v, width / 2);
+    if (width % 2) {  // and so does a last odd column
+      const std::ptrdiff_t last = 4 * std::ptrdiff_t(width - 1);
+      chromaOfFour({s0 + last, s0 + last, s1 + last, s1 + last}, u + width / 2, v + width / 2);
+    }
   }
 }
 
-}  // namespace av
+}  // namespace cg
