@@ -299,7 +299,9 @@ void AssetReaderVideoCompositionOutput::start(const AssetRef&, const TimeRange& 
   impl_ = std::make_unique<Impl>();
   impl_->format = format_;
   impl_->frameDuration = step;
-  impl_->resampler = std::make_unique<FrameResampler>(track, clipped, step);
+  // Frames wanted in 4:2:0 are composed from 4:2:0 sources where the pictures are stored so.
+  impl_->resampler = std::make_unique<FrameResampler>(
+      track, clipped, step, format_ == cg::PixelBuffer::Format::YCbCr420Planar);
   impl_->compositor = std::make_unique<FrameCompositor>(composition_, track, true);
   impl_->decoder = std::thread([impl = impl_.get()] { impl->decode(); });
   impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });

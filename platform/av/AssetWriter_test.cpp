@@ -10,6 +10,8 @@
 #include "platform/av/AssetReader.h"
 #include "platform/av/TestClips.h"
 #include "platform/av/internal/FFmpeg.h"
+#include "platform/av/internal/VideoDecoder.h"
+#include "platform/graphics/YuvConversion.h"
 
 namespace av {
 namespace {
@@ -267,6 +269,67 @@ TEST_F(ReaderWriterTest, CancelStopsTheOutputs) {
   reader->cancelReading();
   EXPECT_EQ(out->copyNextSampleBuffer(), nullptr);
   EXPECT_EQ(reader->status(), AssetReader::Status::cancelled);
+}
+
+// Every frame of a composition output of `asset` in `format`.
+std::vector<std::shared_ptr<cg::PixelBuffer>> composedFrames(const AssetRef& asset,
+                                                             cg::PixelBuffer::Format format) {
+  auto reader = AssetReader::make(asset);
+  auto out =
+      AssetReaderVideoCompositionOutput::make(asset->tracksWithMediaType(MediaType::video), format);
+  out->setVideoComposition(VideoComposition::makeWithPropertiesOfAsset(asset));
+  reader->addOutput(out);
+  EXPECT_TRUE(reader->startReading());
+  std::vector<std::shared_ptr<cg::PixelBuffer>> frames;
+  while (SampleBufferRef s = out->copyNextSampleBuffer()) frames.push_back(s->imageBuffer());
+  EXPECT_EQ(reader->status(), AssetReader::Status::completed);
+  return frames;
+}
+
+TEST(CompositionOutput, FourTwoZeroFramesOfFourTwoZeroPicturesAreTheirBgraFramesConverted) {
+  // BT.709 pictures are composed from their own planes, others through BGRA; either way each
+  // frame is within rounding of its BGRA frame converted to 4:2:0 (the decoder's fast BGRA
+  // conversion of widths of whole vectors rounds to a few levels).
+  test::TempDir dir;
+  for (const bool bt709 : {true, false}) {
+    SCOPED_TRACE(bt709 ? "BT.709" : "BT.601");
+    const std::string path = dir.file(bt709 ? "709.mov" : "601.mov");
+    ASSERT_TRUE(test::lavfiClip(
+        path, 0.5, "96x64",
+        bt709 ? "setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709" : ""));
+    const AssetRef asset = Asset::make(fnd::URL::fileURL(path));
+    const auto track = asset->tracksWithMediaType(MediaType::video).at(0);
+    TrackFrameSource source(track, true);
+    source.seek(Time::zero());
+    const auto first = source.next();
+    ASSERT_TRUE(first && first->image);
+    EXPECT_EQ(first->image->isPlanar(), bt709);
+
+    const auto bgra = composedFrames(asset, cg::PixelBuffer::Format::BGRA32);
+    const auto planar = composedFrames(asset, cg::PixelBuffer::Format::YCbCr420Planar);
+    ASSERT_EQ(planar.size(), bgra.size());
+    ASSERT_EQ(planar.size(), 15u);
+    int worst = 0;
+    for (size_t i = 0; i < planar.size(); ++i) {
+      const cg::PixelBuffer& b = *bgra[i];
+      auto converted =
+          cg::PixelBuffer::make(b.width(), b.height(), cg::PixelBuffer::Format::YCbCr420Planar);
+      cg::bgraToYuv420(
+          b.baseAddress(), std::ptrdiff_t(b.bytesPerRow()), int(b.width()), int(b.height()),
+          {converted->baseAddressOfPlane(0), std::ptrdiff_t(converted->bytesPerRowOfPlane(0)),
+           converted->baseAddressOfPlane(1), std::ptrdiff_t(converted->bytesPerRowOfPlane(1)),
+           converted->baseAddressOfPlane(2), std::ptrdiff_t(converted->bytesPerRowOfPlane(2))});
+      for (size_t p = 0; p < 3; ++p)
+        for (size_t y = 0; y < planar[i]->heightOfPlane(p); ++y)
+          for (size_t x = 0; x < planar[i]->widthOfPlane(p); ++x) {
+            const auto at = [&](const cg::PixelBuffer& f) {
+              return int(f.baseAddressOfPlane(p)[y * f.bytesPerRowOfPlane(p) + x]);
+            };
+            worst = std::max(worst, std::abs(at(*planar[i]) - at(*converted)));
+          }
+    }
+    EXPECT_LE(worst, bt709 ? 3 : 0);
+  }
 }
 
 TEST(AssetWriter, RefusesAnExistingFileAndAMissingFolder) {

@@ -27,7 +27,8 @@ FrameCompositor::FrameCompositor(VideoCompositionRef composition, AssetTrackRef 
 FrameCompositor::Composed FrameCompositor::compose(const cg::PixelBuffer& source,
                                                    const Time& time) const {
   cg::Size sourceSize{double(source.width()), double(source.height())};
-  ci::Image image = ci::Image::fromCGImage(source.shareImage());
+  ci::Image image = source.isPlanar() ? ci::Image::fromPixelBuffer(source)
+                                      : ci::Image::fromCGImage(source.shareImage());
   const cg::Rect bounds(0, 0, size_.width, size_.height);
   if (!composition_ && !orient_) return {image.cropped(bounds), VideoComposition::defaultContext()};
   // Frames of non-square pixels are stretched to the natural size, which the preferred

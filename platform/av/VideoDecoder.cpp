@@ -202,6 +202,23 @@ void VideoDecoder::send() {
 }
 
 std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
+  if (keepsYCbCr420_ && f->format == AV_PIX_FMT_YUV420P && !fullRange(f) &&
+      swsColorspace(f) == SWS_CS_ITU709) {
+    if (!planarPool_ || planarPool_->width() != size_t(f->width) ||
+        planarPool_->height() != size_t(f->height))
+      planarPool_ = cg::PixelBufferPool::make(size_t(f->width), size_t(f->height),
+                                              cg::PixelBuffer::Format::YCbCr420Planar);
+    auto buffer = planarPool_->makePixelBuffer();
+    if (!buffer)
+      throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": frame of " +
+                                                   std::to_string(f->width) + "x" +
+                                                   std::to_string(f->height) + " is too large");
+    for (size_t p = 0; p < 3; ++p)
+      av_image_copy_plane(buffer->baseAddressOfPlane(p), int(buffer->bytesPerRowOfPlane(p)),
+                          f->data[p], f->linesize[p], int(buffer->widthOfPlane(p)),
+                          int(buffer->heightOfPlane(p)));
+    return buffer;
+  }
   if (!pool_ || pool_->width() != size_t(f->width) || pool_->height() != size_t(f->height))
     pool_ = cg::PixelBufferPool::make(size_t(f->width), size_t(f->height),
                                       cg::PixelBuffer::Format::BGRA32);
@@ -229,8 +246,8 @@ std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
   return buffer;
 }
 
-TrackFrameSource::TrackFrameSource(AssetTrackRef track)
-    : track_(std::move(track)), segments_(track_->segments()) {}
+TrackFrameSource::TrackFrameSource(AssetTrackRef track, bool keepsYCbCr420)
+    : track_(std::move(track)), keepsYCbCr420_(keepsYCbCr420), segments_(track_->segments()) {}
 
 void TrackFrameSource::seek(const Time& t, bool onlyAt) {
   pendingOut_.reset();
@@ -253,6 +270,7 @@ bool TrackFrameSource::openSegment(size_t index, const Time& targetTime, bool af
   floor_ = afterSeek ? Time::negativeInfinity() : s.target.start;
   if (!decoder_ || decoder_->path() != s.sourcePath || decoder_->trackID() != s.sourceTrackID)
     decoder_ = std::make_unique<VideoDecoder>(s.sourcePath, s.sourceTrackID);
+  decoder_->setKeepsYCbCr420(keepsYCbCr420_);
   // Frames that a later one before the threshold replaces are never given out.
   decoder_->seek(threshold_, threshold_ < s.source.end() ? threshold_ : Time::negativeInfinity(),
                  onlyAt ? threshold_ : Time::positiveInfinity());
@@ -330,8 +348,8 @@ std::optional<TrackFrameSource::Frame> TrackFrameSource::takeLead(const TrackSeg
   return lead;
 }
 
-FrameResampler::FrameResampler(AssetTrackRef track, TimeRange range, Time step)
-    : source_(std::move(track)), range_(range), step_(step) {}
+FrameResampler::FrameResampler(AssetTrackRef track, TimeRange range, Time step, bool keepsYCbCr420)
+    : source_(std::move(track), keepsYCbCr420), range_(range), step_(step) {}
 
 std::optional<TrackFrameSource::Frame> FrameResampler::next() {
   if (!started_) {

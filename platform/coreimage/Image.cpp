@@ -112,6 +112,9 @@ Image Image::fromCGImage(const cg::ImageRef& image, const cg::ColorSpaceRef& col
 }
 
 Image Image::fromPixelBuffer(const cg::PixelBuffer& buffer, const cg::ColorSpaceRef& colorSpace) {
+  if (buffer.isPlanar())
+    return buffer.width() && buffer.height() ? Image(makeYCbCr420Node(buffer), Sampling::Linear)
+                                             : Image();
   return fromCGImage(buffer.makeImage(), colorSpace);
 }
 

@@ -46,7 +46,8 @@ class Image {
   // A CGImage, read in its own colour space (or `colorSpace` when given); extent (0, 0, w, h).
   static Image fromCGImage(const cg::ImageRef& image,
                            const cg::ColorSpaceRef& colorSpace = nullptr);
-  // The current pixels of a pixel buffer (kCIImageColorSpace = `colorSpace` when given).
+  // The current pixels of a pixel buffer (kCIImageColorSpace = `colorSpace` when given). A
+  // 4:2:0 buffer's planes are read without a copy: it must not be written while the image lives.
   static Image fromPixelBuffer(const cg::PixelBuffer& buffer,
                                const cg::ColorSpaceRef& colorSpace = nullptr);
   // The first image of a file; nullopt when it cannot be read.

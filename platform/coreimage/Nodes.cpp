@@ -6,6 +6,8 @@
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Pixels.h"
 #include "platform/coreimage/PointOps.h"
+#include "platform/coreimage/YCbCrNode.h"
+#include "platform/graphics/PixelBuffer.h"
 
 namespace ci {
 
@@ -363,26 +365,41 @@ NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool 
 }
 
 std::optional<StoredSRGB8> StoredSRGB8::of(const NodePtr& node) {
+  if (dynamic_cast<const YCbCr420Node*>(node.get())) return StoredSRGB8(node, true);
   const auto* bitmap = dynamic_cast<const BitmapNode*>(node.get());
-  if (!bitmap || !bitmap->storesSRGB8()) return std::nullopt;
-  return StoredSRGB8(node);
+  if (bitmap && bitmap->storesSRGB8()) return StoredSRGB8(node, false);
+  return std::nullopt;
 }
 
 const cg::PixelLayout& StoredSRGB8::layout() const {
-  return static_cast<const BitmapNode&>(*node_).layout();
+  return planar_ ? YCbCr420Node::layout() : static_cast<const BitmapNode&>(*node_).layout();
 }
 
-const std::uint8_t* StoredSRGB8::at(int x, int y) const {
-  return static_cast<const BitmapNode&>(*node_).at(x, y);
+const std::uint8_t* StoredSRGB8::pixels(int x, int y, int n, std::uint8_t* scratch) const {
+  if (!planar_) return static_cast<const BitmapNode&>(*node_).at(x, y);
+  static_cast<const YCbCr420Node&>(*node_).bgraPixels(x, y, n, scratch);
+  return scratch;
 }
 
-std::ptrdiff_t StoredSRGB8::rowAbove() const {
-  return static_cast<const BitmapNode&>(*node_).rowAbove();
+void StoredSRGB8::prefetch(int x, int y, int n) const {
+  if (planar_) return static_cast<const YCbCr420Node&>(*node_).prefetch(x, y, n);
+  prefetchRow(static_cast<const BitmapNode&>(*node_).at(x, y), std::size_t(n) * 4);
 }
 
 void StoredSRGB8::decode(const std::uint8_t* src, float* dst, int n) const {
-  const auto& bitmap = static_cast<const BitmapNode&>(*node_);
-  decodeRow(bitmap.layout(), src, bitmap.encoding(), dst, n);
+  static const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
+  decodeRow(layout(), src, planar_ ? srgb : static_cast<const BitmapNode&>(*node_).encoding(), dst,
+            n);
+}
+
+NodePtr makeYCbCr420Node(const cg::PixelBuffer& buffer) {
+  return std::make_shared<YCbCr420Node>(
+      buffer.sharePlanes(),
+      std::array<const std::uint8_t*, 3>{buffer.baseAddressOfPlane(0), buffer.baseAddressOfPlane(1),
+                                         buffer.baseAddressOfPlane(2)},
+      std::array<std::size_t, 3>{buffer.bytesPerRowOfPlane(0), buffer.bytesPerRowOfPlane(1),
+                                 buffer.bytesPerRowOfPlane(2)},
+      int(buffer.width()), int(buffer.height()));
 }
 
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect) {

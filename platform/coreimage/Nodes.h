@@ -13,6 +13,10 @@
 #include "platform/coreimage/Node.h"
 #include "platform/graphics/Image.h"
 
+namespace cg {
+class PixelBuffer;
+}
+
 namespace ci {
 
 // One output row of a point operation: n pixels starting at (x, y); in[i] holds the same pixels
@@ -49,24 +53,29 @@ NodePtr makeBitmapNode(cg::ImageRef image, const cg::ColorSpaceRef& space, bool 
 // (0, 0, width, height): a quarter of an RGBA bitmap's memory, the same values.
 NodePtr makeGreyLevelsNode(std::shared_ptr<const std::vector<std::uint8_t>> levels, int width,
                            int height);
+// The opaque pixels of a 4:2:0 pixel buffer, read from its planes without a copy.
+NodePtr makeYCbCr420Node(const cg::PixelBuffer& buffer);
 
-// The stored rows of a bitmap node that holds 8-bit sRGB colour, for point operations on
-// encoded values: they read the bytes themselves instead of having them decoded to linear
-// values and encoding those again.
+// The stored rows of a bitmap node that holds 8-bit sRGB colour, or of a 4:2:0 node as the
+// bytes it converts to, for point operations on encoded values: they read the bytes themselves
+// instead of having them decoded to linear values and encoding those again.
 class StoredSRGB8 {
  public:
-  // Nothing unless `node` is a bitmap node of 8-bit, four-byte sRGB pixels.
+  // Nothing unless `node` is a bitmap node of 8-bit, four-byte sRGB pixels or a 4:2:0 node.
   static std::optional<StoredSRGB8> of(const NodePtr& node);
   const cg::PixelLayout& layout() const;
-  // The bytes of pixel (x, y), in the node's coordinates; at(x, y) + rowAbove() is (x, y + 1).
-  const std::uint8_t* at(int x, int y) const;
-  std::ptrdiff_t rowAbove() const;
+  // Pixels (x, y) to (x + n - 1, y), in the node's coordinates, as stored four-byte pixels:
+  // the bitmap's own bytes, or converted into `scratch` (room for n pixels).
+  const std::uint8_t* pixels(int x, int y, int n, std::uint8_t* scratch) const;
+  // Fetches row y from column x for n pixels ahead of reading them.
+  void prefetch(int x, int y, int n) const;
   // n pixels of this layout to working values, as the node renders them.
   void decode(const std::uint8_t* src, float* dst, int n) const;
 
  private:
-  explicit StoredSRGB8(NodePtr node) : node_(std::move(node)) {}
+  StoredSRGB8(NodePtr node, bool planar) : node_(std::move(node)), planar_(planar) {}
   NodePtr node_;
+  bool planar_;  // a 4:2:0 node, else a bitmap node
 };
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect);
 NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s);

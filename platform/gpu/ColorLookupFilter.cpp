@@ -281,25 +281,28 @@ class ColorLookupNode final : public ci::Node {
   Lookup lookup_;
 };
 
-// The look-up straight from a stored 8-bit sRGB picture, which it reads itself.
+// The look-up straight from a stored 8-bit sRGB picture (or 4:2:0 planes as their bytes), which
+// it reads itself.
 class StoredColorLookupNode final : public ci::Node {
  public:
   StoredColorLookupNode(const ci::NodePtr& in, ci::StoredSRGB8 source, Lookup lookup)
       : Node(in->extent(), {}), source_(std::move(source)), lookup_(std::move(lookup)) {}
 
   void render(const ci::Buf& out, const ci::Buf*) const override {
-    const std::size_t bytes = std::size_t(out.rect.w) * 4;
+    alignas(32) std::uint8_t scratch[Lookup::kChunk * 4];
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-      const std::uint8_t* s = source_.at(out.rect.x, y);
-      if (y + 1 < out.rect.maxY()) ci::prefetchRow(s + source_.rowAbove(), bytes);
+      if (y + 1 < out.rect.maxY()) source_.prefetch(out.rect.x, y + 1, out.rect.w);
       float* d = out.row(y);
+      const auto pixels = [&](int x, int count) {
+        return source_.pixels(out.rect.x + x, y, count, scratch);
+      };
       forChunks(
           out.rect.w,
-          [&](int x, int count) { lookup_.stored(source_, s + x * 4, d + x * 4, count); },
+          [&](int x, int count) { lookup_.stored(source_, pixels(x, count), d + x * 4, count); },
           [&](int x, int count) {
             alignas(32) std::uint8_t tail[32] = {};
             float looked[32];
-            std::memcpy(tail, s + x * 4, std::size_t(count) * 4);
+            std::memcpy(tail, pixels(x, count), std::size_t(count) * 4);
             lookup_.stored(source_, tail, looked, 8);
             std::memcpy(d + x * 4, looked, std::size_t(count) * 4 * sizeof(float));
           });

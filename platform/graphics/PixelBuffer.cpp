@@ -86,7 +86,9 @@ size_t PixelBufferPool::idleCount() const {
 
 void PixelBufferPool::recycle(std::unique_ptr<PixelBuffer> buffer) {
   // An image still reading the pixels keeps them; a taken bitmap has none left.
-  if (!buffer->isPlanar()) {
+  if (buffer->isPlanar()) {
+    if (buffer->planes_.use_count() > 1) return;
+  } else {
     const Bitmap& b = buffer->bitmap();
     if (b.pixelsShared() || b.width() != width_ || b.height() != height_) return;
   }

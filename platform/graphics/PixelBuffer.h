@@ -49,6 +49,9 @@ class PixelBuffer {
   const uint8_t* baseAddressOfPlane(size_t plane) const {
     return planes_.get() + planeOffset_[plane];
   }
+  // The memory of the planes, shared without a copy: the buffer must not be written while a
+  // holder keeps it, and its pool does not take it back until then.
+  std::shared_ptr<const uint8_t[]> sharePlanes() const { return planes_; }
 
   // The bitmap format of a packed format.
   static PixelFormat pixelFormat(Format f);

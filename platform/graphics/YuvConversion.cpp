@@ -3,6 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace cg {
 namespace {
 
@@ -99,7 +103,67 @@ void chromaRow(const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* u, 
     chromaOfFour({s0 + 8 * x, s0 + 8 * x + 4, s1 + 8 * x, s1 + 8 * x + 4}, u + x, v + x);
 }
 
+// The inverse matrix in 16-bit fixed point, with rounding: luma scale and each chroma weight.
+constexpr int kInverseShift = 16;
+constexpr int inverseFixed(double v) {
+  return int(v * (1 << kInverseShift) + (v < 0 ? -0.5 : 0.5));
+}
+constexpr int kLumaScale = inverseFixed(1 / kLuma);
+constexpr int kCrToR = inverseFixed(2 * (1 - kR) / kChroma);
+constexpr int kCbToG = inverseFixed(-2 * (1 - kB) * kB / kG / kChroma);
+constexpr int kCrToG = inverseFixed(-2 * (1 - kR) * kR / kG / kChroma);
+constexpr int kCbToB = inverseFixed(2 * (1 - kB) / kChroma);
+constexpr int kInverseBias = 1 << (kInverseShift - 1);
+
+template <class T>
+T clampByte(T v) {
+  return v < 0 ? T{} + 0 : v > 255 ? T{} + 255 : v;
+}
+// An opaque BGRA word of luma c (scaled, biased) and chroma d, e (centred on 0).
+template <class T>
+T bgraWord(T c, T d, T e) {
+  const T r = clampByte((c + kCrToR * e) >> kInverseShift);
+  const T g = clampByte((c + kCbToG * d + kCrToG * e) >> kInverseShift);
+  const T b = clampByte((c + kCbToB * d) >> kInverseShift);
+  return b | (g << 8) | (r << 16) | T{} + int(0xff000000u);
+}
+
 }  // namespace
+
+void yuv420RowToBgra(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int x,
+                     int n, std::uint8_t* bgra) {
+  int i = 0;
+#if defined(__AVX2__)
+  // Eight at a time from an even column: four chroma samples, each for two pixels.
+  if (x % 2 == 0) {
+    const auto widen = [](__m128i bytes) {
+      const __m256i v = _mm256_cvtepu8_epi32(bytes);
+      I8 w;
+      std::memcpy(&w, &v, sizeof w);
+      return w;
+    };
+    const auto chroma = [&](const std::uint8_t* p) {
+      std::int32_t four;
+      std::memcpy(&four, p, sizeof four);
+      const __m128i b = _mm_cvtsi32_si128(four);
+      return widen(_mm_unpacklo_epi8(b, b)) - 128;
+    };
+    for (; i + 8 <= n; i += 8) {
+      const I8 c =
+          (widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x + i))) - 16) * kLumaScale +
+          kInverseBias;
+      const I8 w = bgraWord(c, chroma(u + (x + i) / 2), chroma(v + (x + i) / 2));
+      std::memcpy(bgra + 4 * i, &w, sizeof w);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const int at = x + i;
+    const int w =
+        bgraWord((y[at] - 16) * kLumaScale + kInverseBias, u[at / 2] - 128, v[at / 2] - 128);
+    std::memcpy(bgra + 4 * i, &w, sizeof w);
+  }
+}
 
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
                   const Yuv420Planes& out) {

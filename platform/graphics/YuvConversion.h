@@ -20,4 +20,9 @@ struct Yuv420Planes {
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
                   const Yuv420Planes& out);
 
+// n pixels of one row of a BT.709 limited-range 4:2:0 picture, from column x → 8-bit opaque
+// BGRA, each pixel taking the chroma sample it lies in. `u` and `v` are the row's chroma rows.
+void yuv420RowToBgra(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int x,
+                     int n, std::uint8_t* bgra);
+
 }  // namespace cg

@@ -98,5 +98,39 @@ TEST(YuvConversion, AnOddLastColumnOrRowCountsTwice) {
   }
 }
 
+TEST(YuvConversion, FourTwoZeroRowsGiveBackTheirColours) {
+  // The colours of the first test, each from its Y, Cb and Cr, within a level of its bytes.
+  const Colour colours[] = {
+      {255, 255, 255, 235, 128, 128}, {0, 0, 0, 16, 128, 128},   {255, 0, 0, 63, 102, 240},
+      {0, 255, 0, 173, 42, 26},       {0, 0, 255, 32, 240, 118}, {128, 128, 128, 126, 128, 128},
+  };
+  for (const Colour& c : colours) {
+    const std::uint8_t y = std::uint8_t(c.y), u = std::uint8_t(c.u), v = std::uint8_t(c.v);
+    std::uint8_t bgra[4];
+    yuv420RowToBgra(&y, &u, &v, 0, 1, bgra);
+    EXPECT_NEAR(bgra[0], c.b, 1) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_NEAR(bgra[1], c.g, 1) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_NEAR(bgra[2], c.r, 1) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(bgra[3], 255);
+  }
+  // Eight at a time from an even column as one at a time; each pixel takes its pair's chroma.
+  const int width = 37;
+  std::vector<std::uint8_t> y(width), u((width + 1) / 2), v(u.size());
+  for (int x = 0; x < width; ++x) y[std::size_t(x)] = std::uint8_t(16 + x * 6);
+  for (std::size_t x = 0; x < u.size(); ++x)
+    u[x] = std::uint8_t(40 + x * 11), v[x] = std::uint8_t(230 - x * 9);
+  for (const int from : {0, 2, 3}) {
+    SCOPED_TRACE(from);
+    std::vector<std::uint8_t> row(std::size_t(width - from) * 4), each(row.size());
+    yuv420RowToBgra(y.data(), u.data(), v.data(), from, width - from, row.data());
+    for (int x = from; x < width; ++x) {
+      const std::uint8_t chroma[2] = {u[std::size_t(x / 2)], v[std::size_t(x / 2)]};
+      yuv420RowToBgra(&y[std::size_t(x)], &chroma[0], &chroma[1], 0, 1,
+                      &each[std::size_t(x - from) * 4]);
+    }
+    EXPECT_EQ(row, each);
+  }
+}
+
 }  // namespace
 }  // namespace cg

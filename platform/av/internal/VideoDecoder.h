@@ -11,7 +11,8 @@
 
 namespace av {
 
-// Decodes one video stream of a file into BGRA pixel buffers, in presentation order.
+// Decodes one video stream of a file into BGRA pixel buffers (or, when asked, 4:2:0 ones for
+// pictures stored as such), in presentation order.
 class VideoDecoder {
  public:
   // Throws AVError when the file, the stream or its decoder cannot be opened. A device is
@@ -35,6 +36,8 @@ class VideoDecoder {
 
   const std::string& path() const { return path_; }
   int trackID() const { return trackID_; }
+  // Pictures stored as BT.709 limited-range 4:2:0 come in 4:2:0 buffers, not converted.
+  void setKeepsYCbCr420(bool keeps) { keepsYCbCr420_ = keeps; }
 
  private:
   std::shared_ptr<cg::PixelBuffer> convert(const AVFrame* frame);
@@ -55,6 +58,8 @@ class VideoDecoder {
   ff::Frame frame_;
   ff::Sws sws_;
   std::shared_ptr<cg::PixelBufferPool> pool_;  // the converted pictures
+  std::shared_ptr<cg::PixelBufferPool> planarPool_;  // the kept 4:2:0 ones
+  bool keepsYCbCr420_ = false;
   int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
   Time frameDuration_;
   std::optional<Frame> held_;  // decoded, waiting for the next frame's time
@@ -78,7 +83,8 @@ class VideoDecoder {
 // the segment's target start), so a caller can show the frame that is on screen there.
 class TrackFrameSource {
  public:
-  explicit TrackFrameSource(AssetTrackRef track);
+  // `keepsYCbCr420`: as VideoDecoder's.
+  explicit TrackFrameSource(AssetTrackRef track, bool keepsYCbCr420 = false);
 
   struct Frame {
     Time time;
@@ -98,6 +104,7 @@ class TrackFrameSource {
   static Time scaledDuration(const TrackSegment& s, const Time& d);
 
   AssetTrackRef track_;
+  bool keepsYCbCr420_;
   std::vector<TrackSegment> segments_;
   size_t segment_ = 0;
   std::unique_ptr<VideoDecoder> decoder_;
@@ -112,7 +119,7 @@ class TrackFrameSource {
 // source frame whose time is not after the tick (the first frame for ticks before it).
 class FrameResampler {
  public:
-  FrameResampler(AssetTrackRef track, TimeRange range, Time step);
+  FrameResampler(AssetTrackRef track, TimeRange range, Time step, bool keepsYCbCr420 = false);
   // The next (tick, frame) pair; nullopt past the range or the last frame.
   std::optional<TrackFrameSource::Frame> next();
 
