@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Filter.h"
@@ -259,6 +260,36 @@ TEST(ContextTest, AFourTwoZeroBufferHoldsItsBgraRenderConverted) {
                               expected[p]->data() + row * pw, pw))
             << "plane " << p << " row " << row;
     }
+  }
+}
+
+TEST(ContextTest, FourTwoZeroPlanesRenderAsTheBgraTheyConvertTo) {
+  // Odd sizes, as they are and turned (through the transform's samples of the planes' pixels).
+  for (const auto [w, h] : {std::pair{37, 21}, std::pair{64, 8}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    auto planar = cg::PixelBuffer::make(w, h, cg::PixelBuffer::Format::YCbCr420Planar);
+    auto bgra = cg::PixelBuffer::make(w, h, cg::PixelBuffer::Format::BGRA32);
+    ASSERT_TRUE(planar && bgra);
+    for (std::size_t p = 0; p < 3; ++p)
+      for (std::size_t y = 0; y < planar->heightOfPlane(p); ++y)
+        for (std::size_t x = 0; x < planar->widthOfPlane(p); ++x)
+          planar->baseAddressOfPlane(p)[y * planar->bytesPerRowOfPlane(p) + x] =
+              std::uint8_t(16 + (x * 37 + y * 11 + p * 60) % 220);
+    for (int y = 0; y < h; ++y) {
+      const auto row = [&](std::size_t p) {
+        return planar->baseAddressOfPlane(p) +
+               std::size_t(p == 0 ? y : y / 2) * planar->bytesPerRowOfPlane(p);
+      };
+      cg::yuv420RowToBgra(row(0), row(1), row(2), 0, w,
+                          bgra->baseAddress() + std::size_t(y) * bgra->bytesPerRow());
+    }
+    const Image fromPlanes = Image::fromPixelBuffer(*planar);
+    const Image fromBytes = Image::fromCGImage(bgra->shareImage());
+    const auto turn = cg::AffineTransform::rotation(0.4).translatedBy(5, -3);
+    const cg::Rect r(-4, -6, w + 8, h + 12);
+    EXPECT_EQ(renderFloats(fromPlanes, r), renderFloats(fromBytes, r));
+    EXPECT_EQ(renderFloats(fromPlanes.transformed(turn), r),
+              renderFloats(fromBytes.transformed(turn), r));
   }
 }
 

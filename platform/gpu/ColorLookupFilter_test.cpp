@@ -285,6 +285,22 @@ TEST(ColorLookupFilter, MatchesAPlainLookUpOnStored8BitPictures) {
       for (int x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ci::test::px(decoded, w, x, y);
     for (float intensity : {1.0f, 0.37f}) expectPlainLookUp(input, pixels, w, h, table, intensity);
   }
+  // 4:2:0 planes, read as the bytes they convert to.
+  SCOPED_TRACE("4:2:0 planes");
+  auto planar = cg::PixelBuffer::make(w, h, cg::PixelBuffer::Format::YCbCr420Planar);
+  ASSERT_TRUE(planar);
+  for (std::size_t p = 0; p < 3; ++p)
+    for (std::size_t y = 0; y < planar->heightOfPlane(p); ++y)
+      for (std::size_t x = 0; x < planar->widthOfPlane(p); ++x)
+        planar->baseAddressOfPlane(p)[y * planar->bytesPerRowOfPlane(p) + x] =
+            std::uint8_t(p == 0 ? 16 + byte(rng) % 220 : 16 + byte(rng) % 225);
+  const ci::Image input = ci::Image::fromPixelBuffer(*planar);
+  const auto decoded = ci::test::renderFloats(input, {{0, 0}, {double(w), double(h)}},
+                                              {.workingFormat = ci::Format::RGBAf});
+  std::vector<std::array<float, 4>> pixels(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ci::test::px(decoded, w, x, y);
+  for (float intensity : {1.0f, 0.37f}) expectPlainLookUp(input, pixels, w, h, table, intensity);
 }
 
 TEST(ColorLookupFilter, RoundingToBytesIsWithinALevelOfTheReadBack) {

@@ -71,6 +71,18 @@ TEST(PixelBuffer, FourTwoZeroPlanesCoverOddSizesAndComeBackToTheirPool) {
   }
   EXPECT_EQ(buffer->shareImage(), nullptr);
   const std::uint8_t* pixels = buffer->baseAddressOfPlane(0);
+  // Planes still shared keep the buffer from its pool.
+  auto shared = buffer->sharePlanes();
+  auto other = pool->makePixelBuffer();
+  other.reset();
+  buffer.reset();
+  EXPECT_EQ(pool->idleCount(), 1u);
+  shared.reset();
+  auto again = pool->makePixelBuffer();
+  EXPECT_NE(again->baseAddressOfPlane(0), pixels);
+  again.reset();
+  buffer = pool->makePixelBuffer();
+  pixels = buffer->baseAddressOfPlane(0);
   buffer.reset();
   EXPECT_EQ(pool->idleCount(), 1u);
   EXPECT_EQ(pool->makePixelBuffer()->baseAddressOfPlane(0), pixels);
