@@ -432,7 +432,10 @@ void AssetWriterInput::markAsFinished() {
   finished_ = true;
   block_ = nullptr;
   queue_ = nullptr;
-  if (encoder_) encoder_->finish(true);
+  if (!encoder_) return;
+  // Once its last packets are written, the encoder and its pictures go, not with the input.
+  encoder_->finish(true);
+  encoder_.reset();
 }
 
 std::shared_ptr<AssetWriter> AssetWriter::make(const fnd::URL& url, const std::string& fileType) {
