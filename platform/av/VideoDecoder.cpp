@@ -201,32 +201,30 @@ void VideoDecoder::send() {
   sent_ = true;
 }
 
+std::shared_ptr<cg::PixelBuffer> VideoDecoder::bufferFor(const AVFrame* f,
+                                                         cg::PixelBuffer::Format format) {
+  if (!pool_ || pool_->width() != size_t(f->width) || pool_->height() != size_t(f->height) ||
+      pool_->format() != format)
+    pool_ = cg::PixelBufferPool::make(size_t(f->width), size_t(f->height), format);
+  auto buffer = pool_->makePixelBuffer();
+  if (!buffer)
+    throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": frame of " +
+                                                 std::to_string(f->width) + "x" +
+                                                 std::to_string(f->height) + " is too large");
+  return buffer;
+}
+
 std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
   if (keepsYCbCr420_ && f->format == AV_PIX_FMT_YUV420P && !fullRange(f) &&
       swsColorspace(f) == SWS_CS_ITU709) {
-    if (!planarPool_ || planarPool_->width() != size_t(f->width) ||
-        planarPool_->height() != size_t(f->height))
-      planarPool_ = cg::PixelBufferPool::make(size_t(f->width), size_t(f->height),
-                                              cg::PixelBuffer::Format::YCbCr420Planar);
-    auto buffer = planarPool_->makePixelBuffer();
-    if (!buffer)
-      throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": frame of " +
-                                                   std::to_string(f->width) + "x" +
-                                                   std::to_string(f->height) + " is too large");
+    auto buffer = bufferFor(f, cg::PixelBuffer::Format::YCbCr420Planar);
     for (size_t p = 0; p < 3; ++p)
       av_image_copy_plane(buffer->baseAddressOfPlane(p), int(buffer->bytesPerRowOfPlane(p)),
                           f->data[p], f->linesize[p], int(buffer->widthOfPlane(p)),
                           int(buffer->heightOfPlane(p)));
     return buffer;
   }
-  if (!pool_ || pool_->width() != size_t(f->width) || pool_->height() != size_t(f->height))
-    pool_ = cg::PixelBufferPool::make(size_t(f->width), size_t(f->height),
-                                      cg::PixelBuffer::Format::BGRA32);
-  auto buffer = pool_->makePixelBuffer();
-  if (!buffer)
-    throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": frame of " +
-                                                 std::to_string(f->width) + "x" +
-                                                 std::to_string(f->height) + " is too large");
+  auto buffer = bufferFor(f, cg::PixelBuffer::Format::BGRA32);
   if (!sws_ || swsWidth_ != f->width || swsHeight_ != f->height || swsFormat_ != f->format) {
     // The fast converter leaves the last columns of some widths that are no multiple of 8
     // unconverted (black); such frames take the exact path.

@@ -41,6 +41,8 @@ class VideoDecoder {
 
  private:
   std::shared_ptr<cg::PixelBuffer> convert(const AVFrame* frame);
+  // A buffer of the frame's size in `format` from the pool; throws past the size limits.
+  std::shared_ptr<cg::PixelBuffer> bufferFor(const AVFrame* frame, cg::PixelBuffer::Format format);
   bool receive(std::optional<Frame>& out);
   std::optional<Frame> decode();
   void keepPicture();
@@ -57,8 +59,7 @@ class VideoDecoder {
   ff::Packet packet_;
   ff::Frame frame_;
   ff::Sws sws_;
-  std::shared_ptr<cg::PixelBufferPool> pool_;  // the converted pictures
-  std::shared_ptr<cg::PixelBufferPool> planarPool_;  // the kept 4:2:0 ones
+  std::shared_ptr<cg::PixelBufferPool> pool_;  // the pictures given out
   bool keepsYCbCr420_ = false;
   int swsWidth_ = 0, swsHeight_ = 0, swsFormat_ = -1;
   Time frameDuration_;
