@@ -329,6 +329,38 @@ void BM_LanczosNoise(benchmark::State& state) {
 }
 BENCHMARK(BM_LanczosNoise)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The video grain's placing: a 2290² grey levels picture turned about the frame's centre
+// with linear samples, a 1920 × 1080 crop in 128-pixel tiles on one thread.
+void BM_TurnedGreyLevels(benchmark::State& state) {
+  constexpr int w = 1920, h = 1080, n = 2290;
+  std::vector<std::uint8_t> levels(std::size_t(n) * n);
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    levels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+  const double cx = w / 2.0, cy = h / 2.0;
+  const auto place = cg::AffineTransform::translation(-cx, -cy)
+                         .concatenating(cg::AffineTransform::rotation(2.1))
+                         .concatenating(cg::AffineTransform::translation(cx + 7.3, cy - 11.6));
+  const ci::Image img = ci::Image::fromGreyLevels(std::move(levels), n, n)
+                            .transformed(cg::AffineTransform::translation(cx - n / 2, cy - n / 2))
+                            .transformed(place)
+                            .cropped(cg::Rect(0, 0, w, h));
+  ci::ContextOptions o;
+  o.threads = 1;
+  o.tileSize = 128;
+  auto ctx = ci::Context::make(o);
+  // Working values out as bytes, which cost little next to the samples.
+  std::vector<std::uint8_t> out(std::size_t(w) * h * 4);
+  const auto render = [&] {
+    ctx->render(img, out.data(), w * 4, img.extent(), ci::Format::RGBA8, nullptr);
+  };
+  render();  // warm-up
+  for (auto _ : state) render();
+  state.counters["s/px"] =
+      benchmark::Counter(double(w) * h * state.iterations(),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TurnedGreyLevels)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

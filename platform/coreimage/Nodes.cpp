@@ -1,6 +1,8 @@
 #include "platform/coreimage/Nodes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/coreimage/Errors.h"
@@ -65,7 +67,8 @@ class BitmapNode final : public Node {
         layout_(image_->layout()),
         enc_(std::move(enc)) {}
   void render(const Buf& out, const Buf*) const override {
-    const std::size_t bytes = static_cast<std::size_t>(out.rect.w) * image_->format().bytesPerPixel();
+    const std::size_t bytes =
+        static_cast<std::size_t>(out.rect.w) * image_->format().bytesPerPixel();
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
       const std::uint8_t* src = at(out.rect.x, y);
       if (y + 1 < out.rect.maxY()) prefetchRow(src + rowAbove(), bytes);
@@ -107,12 +110,12 @@ class GreyLevelsNode final : public Node {
       const std::uint8_t* src = at(out.rect.x, y);
       float* o = out.row(y);
       int x = 0;
-      // Eight at a time, each byte over 255 exactly as the table holds it.
+      // Eight at a time.
       for (; x + 8 <= out.rect.w; x += 8, o += 32) {
         Bytes b;
         std::memcpy(&b, src + x, sizeof b);
         alignas(32) float v[8];
-        storeF8(v, __builtin_convertvector(b, F8) / 255.0f);
+        storeF8(v, unitOf(__builtin_convertvector(b, F8)));
         for (int k = 0; k < 8; ++k) storeF4(o + 4 * k, F4{v[k], v[k], v[k], 1.0f});
       }
       for (; x < out.rect.w; ++x, o += 4) o[0] = o[1] = o[2] = unit[src[x]], o[3] = 1;
@@ -180,6 +183,33 @@ class TransformNode final : public Node {
   Sampling s_;
 };
 
+using D4 = double __attribute__((vector_size(32)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+inline D4 floorD4(D4 v) {
+#ifdef __AVX2__
+  return D4(_mm256_floor_pd(__m256d(v)));
+#else
+  for (int k = 0; k < 4; ++k) v[k] = std::floor(v[k]);
+  return v;
+#endif
+}
+// Each lane rounded towards zero; NaN and lanes past int's range give INT_MIN.
+inline I4 truncI4(D4 v) {
+#ifdef __AVX2__
+  return I4(_mm256_cvttpd_epi32(__m256d(v)));
+#else
+  I4 r;
+  for (int k = 0; k < 4; ++k)
+    r[k] = v[k] > INT32_MIN - 1.0 && v[k] < INT32_MAX + 1.0 ? static_cast<int>(v[k]) : INT32_MIN;
+  return r;
+#endif
+}
+inline F8 joinF4(F4 lo, F4 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
+inline I8 joinI4(I4 lo, I4 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
+inline F4 lowF4(F8 v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+inline F4 highF4(F8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+
 // A grey levels picture, moved by whole pixels and cropped (or neither), then turned with linear
 // samples: the samples come straight from the bytes, the same to the bit as turning the
 // picture's float pixels, without filling those first.
@@ -195,21 +225,68 @@ class TransformedGreyLevelsNode final : public Node {
         dx_(dx),
         dy_(dy),
         inv_(t.inverted()) {}
+  // Eight rows at a time, one in each lane, a column after the other; each row's coordinates
+  // step along it as in renderEach (and the float transform), the same additions in turn.
   void render(const Buf& out, const Buf*) const override {
-    for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-      float* o = out.row(y);
-      const double cy = y + 0.5;
-      double sx = inv_.a * (out.rect.x + 0.5) + inv_.c * cy + inv_.tx;
-      double sy = inv_.b * (out.rect.x + 0.5) + inv_.d * cy + inv_.ty;
-      int x = 0;
-      // Eight at a time while all their neighbours are inside.
-      for (; x + 8 <= out.rect.w; x += 8, o += 32)
-        if (!renderEight(o, sx, sy)) renderEach(o, 8, sx, sy);
-      renderEach(o, out.rect.w - x, sx, sy);
+    // Byte offsets are 32-bit.
+    const bool lanes = levels_->size() <= std::size_t{INT32_MAX};
+    for (int r = 0; r < out.rect.h; r += 8) {
+      const int rows = std::min(8, out.rect.h - r);
+      float* o[8];
+      double sx[8], sy[8];
+      for (int q = 0; q < 8; ++q) {
+        // Lanes past the last row repeat it and are not stored.
+        const int y = out.rect.y + r + std::min(q, rows - 1);
+        o[q] = out.row(y);
+        const double cy = y + 0.5;
+        sx[q] = inv_.a * (out.rect.x + 0.5) + inv_.c * cy + inv_.tx;
+        sy[q] = inv_.b * (out.rect.x + 0.5) + inv_.d * cy + inv_.ty;
+      }
+      if (!lanes) {
+        for (int q = 0; q < rows; ++q) renderEach(o[q], out.rect.w, sx[q], sy[q]);
+        continue;
+      }
+      Lanes x{D4{sx[0], sx[1], sx[2], sx[3]}, D4{sx[4], sx[5], sx[6], sx[7]}};
+      Lanes y{D4{sy[0], sy[1], sy[2], sy[3]}, D4{sy[4], sy[5], sy[6], sy[7]}};
+      for (int c = 0; c < out.rect.w; c += kColumns) {
+        const int end = std::min(c + kColumns, out.rect.w);
+        // Where all fall first, then their bytes, then the samples: each stage waits on none
+        // of the one before.
+        Column col[kColumns];
+        int n = 0;
+        for (int k = c; k < end; ++k, x.step(inv_.a), y.step(inv_.b)) {
+          if (place(col[n], x, y)) {
+            col[n++].x = k;
+            continue;
+          }
+          for (int q = 0; q < rows; ++q) {
+            double px = x.lane(q), py = y.lane(q);
+            renderEach(o[q] + 4 * k, 1, px, py);
+          }
+        }
+        alignas(32) std::uint32_t words[8 * kColumns];
+        fetch(col, n, words);
+        for (int i = 0; i < n; ++i) sample(col[i], words + 8 * i, o, rows);
+      }
     }
   }
 
  private:
+  static constexpr int kColumns = 16;
+
+  // One coordinate of eight rows.
+  struct Lanes {
+    D4 lo, hi;
+    void step(double d) { lo += d, hi += d; }
+    double lane(int q) const { return q < 4 ? lo[q] : hi[q - 4]; }
+  };
+  // Where a column's eight samples fall: each one's byte offset and its weights' fractions.
+  struct Column {
+    U8 at;
+    F8 t, u;
+    int x;
+  };
+
   // Pixel (i, j) of the moved picture; j counts from the bottom.
   const std::uint8_t* at(long long i, long long j) const {
     return levels_->data() + static_cast<std::size_t>(h_ - 1 - (j - dy_)) * w_ + (i - dx_);
@@ -218,43 +295,67 @@ class TransformedGreyLevelsNode final : public Node {
     return i >= shown_.x && j >= shown_.y && i < shown_.maxX() && j < shown_.maxY();
   }
 
-  // Eight samples from (sx, sy) on, moving both past them; false, with neither moved, when a
-  // neighbour of one is outside.
-  bool renderEight(float* o, double& sx, double& sy) const {
-    alignas(32) double xs[8], ys[8];
-    double x = sx, y = sy;
-    for (int k = 0; k < 8; ++k, x += inv_.a, y += inv_.b) xs[k] = x, ys[k] = y;
-    // Both move steadily, so all are inside when the first and the last are.
-    const auto inside = [&](int k) {
-      const double x0 = std::floor(xs[k] - 0.5), y0 = std::floor(ys[k] - 0.5);
-      return x0 >= shown_.x && y0 >= shown_.y && x0 + 1 < shown_.maxX() && y0 + 1 < shown_.maxY();
+  // False when a neighbour of one of the samples at (x, y) is outside.
+  bool place(Column& col, const Lanes& x, const Lanes& y) const {
+    const D4 fx0 = x.lo - 0.5, fx1 = x.hi - 0.5, fy0 = y.lo - 0.5, fy1 = y.hi - 0.5;
+    const D4 x0 = floorD4(fx0), x1 = floorD4(fx1), y0 = floorD4(fy0), y1 = floorD4(fy1);
+    const I8 i = joinI4(truncI4(x0), truncI4(x1)), j = joinI4(truncI4(y0), truncI4(y1));
+    if (!allLanes((i >= shown_.x) & (i < shown_.maxX() - 1) & (j >= shown_.y) &
+                  (j < shown_.maxY() - 1)))
+      return false;
+    col.t = joinF4(__builtin_convertvector(fx0 - x0, F4), __builtin_convertvector(fx1 - x1, F4));
+    col.u = joinF4(__builtin_convertvector(fy0 - y0, F4), __builtin_convertvector(fy1 - y1, F4));
+    // Pixel (i, j) is byte i - j * w from the origin; inside, so this wraps to it.
+    const auto origin =
+        static_cast<std::uint32_t>((h_ - 1 + static_cast<long long>(dy_)) * w_ - dx_);
+    col.at = origin + U8(i) - U8(j) * static_cast<std::uint32_t>(w_);
+    return true;
+  }
+
+  // The four bytes of each sample as one word: pixels (i, j) and (i + 1, j) high, the row above
+  // (stored before) low.
+  void fetch(const Column* col, int n, std::uint32_t* words) const {
+    const std::uint8_t* bytes = levels_->data();
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < 8; ++k) {
+        const std::uint8_t* p = bytes + col[i].at[k];
+        std::uint16_t below, above;
+        std::memcpy(&below, p, 2);
+        std::memcpy(&above, p - w_, 2);
+        words[8 * i + k] = std::uint32_t{below} << 16 | above;
+      }
+  }
+
+  // The column's samples from their words into the rows.
+  void sample(const Column& col, const std::uint32_t* words, float* const* o, int rows) const {
+    U8 v;
+    std::memcpy(&v, words, sizeof v);
+    const auto unit = [&](int shift) {
+      return unitOf(__builtin_convertvector((v >> shift) & 0xff, F8));
     };
-    if (!inside(0) || !inside(7)) return false;
-    const auto& unit = unit8();
-    const long long w = w_;
-    // Pixel (i, j) is byte i - j * w from this; the row above j is the one stored before it.
-    const long long origin = (h_ - 1 + dy_) * w - dx_;
-    alignas(32) float tx[8], ty[8], g00[8], g10[8], g01[8], g11[8];
-    for (int k = 0; k < 8; ++k) {
-      const double fx = xs[k] - 0.5, fy = ys[k] - 0.5;
-      const double x0 = std::floor(fx), y0 = std::floor(fy);
-      tx[k] = static_cast<float>(fx - x0), ty[k] = static_cast<float>(fy - y0);
-      const std::uint8_t* p0 =
-          levels_->data() + (origin + static_cast<long long>(x0) - static_cast<long long>(y0) * w);
-      const std::uint8_t* p1 = p0 - w;
-      g00[k] = unit[p0[0]], g10[k] = unit[p0[1]], g01[k] = unit[p1[0]], g11[k] = unit[p1[1]];
-    }
-    sx = x, sy = y;
     // sampleBuf's sums, grey and alpha apart.
-    const F8 t = loadF8(tx), u = loadF8(ty);
+    const F8 t = col.t, u = col.u;
     const F8 w00 = (1 - t) * (1 - u), w10 = t * (1 - u), w01 = (1 - t) * u, w11 = t * u;
     F8 g{}, a{};
-    g += w00 * loadF8(g00), a += w00;
-    g += w10 * loadF8(g10), a += w10;
-    g += w01 * loadF8(g01), a += w01;
-    g += w11 * loadF8(g11), a += w11;
-    for (int k = 0; k < 8; ++k) storeF4(o + 4 * k, F4{g[k], g[k], g[k], a[k]});
-    return true;
+    g += w00 * unit(16), a += w00;
+    g += w10 * unit(24), a += w10;
+    g += w01 * unit(0), a += w01;
+    g += w11 * unit(8), a += w11;
+    // Each lane's (g, g, g, a): rows q and q + 4 in each.
+    const F8 lo = __builtin_shuffle(g, a, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 hi = __builtin_shuffle(g, a, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const I8 first{0, 0, 0, 1, 4, 4, 4, 5}, second{2, 2, 2, 3, 6, 6, 6, 7};
+    const F8 p0 = __builtin_shuffle(lo, first), p1 = __builtin_shuffle(lo, second);
+    const F8 p2 = __builtin_shuffle(hi, first), p3 = __builtin_shuffle(hi, second);
+    const F4 px[8] = {lowF4(p0),  lowF4(p1),  lowF4(p2),  lowF4(p3),
+                      highF4(p0), highF4(p1), highF4(p2), highF4(p3)};
+    const int x = 4 * col.x;
+    // Whole bands with a constant count, so that the stores unroll.
+    if (rows == 8) {
+      for (int q = 0; q < 8; ++q) storeF4(o[q] + x, px[q]);
+    } else {
+      for (int q = 0; q < rows; ++q) storeF4(o[q] + x, px[q]);
+    }
   }
 
   // n samples from (sx, sy) on, one at a time, moving both past them.

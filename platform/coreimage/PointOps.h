@@ -74,6 +74,16 @@ inline F8 gatherF8(const float* table, I8 index) {
   return v;
 #endif
 }
+// Each lane, a whole number from 0 to 255, over 255 exactly as unit8() holds it.
+inline F8 unitOf(F8 b) {
+#if defined(__AVX2__) && defined(__FMA__)
+  // The product by 1/255 is a bit off for some; one step of correction rounds all right.
+  const __m256 r = _mm256_set1_ps(1 / 255.0f), q = _mm256_mul_ps(__m256(b), r);
+  return F8(_mm256_fmadd_ps(_mm256_fnmadd_ps(q, _mm256_set1_ps(255.0f), __m256(b)), r, q));
+#else
+  return b / 255.0f;
+#endif
+}
 // Whether every lane of a comparison result is set.
 inline bool allLanes(I8 mask) {
   std::uint64_t w[4];

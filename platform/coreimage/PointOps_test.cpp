@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/coreimage/Filter.h"
+#include "platform/coreimage/PointOps.h"
 #include "platform/coreimage/TestSupport.h"
 
 namespace ci {
@@ -332,6 +333,16 @@ int linearToSrgbByteRef(double linear, double a) {
   const double v = std::clamp(linear / a, 0.0, 1.0);
   const double e = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
   return int(std::lround(std::clamp(e * a, 0.0, 1.0) * 255));
+}
+
+// Every byte over 255, eight lanes at a time, is the float division the 8-bit table holds.
+TEST(PointOpsTest, BytesOverTwoFiftyFiveAreTheTable) {
+  for (int b = 0; b < 256; b += 8) {
+    F8 v;
+    for (int k = 0; k < 8; ++k) v[k] = float(b + k);
+    const F8 got = unitOf(v);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], float(b + k) / 255.0f) << b + k;
+  }
 }
 
 // 8-bit sRGB bitmaps decode to the transfer function's values, opaque rows and rows with some
