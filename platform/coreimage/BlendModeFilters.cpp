@@ -1,6 +1,7 @@
 // The compositing and blend-mode filters: one premultiplied formula each, over the union of
 // the two extents. S is the input (top) image, D the background.
 #include <algorithm>
+#include <limits>
 
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/PointOps.h"
@@ -65,10 +66,24 @@ inline F8 softLight(F8 S, F8 Sa, F8 iSa, F8 D, F8 Da, F8 iDa) {
   return S * (1 - Da) + D * (1 - Sa) + Sa * Da * b;
 }
 
+// safeInverse of a row's alphas block by block, the last one's kept while they repeat (as those
+// of a layer with one opacity, or an opaque one, do), which spares the division.
+class RepeatedInverse {
+ public:
+  F8 operator()(F8 a) {
+    if (!allLanes(a == a_)) a_ = a, inverse_ = safeInverse(a);
+    return inverse_;
+  }
+
+ private:
+  F8 a_ = splat(std::numeric_limits<float>::quiet_NaN()), inverse_{};
+};
+
 void softLightRow(const Row& r) {
-  forBlocks<2>(r, [](const float* const* in, float* o, int) {
+  RepeatedInverse sourceInverse, backgroundInverse;
+  forBlocks<2>(r, [&](const float* const* in, float* o, int) {
     const Planar s = loadPlanar(in[0]), d = loadPlanar(in[1]);
-    const F8 iSa = safeInverse(s.a), iDa = safeInverse(d.a);
+    const F8 iSa = sourceInverse(s.a), iDa = backgroundInverse(d.a);
     storePlanar(o,
                 {softLight(s.r, s.a, iSa, d.r, d.a, iDa), softLight(s.g, s.a, iSa, d.g, d.a, iDa),
                  softLight(s.b, s.a, iSa, d.b, d.a, iDa), s.a + d.a - s.a * d.a});
