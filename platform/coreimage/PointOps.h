@@ -86,9 +86,13 @@ inline F8 unitOf(F8 b) {
 }
 // Whether every lane of a comparison result is set.
 inline bool allLanes(I8 mask) {
+#ifdef __AVX2__
+  return _mm256_movemask_ps(__m256(mask)) == 0xff;  // a comparison sets each lane's sign bit
+#else
   std::uint64_t w[4];
   std::memcpy(w, &mask, sizeof w);
   return (w[0] & w[1] & w[2] & w[3]) == ~std::uint64_t{0};
+#endif
 }
 // 1 / a where a > 0, else 0.
 inline F8 safeInverse(F8 a) {
