@@ -1,7 +1,6 @@
 // The compositing and blend-mode filters: one premultiplied formula each, over the union of
 // the two extents. S is the input (top) image, D the background.
 #include <algorithm>
-#include <limits>
 
 #include "platform/coreimage/BuiltinFilters.h"
 #include "platform/coreimage/PointOps.h"
@@ -65,19 +64,6 @@ inline F8 softLight(F8 S, F8 Sa, F8 iSa, F8 D, F8 Da, F8 iDa) {
   const F8 b = cd + t * (t <= 0 ? cd * (1 - cd) : dd - cd);
   return S * (1 - Da) + D * (1 - Sa) + Sa * Da * b;
 }
-
-// safeInverse of a row's alphas block by block, the last one's kept while they repeat (as those
-// of a layer with one opacity, or an opaque one, do), which spares the division.
-class RepeatedInverse {
- public:
-  F8 operator()(F8 a) {
-    if (!allLanes(a == a_)) a_ = a, inverse_ = safeInverse(a);
-    return inverse_;
-  }
-
- private:
-  F8 a_ = splat(std::numeric_limits<float>::quiet_NaN()), inverse_{};
-};
 
 void softLightRow(const Row& r) {
   RepeatedInverse sourceInverse, backgroundInverse;

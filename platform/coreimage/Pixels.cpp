@@ -280,6 +280,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     // Blocks of 8 pixels: the arithmetic on vectors; with sRGB, blocks that are all opaque in
     // 8 bits take table lookups and the others go pixel by pixel.
     const I8 toPixelOrder{0, 4, 1, 5, 2, 6, 3, 7};
+    RepeatedInverse inverse;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
       const Planar p = loadPlanar(src + 4 * i);
@@ -294,7 +295,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
           for (int j = 0; j < 8; ++j) pixel(src + 4 * (i + j), dst + 4 * (i + j));
           continue;
         }
-        const F8 inv = 1.0f / a;
+        const F8 inv = inverse(a);  // all above 0
         const auto encoded = [&](F8 v) {
           const I8 k =
               __builtin_convertvector(vclamp(v * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8);

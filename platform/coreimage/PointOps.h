@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #ifdef __AVX2__
 #include <immintrin.h>
@@ -99,6 +100,19 @@ inline F8 safeInverse(F8 a) {
   const auto pos = a > 0;
   return pos ? 1.0f / (pos ? a : 1.0f) : 0.0f;
 }
+// safeInverse of a row's alphas block by block, the last one's kept while they repeat (as those
+// of a layer with one opacity, or an opaque one, do), which spares the division.
+class RepeatedInverse {
+ public:
+  F8 operator()(F8 a) {
+    if (!allLanes(a == a_)) a_ = a, inverse_ = safeInverse(a);
+    return inverse_;
+  }
+
+ private:
+  F8 a_ = splat(std::numeric_limits<float>::quiet_NaN()), inverse_{};
+};
+
 // Each pixel's alpha in all four of its lanes (two RGBA pixels per vector).
 inline F8 alphaOf(F8 px) { return __builtin_shuffle(px, I8{3, 3, 3, 3, 7, 7, 7, 7}); }
 // px with each pixel's alpha lane taken from `alpha`.
