@@ -1,6 +1,7 @@
 // Photo renderer speed: a typical edit at preview and full size on 8 threads and on all (CPU is
-// the whole process's, over all threads), the look-up step alone beside FFmpeg's lut3d on the
-// same table exported as a .cube file, and a whole export process beside an FFmpeg chain.
+// the whole process's, over all threads), the look-up step alone (and the video export's) beside
+// FFmpeg's lut3d on the same table exported as a .cube file, and a whole export process beside an
+// FFmpeg chain.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -117,6 +118,23 @@ void BM_LookupStepOneThread(benchmark::State& state) {
   lookupStep(state, *contextOn(state));
   state.counters["s/px"] = benchmark::Counter(
       double(kW * kH), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The video export's look-up on one worker thread: a 1080p frame of 8-bit pixels, each colour
+// rounded to a byte after the look, into BGRA bytes as the encoder takes them.
+void BM_VideoLookupStepOneThread(benchmark::State& state) {
+  constexpr size_t w = 1920, h = 1080;
+  const ci::Image frame = *ciImageOf(*samplePhoto(w, h));
+  const cg::Rect extent{{0, 0}, {double(w), double(h)}};
+  std::vector<uint8_t> out(w * h * 4);
+  const auto context = contextOn(state);
+  for (auto _ : state) {
+    const ci::Image looked = applyVideoLookupTable(frame, *lookupTablePictureName(kLook));
+    context->render(looked, out.data(), w * 4, extent, ci::Format::BGRA8, cg::ColorSpace::sRGB());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["s/px"] = benchmark::Counter(
+      double(w * h), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 using bench::writeCube;
@@ -245,6 +263,7 @@ BENCHMARK(BM_FullTypicalEdit)
     ->UseRealTime();
 BENCHMARK(BM_LookupStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupStepOneThread)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoLookupStepOneThread)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegLut3d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportWholeProcess)
     ->Arg(0)

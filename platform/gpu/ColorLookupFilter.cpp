@@ -183,9 +183,9 @@ class Lookup {
   // One chunk's values between the passes, a float per pixel.
   struct Lanes {
     alignas(32) float r[kChunk], g[kChunk], b[kChunk], a[kChunk];  // encoded colour, alpha
-    alignas(32) float fr[kChunk], w00[kChunk], w10[kChunk], w01[kChunk], w11[kChunk];
-    alignas(32) std::int32_t at[kChunk];   // the cell's first entry
-    alignas(32) float looked[kChunk * 4];  // RGBx per pixel
+    alignas(32) float fr[kChunk], fg[kChunk], fb[kChunk];          // where in the cell
+    alignas(32) std::int32_t at[kChunk];                           // the cell's first entry
+    alignas(32) float looked[kChunk * 4];                          // RGBx per pixel
   };
 
   // From the encoded colour and alpha in l: the look-up, the mix and the working pixels in d.
@@ -203,10 +203,8 @@ class Lookup {
       ib = ib < top ? ib : top;
       const F8 fg = pg - __builtin_convertvector(ig, F8), fb = pb - __builtin_convertvector(ib, F8);
       storeF8(l.fr + i, pr - __builtin_convertvector(ir, F8));
-      storeF8(l.w00 + i, (1.0f - fg) * (1.0f - fb));
-      storeF8(l.w10 + i, fg * (1.0f - fb));
-      storeF8(l.w01 + i, (1.0f - fg) * fb);
-      storeF8(l.w11 + i, fg * fb);
+      storeF8(l.fg + i, fg);
+      storeF8(l.fb + i, fb);
       const I8 at = (ib * n + ig) * n + ir;
       std::memcpy(l.at + i, &at, sizeof at);
     }
@@ -214,12 +212,14 @@ class Lookup {
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
     for (int i = 0; i < count; i += 2) {
       // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed
-      // by the (g, b) weights; then the two pixels' r mix at once.
+      // along g and then b; then the two pixels' r mix at once.
       F8 q[2];
       for (int j = 0; j < 2; ++j) {
         const float* p = lut + std::size_t(l.at[i + j]) * 4;
-        q[j] = loadF8(p) * l.w00[i + j] + loadF8(p + sg) * l.w10[i + j] +
-               loadF8(p + sb) * l.w01[i + j] + loadF8(p + sb + sg) * l.w11[i + j];
+        const float fg = l.fg[i + j], fb = l.fb[i + j];
+        const F8 c0 = loadF8(p), c1 = loadF8(p + sb);
+        const F8 b0 = c0 + (loadF8(p + sg) - c0) * fg, b1 = c1 + (loadF8(p + sb + sg) - c1) * fg;
+        q[j] = b0 + (b1 - b0) * fb;
       }
       const F8 lo = __builtin_shuffle(q[0], q[1], I8{0, 1, 2, 3, 8, 9, 10, 11});
       const F8 hi = __builtin_shuffle(q[0], q[1], I8{4, 5, 6, 7, 12, 13, 14, 15});
@@ -228,17 +228,18 @@ class Lookup {
     }
     const float t = intensity_;
     const F8 zero{};
-    const auto byte = [rounds = roundsToBytes_](F8 v) { return rounds ? nearestByte(v) : v; };
+    const auto decoded = [rounds = roundsToBytes_](F8 v) {
+      return decodeSRGB(rounds ? nearestByte(clamp01(v)) : clamp01(v));
+    };
     for (int i = 0; i < count; i += 8) {
       F8 lr, lg, lb, unused;
       deinterleave(l.looked + i * 4, lr, lg, lb, unused);
       const F8 r = loadF8(l.r + i), g = loadF8(l.g + i), b = loadF8(l.b + i);
       const F8 a = roundsToBytes_ ? nearestByte(clamp01(loadF8(l.a + i))) : loadF8(l.a + i);
       const I8 valid = a > 0.0f;
-      interleave(valid ? decodeSRGB(byte(clamp01(r + (lr - r) * t))) * a : zero,
-                 valid ? decodeSRGB(byte(clamp01(g + (lg - g) * t))) * a : zero,
-                 valid ? decodeSRGB(byte(clamp01(b + (lb - b) * t))) * a : zero, valid ? a : zero,
-                 d + i * 4);
+      interleave(valid ? decoded(r + (lr - r) * t) * a : zero,
+                 valid ? decoded(g + (lg - g) * t) * a : zero,
+                 valid ? decoded(b + (lb - b) * t) * a : zero, valid ? a : zero, d + i * 4);
     }
   }
 
