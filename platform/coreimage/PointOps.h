@@ -58,13 +58,17 @@ inline F4 loadF4(const float* p) {
   return v;
 }
 inline void storeF4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+// The smaller and the larger of a and b; a where they are equal or either is NaN. (The compiler
+// keeps such selects as a compare and a blend; the AVX minimum and maximum are the same select.)
+#ifdef __AVX2__
+inline F8 vmin(F8 a, F8 b) { return (F8)_mm256_min_ps((__m256)b, (__m256)a); }
+inline F8 vmax(F8 a, F8 b) { return (F8)_mm256_max_ps((__m256)b, (__m256)a); }
+#else
 inline F8 vmin(F8 a, F8 b) { return b < a ? b : a; }
 inline F8 vmax(F8 a, F8 b) { return a < b ? b : a; }
+#endif
 // Clamp (lo ≤ hi) that sends NaN to lo.
-inline F8 vclamp(F8 v, F8 lo, F8 hi) {
-  const F8 t = v > lo ? v : lo;
-  return t < hi ? t : hi;
-}
+inline F8 vclamp(F8 v, F8 lo, F8 hi) { return vmin(hi, vmax(lo, v)); }
 // The table entries at eight indices.
 inline F8 gatherF8(const float* table, I8 index) {
 #ifdef __AVX2__

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -343,6 +345,32 @@ TEST(PointOpsTest, BytesOverTwoFiftyFiveAreTheTable) {
     const F8 got = unitOf(v);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], float(b + k) / 255.0f) << b + k;
   }
+}
+
+// The vector minimum, maximum and clamp are the plain selects to the bit, zeros of either sign,
+// infinities and NaN on either side included.
+TEST(PointOpsTest, MinMaxAndClampAreThePlainSelects) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0f + 1e-7f, 1e-40f, kInf, -kInf, kNaN};
+  const auto bits = [](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  const auto lanes = [](float v) { return F8{v, v, v, v, v, v, v, v}; };  // splat adds +0
+  for (float a : values)
+    for (float b : values) {
+      SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b));
+      const F8 lo = vmin(lanes(a), lanes(b)), hi = vmax(lanes(a), lanes(b));
+      EXPECT_EQ(bits(lo[3]), bits(b < a ? b : a));
+      EXPECT_EQ(bits(hi[5]), bits(a < b ? b : a));
+      const float t = a > 0 ? a : 0.0f;
+      EXPECT_EQ(bits(vclamp(lanes(a), F8{}, splat(1))[7]), bits(t < 1 ? t : 1.0f));
+      if (b >= 0) {
+        EXPECT_EQ(bits(vclamp(lanes(a), F8{}, lanes(b))[1]), bits(t < b ? t : b));
+      }
+    }
 }
 
 // 8-bit sRGB bitmaps decode to the transfer function's values, opaque rows and rows with some

@@ -99,7 +99,7 @@ void interleave(F8 r, F8 g, F8 b, F8 a, float* p) {
   p = p * u + 2.27352333f;
   p = p * u + 1.0f;
   const F8 decoded = v <= 0.04045f ? v * (1 / 12.92f) : p;
-  return decoded < 1.0f ? decoded : splat(1);
+  return ci::vmin(splat(1), decoded);
 }
 
 // The table as a cube of N³ RGBA entries (alpha unused), red fastest, then green, then blue.
