@@ -29,7 +29,13 @@ F8 clamp01(F8 v) { return ci::vclamp(v, F8{}, splat(1)); }
 
 // 0…1 to the nearest of the 256 values a byte holds.
 F8 nearestByte(F8 v) {
-  return __builtin_convertvector(__builtin_convertvector(v * 255.0f + 0.5f, I8), F8) * (1.0f / 255);
+  const F8 up = v * 255.0f + 0.5f;
+#ifdef __AVX2__
+  const F8 whole = (F8)_mm256_round_ps((__m256)up, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+  const F8 whole = __builtin_convertvector(__builtin_convertvector(up, I8), F8);
+#endif
+  return whole * (1.0f / 255);
 }
 
 // Eight RGBA pixels, two to a vector, to one vector per channel.

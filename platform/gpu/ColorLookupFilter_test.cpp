@@ -341,6 +341,7 @@ TEST(ColorLookupFilter, RoundingToBytesIsWithinALevelOfTheReadBack) {
       f.intensity = intensity;
       const auto read = context->makeReadBackImage(*f.outputImage(), cg::ColorSpace::sRGB());
       ASSERT_TRUE(read);
+      const auto unrounded = encodedBytes(f.outputImage()->recipe());
       f.roundsToBytes = true;
       const auto want = encodedBytes(*read), got = encodedBytes(f.outputImage()->recipe());
       int apart = 0;
@@ -349,8 +350,9 @@ TEST(ColorLookupFilter, RoundingToBytesIsWithinALevelOfTheReadBack) {
           EXPECT_EQ(got[i], 1.0f) << i;
           continue;
         }
-        // A byte's value, one level from the read-back's at most.
+        // A byte's value, the nearest to the look-up's, one level from the read-back's at most.
         EXPECT_NEAR(got[i], std::round(got[i]), 0.01) << i;
+        EXPECT_LE(std::abs(std::round(got[i]) - unrounded[i]), 0.52f) << i;
         EXPECT_LE(std::abs(std::round(got[i]) - std::round(want[i])), 1.0f) << i;
         apart += std::round(got[i]) != std::round(want[i]);
       }
