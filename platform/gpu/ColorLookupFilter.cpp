@@ -216,6 +216,7 @@ class Lookup {
     }
     const float* lut = cube_->entries();
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
+#pragma GCC unroll 2
     for (int i = 0; i < count; i += 2) {
       // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed
       // along g and then b; then the two pixels' r mix at once.
