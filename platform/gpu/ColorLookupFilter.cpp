@@ -242,7 +242,13 @@ class Lookup {
       F8 lr, lg, lb, unused;
       deinterleave(l.looked + i * 4, lr, lg, lb, unused);
       const F8 r = loadF8(l.r + i), g = loadF8(l.g + i), b = loadF8(l.b + i);
-      const F8 a = roundsToBytes_ ? nearestByte(clamp01(loadF8(l.a + i))) : loadF8(l.a + i);
+      const F8 alpha = loadF8(l.a + i);
+      if (ci::allLanes(alpha == 1.0f)) {  // opaque: nothing to scale or clear
+        interleave(decoded(r + (lr - r) * t), decoded(g + (lg - g) * t), decoded(b + (lb - b) * t),
+                   alpha, d + i * 4);
+        continue;
+      }
+      const F8 a = roundsToBytes_ ? nearestByte(clamp01(alpha)) : alpha;
       const I8 valid = a > 0.0f;
       interleave(valid ? decoded(r + (lr - r) * t) * a : zero,
                  valid ? decoded(g + (lg - g) * t) * a : zero,
