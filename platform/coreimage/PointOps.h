@@ -92,7 +92,7 @@ inline F8 unitOf(F8 b) {
 // Whether every lane of a comparison result is set.
 inline bool allLanes(I8 mask) {
 #ifdef __AVX2__
-  return _mm256_movemask_ps(__m256(mask)) == 0xff;  // a comparison sets each lane's sign bit
+  return _mm256_testc_si256((__m256i)mask, _mm256_set1_epi32(-1));
 #else
   std::uint64_t w[4];
   std::memcpy(w, &mask, sizeof w);

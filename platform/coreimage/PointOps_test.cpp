@@ -373,6 +373,20 @@ TEST(PointOpsTest, MinMaxAndClampAreThePlainSelects) {
     }
 }
 
+// A mask counts as all set only with every bit of every lane set.
+TEST(PointOpsTest, AllLanesNeedsEveryBitOfEveryLane) {
+  const I8 ones = I8{} - 1;
+  EXPECT_TRUE(allLanes(ones));
+  EXPECT_TRUE(allLanes(splat(0.5f) < splat(1)));
+  EXPECT_FALSE(allLanes(I8{}));
+  for (int lane = 0; lane < 8; ++lane)
+    for (std::int32_t v : {0, 0x7fffffff, std::int32_t(0x80000000u), -2}) {
+      I8 mask = ones;
+      mask[lane] = v;
+      EXPECT_FALSE(allLanes(mask)) << "lane " << lane << " " << v;
+    }
+}
+
 // 8-bit sRGB bitmaps decode to the transfer function's values, opaque rows and rows with some
 // transparency alike; without a colour space the bytes over 255 stay as they are.
 TEST(PointOpsTest, EightBitDecodesByTheTransferFunction) {
