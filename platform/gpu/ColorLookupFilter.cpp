@@ -169,8 +169,9 @@ class Lookup {
         return __builtin_convertvector((px >> (8 * index)) & 0xffu, F8);
       };
       // Alpha exactly as decoded elsewhere (a byte over 255); colour needs no such care.
-      const F8 a = ai >= 0 ? channel(ai) / 255.0f : splat(1);
-      if (layout.premultiplied && !ci::allLanes(a == 1.0f)) {
+      const bool opaque = ai < 0 || ci::allLanes((I8)(px >> (8 * ai) & 0xffu) == 0xff);
+      const F8 a = opaque ? splat(1) : channel(ai) / 255.0f;
+      if (layout.premultiplied && !opaque) {
         // Partly transparent premultiplied colour: through the working values instead.
         alignas(32) float decoded[kChunk * 4];
         source.decode(s, decoded, count);
