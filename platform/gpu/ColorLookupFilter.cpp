@@ -304,9 +304,12 @@ class StoredColorLookupNode final : public ci::Node {
       : Node(in->extent(), {}), source_(std::move(source)), lookup_(std::move(lookup)) {}
 
   void render(const ci::Buf& out, const ci::Buf*) const override {
+    // Rows of a frame lie far apart, so each is fetched a few rows ahead.
+    constexpr int kRowsAhead = 3;
     alignas(32) std::uint8_t scratch[Lookup::kChunk * 4];
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-      if (y + 1 < out.rect.maxY()) source_.prefetch(out.rect.x, y + 1, out.rect.w);
+      if (y + kRowsAhead < out.rect.maxY())
+        source_.prefetch(out.rect.x, y + kRowsAhead, out.rect.w);
       float* d = out.row(y);
       const auto pixels = [&](int x, int count) {
         return source_.pixels(out.rect.x + x, y, count, scratch);
