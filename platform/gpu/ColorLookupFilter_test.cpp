@@ -263,6 +263,15 @@ TEST(ColorLookupFilter, MatchesAPlainLookUpOnStored8BitPictures) {
   };
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> byte(0, 255);
+  // The reference reads the picture's working values.
+  const auto expectPlainLookUpOfItsValues = [&](const ci::Image& input) {
+    const auto decoded = ci::test::renderFloats(input, {{0, 0}, {double(w), double(h)}},
+                                                {.workingFormat = ci::Format::RGBAf});
+    std::vector<std::array<float, 4>> pixels(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ci::test::px(decoded, w, x, y);
+    for (float intensity : {1.0f, 0.37f}) expectPlainLookUp(input, pixels, w, h, table, intensity);
+  };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
@@ -276,14 +285,7 @@ TEST(ColorLookupFilter, MatchesAPlainLookUpOnStored8BitPictures) {
       if (stored.alpha >= 0) p[stored.alpha] = std::uint8_t(a);
     }
     const auto picture = cg::Image::make(w, h, w * 4, layout.format, cg::ColorSpace::sRGB(), bytes);
-    const ci::Image input = ci::Image::fromCGImage(picture);
-    // The reference reads the picture's working values.
-    const auto decoded = ci::test::renderFloats(input, {{0, 0}, {double(w), double(h)}},
-                                                {.workingFormat = ci::Format::RGBAf});
-    std::vector<std::array<float, 4>> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ci::test::px(decoded, w, x, y);
-    for (float intensity : {1.0f, 0.37f}) expectPlainLookUp(input, pixels, w, h, table, intensity);
+    expectPlainLookUpOfItsValues(ci::Image::fromCGImage(picture));
   }
   // 4:2:0 planes, read as the bytes they convert to.
   SCOPED_TRACE("4:2:0 planes");
@@ -294,13 +296,7 @@ TEST(ColorLookupFilter, MatchesAPlainLookUpOnStored8BitPictures) {
       for (std::size_t x = 0; x < planar->widthOfPlane(p); ++x)
         planar->baseAddressOfPlane(p)[y * planar->bytesPerRowOfPlane(p) + x] =
             std::uint8_t(p == 0 ? 16 + byte(rng) % 220 : 16 + byte(rng) % 225);
-  const ci::Image input = ci::Image::fromPixelBuffer(*planar);
-  const auto decoded = ci::test::renderFloats(input, {{0, 0}, {double(w), double(h)}},
-                                              {.workingFormat = ci::Format::RGBAf});
-  std::vector<std::array<float, 4>> pixels(std::size_t(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ci::test::px(decoded, w, x, y);
-  for (float intensity : {1.0f, 0.37f}) expectPlainLookUp(input, pixels, w, h, table, intensity);
+  expectPlainLookUpOfItsValues(ci::Image::fromPixelBuffer(*planar));
 }
 
 TEST(ColorLookupFilter, RoundingToBytesIsWithinALevelOfTheReadBack) {
