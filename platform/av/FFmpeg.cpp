@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/Logger.h"
 
@@ -27,6 +29,104 @@ void logMessage(void*, int level, const char* format, va_list args) {
 // No single buffer of a movie's decoding comes near this (an 8K frame's plane is 33 MB); a
 // damaged header that asks for more fails to open instead.
 constexpr size_t kMaxAllocation = size_t(256) << 20;
+
+// What reading a file's stream information found, kept for the next opening of the same
+// unchanged file: an asset, its decoders and its sample readers each open the file, and the
+// reading decodes frames. Only the newest few files are kept.
+struct ProbedStream {
+  Parameters parameters;
+  AVRational rFrameRate{0, 1}, avgFrameRate{0, 1};
+  int64_t startTime = AV_NOPTS_VALUE, duration = AV_NOPTS_VALUE;
+};
+struct Probed {
+  std::filesystem::file_time_type modified;
+  uintmax_t size = 0;
+  int64_t startTime = AV_NOPTS_VALUE, duration = AV_NOPTS_VALUE, bitRate = 0;
+  std::vector<ProbedStream> streams;
+};
+constexpr size_t kProbedFiles = 8;
+
+struct ProbedFiles {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::shared_ptr<const Probed>>> files;  // oldest first
+};
+ProbedFiles& probedFiles() {
+  static auto* files = new ProbedFiles;  // never destroyed: readers may open files at exit
+  return *files;
+}
+
+// The file's size and modification time; false when it has none (not a plain file).
+bool identify(const std::string& path, uintmax_t& size, std::filesystem::file_time_type& modified) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  size = std::filesystem::file_size(path, ec);
+  if (ec) return false;
+  modified = std::filesystem::last_write_time(path, ec);
+  return !ec;
+}
+
+std::shared_ptr<const Probed> probed(const std::string& path, uintmax_t size,
+                                     std::filesystem::file_time_type modified) {
+  ProbedFiles& p = probedFiles();
+  std::lock_guard lock(p.mutex);
+  for (const auto& [file, kept] : p.files)
+    if (file == path) return kept->size == size && kept->modified == modified ? kept : nullptr;
+  return nullptr;
+}
+
+void keepProbed(const std::string& path, const AVFormatContext* in, uintmax_t size,
+                std::filesystem::file_time_type modified) {
+  auto kept = std::make_shared<Probed>();
+  kept->size = size;
+  kept->modified = modified;
+  kept->startTime = in->start_time;
+  kept->duration = in->duration;
+  kept->bitRate = in->bit_rate;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    const AVStream* st = in->streams[i];
+    ProbedStream s;
+    s.parameters.reset(avcodec_parameters_alloc());
+    if (!s.parameters || avcodec_parameters_copy(s.parameters.get(), st->codecpar) < 0) return;
+    s.rFrameRate = st->r_frame_rate;
+    s.avgFrameRate = st->avg_frame_rate;
+    s.startTime = st->start_time;
+    s.duration = st->duration;
+    kept->streams.push_back(std::move(s));
+  }
+  ProbedFiles& p = probedFiles();
+  std::lock_guard lock(p.mutex);
+  std::erase_if(p.files, [&](const auto& f) { return f.first == path; });
+  if (p.files.size() == kProbedFiles) p.files.erase(p.files.begin());
+  p.files.emplace_back(path, std::move(kept));
+}
+
+// Gives a freshly opened file what an earlier reading of its stream information found; false,
+// before changing anything, when its header does not describe the same streams.
+bool restoreProbed(AVFormatContext* in, const Probed& kept) {
+  if (kept.streams.size() != in->nb_streams) return false;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    const AVCodecParameters* found = kept.streams[i].parameters.get();
+    const AVCodecParameters* header = in->streams[i]->codecpar;
+    if (found->codec_type != header->codec_type || found->codec_id != header->codec_id ||
+        (header->width && header->width != found->width) ||
+        (header->height && header->height != found->height) ||
+        header->extradata_size != found->extradata_size)
+      return false;
+  }
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* st = in->streams[i];
+    const ProbedStream& s = kept.streams[i];
+    if (avcodec_parameters_copy(st->codecpar, s.parameters.get()) < 0) return false;
+    st->r_frame_rate = s.rFrameRate;
+    st->avg_frame_rate = s.avgFrameRate;
+    st->start_time = s.startTime;
+    st->duration = s.duration;
+  }
+  in->start_time = kept.startTime;
+  in->duration = kept.duration;
+  in->bit_rate = kept.bitRate;
+  return true;
+}
 
 }  // namespace
 
@@ -77,6 +177,11 @@ Input openInput(const std::string& path, const char* format) {
   const AVInputFormat* input = format ? av_find_input_format(format) : nullptr;
   if (format && !input)
     throw AVError(AVErrorCode::deviceNotConnected, "open \"" + path + "\": no " + format + " input");
+  // Devices are read afresh each time; files while unchanged reuse what was found. The file
+  // is looked at before it opens, so one changed meanwhile is not kept under its new state.
+  uintmax_t size = 0;
+  std::filesystem::file_time_type modified;
+  const bool file = !format && identify(path, size, modified);
   int r = avformat_open_input(&raw, path.c_str(), input, nullptr);
   if (r < 0) {
     const AVErrorCode code = r == AVERROR_INVALIDDATA ? AVErrorCode::fileFormatNotRecognized
@@ -84,8 +189,12 @@ Input openInput(const std::string& path, const char* format) {
     throw error(r, code, "open \"" + path + "\"");
   }
   Input in(raw);
+  if (file)
+    if (const auto kept = probed(path, size, modified); kept && restoreProbed(in.get(), *kept))
+      return in;
   r = avformat_find_stream_info(in.get(), nullptr);
   if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "read \"" + path + "\"");
+  if (file) keepProbed(path, in.get(), size, modified);
   return in;
 }
 

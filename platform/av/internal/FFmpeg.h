@@ -64,7 +64,8 @@ std::string errorText(int err);
 AVError error(int err, AVErrorCode code, const std::string& operation);
 
 // Opens a media file (or a device, given its input format) and reads its stream
-// information; throws AVError.
+// information, or takes what reading it found the last time while the file is unchanged;
+// throws AVError.
 Input openInput(const std::string& path, const char* format = nullptr);
 
 inline Time toTime(int64_t ts, AVRational tb) {
