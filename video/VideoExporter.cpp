@@ -291,6 +291,9 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
     return fail(failure(error, error ? errorText(error) : std::string("start failed")));
   }
   writer->startSessionAtSourceTime(e->start);
+  // While the first frames decode.
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
+      ->async([own, size = composition->renderSize()] { prepareFrames(*own, size); });
   progress(0.0f);
 
   e->task = std::make_shared<Task>(reader, writer);

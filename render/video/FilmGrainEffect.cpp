@@ -78,21 +78,26 @@ double VideoGrainEffect::grainUnit(double width, float scale) {
   return full > 1000 ? full / 800 * s : s;
 }
 
+std::optional<ci::Image> VideoGrainEffect::base(const CacheKey& key) {
+  std::lock_guard lock(mutex_);
+  if (cacheKey_ != key) {
+    cachedBase_ = makeBase(key.size, key.color, key.extent, key.renderScale);
+    cacheKey_ = key;
+  }
+  return cachedBase_;
+}
+
+void VideoGrainEffect::prepare(const cg::Rect& extent, const VideoEffectValues& v) {
+  if (v.grainAmount > 0 && !extent.isEmpty() && !extent.isInfinite())
+    base({v.grainSize, v.grainColor, extent, 1.0f});
+}
+
 ci::Image VideoGrainEffect::apply(const ci::Image& image, std::uint64_t seed, av::Time,
                                   const VideoEffectValues& v) {
   const cg::Rect e = image.extent();
   if (!(v.grainAmount > 0) || e.isEmpty() || e.isInfinite()) return image;
   const float s = RenderContext::currentScale();
-  const CacheKey key{v.grainSize, v.grainColor, e, s};
-  std::optional<ci::Image> base;
-  {
-    std::lock_guard lock(mutex_);
-    if (cacheKey_ != key) {
-      cachedBase_ = makeBase(v.grainSize, v.grainColor, e, s);
-      cacheKey_ = key;
-    }
-    base = cachedBase_;
-  }
+  const std::optional<ci::Image> base = this->base({v.grainSize, v.grainColor, e, s});
   if (!base) return image;
 
   const auto u = placementNumbers(seed);

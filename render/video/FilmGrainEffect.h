@@ -23,6 +23,8 @@ class VideoGrainEffect final : public VideoEffect {
   // The grain unit of a frame `width` pixels wide at render scale `scale`.
   static double grainUnit(double width, float scale);
 
+  void prepare(const cg::Rect& extent, const VideoEffectValues& values) override;
+
  private:
   struct CacheKey {
     int size = 0, color = 0;
@@ -30,6 +32,9 @@ class VideoGrainEffect final : public VideoEffect {
     float renderScale = 1;
     friend bool operator==(const CacheKey&, const CacheKey&) = default;
   };
+  // The grain picture of `key`, made unless it is the one kept.
+  std::optional<ci::Image> base(const CacheKey& key);
+
   std::mutex mutex_;  // guards the cache; one composition at a time is expected
   std::optional<CacheKey> cacheKey_;
   std::optional<ci::Image> cachedBase_;

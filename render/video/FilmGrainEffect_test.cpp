@@ -49,6 +49,12 @@ TEST(VideoGrainEffect, SameSeedSamePictureOtherSeedOther) {
     EXPECT_EQ(ci::test::maxDiff(one, renderFloats(effect.apply(grey(24, 16), 5, v), r)), 0);
     EXPECT_GT(ci::test::maxDiff(one, renderFloats(effect.apply(grey(24, 16), 6, v), r)), 1.0f / 255);
     EXPECT_GT(ci::test::maxDiff(one, renderFloats(grey(24, 16), r)), 1.0f / 255);
+    // Made ahead for these frames, or for others, the grain is the same.
+    for (const cg::Rect ahead : {r, cg::Rect(0, 0, 32, 16)}) {
+      VideoGrainEffect prepared;
+      prepared.prepare(ahead, v);
+      EXPECT_EQ(ci::test::maxDiff(one, renderFloats(prepared.apply(grey(24, 16), 5, v), r)), 0);
+    }
   }
 }
 

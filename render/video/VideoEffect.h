@@ -92,6 +92,9 @@ class VideoEffect {
   // A composition frame: its seed and composition time.
   virtual ci::Image apply(const ci::Image& image, std::uint64_t seed, av::Time time,
                           const VideoEffectValues& values) = 0;
+  // Makes ahead what full-size frames of `extent` share, so that the first of them does not
+  // wait for it; nothing for most effects.
+  virtual void prepare(const cg::Rect& /*extent*/, const VideoEffectValues& /*values*/) {}
 };
 
 }  // namespace mirvok

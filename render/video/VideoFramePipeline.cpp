@@ -183,6 +183,16 @@ ci::Image renderFrame(const ci::Image& source, av::Time time, const FrameContext
   return image;
 }
 
+void prepareFrames(const FilterHolder& holder, cg::Size size) {
+  const std::shared_ptr<const FrameSettings> s = holder.snapshot();
+  if (s->showOriginal) return;
+  VideoEffectValues values = s->values;
+  values.overlayLook = s->current;
+  values.overlayLookIntensity = s->intensity;
+  const cg::Rect extent(0, 0, size.width, size.height);
+  for (const auto& effect : s->effects) effect->prepare(extent, values);
+}
+
 std::shared_ptr<av::VideoComposition> makeVideoComposition(const av::AssetRef& asset,
                                                            std::shared_ptr<FilterHolder> holder,
                                                            std::shared_ptr<ci::Context> context) {

@@ -60,6 +60,10 @@ ci::Image blendFrames(const std::vector<ci::Image>& images);
 // The edited frame of `source` at `time`, from one snapshot of the holder.
 ci::Image renderFrame(const ci::Image& source, av::Time time, const FrameContext& frame);
 
+// Makes ahead what the holder's effects share between full-size frames of `size`, such as the
+// grain picture, which the first frame would otherwise wait for.
+void prepareFrames(const FilterHolder& holder, cg::Size size);
+
 // The composition that passes every frame of `asset` through the holder's settings, read on each
 // frame; without `context` the shared render context renders.
 std::shared_ptr<av::VideoComposition> makeVideoComposition(const av::AssetRef& asset,
