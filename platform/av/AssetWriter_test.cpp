@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -288,22 +289,46 @@ std::vector<std::shared_ptr<cg::PixelBuffer>> composedFrames(const AssetRef& ass
 
 TEST(CompositionOutput, FourTwoZeroFramesOfFourTwoZeroPicturesAreTheirBgraFramesConverted) {
   // BT.709 pictures are composed from their own planes, others through BGRA; either way each
-  // frame is within rounding of its BGRA frame converted to 4:2:0 (the decoder's fast BGRA
-  // conversion of widths of whole vectors rounds to a few levels).
+  // frame is of the oriented, square-pixel size and within rounding of its BGRA frame converted
+  // to 4:2:0 (the decoder's fast BGRA conversion of widths of whole vectors rounds to a few
+  // levels).
   test::TempDir dir;
-  for (const bool bt709 : {true, false}) {
-    SCOPED_TRACE(bt709 ? "BT.709" : "BT.601");
-    const std::string path = dir.file(bt709 ? "709.mov" : "601.mov");
-    ASSERT_TRUE(test::lavfiClip(
-        path, 0.5, "96x64",
-        bt709 ? "setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709" : ""));
+  const std::string bt709 = "setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709";
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+    bool planar;
+    size_t width, height;
+  } cases[] = {
+      {"BT.709", [&](const std::string& p) { return test::lavfiClip(p, 0.5, "96x64", bt709); },
+       true, 96, 64},
+      {"BT.601", [](const std::string& p) { return test::lavfiClip(p, 0.5, "96x64"); }, false, 96,
+       64},
+      {"BT.709 wide pixels",
+       [&](const std::string& p) {
+         return test::lavfiClip(p, 0.5, "96x64", bt709 + ",setsar=4/3");
+       },
+       true, 128, 64},
+      {"BT.709 turned",
+       [](const std::string& p) {
+         test::ClipOptions clip;
+         clip.frames = 15;
+         clip.transform = {0, 1, -1, 0, 48, 0};
+         return test::writeClip(p, clip) == AssetWriter::Status::completed;
+       },
+       true, 48, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string(c.name) + ".mov");
+    ASSERT_TRUE(c.make(path));
     const AssetRef asset = Asset::make(fnd::URL::fileURL(path));
     const auto track = asset->tracksWithMediaType(MediaType::video).at(0);
     TrackFrameSource source(track, true);
     source.seek(Time::zero());
     const auto first = source.next();
     ASSERT_TRUE(first && first->image);
-    EXPECT_EQ(first->image->isPlanar(), bt709);
+    EXPECT_EQ(first->image->isPlanar(), c.planar);
 
     const auto bgra = composedFrames(asset, cg::PixelBuffer::Format::BGRA32);
     const auto planar = composedFrames(asset, cg::PixelBuffer::Format::YCbCr420Planar);
@@ -312,6 +337,10 @@ TEST(CompositionOutput, FourTwoZeroFramesOfFourTwoZeroPicturesAreTheirBgraFrames
     int worst = 0;
     for (size_t i = 0; i < planar.size(); ++i) {
       const cg::PixelBuffer& b = *bgra[i];
+      ASSERT_EQ(b.width(), c.width);
+      ASSERT_EQ(b.height(), c.height);
+      ASSERT_EQ(planar[i]->width(), c.width);
+      ASSERT_EQ(planar[i]->height(), c.height);
       auto converted =
           cg::PixelBuffer::make(b.width(), b.height(), cg::PixelBuffer::Format::YCbCr420Planar);
       cg::bgraToYuv420(
@@ -328,7 +357,7 @@ TEST(CompositionOutput, FourTwoZeroFramesOfFourTwoZeroPicturesAreTheirBgraFrames
             worst = std::max(worst, std::abs(at(*planar[i]) - at(*converted)));
           }
     }
-    EXPECT_LE(worst, bt709 ? 3 : 0);
+    EXPECT_LE(worst, c.planar ? 3 : 0);
   }
 }
 

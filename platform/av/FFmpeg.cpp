@@ -1,9 +1,11 @@
 #include "platform/av/internal/FFmpeg.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Logger.h"
@@ -38,9 +40,13 @@ struct ProbedStream {
   AVRational rFrameRate{0, 1}, avgFrameRate{0, 1};
   int64_t startTime = AV_NOPTS_VALUE, duration = AV_NOPTS_VALUE;
 };
+// A plain file's size and modification time.
+struct FileState {
+  int64_t size = 0, modifiedNs = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
 struct Probed {
-  std::filesystem::file_time_type modified;
-  uintmax_t size = 0;
+  FileState file;
   int64_t startTime = AV_NOPTS_VALUE, duration = AV_NOPTS_VALUE, bitRate = 0;
   std::vector<ProbedStream> streams;
 };
@@ -55,30 +61,25 @@ ProbedFiles& probedFiles() {
   return *files;
 }
 
-// The file's size and modification time; false when it has none (not a plain file).
-bool identify(const std::string& path, uintmax_t& size, std::filesystem::file_time_type& modified) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  size = std::filesystem::file_size(path, ec);
-  if (ec) return false;
-  modified = std::filesystem::last_write_time(path, ec);
-  return !ec;
+// Nothing for what is no plain file.
+std::optional<FileState> stateOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileState{int64_t(st.st_size),
+                   int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-std::shared_ptr<const Probed> probed(const std::string& path, uintmax_t size,
-                                     std::filesystem::file_time_type modified) {
+std::shared_ptr<const Probed> probed(const std::string& path, const FileState& state) {
   ProbedFiles& p = probedFiles();
   std::lock_guard lock(p.mutex);
   for (const auto& [file, kept] : p.files)
-    if (file == path) return kept->size == size && kept->modified == modified ? kept : nullptr;
+    if (file == path) return kept->file == state ? kept : nullptr;
   return nullptr;
 }
 
-void keepProbed(const std::string& path, const AVFormatContext* in, uintmax_t size,
-                std::filesystem::file_time_type modified) {
+void keepProbed(const std::string& path, const AVFormatContext* in, const FileState& state) {
   auto kept = std::make_shared<Probed>();
-  kept->size = size;
-  kept->modified = modified;
+  kept->file = state;
   kept->startTime = in->start_time;
   kept->duration = in->duration;
   kept->bitRate = in->bit_rate;
@@ -179,9 +180,7 @@ Input openInput(const std::string& path, const char* format) {
     throw AVError(AVErrorCode::deviceNotConnected, "open \"" + path + "\": no " + format + " input");
   // Devices are read afresh each time; files while unchanged reuse what was found. The file
   // is looked at before it opens, so one changed meanwhile is not kept under its new state.
-  uintmax_t size = 0;
-  std::filesystem::file_time_type modified;
-  const bool file = !format && identify(path, size, modified);
+  const std::optional<FileState> file = format ? std::nullopt : stateOf(path);
   int r = avformat_open_input(&raw, path.c_str(), input, nullptr);
   if (r < 0) {
     const AVErrorCode code = r == AVERROR_INVALIDDATA ? AVErrorCode::fileFormatNotRecognized
@@ -190,11 +189,10 @@ Input openInput(const std::string& path, const char* format) {
   }
   Input in(raw);
   if (file)
-    if (const auto kept = probed(path, size, modified); kept && restoreProbed(in.get(), *kept))
-      return in;
+    if (const auto kept = probed(path, *file); kept && restoreProbed(in.get(), *kept)) return in;
   r = avformat_find_stream_info(in.get(), nullptr);
   if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "read \"" + path + "\"");
-  if (file) keepProbed(path, in.get(), size, modified);
+  if (file) keepProbed(path, in.get(), *file);
   return in;
 }
 

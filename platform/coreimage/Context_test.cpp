@@ -234,7 +234,9 @@ TEST(ContextTest, PixelBuffersAndCGImagesRoundTrip) {
 TEST(ContextTest, AFourTwoZeroBufferHoldsItsBgraRenderConverted) {
   // Tiles that split the picture unevenly, and odd sizes, whose last chroma samples cover one
   // column or row: every plane matches converting the whole BGRA render at once.
-  const struct { int w, h, tile; } cases[] = {{61, 47, 16}, {130, 96, 23}, {2, 2, 128}, {37, 5, 7}};
+  const struct {
+    int w, h, tile;
+  } cases[] = {{61, 47, 16}, {130, 96, 23}, {2, 2, 128}, {37, 5, 7}, {1, 1, 128}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in tiles of " << c.tile);
     const Image g =

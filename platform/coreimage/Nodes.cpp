@@ -488,9 +488,9 @@ void StoredSRGB8::prefetch(int x, int y, int n) const {
 }
 
 void StoredSRGB8::decode(const std::uint8_t* src, float* dst, int n) const {
-  static const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
-  decodeRow(layout(), src, planar_ ? srgb : static_cast<const BitmapNode&>(*node_).encoding(), dst,
-            n);
+  decodeRow(layout(), src,
+            planar_ ? YCbCr420Node::encoding() : static_cast<const BitmapNode&>(*node_).encoding(),
+            dst, n);
 }
 
 NodePtr makeYCbCr420Node(const cg::PixelBuffer& buffer) {

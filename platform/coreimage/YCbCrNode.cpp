@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/coreimage/Pixels.h"
 #include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/YuvConversion.h"
 
@@ -22,6 +21,11 @@ const cg::PixelLayout& YCbCr420Node::layout() {
   return l;
 }
 
+const Encoding& YCbCr420Node::encoding() {
+  static const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
+  return srgb;
+}
+
 const std::uint8_t* YCbCr420Node::row(std::size_t plane, int y) const {
   const int fromTop = height_ - 1 - y;
   return planes_[plane] +
@@ -39,7 +43,6 @@ void YCbCr420Node::prefetch(int x, int y, int n) const {
 }
 
 void YCbCr420Node::render(const Buf& out, const Buf*) const {
-  static const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
   constexpr int kRun = 64;
   alignas(32) std::uint8_t bgra[kRun * 4];
   for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
@@ -48,7 +51,7 @@ void YCbCr420Node::render(const Buf& out, const Buf*) const {
     for (int x = 0; x < out.rect.w; x += kRun) {
       const int n = std::min(kRun, out.rect.w - x);
       bgraPixels(out.rect.x + x, y, n, bgra);
-      decodeRow(layout(), bgra, srgb, o + 4 * x, n);
+      decodeRow(layout(), bgra, encoding(), o + 4 * x, n);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/coreimage/Node.h"
+#include "platform/coreimage/Pixels.h"
 #include "platform/graphics/PixelFormat.h"
 
 namespace ci {
@@ -21,8 +22,9 @@ class YCbCr420Node final : public Node {
                int width, int height);
   void render(const Buf& out, const Buf*) const override;
 
-  // The layout of the pixels bgraPixels gives.
+  // The layout of the pixels bgraPixels gives, and their encoding (sRGB).
   static const cg::PixelLayout& layout();
+  static const Encoding& encoding();
   // Pixels (x, y) to (x + n - 1, y) as BGRA bytes; y counts from the bottom.
   void bgraPixels(int x, int y, int n, std::uint8_t* bgra) const;
   // Fetches row y's planes from column x for n pixels ahead of reading them.
