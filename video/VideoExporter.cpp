@@ -204,6 +204,9 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
   const av::AssetTrackRef audioTrack = audioTracks.empty() ? nullptr : audioTracks.front();
   const bool hevc = !isH264(videoTrack);
   const auto composition = makeVideoComposition(asset, own, RenderContext::videoContext());
+  // While the reader and the writer open and the first frames decode.
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
+      ->async([own, size = composition->renderSize()] { prepareFrames(*own, size); });
 
   auto e = std::make_shared<Export>();
   e->file = movie;
@@ -291,9 +294,6 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
     return fail(failure(error, error ? errorText(error) : std::string("start failed")));
   }
   writer->startSessionAtSourceTime(e->start);
-  // While the first frames decode.
-  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
-      ->async([own, size = composition->renderSize()] { prepareFrames(*own, size); });
   progress(0.0f);
 
   e->task = std::make_shared<Task>(reader, writer);
