@@ -82,6 +82,14 @@ Reduced reduceFrameRate(const ci::Image& source, av::Time time, const FrameSetti
   return {std::nullopt, base, bucket, true};
 }
 
+// What the effects read of a snapshot: its values and the look they may overlay.
+VideoEffectValues effectValues(const FrameSettings& s) {
+  VideoEffectValues values = s.values;
+  values.overlayLook = s.current;
+  values.overlayLookIntensity = s.intensity;
+  return values;
+}
+
 }  // namespace
 
 std::optional<cg::Size> clampedPreviewSize(const std::optional<cg::Size>& preview,
@@ -169,9 +177,7 @@ ci::Image renderFrame(const ci::Image& source, av::Time time, const FrameContext
     const std::uint64_t seed = s.pinnedFrameSeed && preview
                                    ? *s.pinnedFrameSeed
                                    : static_cast<std::uint64_t>(time.value());
-    VideoEffectValues values = s.values;
-    values.overlayLook = s.current;
-    values.overlayLookIntensity = s.intensity;
+    const VideoEffectValues values = effectValues(s);
     RenderContext::setCurrentScale(g);
     for (const auto& effect : s.effects) image = effect->apply(image, seed, time, values).cropped(e);
     RenderContext::setCurrentScale(1.0f);
@@ -186,9 +192,7 @@ ci::Image renderFrame(const ci::Image& source, av::Time time, const FrameContext
 void prepareFrames(const FilterHolder& holder, cg::Size size) {
   const std::shared_ptr<const FrameSettings> s = holder.snapshot();
   if (s->showOriginal) return;
-  VideoEffectValues values = s->values;
-  values.overlayLook = s->current;
-  values.overlayLookIntensity = s->intensity;
+  const VideoEffectValues values = effectValues(*s);
   const cg::Rect extent(0, 0, size.width, size.height);
   for (const auto& effect : s->effects) effect->prepare(extent, values);
 }
