@@ -1,5 +1,6 @@
 # make run: install, build, seed the catalog on first start, start mirvok.
-# make test: install, build with sanitizers, run every test.
+# make test: install, build with sanitizers and as make run builds, run every test in both builds.
+# make memcheck: the tests that hand memory to C libraries, under valgrind (see the README).
 # make bench: release build, run the benchmarks.
 # make tsan: install, build with ThreadSanitizer, run the threaded folders' tests and the flows.
 # make fuzz: clang build of the fuzz targets, each run for FUZZ_SECONDS (see the README).
@@ -7,7 +8,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test tsan bench fuzz deps build-release build-test clean
+.PHONY: run test tsan memcheck bench fuzz deps build-release build-test clean
 
 deps:
 	@bash scripts/install-deps
@@ -24,23 +25,31 @@ build-test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
-test: build-test
-	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --timeout 900 -j $(JOBS) $(CTEST_RETRY)
-
-# A test that fails is run once more and counts as failed only when it fails again; its first
-# output stays in the log.
-CTEST_RETRY := --repeat until-pass:2
+# The sanitizer build ends pixel storage at guard pages, so a library's store past a buffer
+# stops its test there; the build make run starts runs with the C library's heap checks, which
+# fill what is allocated and freed.
+test: build-test build-release
+	cd build/test && MIRVOK_GUARD_PAGES=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure --timeout 900 -j $(JOBS)
+	cd build/release && LD_PRELOAD=libc_malloc_debug.so.0 GLIBC_TUNABLES=glibc.malloc.check=3 \
+	  MALLOC_PERTURB_=165 ctest --output-on-failure --timeout 900 -j $(JOBS)
 
 # A race halts its test; scripts/tsan.supp silences races inside third-party libraries only.
 TSAN_CTEST := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
-  suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure --timeout 900 -j $(JOBS) \
-  $(CTEST_RETRY)
+  suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure --timeout 900 -j $(JOBS)
 
 tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target tsan_tests
 	cd build/tsan && $(TSAN_CTEST) -L '^tsan$$' && $(TSAN_CTEST) -L '^tsan-app$$' -R Flow
+
+# valgrind decodes no AVX-512, so this build stops at AVX2.
+MEMCHECK_TESTS := mirvok_av_tests mirvok_graphics_tests mirvok_video_tests mirvok_app_startup_tests
+
+memcheck: deps
+	cmake -S . -B build/memcheck $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOK_CPU_LEVELS=v3
+	cmake --build build/memcheck -j $(JOBS) --target $(MEMCHECK_TESTS)
+	bash scripts/memcheck build/memcheck $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMIRVOK_BENCH=ON

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Runs one test process in a home of its own under the binary's MIRVOK_HOME, so tests of one
 # binary that ctest runs side by side never share settings, stores or files; the home goes
-# when the process ends.
+# when the process ends. MIRVOK_TEST_LAUNCHER, when set, is the command the test runs under
+# (make memcheck's valgrind).
 base=${MIRVOK_HOME:-${TMPDIR:-/tmp}}
 mkdir -p "$base" || exit 1
 home=$(mktemp -d "$base/run.XXXXXX") || exit 1
-MIRVOK_HOME=$home MIRVOK_PHOTOS=$home/Pictures "$@"
+# shellcheck disable=SC2086 # the launcher is a command with its arguments
+MIRVOK_HOME=$home MIRVOK_PHOTOS=$home/Pictures $MIRVOK_TEST_LAUNCHER "$@"
 status=$?
 rm -rf "$home"
 exit $status

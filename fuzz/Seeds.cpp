@@ -258,7 +258,7 @@ void videoSeeds(SeedFolder& out, const fs::path& scratch) {
   h264.frames = 3;
   av::test::ClipOptions hevc = h264;
   hevc.codec = av::kVideoCodecTypeHEVC;
-  hevc.width = 32;
+  hevc.width = 64;  // x265 stores past its own lookahead buffers for frames narrower than that
   hevc.frames = 2;
   hevc.transform = {0, 1, -1, 0, 16, 0};
   hevc.metadata = {{av::kMetadataKeySpaceQuickTimeMetadata,

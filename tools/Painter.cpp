@@ -131,6 +131,11 @@ void Painter::scale(double sx, double sy) { cairo_scale(impl_->cr, sx, sy); }
 void Painter::image(const Raster& r, double x, double y, double s) {
   if (r.channels != 4) throw fnd::Error("Painter::image: needs RGBA");
   cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
+  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(src);
+    throw fnd::Error("Painter::image: cannot make a surface of " + std::to_string(r.width) + "x" +
+                     std::to_string(r.height));
+  }
   cairo_surface_flush(src);
   unsigned char* data = cairo_image_surface_get_data(src);
   int stride = cairo_image_surface_get_stride(src);

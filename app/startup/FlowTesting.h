@@ -69,6 +69,13 @@ inline fs::path landscapeClip(const fs::path& file) {
   EXPECT_TRUE(av::test::lavfiClip(file.string(), 1.5, "320x180"));
   return file;
 }
+// 360 × 640 H.264 and AAC, a second and a half, as messaging apps send them: a width that is
+// 8 more than a multiple of 16, where FFmpeg's converter stores past the row.
+inline fs::path messagingClip(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(av::test::lavfiClip(file.string(), 1.5, "360x640"));
+  return file;
+}
 // 1280 × 720 H.264 and AAC, six seconds.
 inline fs::path hdClip(const fs::path& file) {
   fs::create_directories(file.parent_path());

@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     Clips, VideoFlow,
     ::testing::Values(Clip{"landscape", testing::media::landscapeClip, {320, 180}},
                       Clip{"portrait", testing::media::portraitClip, {240, 320}},
+                      Clip{"messaging", testing::media::messagingClip, {360, 640}},
                       Clip{"hd", testing::media::hdClip, {1280, 720}},
                       Clip{"widePixels", testing::media::widePixelClip, {426, 240}}),
     clipName);

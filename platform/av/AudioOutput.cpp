@@ -52,6 +52,10 @@ std::unique_ptr<AudioOutput> AudioOutput::make(const AssetRef& asset) {
     out->segment_ = segment->target;
     out->input_ = ff::openInput(segment->sourcePath);
     out->streamIndex_ = segment->sourceTrackID - 1;
+    // The file may have changed since the asset read it.
+    if (out->streamIndex_ < 0 || unsigned(out->streamIndex_) >= out->input_->nb_streams ||
+        out->input_->streams[out->streamIndex_]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+      return nullptr;
     AVStream* st = out->input_->streams[out->streamIndex_];
     for (unsigned i = 0; i < out->input_->nb_streams; ++i)
       if (int(i) != out->streamIndex_) out->input_->streams[i]->discard = AVDISCARD_ALL;
@@ -62,15 +66,9 @@ std::unique_ptr<AudioOutput> AudioOutput::make(const AssetRef& asset) {
         avcodec_open2(out->codec_.get(), decoder, nullptr) < 0)
       return nullptr;
     out->codec_->pkt_timebase = st->time_base;
-    SwrContext* swr = nullptr;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate, &out->codec_->ch_layout,
-                            out->codec_->sample_fmt, out->codec_->sample_rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0) {
-      swr_free(&swr);
+    if (!out->resampleFrom(out->codec_->ch_layout, out->codec_->sample_fmt,
+                           out->codec_->sample_rate))
       return nullptr;
-    }
-    out->swr_.reset(swr);
     out->packet_ = ff::makePacket();
     out->frame_ = ff::makeFrame();
   } catch (const fnd::Error& e) {
@@ -92,6 +90,7 @@ std::unique_ptr<AudioOutput> AudioOutput::make(const AssetRef& asset) {
 
 AudioOutput::~AudioOutput() {
   if (device_) SDL_CloseAudioDevice(device_);
+  av_channel_layout_uninit(&swrLayout_);
 }
 
 void AudioOutput::start(const Time& t) {
@@ -147,12 +146,42 @@ bool AudioOutput::decodeSome() {
     av_frame_unref(frame_.get());
     return true;
   }
-  std::vector<uint8_t> pcm(size_t(swr_get_out_samples(swr_.get(), frame_->nb_samples)) * kChannels * 2);
+  // A stream may change its channels, sample format or rate between frames.
+  const int samples = resampleFrom(frame_->ch_layout, frame_->format, frame_->sample_rate)
+                          ? swr_get_out_samples(swr_.get(), frame_->nb_samples)
+                          : -1;
+  if (samples < 0) {
+    av_frame_unref(frame_.get());
+    ended_ = true;
+    return false;
+  }
+  std::vector<uint8_t> pcm(size_t(samples) * kChannels * 2);
   uint8_t* outData[1] = {pcm.data()};
   const int n = swr_convert(swr_.get(), outData, int(pcm.size() / (kChannels * 2)),
                             const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
   av_frame_unref(frame_.get());
   if (n > 0) SDL_QueueAudio(device_, pcm.data(), uint32_t(n * kChannels * 2));
+  return true;
+}
+
+bool AudioOutput::resampleFrom(const AVChannelLayout& layout, int format, int rate) {
+  if (swr_ && format == swrFormat_ && rate == swrRate_ &&
+      av_channel_layout_compare(&layout, &swrLayout_) == 0)
+    return true;
+  swr_.reset();
+  av_channel_layout_uninit(&swrLayout_);
+  SwrContext* swr = nullptr;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  // FFmpeg 5 takes the layouts without const; it only reads them.
+  if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate,
+                          const_cast<AVChannelLayout*>(&layout), AVSampleFormat(format), rate, 0,
+                          nullptr) < 0 ||
+      swr_init(swr) < 0 || av_channel_layout_copy(&swrLayout_, &layout) < 0) {
+    swr_free(&swr);
+    return false;
+  }
+  swr_.reset(swr);
+  swrFormat_ = format, swrRate_ = rate;
   return true;
 }
 

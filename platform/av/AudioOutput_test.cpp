@@ -1,6 +1,7 @@
 #include "platform/av/internal/AudioOutput.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,14 @@ TEST(AudioOutput, QueuesTheTrackFromTheStartPointAndStops) {
   const std::string mute = dir.file("silent.mov");
   ASSERT_EQ(test::writeClip(mute, silent), AssetWriter::Status::completed);
   EXPECT_EQ(AudioOutput::make(Asset::make(fnd::URL::fileURL(mute))), nullptr);
+
+  // A file replaced since its asset was read no longer has the sound track the asset names.
+  const std::string replaced = dir.file("replaced.mov");
+  ASSERT_TRUE(test::lavfiClip(replaced, 2));
+  const auto asset = Asset::make(fnd::URL::fileURL(replaced));
+  ASSERT_FALSE(asset->tracksWithMediaType(MediaType::audio).empty());
+  std::filesystem::copy_file(mute, replaced, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(AudioOutput::make(asset), nullptr);
 }
 
 }  // namespace

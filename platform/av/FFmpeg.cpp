@@ -181,7 +181,11 @@ Input openInput(const std::string& path, const char* format) {
   // Devices are read afresh each time; files while unchanged reuse what was found. The file
   // is looked at before it opens, so one changed meanwhile is not kept under its new state.
   const std::optional<FileState> file = format ? std::nullopt : stateOf(path);
-  int r = avformat_open_input(&raw, path.c_str(), input, nullptr);
+  // A file is read as a file: a playlist inside it opens no network address or other protocol.
+  AVDictionary* options = nullptr;
+  if (!format) av_dict_set(&options, "protocol_whitelist", "file", 0);
+  int r = avformat_open_input(&raw, path.c_str(), input, &options);
+  av_dict_free(&options);
   if (r < 0) {
     const AVErrorCode code = r == AVERROR_INVALIDDATA ? AVErrorCode::fileFormatNotRecognized
                                                       : AVErrorCode::fileFailedToParse;

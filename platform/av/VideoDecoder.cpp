@@ -240,7 +240,8 @@ std::shared_ptr<cg::PixelBuffer> VideoDecoder::convert(const AVFrame* f) {
   }
   uint8_t* dst[4] = {buffer->baseAddress(), nullptr, nullptr, nullptr};
   int dstStride[4] = {int(buffer->bytesPerRow()), 0, 0, 0};
-  sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+  if (sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride) < 0)
+    throw AVError(AVErrorCode::decodeFailed, "decode \"" + path_ + "\": cannot convert a frame");
   return buffer;
 }
 

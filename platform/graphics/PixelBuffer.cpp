@@ -3,16 +3,6 @@
 #include "platform/graphics/PixelMemory.h"
 
 namespace cg {
-namespace {
-
-// Plane rows start on cache lines.
-constexpr size_t kPlaneRowAlignment = 64;
-
-size_t alignedRowBytes(size_t width) {
-  return (width + kPlaneRowAlignment - 1) / kPlaneRowAlignment * kPlaneRowAlignment;
-}
-
-}  // namespace
 
 PixelFormat PixelBuffer::pixelFormat(Format f) {
   return f == Format::BGRA32 ? PixelFormat::bgra8() : PixelFormat::rgbaHalf();
@@ -31,13 +21,16 @@ std::unique_ptr<PixelBuffer> PixelBuffer::create(size_t width, size_t height, Fo
     size_t bytes = 0;
     for (size_t p = 0; p < 3; ++p) {
       pb->planeOffset_[p] = bytes;
-      pb->planeRowBytes_[p] = alignedRowBytes(pb->widthOfPlane(p));
+      pb->planeRowBytes_[p] = alignedPixelRowBytes(pb->widthOfPlane(p));
       bytes += pb->planeRowBytes_[p] * pb->heightOfPlane(p);
     }
     pb->planes_ = makePixelStorage(bytes);
     return pb->planes_ ? std::move(pb) : nullptr;
   }
-  pb->bitmap_ = Bitmap::make(width, height, pixelFormat(format), std::move(colorSpace));
+  // Rows start on cache lines, as FFmpeg's converters and codecs want them.
+  const PixelFormat pf = pixelFormat(format);
+  pb->bitmap_ = Bitmap::make(width, height, pf, std::move(colorSpace),
+                             alignedPixelRowBytes(width * pf.bytesPerPixel()));
   if (!pb->bitmap_) return nullptr;
   pb->colorSpace_ = pb->bitmap_->colorSpace();
   return pb;

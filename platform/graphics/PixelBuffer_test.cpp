@@ -64,10 +64,11 @@ TEST(PixelBuffer, FourTwoZeroPlanesCoverOddSizesAndComeBackToTheirPool) {
     EXPECT_EQ(buffer->heightOfPlane(p), heights[p]);
     EXPECT_GE(buffer->bytesPerRowOfPlane(p), widths[p]);
     // The planes do not overlap: the last row of one ends before the next begins.
-    if (p > 0)
+    if (p > 0) {
       EXPECT_GE(buffer->baseAddressOfPlane(p),
                 buffer->baseAddressOfPlane(p - 1) +
                     buffer->bytesPerRowOfPlane(p - 1) * buffer->heightOfPlane(p - 1));
+    }
   }
   EXPECT_EQ(buffer->shareImage(), nullptr);
   const std::uint8_t* pixels = buffer->baseAddressOfPlane(0);
@@ -87,6 +88,25 @@ TEST(PixelBuffer, FourTwoZeroPlanesCoverOddSizesAndComeBackToTheirPool) {
   EXPECT_EQ(pool->idleCount(), 1u);
   EXPECT_EQ(pool->makePixelBuffer()->baseAddressOfPlane(0), pixels);
   EXPECT_EQ(PixelBuffer::make(1u << 20, 1u << 20, PixelBuffer::Format::YCbCr420Planar), nullptr);
+}
+
+TEST(PixelBuffer, RowsAndPlanesStartOnCacheLines) {
+  for (auto format : {PixelBuffer::Format::BGRA32, PixelBuffer::Format::YCbCr420Planar}) {
+    for (size_t width : {1, 200, 360, 1080}) {
+      SCOPED_TRACE(width);
+      auto buffer = PixelBuffer::make(width, 7, format);
+      ASSERT_TRUE(buffer);
+      if (buffer->isPlanar()) {
+        for (size_t p = 0; p < 3; ++p) {
+          EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->baseAddressOfPlane(p)) % 64, 0u);
+          EXPECT_EQ(buffer->bytesPerRowOfPlane(p) % 64, 0u);
+        }
+      } else {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->baseAddress()) % 64, 0u);
+        EXPECT_EQ(buffer->bytesPerRow() % 64, 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

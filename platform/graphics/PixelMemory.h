@@ -6,15 +6,32 @@
 
 namespace cg {
 
-// Uninitialised memory for pixels. Large blocks are mapped on their own, on huge pages where
-// the system offers them, so that filling them takes a fraction of the page faults; small
-// ones come from the heap. Free a block with the size it was allocated with.
+// Uninitialised memory for pixels. Every block starts on a 64-byte line and is followed by
+// kPixelMemorySlack bytes that C libraries may store into and read from: FFmpeg's converters
+// and codecs write whole vectors past the last pixel, as its padding rule allows. Large blocks
+// are mapped on their own, on huge pages where the system offers them, so that filling them
+// takes a fraction of the page faults; small ones come from the heap. Free a block with the
+// size it was allocated with.
+//
+// With MIRVOK_GUARD_PAGES=1 in the environment (read once, at the first block), every block
+// ends with its slack flush against an inaccessible page, so a store past the slack stops the
+// program at that store, inside a library too.
+inline constexpr size_t kPixelMemoryAlignment = 64;
+inline constexpr size_t kPixelMemorySlack = 64;
+
 void* allocatePixelMemory(size_t bytes);
 void freePixelMemory(void* memory, size_t bytes);
+// Whether blocks end at a guard page in this process.
+bool pixelMemoryGuarded();
 
 // The same memory owned by a shared pointer; null when it cannot be allocated.
 std::shared_ptr<uint8_t[]> makePixelStorage(size_t bytes);
 // The same, every byte zero.
 std::shared_ptr<uint8_t[]> makeZeroedPixelStorage(size_t bytes);
+
+// Row length in bytes rounded up to the block alignment, for rows handed to C libraries.
+constexpr size_t alignedPixelRowBytes(size_t bytes) {
+  return (bytes + kPixelMemoryAlignment - 1) / kPixelMemoryAlignment * kPixelMemoryAlignment;
+}
 
 }  // namespace cg

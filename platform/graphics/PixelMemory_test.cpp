@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/Image.h"
@@ -9,9 +13,56 @@
 namespace cg {
 namespace {
 
+// Stores as a library would: past the block, where the sanitizer holds our own code off.
+__attribute__((no_sanitize_address, noinline)) void fillAsALibrary(uint8_t* from, size_t n,
+                                                                   uint8_t value) {
+  for (volatile uint8_t* p = from; p < from + n; ++p) *p = value;
+}
+
+const size_t kBlockSizes[] = {1, 63, 64, 4096 - 64, 92160, 345600, (size_t(4) << 20) - 1,
+                              size_t(4) << 20, (size_t(9) << 20) + 7};
+
+TEST(PixelMemory, BlocksAreAlignedAndTakeLibraryStoresPastTheirEnd) {
+  for (size_t bytes : kBlockSizes) {
+    SCOPED_TRACE(bytes);
+    auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kPixelMemoryAlignment, 0u);
+    fillAsALibrary(p, bytes + kPixelMemorySlack, 0xcd);
+    freePixelMemory(p, bytes);
+  }
+}
+
+// Killed by the fault, or, under AddressSanitizer, which reports it, ended with its status 1.
+bool stoppedAtTheStore(int status) {
+  return WIFSIGNALED(status) ? WTERMSIG(status) == SIGSEGV
+                             : WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+TEST(PixelMemory, AGuardedBlockStopsAStorePastItsSlack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child process starts afresh and reads the setting at its first block.
+  const bool wasSet = std::getenv("MIRVOK_GUARD_PAGES") != nullptr;
+  setenv("MIRVOK_GUARD_PAGES", "1", 1);
+  for (size_t bytes : {size_t(1), size_t(92160), size_t(345600)}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EXIT(
+        {
+          if (!pixelMemoryGuarded()) std::_Exit(3);
+          auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
+          if (!p) std::_Exit(4);
+          fillAsALibrary(p, bytes + kPixelMemorySlack, 1);  // the slack is the library's
+          const size_t upTo = alignedPixelRowBytes(bytes + kPixelMemorySlack);
+          fillAsALibrary(p, upTo + 1, 2);  // one byte past it stops here
+          std::_Exit(0);
+        },
+        stoppedAtTheStore, "");
+  }
+  if (!wasSet) unsetenv("MIRVOK_GUARD_PAGES");
+}
+
 TEST(PixelMemory, HeapAndMappedBlocksHoldTheirWholeSize) {
-  for (size_t bytes : {size_t(1), size_t(4096), (size_t(4) << 20) - 1, size_t(4) << 20,
-                       (size_t(9) << 20) + 7}) {
+  for (size_t bytes : kBlockSizes) {
     SCOPED_TRACE(bytes);
     auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
     ASSERT_NE(p, nullptr);

@@ -385,7 +385,8 @@ void deflateStrip(const Image& img, const RowLayout& l, size_t bpp, size_t y0, s
   z.next_out = s.deflated.data();
   z.avail_out = uInt(s.deflated.size());
   const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  s.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0;
+  // A flush that filled the output may not have ended.
+  s.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
   s.deflated.resize(s.deflated.size() - z.avail_out);
   deflateEnd(&z);
 }

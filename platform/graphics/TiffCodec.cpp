@@ -112,10 +112,11 @@ bool isDNG(const uint8_t* data, size_t size) {
   try {
     Memory m{data, toff_t(size), 0};
     Tiff t = open(m);
-    uint32_t count = 0;
-    void* version = nullptr;
-    return TIFFGetField(t.get(), TIFFTAG_DNGVERSION, &count, &version) != 0 ||
-           TIFFGetField(t.get(), TIFFTAG_DNGVERSION, &version) != 0;
+    // libtiff stores the version's pointer through the first argument or, where the tag takes
+    // a count, the count there and the pointer through the second: room for both either way.
+    uint64_t first = 0;
+    void* second = nullptr;
+    return TIFFGetField(t.get(), TIFFTAG_DNGVERSION, &first, &second) == 1;
   } catch (const fnd::Error&) {
     return false;
   }

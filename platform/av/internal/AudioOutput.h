@@ -40,6 +40,9 @@ class AudioOutput {
  private:
   AudioOutput() = default;
   bool decodeSome();
+  // Sets the resampler up for frames of this layout, format and rate, unless it already is;
+  // false when it cannot be.
+  bool resampleFrom(const AVChannelLayout& layout, int format, int rate);
 
   std::string path_;
   int streamIndex_ = -1;
@@ -49,6 +52,8 @@ class AudioOutput {
   ff::Packet packet_;
   ff::Frame frame_;
   std::unique_ptr<SwrContext, SwrDeleter> swr_;
+  AVChannelLayout swrLayout_{};
+  int swrFormat_ = -1, swrRate_ = 0;
   uint32_t device_ = 0;
   Time skipUntil_;
   bool ended_ = false, playing_ = false;
