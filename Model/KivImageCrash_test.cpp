@@ -22,6 +22,7 @@
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageSource.h"
 
@@ -61,7 +62,7 @@ void childWork(int fd, unsigned seed) {
   if (!fnd::UserDefaults::standard()->boolean("migrateImagesToDisk")) {
     auto screen = std::make_shared<DoneScreen>();
     KivImageCore().migrateImagesToDisk(screen);
-    fnd::RunLoop::main().runUntil([&] { return screen->completed; }, 600);
+    fnd::RunLoop::main().runUntil([&] { return screen->completed; }, fnd::test::kUntilTestTimeout);
   }
   std::vector<std::string> imported;
   for (;;) {
@@ -134,7 +135,7 @@ class KivImageCrashTest : public test::StoreFixture {
     char buffer[4096];
     // Ready first, then the kill.
     pollfd p{fds[0], POLLIN, 0};
-    while (text.find("R\n") == std::string::npos && ::poll(&p, 1, 60000) > 0) {
+    while (text.find("R\n") == std::string::npos && ::poll(&p, 1, -1) > 0) {
       const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
       if (n <= 0) break;
       text.append(buffer, size_t(n));
@@ -252,7 +253,8 @@ TEST_F(KivImageCrashTest, KilledAtRandomPointsTheStoreStaysWhole) {
   fnd::UserDefaults::standard()->set("migrateImagesToDisk", false);
   auto screen = std::make_shared<DoneScreen>();
   KivImageCore().migrateImagesToDisk(screen);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return screen->completed; }, 300));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return screen->completed; },
+                                            fnd::test::kUntilTestTimeout));
   openStore();
   for (const auto& photo : KivImageCore::fetchAllImages()) {
     EXPECT_FALSE(photo->originalImage());

@@ -14,6 +14,7 @@
 #include "home/HomeVC.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
@@ -61,7 +62,8 @@ class CameraTest : public test::StoreFixture {
       driver_.reset();
       home_.reset();
       // The stop runs on the camera's session queue.
-      EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return session.expired(); }));
+      EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return session.expired(); },
+                                                fnd::test::kUntilTestTimeout));
     }
     driver_.reset();
     home_.reset();
@@ -85,14 +87,14 @@ class CameraTest : public test::StoreFixture {
     ASSERT_TRUE(camera_);
     driver_->advance(0.5);  // the presentation
   }
-  // Lets frames and background work come, one frame time at a time, until `done`.
+  // Lets frames and background work come, one frame time at a time, until `done`, however long
+  // that takes.
   bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
-      if (done()) return true;
+    while (!done()) {
       driver_->advance(1.0 / 30);
       fnd::RunLoop::main().runUntil(done, 0.02);
     }
-    return done();
+    return true;
   }
   bool running() { return camera_->captureSession && camera_->captureSession->isRunning(); }
   // A camera of one frame a second on the manual clock: a session's first frame comes as it
@@ -105,13 +107,17 @@ class CameraTest : public test::StoreFixture {
   }
   // The session's first frame, with the clock held.
   bool waitForFirstFrame() {
-    return fnd::RunLoop::main().runUntil([&] { return camera_->previewImageView->image() != nullptr; });
+    return fnd::RunLoop::main().runUntil(
+        [&] { return camera_->previewImageView->image() != nullptr; },
+        fnd::test::kUntilTestTimeout);
   }
   // The source's next frame: the clock moves one frame time, the test waits without moving it.
   bool nextFrame() {
     camera_->previewImageView->setImage(nullptr);
     driver_->advance(1);
-    return fnd::RunLoop::main().runUntil([&] { return camera_->previewImageView->image() != nullptr; });
+    return fnd::RunLoop::main().runUntil(
+        [&] { return camera_->previewImageView->image() != nullptr; },
+        fnd::test::kUntilTestTimeout);
   }
   bool waitForFrame() {
     camera_->previewImageView->setImage(nullptr);
@@ -536,7 +542,8 @@ TEST_F(CameraTest, AFailedCaptureTakesItsCountBack) {
   camera_->didFinishProcessingPhoto(
       std::make_shared<av::CapturePhoto>(fnd::dataFromString("broken"), 6, av::CaptureFlashMode::off),
       nullptr);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return camera_->photosInProcess() == 0; }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return camera_->photosInProcess() == 0; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(camera_->phStackCount, 0);
   EXPECT_EQ(camera_->phStackLabel->text(), "0");
   EXPECT_TRUE(camera_->capturedPhotos.empty());

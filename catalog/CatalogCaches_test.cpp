@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
@@ -24,7 +25,9 @@ std::string pngBytes(int width, int height) {
   return fnd::stringFromData(destination->data());
 }
 
-bool waitFor(const std::function<bool()>& done) { return fnd::RunLoop::main().runUntil(done, 20); }
+bool waitFor(const std::function<bool()>& done) {
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+}
 
 class CatalogCachesTest : public ::testing::Test {
  protected:

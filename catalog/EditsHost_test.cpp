@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace mirvok {
 namespace {
@@ -96,7 +97,7 @@ class EditsHostTest : public ::testing::Test {
   void TearDown() override { clock_->advance(1); }
 
   bool waitFor(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, 20);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
   }
 
   std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();

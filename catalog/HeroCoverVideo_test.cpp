@@ -10,6 +10,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
 #include "platform/uikit/Application.h"
@@ -28,7 +29,7 @@ std::string clipBytes(const std::filesystem::path& folder) {
 class HeroCoverVideoTest : public ::testing::Test {
  protected:
   bool waitFor(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, 20);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
   }
 
   std::shared_ptr<HeroCoverVideoPlayerView> makeView() {
@@ -117,9 +118,11 @@ TEST(HeroVideoConditions, EachConditionTurnsVideoOff) {
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(conditions->allowsVideo());
   svc::DeviceConditions::setLowDataMode(true);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); }, 5));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); },
+                                            fnd::test::kUntilTestTimeout));
   svc::DeviceConditions::setLowDataMode(false);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return conditions->allowsVideo(); }, 5));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return conditions->allowsVideo(); },
+                                            fnd::test::kUntilTestTimeout));
 }
 
 }  // namespace

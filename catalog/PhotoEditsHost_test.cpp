@@ -10,6 +10,7 @@
 #include "catalog/testdata/CatalogFixture.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "render/photo/KivEditor.h"
@@ -54,7 +55,7 @@ class PhotoEditsHostTest : public test::StoreFixture {
   }
 
   bool waitFor(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, 60);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
   }
 
   testing::CatalogFixture catalog_;

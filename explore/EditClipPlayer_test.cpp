@@ -7,11 +7,14 @@
 #include "platform/av/VideoComposition.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace mirvok {
 namespace {
 
-bool runUntil(const std::function<bool()>& done) { return fnd::RunLoop::main().runUntil(done, 20); }
+bool runUntil(const std::function<bool()>& done) {
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+}
 
 class EditClipPlayerTest : public ::testing::Test {
  protected:

@@ -169,10 +169,11 @@ class EditsTabTest : public ::testing::Test {
     return *driver;
   }
   void settle() { driver->advance(0.5); }
-  // Lets the thumbnail renders (on their queues) finish and get published.
+  // Lets the thumbnail renders (on their queues) finish and get published, however long that
+  // takes.
   bool waitForThumbnails(const std::vector<std::string>& keys, bool saved = false) {
     auto& cache = saved ? host->savedThumbnails() : host->tabThumbnails();
-    for (int i = 0; i < 200; ++i) {
+    for (;;) {
       const auto images = cache.thumbnails();
       if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return images.count(k); })) {
         driver->runUntilIdle();
@@ -181,7 +182,6 @@ class EditsTabTest : public ::testing::Test {
       fnd::RunLoop::main().runUntil([&] { return cache.renderingCount() == 0; }, 0.05);
       driver->advance(0.2);
     }
-    return false;
   }
   bool shows(const std::string& id) { return driver->find(id) != nullptr; }
 

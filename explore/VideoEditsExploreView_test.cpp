@@ -19,6 +19,7 @@
 #include "explore/HeroPageIndicator.h"
 #include "explore/testdata/DriverText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
@@ -183,7 +184,7 @@ class ExploreScreenTest : public ::testing::Test {
         [&] {
           return covers->isLoaded({*CatalogImageStore::Request::fromString(server.url("/cover.png"))});
         },
-        20));
+        fnd::test::kUntilTestTimeout));
     d.runUntilIdle();
   }
   bool isOpen(ui::Driver& d) { return d.find("explore") != nullptr; }
@@ -305,7 +306,8 @@ TEST_F(ExploreScreenTest, OpeningAnEditPushesOnceAfterTheComparisonOrASecond) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->edit.id, "a");
   host->gate_->set(true);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); },
+                                            fnd::test::kUntilTestTimeout));
   d->advance(1.0);
   EXPECT_EQ(session->path.size(), 1u);
   EXPECT_TRUE(d->find("detail.use"));
@@ -315,7 +317,8 @@ TEST_F(ExploreScreenTest, OpeningAnEditPushesOnceAfterTheComparisonOrASecond) {
   settle(*d);
   EXPECT_TRUE(session->path.empty());
   d->tap("explore.edit.b");
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return session->path.size() == 1; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return session->path.size() == 1; },
+                                            fnd::test::kUntilTestTimeout));
   d->advance(1.0);
   EXPECT_EQ(session->path.size(), 1u);
 }
@@ -521,14 +524,16 @@ TEST_F(ExploreScreenTest, SearchFindsEditsAndTagsAndTheClearButtonEmptiesThenClo
 
 TEST_F(ExploreScreenTest, VideoConditionsStopClipsAndTheirPrefetch) {
   svc::DeviceConditions::setLowPowerMode(true);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); }, 5));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); },
+                                            fnd::test::kUntilTestTimeout));
   loadStandard();
   auto d = open();
   waitForCovers(*d);
   EXPECT_TRUE(prefetched.empty());
   EXPECT_FALSE(d->find("explore.hero.clip.playing"));
   svc::DeviceConditions::setLowPowerMode(false);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return conditions->allowsVideo(); }, 5));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return conditions->allowsVideo(); },
+                                            fnd::test::kUntilTestTimeout));
   d->runUntilIdle();
   EXPECT_EQ(prefetched, (std::vector<std::string>{server.url("/clip-films.mov"),
                                                    server.url("/clip-prints.mov")}));
@@ -541,7 +546,8 @@ TEST_F(ExploreScreenTest, VideoConditionsStopClipsAndTheirPrefetch) {
   settle(*d);
   EXPECT_TRUE(d->find("explore.hero.clip.playing"));
   svc::DeviceConditions::setReduceMotion(true);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); }, 5));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); },
+                                            fnd::test::kUntilTestTimeout));
   d->runUntilIdle();
   EXPECT_FALSE(d->find("explore.hero.clip.playing"));
 }
@@ -550,8 +556,8 @@ TEST_F(ExploreScreenTest, ACollectionWithoutItsCoverShowsTheBasePreviewAndItsCap
   load({edit("a"), edit("b")}, {curation("broken", "collection", {"a"}, 0),
                                 curation("films", "collection", {"a", "b"}, 1)});
   auto d = open();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return covers->finished().size() == 2; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return covers->finished().size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   d->runUntilIdle();
   EXPECT_EQ(host->basePreviewRequests, 1);
   EXPECT_EQ(textOf(*d, "explore.hero.title.broken"), "BROKEN");
@@ -578,7 +584,8 @@ TEST_F(ExploreScreenTest, CellsMarkThemselvesOnScreenAndPrepareComparisonsAfterA
   d->advance(0.3);
   EXPECT_TRUE(host->comparisonRequests().empty());
   d->advance(0.2);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); },
+                                            fnd::test::kUntilTestTimeout));
   const auto once = host->comparisonRequests();
   EXPECT_EQ(once.count("catalog:a"), 1u);
   EXPECT_EQ(once.count("catalog:c"), 1u);

@@ -27,6 +27,7 @@
 #include "platform/coreimage/Image.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/graphics/TestImages.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
@@ -49,7 +50,9 @@ int centreRed(const ci::Image& frame) {
   return px[0];
 }
 
-bool waitFor(const std::function<bool()>& done) { return fnd::RunLoop::main().runUntil(done, 60); }
+bool waitFor(const std::function<bool()>& done) {
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+}
 
 class VideoEditsHostTest : public test::StoreFixture {
  protected:

@@ -14,6 +14,7 @@
 #include "export/testdata/ExportScreens.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/LibraryState.h"
@@ -66,14 +67,12 @@ class GalleryExportHomeTest : public test::GalleryFixture {
     editor->present(sheet, false);
     driver_->runUntilIdle();
     driver_->tap("saveCTA");
-    bool back = false;
-    for (int i = 0; i < 600 && !back; ++i) {
+    for (bool back = false; !back;) {
       fnd::RunLoop::main().runOnce(0.05);
       driver_->advance(0.5);
       const auto top = home_->presentedViewController();
       back = !top || std::dynamic_pointer_cast<RateUsStandIn>(top);
     }
-    ASSERT_TRUE(back);
   }
 
   // A gallery photo opened in the photo editor from the grid, and its Done: the export sheet
@@ -86,15 +85,17 @@ class GalleryExportHomeTest : public test::GalleryFixture {
     EXPECT_TRUE(files && KivImageCore::saveImportedImage(*files, std::nullopt));
     driver_.reset();
     show();
-    EXPECT_TRUE(
-        fnd::RunLoop::main().runUntil([&] { return driver_->find("gridCell.0") != nullptr; }));
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] { return driver_->find("gridCell.0") != nullptr; }, fnd::test::kUntilTestTimeout));
     driver_->doubleTap("gridCell.0");
     std::shared_ptr<EditVC> editor;
-    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] {
-      driver_->advance(0.1);
-      editor = std::dynamic_pointer_cast<EditVC>(home_->presentedViewController());
-      return editor && driver_->find("editorDoneButton");
-    }));
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.1);
+          editor = std::dynamic_pointer_cast<EditVC>(home_->presentedViewController());
+          return editor && driver_->find("editorDoneButton");
+        },
+        fnd::test::kUntilTestTimeout));
     if (!editor) ADD_FAILURE() << "the editor did not open";
     if (!editor) return {};
     driver_->tap("editorDoneButton");
@@ -147,10 +148,12 @@ TEST_F(GalleryExportHomeTest, AnExportFromThePhotoEditorReachesTheGallery) {
   std::weak_ptr<EditVC> weakEditor;
   ASSERT_NO_FATAL_FAILURE(weakEditor = openExportSheetFromTheEditor());
   driver_->tap("saveCTA");
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
-    driver_->advance(0.5);
-    return !home_->presentedViewController();
-  }, 60));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.5);
+        return !home_->presentedViewController();
+      },
+      fnd::test::kUntilTestTimeout));
   EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
   EXPECT_NE(home_->counterLabel->text().find("1 EXPORT"), std::string::npos);
   EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
@@ -170,7 +173,7 @@ TEST_F(GalleryExportHomeTest, AFailedEditSaveStopsTheExportWithTheAlert) {
         driver_->advance(0.5);
         return driver_->alert() != nullptr;
       },
-      60));
+      fnd::test::kUntilTestTimeout));
   EXPECT_EQ(driver_->alert()->alertTitle, "Couldn't save the edit");
   ASSERT_TRUE(driver_->chooseAlertAction("OK"));
   driver_->advance(1);

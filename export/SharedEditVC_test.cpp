@@ -11,6 +11,7 @@
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "render/photo/KivEditorPresets.h"
 #include "render/photo/LAdjustments.h"
@@ -410,7 +411,8 @@ TEST_F(SharedEditCollectionSaveTest, TheSavedEditsThumbnailsAreQueuedAtLoadWithT
   auto sheet = open({{"prn", "Linked"}});
   auto& thumbnails = sheet->linkHost()->savedThumbnails();
   EXPECT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return thumbnails.contains(EditsThumbnailCache::key(mine)); }, 20));
+      [&] { return thumbnails.contains(EditsThumbnailCache::key(mine)); },
+      fnd::test::kUntilTestTimeout));
   sheet->dismiss(false);
   driver_->runUntilIdle();
 

@@ -18,6 +18,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/TestTiff.h"
@@ -133,7 +134,7 @@ class HomeBatchTest : public test::GalleryFixture {
           driver_->advance(0.01);
           return done();
         },
-        60));
+        fnd::test::kUntilTestTimeout));
   }
   void waitForLoadingScreen() {
     waitFor([&] { return home_->loadingScreen->isHidden(); });
@@ -452,7 +453,7 @@ TEST_F(HomeBatchTest, ExportPicturesFallBackToTheStoredProcessedPicture) {
       out = HomeVC::renderExportImage(photo);
       done = true;
     });
-    fnd::RunLoop::main().runUntil([&] { return done.load(); }, 60);
+    fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kUntilTestTimeout);
     worker.join();
     return out;
   };

@@ -4,18 +4,19 @@
 
 #include "Model/KivImage.h"
 #include "Model/KivImageCore.h"
+#include "Model/MirvokVideo.h"
+#include "Model/StoreEnvironment.h"
 #include "Model/testdata/StoreFixture.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"
 #include "home/ShareInbox.h"
 #include "home/testdata/FakeVideoServices.h"
-#include "Model/MirvokVideo.h"
-#include "Model/StoreEnvironment.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
@@ -101,7 +102,7 @@ class HomeImportTest : public test::StoreFixture {
           driver_->advance(0.05);
           return !home_->isImporting;
         },
-        60));
+        fnd::test::kUntilTestTimeout));
     driver_->runUntilIdle();
   }
   // Picks `files` through the add sheet and the Files dialog.
@@ -247,7 +248,8 @@ TEST_F(HomeImportTest, CancellingStopsTheRunAndShowsNoReport) {
   EXPECT_TRUE(home_->loadingScreen->isHidden());
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
   // Items already started still finish; nothing more starts and no alert comes.
-  fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; }, 30);
+  fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; },
+                                fnd::test::kUntilTestTimeout);
   for (int i = 0; i < 20; ++i) driver_->advance(0.05);
   EXPECT_LE(KivImageCore::imageCount(), 4);
   EXPECT_FALSE(driver_->alert());
@@ -264,11 +266,12 @@ TEST_F(HomeImportTest, AGalleryGoneMidImportEndsItsBackgroundTask) {
   std::weak_ptr<HomeVC> gone = home_;
   driver_.reset();
   home_.reset();
-  fnd::RunLoop::main().runUntil([&] { return gone.expired(); }, 10);
+  fnd::RunLoop::main().runUntil([&] { return gone.expired(); }, fnd::test::kUntilTestTimeout);
   ASSERT_TRUE(gone.expired());
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
   // The items already started still finish; the test ends after them.
-  fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; }, 30);
+  fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; },
+                                fnd::test::kUntilTestTimeout);
   HomeVC::waitForBackgroundWork();
   fnd::RunLoop::main().runUntilIdle();
 }
@@ -309,7 +312,7 @@ TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
         driver_->advance(0.05);
         return KivImageCore::imageCount() == 2 && !fs::exists(group / "b.jpg");
       },
-      60));
+      fnd::test::kUntilTestTimeout));
   driver_->runUntilIdle();
   EXPECT_FALSE(fs::exists(group / "shot.PNG"));
   EXPECT_TRUE(fs::exists(group / "notes.txt"));
@@ -327,7 +330,7 @@ TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
         driver_->advance(0.1);
         return KivImageCore::imageCount() == 3;
       },
-      60));
+      fnd::test::kUntilTestTimeout));
   EXPECT_FALSE(suite->boolean(ShareInbox::kFlag));
   EXPECT_FALSE(fs::exists(group / "c.png"));
 }

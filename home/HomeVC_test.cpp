@@ -18,6 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AccessRules.h"
@@ -117,7 +118,7 @@ class HomeVCTest : public test::GalleryFixture {
           driver_->advance(0.05);
           return !migration->continueBtn.lock()->isHidden();
         },
-        60));
+        fnd::test::kUntilTestTimeout));
     const std::string description = migration->descLabel.lock()->text();
     driver_->tap("migrationContinueButton");
     driver_->advance(1);
@@ -493,7 +494,8 @@ TEST_F(HomeVCTest, TheDashboardEntryOpensOnceTheUsersAdminsEntryAppears) {
   EXPECT_TRUE(home_->admins.empty());
 
   owner->collection("admins").document(uid).setData({{"since", 1}});
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !home_->admins.empty(); }, 10));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !home_->admins.empty(); },
+                                            fnd::test::kUntilTestTimeout));
   tapOnce("home.dashboard");
   driver_->advance(0.5);
   EXPECT_NE(driver_->topViewController(), home_);
@@ -522,7 +524,7 @@ TEST_F(HomeVCTest, PhotosStillInTheStoreShowTheMigrationScreen) {
         driver_->advance(0.05);
         return !migration->continueBtn.lock()->isHidden();
       },
-      30));
+      fnd::test::kUntilTestTimeout));
 }
 
 // Migrated photos, edited ones (a processed picture) or not, show their own pictures as soon
@@ -546,7 +548,7 @@ TEST_F(HomeVCTest, TwelveMigratedPhotosShowTheirPicturesAtOnce) {
         }
         return visible > 0;
       },
-      30));
+      fnd::test::kUntilTestTimeout));
   EXPECT_GE(visible, 6u);
   EXPECT_EQ(home_->gridThumbCache.count(), visible);
 }

@@ -1,4 +1,5 @@
 #include "ui/MigrationVC.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_F(MigrationVCTest, CountsTwelvePhotosThenReturnsToTheGallery) {
         if (t != texts.back()) texts.push_back(t);
         return !migration->continueBtn.lock()->isHidden();
       },
-      120);
+      fnd::test::kUntilTestTimeout);
   ASSERT_TRUE(done);
   EXPECT_EQ(texts, (std::vector<std::string>{"0 / 12 photos", "5 / 12 photos", "10 / 12 photos",
                                              "12 / 12 photos"}));
@@ -114,7 +115,7 @@ TEST_F(MigrationVCTest, AnUnfinishedMigrationStillLeadsBackAndRunsAgainLater) {
   ASSERT_TRUE(migration);
   driver.advance(1);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return !migration->continueBtn.lock()->isHidden(); }, 120));
+      [&] { return !migration->continueBtn.lock()->isHidden(); }, fnd::test::kUntilTestTimeout));
   EXPECT_FALSE(driver.find("migrationDoneImage"));
   EXPECT_NE(migration->descLabel.lock()->text().find("tried again"), std::string::npos);
   EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("migrateImagesToDisk"));

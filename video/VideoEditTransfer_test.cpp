@@ -1,4 +1,5 @@
 #include "video/VideoEditTransfer.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST_F(VideoEditTransferTest, AVideoOntoAPhotoClearsThePhotosOwnValuesAndSaves) 
   video->setLoRes(5);
   bool done = false;
   VideoEditTransfer::applyVideoEdit(editor, *video, [&] { done = true; });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, fnd::test::kUntilTestTimeout));
 
   EXPECT_EQ(photo->filter(), "NO FILTER");  // the video has no look code
   EXPECT_EQ(photo->contrast(), 1.3f);

@@ -1,4 +1,5 @@
 #include "video/VideoFilterThumbnailCache.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,13 @@ TEST_F(FilterThumbnailCacheTest, TheRestWaitsForUrgentWorkUnlessTheStripIsOnScre
   auto cache = VideoFilterThumbnailCache::make();
   cache->generate(strip(9), frame_, [] { return std::string("NO FILTER"); });
   // The six priority tiles come without waiting.
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 6; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 6; },
+                                            fnd::test::kUntilTestTimeout));
   fnd::RunLoop::main().runUntil([] { return false; }, 0.3);
   EXPECT_EQ(cache->thumbnails().size(), 6u);
   cache->setOnScreen(true);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 9; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 9; },
+                                            fnd::test::kUntilTestTimeout));
 }
 
 TEST_F(FilterThumbnailCacheTest, ACancelledCacheStopsWaitingAndRendering) {
@@ -101,7 +104,8 @@ TEST_F(FilterThumbnailCacheTest, ACancelledCacheStopsWaitingAndRendering) {
   ThumbnailWorkActivity::install(urgent);
   auto cache = VideoFilterThumbnailCache::make();
   cache->generate(strip(9), frame_, [] { return std::string("BW01"); });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 6; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 6; },
+                                            fnd::test::kUntilTestTimeout));
   cache->cancelled = true;
   urgent->count = 0;
   fnd::RunLoop::main().runUntil([] { return false; }, 0.3);

@@ -1,4 +1,5 @@
 #include "video/VideoPresetThumbnailCache.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ TEST(VideoPresetThumbnailCacheTest, ABackgroundPassFillsTheCacheAndStopsWhenCanc
   const ci::Image frame = ci::Image::fromCGImage(cg::test::gradient(80, 45));
   auto cache = VideoPresetThumbnailCache::make();
   cache->render({{"Mine", {preset("A", "NO FILTER"), preset("B", "VI01")}}}, frame, 1);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 2; }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_TRUE(cache->thumbnails().count("builtin:B"));
 
   auto stopped = VideoPresetThumbnailCache::make();

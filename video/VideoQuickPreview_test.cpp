@@ -1,4 +1,5 @@
 #include "video/VideoQuickPreview.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,8 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
   EXPECT_EQ(player->actionAtItemEnd(), av::Player::ActionAtItemEnd::none);
   EXPECT_FALSE(player->automaticallyWaitsToMinimizeStalling());
   EXPECT_EQ(item->forwardPlaybackEndTime(), av::Time(600, 600));
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return player->currentTime() >= av::Time(300, 600); }, 20));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return player->currentTime() >= av::Time(300, 600); }, fnd::test::kUntilTestTimeout));
   EXPECT_NE(player->rate(), 0.0f);
   // No sound in the composition it plays.
   EXPECT_TRUE(item->asset()->tracksWithMediaType(av::MediaType::audio).empty());
@@ -100,9 +102,11 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
   // At the end of the range it starts over at the trim start and plays on.
   player->pause();
   player->seek(av::Time(590, 600), av::Time::zero(), av::Time::zero());
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return player->currentTime() >= av::Time(590, 600); }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return player->currentTime() >= av::Time(590, 600); }, fnd::test::kUntilTestTimeout));
   fnd::NotificationCenter::defaultCenter().post(av::kPlayerItemDidPlayToEndTimeNotification, item.get());
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return player->currentTime() < av::Time(400, 600); }, 20));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return player->currentTime() < av::Time(400, 600); }, fnd::test::kUntilTestTimeout));
   EXPECT_GE(player->currentTime(), av::Time(300, 600));
   EXPECT_NE(player->rate(), 0.0f);
 
@@ -110,7 +114,8 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
   int ready = 0;
   view->onReady = [&] { ++ready; };
   view->setPlayer(player);
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return ready > 0; }, 20));
+  EXPECT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return ready > 0; }, fnd::test::kUntilTestTimeout));
 
   preview->stop();
   EXPECT_FALSE(preview->isLooping());

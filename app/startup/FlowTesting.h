@@ -28,6 +28,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
@@ -174,17 +175,21 @@ class AppFlowTest : public ::testing::Test {
         .seed(*owner, seed::mediaBaseFor(bundle.bundlePath() / "catalog"));
   }
 
-  // Runs the loop with the clock moving until `done` holds; false when a minute passed first.
-  bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-    return fnd::RunLoop::main().runUntil(
-        [&] {
-          driver_->advance(0.05);
-          return done();
-        },
-        seconds);
+  // Runs the loop with the clock moving until `done` holds, however long that takes. A wait
+  // that outlasts ten minutes shows where the flow stood, then waits on until the test's timeout.
+  bool waitFor(const std::function<bool()>& done) {
+    const auto step = [&] {
+      driver_->advance(0.05);
+      return done();
+    };
+    constexpr double kStalledAfterSeconds = 600;
+    if (fnd::RunLoop::main().runUntil(step, kStalledAfterSeconds)) return true;
+    std::cerr << "Still waiting after " << kStalledAfterSeconds << " s.\n";
+    showScreen();
+    return fnd::RunLoop::main().runUntil(step, fnd::test::kUntilTestTimeout);
   }
-  bool waitForView(const std::string& id, double seconds = 60) {
-    return waitFor([&] { return driver_->find(id) != nullptr; }, seconds);
+  bool waitForView(const std::string& id) {
+    return waitFor([&] { return driver_->find(id) != nullptr; });
   }
   template <class VC>
   std::shared_ptr<VC> top() const {

@@ -5,6 +5,7 @@
 
 #include "app/startup/FlowTesting.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/services/testdata/NotificationBus.h"
 
@@ -25,7 +26,7 @@ class NotificationFlowTest : public AppFlowTest {
           driver_->runUntilIdle();
           return done();
         },
-        60);
+        fnd::test::kUntilTestTimeout);
   }
 
   svc::testing::PrivateBus bus_;

@@ -7,6 +7,7 @@
 #include "platform/av/Asset.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "render/video/VideoEditState.h"
 #include "video/VideoFilterThumbnailCache.h"
@@ -50,8 +51,7 @@ class VideoFlowTest : public testing::AppFlowTest {
     EXPECT_FLOAT_EQ(editor_->mirvokVideo()->contrast(), editor_->state().contrast());
     driver_->tap("videoSave.primary");
     const auto& library = ph::PhotoLibrary::shared()->state();
-    if (!waitFor([&] { return library.allAssets().size() == before.size() + 1; }, 300))
-      return nullptr;
+    if (!waitFor([&] { return library.allAssets().size() == before.size() + 1; })) return nullptr;
     EXPECT_TRUE(waitFor([&] { return driver_->topViewController() == home_; }));
     for (const auto& record : library.allAssets()) {
       const bool isNew = std::none_of(before.begin(), before.end(), [&](const auto& old) {
@@ -194,7 +194,8 @@ TEST_F(VideoFlowTest, AnExportThatEndsBeforeTheSheetHasSlidInClosesTheEditor) {
   ASSERT_TRUE(editor_->presentedViewController()->isBeingPresented());
   driver_->tap("videoSave.primary");
   ASSERT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; }, 300));
+      [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; },
+      fnd::test::kUntilTestTimeout));
   EXPECT_TRUE(waitFor([&] { return driver_->topViewController() == home_; }));
 }
 
@@ -215,11 +216,11 @@ TEST_F(VideoFlowTest, AFailedLibrarySaveAndItsRetryLeaveNoMovieBehind) {
   ASSERT_TRUE(waitForView("videoSave.primary"));
   ph::PhotoLibrary::shared()->injectFailureForTesting(ph::PhotoLibrary::Failure::notEnoughSpace);
   driver_->tap("videoSave.primary");
-  ASSERT_TRUE(waitForView("videoExport.retry", 300));
+  ASSERT_TRUE(waitForView("videoExport.retry"));
   EXPECT_EQ(movies(), 0u);
   driver_->tap("videoExport.retry");
   ASSERT_TRUE(waitFor(
-      [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; }, 300));
+      [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; }));
   EXPECT_TRUE(waitFor([&] { return driver_->topViewController() == home_; }));
   EXPECT_EQ(movies(), 0u);
 }

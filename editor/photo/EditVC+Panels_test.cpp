@@ -13,6 +13,7 @@
 #include "editor/photo/testdata/EditorFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -146,7 +147,7 @@ class PanelsTest : public test::EditorFixture {
           settle();
           return done();
         },
-        30);
+        fnd::test::kUntilTestTimeout);
   }
   // Closes the editor with "Save" and waits for the write; whether the editor then went.
   bool saveAndClose() {

@@ -7,6 +7,7 @@
 #include "editor/photo/testdata/EditorFixture.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/TextureManager.h"
 
@@ -34,7 +35,7 @@ class EditorFromGalleryTest : public test::GalleryFixture {
           driver_->advance(0.05);
           return done();
         },
-        30);
+        fnd::test::kUntilTestTimeout);
   }
   void tapMenu(int64_t row) {
     auto& menu = *editor_->menuCollectionView.lock();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace mirvok {
 namespace {
@@ -62,7 +63,8 @@ TEST(PreviewRenderQueue, ALongDragKeepsOneRenderInFlightAndEndsOnTheLastValue) {
     EXPECT_EQ(queue->hasWaiting(), value > 0);
   }
   renderer.release();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); },
+                                            fnd::test::kUntilTestTimeout));
   // The first render was under way; of the 199 later requests only the newest ran.
   EXPECT_EQ(renderer.rendered(), (std::vector<int>{0, 199}));
   EXPECT_EQ(delivered.size(), 2u);
@@ -76,9 +78,11 @@ TEST(PreviewRenderQueue, RequestsAfterARenderFinishedRunInOrder) {
   auto queue = PreviewRenderQueue::make(
       [&](const PreviewRequest&, PreviewRenderQueue::ImageRef) { shown.push_back(next++); });
   queue->request({true, true, false}, [] { return ui::Image::make(1, 1, {0, 0, 0, 255}, 1); });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); },
+                                            fnd::test::kUntilTestTimeout));
   queue->request({false, false, true}, [] { return ui::Image::make(1, 1, {0, 0, 0, 255}, 1); });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(shown, (std::vector<int>{0, 1}));
 }
 

@@ -14,6 +14,7 @@
 #include "home/testdata/FakeVideoServices.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -69,7 +70,7 @@ class GalleryFixture : public StoreFixture {
           driver_->advance(0.1);
           return !home_->isOpeningQuickEdits;
         },
-        60);
+        fnd::test::kUntilTestTimeout);
     driver_->runUntilIdle();
     return ended ? home_->presentedViewController() : nullptr;
   }

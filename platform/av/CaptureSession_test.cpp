@@ -9,6 +9,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 
@@ -96,6 +97,14 @@ class SlowDelegate : public CaptureVideoDataOutputSampleBufferDelegate {
   std::promise<void> release;
 };
 
+// Counts the frames the session hands an output, delivered or dropped.
+class FrameCounter : public CaptureVideoDataOutputSampleBufferDelegate {
+ public:
+  void captureOutputDidOutput(const SampleBufferRef&) override { ++frames; }
+  void captureOutputDidDrop(const SampleBufferRef&) override { ++frames; }
+  std::atomic<int> frames{0};
+};
+
 TEST_F(CaptureTest, LateFramesAreDroppedWithTheirReasonAndStopSilencesTheOutput) {
   auto clock = fnd::ManualClock::make();
   fnd::ScopedClock scoped(clock);
@@ -106,19 +115,29 @@ TEST_F(CaptureTest, LateFramesAreDroppedWithTheirReasonAndStopSilencesTheOutput)
   auto queue = fnd::DispatchQueue::make("videoQueue");
   output->setSampleBufferDelegate(delegate, queue);
   session->addOutput(output);
+  // A second output tells when the session's queue has handed out each frame.
+  auto counter = std::make_shared<FrameCounter>();
+  auto counted = CaptureVideoDataOutput::make();
+  counted->setSampleBufferDelegate(counter, fnd::DispatchQueue::make("countQueue"));
+  session->addOutput(counted);
+  // Moves the clock a frame at a time, letting the session's queue answer, until `done`.
+  const auto framesUntil = [&](const std::function<bool()>& done) {
+    while (!done()) {
+      clock->advance(1.0 / 30);
+      fnd::RunLoop::main().runUntil(done, 0.02);
+    }
+  };
   session->startRunning();
   ASSERT_TRUE(session->isRunning());
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->outputs == 1; }));
-  for (int i = 0; i < 3; ++i) {
-    clock->advance(1.0 / 30);
-    fnd::RunLoop::main().runFor(0.02);
-  }
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->outputs == 1; },
+                                            fnd::test::kUntilTestTimeout));
+  // Three frames more come while the first is held.
+  framesUntil([&] { return counter->frames >= 4; });
   delegate->release.set_value();
   queue->sync([] {});
   ASSERT_FALSE(delegate->reasons.empty());
   for (const auto& r : delegate->reasons) EXPECT_EQ(r, kDroppedFrameReasonFrameWasLate);
-  clock->advance(1.0 / 30);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->outputs >= 2; }));
+  framesUntil([&] { return delegate->outputs >= 2; });
 
   session->stopRunning();
   EXPECT_FALSE(session->isRunning());
@@ -154,10 +173,12 @@ TEST_F(CaptureTest, TheSyntheticCameraCanPlayAClip) {
   output->setSampleBufferDelegate(delegate, fnd::DispatchQueue::make("videoQueue"));
   session->addOutput(output);
   session->startRunning();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
-    std::lock_guard lock(delegate->mutex);
-    return delegate->widths.size() >= 2;
-  }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->widths.size() >= 2;
+      },
+      fnd::test::kUntilTestTimeout));
   session->stopRunning();
   std::lock_guard lock(delegate->mutex);
   EXPECT_EQ(delegate->widths.front(), 64u);
@@ -190,10 +211,12 @@ TEST_F(CaptureTest, TheMovingPatternNeverHidesWhiteControls) {
   output->setSampleBufferDelegate(delegate, fnd::DispatchQueue::make("videoQueue"));
   session->addOutput(output);
   session->startRunning();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
-    std::lock_guard lock(delegate->mutex);
-    return delegate->whitePixels.size() >= 3;
-  }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->whitePixels.size() >= 3;
+      },
+      fnd::test::kUntilTestTimeout));
   session->stopRunning();
   std::lock_guard lock(delegate->mutex);
   for (int white : delegate->whitePixels) EXPECT_EQ(white, 0);
@@ -219,13 +242,15 @@ TEST_F(CaptureTest, PhotoIsAJpegTaggedWithTheSensorOrientation) {
   session->addOutput(photos);
   auto delegate = std::make_shared<PhotoDelegate>();
   photos->capturePhoto({CaptureFlashMode::on}, delegate);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !delegate->events.empty(); }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !delegate->events.empty(); },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(delegate->events, std::vector<std::string>{"error"});  // not running yet
 
   delegate->events.clear();
   session->startRunning();
   photos->capturePhoto({CaptureFlashMode::on}, delegate);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"will", "photo"}));
   ASSERT_NE(delegate->photo, nullptr);
   EXPECT_EQ(delegate->photo->flashMode(), CaptureFlashMode::on);
@@ -251,14 +276,17 @@ TEST_F(CaptureTest, APhotoNotTakenBeforeTheStopFails) {
   session->addOutput(frames);
   session->startRunning();
   // After the first frame the request waits for the next one, which the stopped clock holds.
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] {
-    std::lock_guard lock(sizes->mutex);
-    return !sizes->widths.empty();
-  }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        std::lock_guard lock(sizes->mutex);
+        return !sizes->widths.empty();
+      },
+      fnd::test::kUntilTestTimeout));
   auto delegate = std::make_shared<PhotoDelegate>();
   photos->capturePhoto({}, delegate);
   session->stopRunning();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; }));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"will", "error"}));
   ASSERT_NE(delegate->error, nullptr);
   EXPECT_NE(delegate->error->localizedDescription().find("stopped"), std::string::npos);
@@ -293,10 +321,12 @@ TEST_F(CaptureTest, ARealCameraDeliversFrames) {
     if (before) setenv("MIRVOK_CAMERA", saved.c_str(), 1); else unsetenv("MIRVOK_CAMERA");
     GTEST_SKIP() << "the camera does not open here: " << error->localizedDescription();
   }
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] {
-    std::lock_guard lock(delegate->mutex);
-    return delegate->widths.size() >= 3;
-  }, 20));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->widths.size() >= 3;
+      },
+      fnd::test::kUntilTestTimeout));
   session->stopRunning();
   {
     std::lock_guard lock(delegate->mutex);

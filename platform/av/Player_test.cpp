@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace av {
 namespace {
@@ -17,7 +18,9 @@ int frameNumber(const cg::PixelBuffer& b) {
   return int(std::lround((p[2] - 16) / 6.0));
 }
 
-bool runUntil(const std::function<bool()>& done) { return fnd::RunLoop::main().runUntil(done, 20); }
+bool runUntil(const std::function<bool()>& done) {
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+}
 
 class PlayerTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
 
 namespace cd {
@@ -81,7 +82,8 @@ TEST_F(PersistentContainerTest, PrivateChildWorksOnItsQueueAndSavesIntoTheViewCo
     }
     done = true;
   });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done.load(); }));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kUntilTestTimeout));
   EXPECT_FALSE(onMain);
   EXPECT_EQ(error, "");
   EXPECT_FALSE(view->hasChanges());

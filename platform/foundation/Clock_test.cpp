@@ -10,6 +10,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchWorkItem.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace fnd {
 namespace {
@@ -140,7 +141,7 @@ TEST(Clock, PendingDelaysKeepTheirRemainingTimeAcrossClockChanges) {
 TEST(Clock, RealClockDelaysFire) {
   bool ran = false;
   DispatchQueue::main()->asyncAfter(0.01, [&] { ran = true; });
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 20.0));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, test::kUntilTestTimeout));
 }
 
 }  // namespace

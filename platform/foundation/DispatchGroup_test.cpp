@@ -7,12 +7,11 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
 
 namespace fnd {
 namespace {
-
-constexpr double kCap = 20.0;
 
 TEST(DispatchGroup, NotifyRunsOnItsQueueAfterEveryMember) {
   auto group = DispatchGroup::make();
@@ -31,7 +30,7 @@ TEST(DispatchGroup, NotifyRunsOnItsQueueAfterEveryMember) {
     members.fetch_add(1);
     group->leave();
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return seenByNotify >= 0; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return seenByNotify >= 0; }, test::kUntilTestTimeout));
   EXPECT_EQ(seenByNotify, 21);
   EXPECT_TRUE(notifiedOnMain);
 }
@@ -55,7 +54,7 @@ TEST(DispatchGroup, WaitReturnsWhenEmptyOrTimesOut) {
     group->leave();
   });
   release->signal();
-  EXPECT_EQ(group->wait(kCap), DispatchTimeoutResult::success);
+  EXPECT_EQ(group->wait(test::kUntilTestTimeout), DispatchTimeoutResult::success);
   group->wait();
 }
 
@@ -83,7 +82,7 @@ TEST(DispatchSemaphore, LimitsWorkInFlight) {
       });
     }
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == 40; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == 40; }, test::kUntilTestTimeout));
   EXPECT_LE(most.load(), 4);
   EXPECT_GE(most.load(), 1);
 }
@@ -101,9 +100,9 @@ TEST(DispatchSemaphore, SignalAndTimedWait) {
     sem->wait();
     woke = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return waiting.load(); }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return waiting.load(); }, test::kUntilTestTimeout));
   sem->signal();
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return woke.load(); }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return woke.load(); }, test::kUntilTestTimeout));
 }
 
 }  // namespace

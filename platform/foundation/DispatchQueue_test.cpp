@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
 
 namespace fnd {
 namespace {
 
-// Real waits only where a worker thread has to run; the cap is generous and never the oracle.
-constexpr double kCap = 20.0;
+// Real waits only where a worker thread has to run, bounded by the test's own timeout and never
+// the oracle.
 
 TEST(DispatchQueue, SerialQueueRunsBlocksInOrderOneAtATime) {
   auto queue = DispatchQueue::make("com.mirvok.test.serial", QoS::userInitiated);
@@ -41,7 +42,8 @@ TEST(DispatchQueue, SerialQueueRunsBlocksInOrderOneAtATime) {
     });
   }
   for (auto& p : producers) p.join();
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == kThreads * kPerThread; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == kThreads * kPerThread; },
+                                       test::kUntilTestTimeout));
   EXPECT_EQ(overlaps.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
     ASSERT_EQ(seen[t].size(), size_t(kPerThread));
@@ -62,7 +64,7 @@ TEST(DispatchQueue, MainQueueHopsFromOtherThreadsRunOnTheMainThread) {
       });
     });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 50; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 50; }, test::kUntilTestTimeout));
   EXPECT_EQ(onMain.load(), 50);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
 }
@@ -78,7 +80,7 @@ TEST(DispatchQueue, SyncFromAnotherQueueWaitsForEarlierBlocksAndReturnsTheResult
       finished.fetch_add(1);
     });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 8; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 8; }, test::kUntilTestTimeout));
   EXPECT_EQ(counter->sync([&] { return count; }), 800);
   EXPECT_FALSE(counter->isCurrent());
   EXPECT_TRUE(counter->sync([&] { return counter->isCurrent(); }));
@@ -91,7 +93,7 @@ TEST(DispatchQueue, SyncOntoMainFromAWorkerRunsWhenTheLoopRuns) {
     value = DispatchQueue::main()->sync([] { return Thread::isMainThread() ? 7 : -1; });
     done = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, test::kUntilTestTimeout));
   EXPECT_EQ(value.load(), 7);
 }
 
@@ -108,7 +110,7 @@ TEST(DispatchQueue, SyncRethrowsAndLeavesTheQueueUsable) {
       caught = true;
     }
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, test::kUntilTestTimeout));
 }
 
 TEST(DispatchQueue, SyncBehindAsyncWorkKeepsOrder) {
@@ -132,7 +134,7 @@ TEST(DispatchQueue, ConcurrentQueueRunsBlocksSideBySide) {
       finished.fetch_add(1);
     });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 2; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 2; }, test::kUntilTestTimeout));
 }
 
 TEST(DispatchQueue, ManyBlockedWorkersDoNotStallThePool) {
@@ -146,7 +148,7 @@ TEST(DispatchQueue, ManyBlockedWorkersDoNotStallThePool) {
       serial->sync([] {});
       done.fetch_add(1);
     });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == n; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == n; }, test::kUntilTestTimeout));
 }
 
 TEST(DispatchQueue, ConcurrentPerformRunsEveryIterationOnce) {
@@ -178,7 +180,7 @@ TEST(DispatchQueue, LabelsAndGlobalQueues) {
     poolIsMain = Thread::isMainThread();
     done = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, test::kUntilTestTimeout));
   EXPECT_FALSE(poolIsMain.load());
 }
 
@@ -188,7 +190,7 @@ TEST(DispatchQueue, QueueWithPendingWorkOutlivesItsLastReference) {
     auto queue = DispatchQueue::make("com.mirvok.test.shortlived");
     for (int i = 0; i < 10; ++i) queue->async([&] { ran.fetch_add(1); });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 10; }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 10; }, test::kUntilTestTimeout));
 }
 
 using DispatchQueueDeathTest = ::testing::Test;

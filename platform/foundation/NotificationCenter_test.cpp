@@ -9,6 +9,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
 
 namespace fnd {
@@ -120,7 +121,8 @@ TEST(NotificationCenter, MainQueueObserverRunsOnMainAndThePostWaitsForIt) {
     center.post("NSManagedObjectContextObjectsDidChangeNotification");
     seenAfterPost = onMain.load();
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return seenAfterPost.load() >= 0; }, 20.0));
+  ASSERT_TRUE(
+      RunLoop::main().runUntil([&] { return seenAfterPost.load() >= 0; }, test::kUntilTestTimeout));
   EXPECT_EQ(seenAfterPost.load(), 2);
 }
 

@@ -8,12 +8,11 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
 
 namespace fnd {
 namespace {
-
-constexpr double kCap = 20.0;
 
 TEST(OperationQueue, RespectsMaxConcurrentOperationCount) {
   struct Case {
@@ -45,7 +44,8 @@ TEST(OperationQueue, RespectsMaxConcurrentOperationCount) {
         inFlight.fetch_sub(1);
       });
     }
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return inFlight.load() == c.max; }, kCap));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return inFlight.load() == c.max; },
+                                         test::kUntilTestTimeout));
     for (int i = 0; i < c.max; ++i) gate->signal();
     queue->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(most.load(), c.expectedMost);
@@ -119,7 +119,7 @@ TEST(OperationQueue, MainQueueRunsOperationsOnTheMainThread) {
     op->waitUntilFinished();
     finished = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, kCap));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, test::kUntilTestTimeout));
   EXPECT_TRUE(onMain.load());
   EXPECT_EQ(seen, OperationQueue::main().get());
 }

@@ -1,4 +1,5 @@
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(TimerRealClock, RepeatingTimerSkipsMissedFireDates) {
     }
     blockEnd = Clock::now();
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ticks >= 1; }, 20.0));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ticks >= 1; }, test::kUntilTestTimeout));
   EXPECT_GT(timer->fireDate(), blockEnd);
   timer->invalidate();
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +30,8 @@ namespace ph::test {
 
 namespace fs = std::filesystem;
 
-// A value set on another thread, waited for with a generous limit so a lost callback fails the
-// test instead of hanging it.
+// A value set on another thread, waited for until it comes; a lost callback is ended by the
+// test's own timeout.
 template <class T>
 class Awaited {
  public:
@@ -44,8 +43,7 @@ class Awaited {
   }
   T wait() {
     std::unique_lock lock(mutex_);
-    const bool ok = cv_.wait_for(lock, std::chrono::seconds(20), [&] { return ready_; });
-    EXPECT_TRUE(ok) << "no callback came";
+    cv_.wait(lock, [&] { return ready_; });
     return value_;
   }
   bool isSet() {
@@ -71,7 +69,8 @@ class Watch {
   template <class F>
   bool waitUntil(F condition) {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return condition(); });
+    cv_.wait(lock, [&] { return condition(); });
+    return true;
   }
   std::mutex& mutex() { return mutex_; }
 

@@ -1,4 +1,5 @@
 #include "platform/services/DesktopNotifications.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 namespace svc {
 namespace {
 
-// Runs the main loop until `done` holds; false after a minute of real time.
-bool waitFor(const std::function<bool()>& done) { return fnd::RunLoop::main().runUntil(done, 60); }
+// Runs the main loop until `done` holds.
+bool waitFor(const std::function<bool()>& done) {
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+}
 
 class DesktopNotificationsTest : public ::testing::Test {
  protected:

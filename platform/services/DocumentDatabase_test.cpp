@@ -1,4 +1,5 @@
 #include "platform/services/DocumentDatabase.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -318,7 +319,8 @@ TYPED_TEST(DocumentDatabaseTest, ADocumentListenerHearsItsDocumentAppear) {
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(exists, std::vector<bool>{false});
   this->makeAdmin(uid);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return exists.size() == 2; }, 10));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return exists.size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_TRUE(exists.back());
   EXPECT_EQ(codes.size(), 1u);
 }
@@ -567,7 +569,8 @@ TEST(SQLiteDocumentDatabase, ListenersHearWritesOfOtherProcesses) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; }));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
 }
 
@@ -609,7 +612,8 @@ TEST(PostgresDocumentDatabase, ListenersSeeWritesOfOtherConnections) {
       [&](const QuerySnapshot* s, const DocumentDatabaseError*) { counts.push_back(s->count()); });
   fnd::RunLoop::main().runUntilIdle();
   there->document("edits/a").setData({{"v", 1}});
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; }));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; },
+                                            fnd::test::kUntilTestTimeout));
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/services/RealtimeDatabase.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ TYPED_TEST(RealtimeDatabaseTest, RevenueIsObservedContinuouslyByAdminsOnly) {
   });
   // The owner writes through another connection: its change notice may come a moment later.
   const auto waitFor = [&](size_t n) {
-    return fnd::RunLoop::main().runUntil([&] { return seen.size() >= n; });
+    return fnd::RunLoop::main().runUntil([&] { return seen.size() >= n; },
+                                         fnd::test::kUntilTestTimeout);
   };
   EXPECT_TRUE(waitFor(1));
   ASSERT_FALSE(this->setValue(day.child("total"), 20));

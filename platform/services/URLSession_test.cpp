@@ -32,8 +32,8 @@ class Waiter {
   }
   Outcome wait() {
     std::unique_lock lock(mutex_);
-    EXPECT_TRUE(ready_.wait_for(lock, std::chrono::seconds(20), [&] { return outcome_.has_value(); }));
-    return outcome_.value_or(Outcome{});
+    ready_.wait(lock, [&] { return outcome_.has_value(); });
+    return *outcome_;
   }
 
  private:

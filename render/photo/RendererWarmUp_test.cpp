@@ -1,4 +1,5 @@
 #include "render/photo/RendererWarmUp.h"
+#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ TEST(RendererWarmUp, RunsInTheBackgroundAndCompletesOnTheMainQueue) {
   fnd::LogCapture capture;
   std::atomic<bool> done{false};
   warmUpRendererInBackground([&done] { done = true; });
-  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&done] { return done.load(); }, 120));
+  EXPECT_TRUE(
+      fnd::RunLoop::main().runUntil([&done] { return done.load(); }, fnd::test::kUntilTestTimeout));
   for (const auto& line : capture.lines()) EXPECT_NE(line.rfind("[KernelHealth] ", 0), 0u);
   warmUpKernels();  // missing kernels are skipped silently
 }

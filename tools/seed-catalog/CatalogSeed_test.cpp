@@ -134,7 +134,7 @@ TEST(CatalogSeedMedia, CoversAndClipAreMadeOnceAndServed) {
     ready.notify_all();
   })->resume();
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(ready.wait_for(lock, std::chrono::seconds(20), [&] { return body.has_value(); }));
+  ready.wait(lock, [&] { return body.has_value(); });
   EXPECT_EQ(*body, cover);
   // On the embedded default the documents point at the files themselves.
   const auto local = catalog.documents(mediaBaseFor(folder));

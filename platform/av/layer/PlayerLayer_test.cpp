@@ -4,6 +4,7 @@
 
 #include "platform/av/TestClips.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace av {
 namespace {
@@ -33,7 +34,8 @@ TEST(PlayerLayer, ReadyForDisplayAfterTheFirstFrame) {
   auto player = Player::make(PlayerItem::make(Asset::make(fnd::URL::fileURL(path))));
   layer->setPlayer(player);
   EXPECT_FALSE(layer->isReadyForDisplay());
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer->isReadyForDisplay(); }, 20));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer->isReadyForDisplay(); },
+                                            fnd::test::kUntilTestTimeout));
   ASSERT_EQ(layer->sublayers().size(), 1u);
   EXPECT_NE(layer->sublayers()[0]->contents(), nullptr);
   EXPECT_EQ(layer->videoRect(), cg::Rect(0, 16, 128, 96));  // 64 × 48 fitted

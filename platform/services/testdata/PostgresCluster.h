@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/TestWaiting.h"
 #include "platform/services/AccessRules.h"
 #include "platform/services/DocumentBackend.h"
 
@@ -79,7 +80,8 @@ class PostgresCluster {
   }
 
   ~PostgresCluster() {
-    if (started_) run({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"});
+    if (started_)
+      run({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "-t", waitSeconds(), "stop"});
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
@@ -127,8 +129,11 @@ class PostgresCluster {
 
   static constexpr int kStartAttempts = 5;
 
+  // pg_ctl waits for the server as long as the test may run.
+  static std::string waitSeconds() { return std::to_string(int(fnd::test::kUntilTestTimeout)); }
+
   bool start() const {
-    return run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_ + "/log", "-w", "-t", "60", "-o",
+    return run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_ + "/log", "-w", "-t", waitSeconds(), "-o",
                 "-p " + std::to_string(port_) + " -k " + dir_ +
                     " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=100"
                     " -c shared_buffers=16MB",
