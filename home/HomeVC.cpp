@@ -29,6 +29,7 @@
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/KitCells.h"
+#include "ui/ScrollEdgeFadeController.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {
@@ -324,10 +325,17 @@ void HomeVC::viewDidLoad() {
       [weak] {
         if (auto s = weak.lock()) s->updateImportLabel();
       });
-  observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
-      ui::kApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr, [weak](auto&) {
-        if (auto s = weak.lock()) s->gridThumbCache.removeAllObjects();
-      }));
+  installHorizontalEdgeFade(*menuCollectionView, kEdgeFadeLength);
+  auto observe = [&](const char* name, void (HomeVC::*action)()) {
+    observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+        name, nullptr, nullptr, [weak, action](auto&) {
+          if (auto s = weak.lock()) ((*s).*action)();
+        }));
+  };
+  observe(ui::kApplicationDidBecomeActiveNotification, &HomeVC::refreshPhotosLimitedDot);
+  observe(ui::kApplicationDidReceiveMemoryWarningNotification, &HomeVC::purgeGridThumbCache);
+  observe(ui::kApplicationDidEnterBackgroundNotification, &HomeVC::purgeGridThumbCache);
+  observe(ui::kApplicationDidReceiveMemoryWarningNotification, &HomeVC::purgeQuickEditsCache);
   navTitle->setTextColor(namedColor("ColorText", ui::Color::whiteColor()));
 
   layout->setColumnsCount(3);
@@ -411,8 +419,7 @@ void HomeVC::viewDidLoad() {
   }
 }
 
-void HomeVC::viewWillAppear(bool) {
-  // The limited-access mark on the info button.
+void HomeVC::refreshPhotosLimitedDot() {
   auto dot = infoBtn->viewWithTag(kLimitedDotTag);
   if (!dot) {
     dot = ui::View::make(cg::Rect(30, 6, 8, 8));
@@ -423,6 +430,10 @@ void HomeVC::viewWillAppear(bool) {
   }
   dot->setHidden(ph::PhotoLibrary::authorizationStatus(ph::AccessLevel::readWrite) !=
                  ph::AuthorizationStatus::limited);
+}
+
+void HomeVC::viewWillAppear(bool) {
+  refreshPhotosLimitedDot();
   const bool migrated = fnd::UserDefaults::standard()->boolean("migrateImagesToDisk");
   if (migrated || KivImageCore::imageCount() == 0) {
     reloadGallery();
@@ -465,6 +476,8 @@ void HomeVC::viewDidAppear(bool) {
   if (const auto parameters = holder ? holder->takePendingSharedEdit() : std::nullopt)
     presentSharedEdit(*parameters);
 }
+
+void HomeVC::viewWillDisappear(bool) { purgeQuickEditsCache(); }
 
 void HomeVC::rebuildGradientColors() {
   const ui::Color base = namedColor("ColorBackground", ui::Color::black());
