@@ -274,7 +274,9 @@ void HomeVC::layoutViews() {
   infoBtn->setFrame(cg::Rect(b.width() - side - 44, top + (headerHeightConstraint - 44) / 2, 44, 44));
   const double counterTop = top + headerHeightConstraint;
   counterLabel->setFrame(cg::Rect(side, counterTop, b.width() - 2 * side, kCounterHeight));
-  const double bannerTop = counterTop + kCounterHeight + 4;
+  // The loading banner, while it shows, pushes the banners and the grid down.
+  const double loadingTop = counterTop + kCounterHeight + 4;
+  const double bannerTop = loadingTop + loadingbarHeightConstraint;
   for (auto* banner : {newVersionView.get(), notisBannerView.get()}) {
     banner->setFrame(cg::Rect(side, bannerTop, b.width() - 2 * side, kBannerHeight));
     const auto& parts = banner->subviews();
@@ -296,7 +298,7 @@ void HomeVC::layoutViews() {
   menuCollectionView->setFrame(cg::Rect(0, 0, b.width(), kMenuHeight));
   const double gridTop = bannerTop + gridTopConstraint;
   gridCollectionView->setFrame(cg::Rect(0, gridTop, b.width(), std::max(0.0, toolbarTop - gridTop)));
-  loadingBanner->setFrame(cg::Rect(0, bannerTop, b.width(), loadingbarHeightConstraint));
+  loadingBanner->setFrame(cg::Rect(0, loadingTop, b.width(), loadingbarHeightConstraint));
   loadingBarView->setFrame(cg::Rect(0, kLoadingBannerHeight - 4,
                                     std::max(0.0, b.width() - loadingbarConstraint), 4));
   importLabel->setFrame(cg::Rect(side, 0, b.width() - 2 * side - 56, kLoadingBannerHeight));

@@ -539,6 +539,27 @@ TEST_F(HomeVCTest, ImportBannerTexts) {
   EXPECT_TRUE(home_->loadingCancelButton->isHidden());
 }
 
+TEST_F(HomeVCTest, TheImportBannerKeepsClearOfTheWhatsNewBanner) {
+  fnd::UserDefaults::standard()->set("v2.51", false);
+  show();
+  home_->loadingBannerCancelHandler = [] {};
+  home_->updateImportProgress(0, 10);
+  home_->updateImportProgress(3, 10);
+  driver_->runUntilIdle();
+  ASSERT_FALSE(home_->loadingBanner->isHidden());
+  ASSERT_FALSE(home_->newVersionView->isHidden());
+  const auto* root = home_->view().get();
+  const cg::Rect bar = home_->loadingBarView->convert(home_->loadingBarView->bounds(), root);
+  const cg::Rect title = home_->newVersionTitle->convert(home_->newVersionTitle->bounds(), root);
+  EXPECT_GT(bar.width(), 0);
+  EXPECT_FALSE(bar.intersects(title));
+  EXPECT_FALSE(home_->loadingBanner->frame().intersects(home_->newVersionView->frame()));
+  EXPECT_GE(home_->gridCollectionView->frame().minY(), home_->newVersionView->frame().maxY());
+  home_->hideLoadingBanner();
+  driver_->advance(1);
+  EXPECT_EQ(home_->newVersionView->frame().minY(), home_->loadingBanner->frame().minY());
+}
+
 TEST_F(HomeVCTest, TheDashboardEntryOpensOnceTheUsersAdminsEntryAppears) {
   const auto rules = std::make_shared<const svc::AccessRules>(svc::AccessRules::load(
       std::filesystem::path(MIRVOK_SOURCE_DIR) / "resources/services/access-rules.json"));
