@@ -208,6 +208,12 @@ void Driver::backspace() {
   runUntilIdle();
 }
 
+bool Driver::escape() {
+  const bool handled = window_->handleEscape();
+  advance(1);  // the dismissal's transition
+  return handled;
+}
+
 std::shared_ptr<AlertController> Driver::alert() const {
   return std::dynamic_pointer_cast<AlertController>(topViewController());
 }

@@ -66,6 +66,8 @@ class Driver {
   // Text to the first responder ("\n" is return).
   void type(const std::string& text);
   void backspace();
+  // The Escape key, then time for what it dismisses to go; whether anything went.
+  bool escape();
 
   std::shared_ptr<ViewController> topViewController() const { return window_->topViewController(); }
   // The alert on top, or null.

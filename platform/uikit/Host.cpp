@@ -186,6 +186,8 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
           window.handleBackspace();
         else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
           window.handleText("\n");
+        else if (e.key.keysym.sym == SDLK_ESCAPE)
+          window.handleEscape();
         break;
       default:
         break;
