@@ -57,12 +57,13 @@ class GalleryQuickEdits final : public HomeQuickEdits {
       std::weak_ptr<HomeVC> weak = screen;
       kept = std::make_shared<KeptPhotoHost>();
       kept->key = key;
-      kept->host = QuickPhotoEditsHost::make(photo, bridge, [weak](const LightweightPreset& preset) {
-        auto home = weak.lock();
-        if (!home) return;
-        home->dismiss(true);
-        home->applyEditToSelectedPhotos(preset, "Quick edits");
-      });
+      kept->host =
+          QuickPhotoEditsHost::make(photo, bridge, [weak](const LightweightPreset& preset) {
+            auto home = weak.lock();
+            if (!home) return;
+            home->dismiss(true);
+            home->applyEditToSelectedPhotos(preset, "Quick edits");
+          });
       home.quickEditsCache = kept;
     }
     presentQuickEditsSheet(kept->host, bridge);

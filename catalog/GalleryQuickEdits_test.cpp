@@ -12,8 +12,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/TestImages.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Driver.h"
@@ -94,7 +94,8 @@ TEST_F(GalleryQuickEditsTest, APhotosHostIsKeptBetweenOpeningsUntilAMemoryWarnin
   home_->dismiss(false);
   driver_->runUntilIdle();
 
-  fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidReceiveMemoryWarningNotification);
+  fnd::NotificationCenter::defaultCenter().post(
+      ui::kApplicationDidReceiveMemoryWarningNotification);
   EXPECT_FALSE(home_->quickEditsCache);
   ASSERT_TRUE(openQuickEditsTwice());
   EXPECT_TRUE(home_->quickEditsCache);

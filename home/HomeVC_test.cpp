@@ -16,8 +16,8 @@
 #include "home/testdata/FakeVideoServices.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
@@ -197,7 +197,8 @@ TEST_F(HomeVCTest, EachApplicationNoticeEmptiesTheCacheItIsFor) {
 TEST_F(HomeVCTest, BecomingActiveShowsTheLimitedAccessMarkOnlyWhileAccessIsLimited) {
   using Status = ph::AuthorizationStatus;
   show();
-  for (const Status status : {Status::limited, Status::authorized, Status::limited, Status::denied}) {
+  for (const Status status :
+       {Status::limited, Status::authorized, Status::limited, Status::denied}) {
     SCOPED_TRACE(int(status));
     ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite, status);
     fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidBecomeActiveNotification);

@@ -133,12 +133,11 @@ AnyView ManageStorageView::body(Context& ctx) const {
                              .contentShape(),
                          ctx.environment().dismiss)
                       .accessibilityIdentifier("storage.close");
-  page = toolbarPrincipal(
-      page, ZStack({Text("Manage storage")
-                        .font(customFont("Geist-Light", 24))
-                        .foregroundColor(asset("ColorText")),
-                    HStack({close, Spacer()}).padding(edges::horizontal, 20)})
-                .frame(FlexibleFrame{.maxWidth = kInfinity}));
+  page = toolbarPrincipal(page, ZStack({Text("Manage storage")
+                                            .font(customFont("Geist-Light", 24))
+                                            .foregroundColor(asset("ColorText")),
+                                        HStack({close, Spacer()}).padding(edges::horizontal, 20)})
+                                    .frame(FlexibleFrame{.maxWidth = kInfinity}));
 
   const std::optional<StorageItem> pending = pendingDelete.get();
   page = alert(page, pending ? storageDeleteTitle(*pending) : std::string(),

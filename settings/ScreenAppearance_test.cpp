@@ -93,9 +93,7 @@ TEST_F(StorageAndSettingsAppearance, SwitchingToDarkInSettingsAndReopeningThem) 
   d.advance(1);
   auto settings = info->presentedViewController();
   ASSERT_TRUE(settings);
-  const auto readable = [&] {
-    return d.lowContrastTexts(*d.topViewController()->view());
-  };
+  const auto readable = [&] { return d.lowContrastTexts(*d.topViewController()->view()); };
   EXPECT_EQ(readable(), std::vector<std::string>{});
 
   // DARK in the open sheet: the sheet and the menu under it turn at once.

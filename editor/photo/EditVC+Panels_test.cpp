@@ -601,8 +601,9 @@ TEST_F(PanelsTest, TheCloseQuestionItsAnswersAndAFailedSave) {
   EXPECT_EQ(alert->alertTitle, "Save before closing?");
   ASSERT_EQ(alert->actions().size(), 3u);
   using Style = ui::AlertAction::Style;
-  const std::pair<std::string, Style> actions[] = {
-      {"Save", Style::defaultStyle}, {"Don't save", Style::defaultStyle}, {"Cancel", Style::destructive}};
+  const std::pair<std::string, Style> actions[] = {{"Save", Style::defaultStyle},
+                                                   {"Don't save", Style::defaultStyle},
+                                                   {"Cancel", Style::destructive}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(alert->actions()[i]->title(), actions[i].first);
     EXPECT_EQ(alert->actions()[i]->style(), actions[i].second);

@@ -457,8 +457,9 @@ TEST_F(VideoEditHostTest, TheCloseQuestionDrawsEachActionByItsStyleAsThePhotoEdi
   const auto alert = driver->alert();
   ASSERT_TRUE(alert);
   using Style = ui::AlertAction::Style;
-  const std::pair<std::string, Style> actions[] = {
-      {"Save", Style::defaultStyle}, {"Don't save", Style::defaultStyle}, {"Cancel", Style::cancel}};
+  const std::pair<std::string, Style> actions[] = {{"Save", Style::defaultStyle},
+                                                   {"Don't save", Style::defaultStyle},
+                                                   {"Cancel", Style::cancel}};
   ASSERT_EQ(alert->actions().size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(alert->actions()[i]->title(), actions[i].first);

@@ -116,9 +116,10 @@ double drawnContrast(const cg::Image& picture, const cg::Rect& pixels) {
       ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
     }
   if (counts.empty()) return 1;
-  const auto ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                        return a.second < b.second;
-                      })->first;
+  const auto ground =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
   const uint8_t groundRGB[3] = {uint8_t(ground >> 16), uint8_t(ground >> 8), uint8_t(ground)};
   const double groundLuminance = luminance(groundRGB);
   double best = 1;

@@ -182,8 +182,10 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
         window.handleText(e.text.text);
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Host::windowMinimized(true);
-        else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Host::windowMinimized(false);
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Host::windowMinimized(true);
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+          Host::windowMinimized(false);
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_BACKSPACE)
@@ -203,8 +205,10 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
 
 void Host::windowMinimized(bool minimized) {
   auto& application = Application::shared();
-  if (minimized) application.enterBackground();
-  else application.becomeActive();
+  if (minimized)
+    application.enterBackground();
+  else
+    application.becomeActive();
 }
 
 Host::Options Host::parseArguments(int argc, const char* const* argv) {

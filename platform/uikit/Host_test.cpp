@@ -39,11 +39,12 @@ TEST(HostTest, MinimisingSendsTheAppToTheBackgroundAndRestoringBringsItBack) {
   Application::shared().reset();
   std::vector<std::string> posted;
   std::vector<fnd::ObserverToken> tokens;
-  for (const char* name : {kApplicationDidEnterBackgroundNotification,
-                           kApplicationWillEnterForegroundNotification,
-                           kApplicationDidBecomeActiveNotification})
+  for (const char* name :
+       {kApplicationDidEnterBackgroundNotification, kApplicationWillEnterForegroundNotification,
+        kApplicationDidBecomeActiveNotification})
     tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
-        name, nullptr, nullptr, [&posted, name](const fnd::Notification&) { posted.push_back(name); }));
+        name, nullptr, nullptr,
+        [&posted, name](const fnd::Notification&) { posted.push_back(name); }));
   Host::windowMinimized(true);
   EXPECT_EQ(Application::shared().applicationState(), Application::State::background);
   Host::windowMinimized(true);  // once only

@@ -249,8 +249,7 @@ void ViewController::presentNow(std::shared_ptr<ViewController> vc, bool animate
 }
 
 bool ViewController::requestDismissalByUser() {
-  if (!presenting_ || !isSheet(modalPresentationStyle) || isBeingDismissed() ||
-      isBeingPresented())
+  if (!presenting_ || !isSheet(modalPresentationStyle) || isBeingDismissed() || isBeingPresented())
     return false;
   auto* pc = presentationController();
   auto delegate = pc->delegate.lock();
