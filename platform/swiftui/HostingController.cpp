@@ -46,8 +46,8 @@ ColorScheme HostingController::currentColorScheme() {
 
 void HostingController::traitCollectionDidChange() {
   // Loaded before it reached a window, or switched to the other appearance since: the tree
-  // takes the traits it is shown with.
-  if (!isViewLoaded()) return;
+  // takes the traits it is shown with. Out of a window (dismissed) it keeps the last ones.
+  if (!isViewLoaded() || !view()->window()) return;
   const ColorScheme scheme = currentColorScheme();
   if (graph_->baseEnvironment().colorScheme == scheme) return;
   Environment env = graph_->baseEnvironment();
