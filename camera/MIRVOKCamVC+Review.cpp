@@ -38,8 +38,10 @@ void MIRVOKCamVC::openReview() {
     stopSessionAsync();
   else
     stopAfterShots_ = true;
+  // The look strip goes with the capture controls: the review bar takes its place.
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
-           captureBtn, photoStackView, flashBtn, cameraSwitchBtn, expoSlider, expoResetBtn})
+           captureBtn, photoStackView, flashBtn, cameraSwitchBtn, expoSlider, expoResetBtn,
+           filterCollectionView})
     v->setHidden(true);
   previewImageView->setImage(capturedPhotos.empty() ? nullptr
                                                     : capturedPhotos.front().processedImage);

@@ -367,9 +367,8 @@ void MIRVOKCamVC::restoreLastUsedLook() {
 // --- Capture session ---
 
 void MIRVOKCamVC::showCaptureControls() {
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{captureBtn, flashBtn,
-                                                                        cameraSwitchBtn, expoSlider,
-                                                                        expoResetBtn})
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           captureBtn, flashBtn, cameraSwitchBtn, expoSlider, expoResetBtn, filterCollectionView})
     v->setHidden(false);
   reviewView->setHidden(true);
   isFocusing = false;

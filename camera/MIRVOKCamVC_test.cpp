@@ -461,6 +461,33 @@ TEST_F(CameraTest, ReviewStatesOfOneAndOfSeveralPhotos) {
   EXPECT_EQ(camera_->phStackCount, 1);
 }
 
+TEST_F(CameraTest, TheReviewOfABurstShowsNoLookStripAroundItsPhotos) {
+  openCamera();
+  ASSERT_TRUE(waitFor([&] { return running(); }));
+  // Any shown look cell or section title, as a person would see one.
+  const auto lookStripShows = [&] {
+    for (const auto& cell : camera_->filterCollectionView->visibleCells())
+      if (driver_->find(cell->accessibilityIdentifier())) return true;
+    return driver_->find("cam.lookHeader.0") != nullptr || driver_->find("cam.looks") != nullptr;
+  };
+  ASSERT_TRUE(lookStripShows());
+  shoot(3);
+  driver_->tap("cam.stack");
+  ASSERT_TRUE(waitFor([&] { return camera_->isReviewing; }));
+  ASSERT_TRUE(driver_->find("cam.review.0"));
+  EXPECT_FALSE(lookStripShows());
+  // Down to one photo the action bar shows, still without the strip; back to capturing, it is back.
+  driver_->tap("cam.review.0");
+  driver_->tap("cam.reviewTrash.0");
+  driver_->tap("cam.review.0");
+  driver_->tap("cam.reviewTrash.0");
+  ASSERT_FALSE(camera_->actionView->isHidden());
+  EXPECT_FALSE(lookStripShows());
+  driver_->tap("cam.exit");
+  EXPECT_FALSE(camera_->isReviewing);
+  EXPECT_TRUE(lookStripShows());
+}
+
 TEST_F(CameraTest, ExitGoesBackAsksOrCloses) {
   openCamera();
   ASSERT_TRUE(waitFor([&] { return running(); }));

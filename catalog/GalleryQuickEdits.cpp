@@ -39,6 +39,10 @@ class GalleryQuickEditsHome final : public QuickEditsHome, public QuickPresetHom
   std::weak_ptr<HomeVC> home_;
 };
 
+struct KeptPhotoHost final : KeptQuickEditsHost {
+  std::shared_ptr<QuickPhotoEditsHost> host;
+};
+
 class GalleryQuickEdits final : public HomeQuickEdits {
  public:
   void presentPhotoQuickEdits(HomeVC& home, const std::shared_ptr<KivImage>& photo,
@@ -47,18 +51,22 @@ class GalleryQuickEdits final : public HomeQuickEdits {
     const auto bridge = bridgeFor(screen);
     bridge->ended = std::move(presented);
     const std::string key = "photo:" + photo->objectID().uriRepresentation().absoluteString();
-    // The last host is kept, with its thumbnails, while its photo comes first.
-    if (key != cacheKey_ || !cachedHost_) {
+    // The home keeps the last host, with its thumbnails, while its photo comes first.
+    auto kept = std::dynamic_pointer_cast<KeptPhotoHost>(home.quickEditsCache);
+    if (!kept || kept->key != key) {
       std::weak_ptr<HomeVC> weak = screen;
-      cachedHost_ = QuickPhotoEditsHost::make(photo, bridge, [weak](const LightweightPreset& preset) {
-        auto home = weak.lock();
-        if (!home) return;
-        home->dismiss(true);
-        home->applyEditToSelectedPhotos(preset, "Quick edits");
-      });
-      cacheKey_ = key;
+      kept = std::make_shared<KeptPhotoHost>();
+      kept->key = key;
+      kept->host =
+          QuickPhotoEditsHost::make(photo, bridge, [weak](const LightweightPreset& preset) {
+            auto home = weak.lock();
+            if (!home) return;
+            home->dismiss(true);
+            home->applyEditToSelectedPhotos(preset, "Quick edits");
+          });
+      home.quickEditsCache = kept;
     }
-    presentQuickEditsSheet(cachedHost_, bridge);
+    presentQuickEditsSheet(kept->host, bridge);
   }
 
   void presentVideoQuickEdits(HomeVC& home, const SelectedVideos& videos,
@@ -105,15 +113,13 @@ class GalleryQuickEdits final : public HomeQuickEdits {
     if (!bridge_ || bridgeOwner_.lock() != home) {
       bridge_ = std::make_shared<GalleryQuickEditsHome>(home);
       bridgeOwner_ = home;
-      cachedHost_.reset();
+      home->quickEditsCache.reset();  // its host answers to the bridge it was made with
     }
     return bridge_;
   }
 
   std::shared_ptr<GalleryQuickEditsHome> bridge_;
   std::weak_ptr<HomeVC> bridgeOwner_;
-  std::string cacheKey_;
-  std::shared_ptr<QuickPhotoEditsHost> cachedHost_;
 };
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "home/HomeVC.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/TestImages.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/PresentationController.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -75,6 +77,29 @@ TEST_F(GalleryQuickEditsTest, APhotoOpensTheQuickEditsSheet) {
   auto sheet = openQuickEditsTwice();  // one sheet
   ASSERT_TRUE(sheet);
   EXPECT_FALSE(std::dynamic_pointer_cast<QuickPresetVC>(sheet));
+}
+
+TEST_F(GalleryQuickEditsTest, APhotosHostIsKeptBetweenOpeningsUntilAMemoryWarning) {
+  auto files = KivImageCore::makeImageFiles(*test::picture(16, 12));
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+  show();
+  ASSERT_TRUE(openQuickEditsTwice());
+  const auto kept = home_->quickEditsCache;
+  ASSERT_TRUE(kept);
+  home_->dismiss(false);
+  driver_->runUntilIdle();
+  ASSERT_TRUE(openQuickEditsTwice());
+  EXPECT_EQ(home_->quickEditsCache, kept);
+  home_->dismiss(false);
+  driver_->runUntilIdle();
+
+  fnd::NotificationCenter::defaultCenter().post(
+      ui::kApplicationDidReceiveMemoryWarningNotification);
+  EXPECT_FALSE(home_->quickEditsCache);
+  ASSERT_TRUE(openQuickEditsTwice());
+  EXPECT_TRUE(home_->quickEditsCache);
+  EXPECT_NE(home_->quickEditsCache, kept);
 }
 
 }  // namespace

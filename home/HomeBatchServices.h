@@ -37,13 +37,21 @@ class HomePhotoAlbum {
   static void install(std::shared_ptr<HomePhotoAlbum> album);
 };
 
+// A quick-edits host the gallery keeps between openings of the sheet, with the key of the item
+// it was made for; the sheets' installer derives from it.
+struct KeptQuickEditsHost {
+  virtual ~KeptQuickEditsHost() = default;
+  std::string key;
+};
+
 // The sheets that choose an edit for the selection. The catalog installs them at start-up;
 // the chosen edit comes back through HomeVC::applyEditToSelectedPhotos or applyEditToVideo.
 class HomeQuickEdits {
  public:
   using SelectedVideos = std::vector<std::pair<int64_t, std::shared_ptr<MirvokVideo>>>;
   virtual ~HomeQuickEdits() = default;
-  // The quick edits sheet over `photo`; `presented` runs once the sheet was shown or refused.
+  // The quick edits sheet over `photo`, reusing the home's kept host while it was made for
+  // `photo`; `presented` runs once the sheet was shown or refused.
   virtual void presentPhotoQuickEdits(HomeVC& home, const std::shared_ptr<KivImage>& photo,
                                       std::function<void()> presented) = 0;
   // The quick edits sheet over the first of `videos` (its frame and render scale); `presented`

@@ -29,6 +29,7 @@
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/KitCells.h"
+#include "ui/ScrollEdgeFadeController.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {
@@ -273,7 +274,9 @@ void HomeVC::layoutViews() {
   infoBtn->setFrame(cg::Rect(b.width() - side - 44, top + (headerHeightConstraint - 44) / 2, 44, 44));
   const double counterTop = top + headerHeightConstraint;
   counterLabel->setFrame(cg::Rect(side, counterTop, b.width() - 2 * side, kCounterHeight));
-  const double bannerTop = counterTop + kCounterHeight + 4;
+  // The loading banner, while it shows, pushes the banners and the grid down.
+  const double loadingTop = counterTop + kCounterHeight + 4;
+  const double bannerTop = loadingTop + loadingbarHeightConstraint;
   for (auto* banner : {newVersionView.get(), notisBannerView.get()}) {
     banner->setFrame(cg::Rect(side, bannerTop, b.width() - 2 * side, kBannerHeight));
     const auto& parts = banner->subviews();
@@ -295,7 +298,7 @@ void HomeVC::layoutViews() {
   menuCollectionView->setFrame(cg::Rect(0, 0, b.width(), kMenuHeight));
   const double gridTop = bannerTop + gridTopConstraint;
   gridCollectionView->setFrame(cg::Rect(0, gridTop, b.width(), std::max(0.0, toolbarTop - gridTop)));
-  loadingBanner->setFrame(cg::Rect(0, bannerTop, b.width(), loadingbarHeightConstraint));
+  loadingBanner->setFrame(cg::Rect(0, loadingTop, b.width(), loadingbarHeightConstraint));
   loadingBarView->setFrame(cg::Rect(0, kLoadingBannerHeight - 4,
                                     std::max(0.0, b.width() - loadingbarConstraint), 4));
   importLabel->setFrame(cg::Rect(side, 0, b.width() - 2 * side - 56, kLoadingBannerHeight));
@@ -324,10 +327,17 @@ void HomeVC::viewDidLoad() {
       [weak] {
         if (auto s = weak.lock()) s->updateImportLabel();
       });
-  observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
-      ui::kApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr, [weak](auto&) {
-        if (auto s = weak.lock()) s->gridThumbCache.removeAllObjects();
-      }));
+  installHorizontalEdgeFade(*menuCollectionView, kEdgeFadeLength);
+  auto observe = [&](const char* name, void (HomeVC::*action)()) {
+    observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+        name, nullptr, nullptr, [weak, action](auto&) {
+          if (auto s = weak.lock()) ((*s).*action)();
+        }));
+  };
+  observe(ui::kApplicationDidBecomeActiveNotification, &HomeVC::refreshPhotosLimitedDot);
+  observe(ui::kApplicationDidReceiveMemoryWarningNotification, &HomeVC::purgeGridThumbCache);
+  observe(ui::kApplicationDidEnterBackgroundNotification, &HomeVC::purgeGridThumbCache);
+  observe(ui::kApplicationDidReceiveMemoryWarningNotification, &HomeVC::purgeQuickEditsCache);
   navTitle->setTextColor(namedColor("ColorText", ui::Color::whiteColor()));
 
   layout->setColumnsCount(3);
@@ -411,8 +421,7 @@ void HomeVC::viewDidLoad() {
   }
 }
 
-void HomeVC::viewWillAppear(bool) {
-  // The limited-access mark on the info button.
+void HomeVC::refreshPhotosLimitedDot() {
   auto dot = infoBtn->viewWithTag(kLimitedDotTag);
   if (!dot) {
     dot = ui::View::make(cg::Rect(30, 6, 8, 8));
@@ -423,6 +432,10 @@ void HomeVC::viewWillAppear(bool) {
   }
   dot->setHidden(ph::PhotoLibrary::authorizationStatus(ph::AccessLevel::readWrite) !=
                  ph::AuthorizationStatus::limited);
+}
+
+void HomeVC::viewWillAppear(bool) {
+  refreshPhotosLimitedDot();
   const bool migrated = fnd::UserDefaults::standard()->boolean("migrateImagesToDisk");
   if (migrated || KivImageCore::imageCount() == 0) {
     reloadGallery();
@@ -465,6 +478,8 @@ void HomeVC::viewDidAppear(bool) {
   if (const auto parameters = holder ? holder->takePendingSharedEdit() : std::nullopt)
     presentSharedEdit(*parameters);
 }
+
+void HomeVC::viewWillDisappear(bool) { purgeQuickEditsCache(); }
 
 void HomeVC::rebuildGradientColors() {
   const ui::Color base = namedColor("ColorBackground", ui::Color::black());

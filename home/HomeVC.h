@@ -152,6 +152,13 @@ class HomeVC : public ui::ViewController,
   void exportButtonTap();
   void cancelExport();
   bool isOpeningQuickEdits = false;
+  // The quick-edits host kept between openings; dropped on a memory warning and as the screen
+  // goes away.
+  std::shared_ptr<KeptQuickEditsHost> quickEditsCache;
+  void purgeQuickEditsCache() { quickEditsCache.reset(); }
+  void purgeGridThumbCache() { gridThumbCache.removeAllObjects(); }
+  // Shows the mark on the info button while photo access is limited.
+  void refreshPhotosLimitedDot();
   bool exportCancelled = false;
   // The photo's edit rendered at full resolution with its text, else its stored processed
   // picture; none without either. Not on the main queue: it reads the record there.
@@ -240,6 +247,7 @@ class HomeVC : public ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidLayoutSubviews() override;
   // A light or dark switch: the loading overlay's colours follow it.
   void traitCollectionDidChange() override;

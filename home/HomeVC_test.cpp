@@ -17,6 +17,7 @@
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
@@ -29,6 +30,7 @@
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Driver.h"
 #include "ui/KitCells.h"
 #include "ui/MigrationVC.h"
@@ -155,7 +157,73 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   const auto info = std::dynamic_pointer_cast<ui::Button>(driver_->require("home.info"));
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->image(ui::controlState::normal));
+  // The empty gallery's picture above its sentence.
+  EXPECT_FALSE(home_->emptygalleryImageView->isHidden());
+  EXPECT_TRUE(home_->emptygalleryImageView->image());
+  EXPECT_LE(home_->emptygalleryImageView->frame().maxY(), home_->feedbackLabel->frame().minY());
   test::saveScreenshot(*driver_, "gallery");
+}
+
+TEST_F(HomeVCTest, TheMenuFadesAtItsEdges) {
+  show();
+  const auto mask =
+      std::dynamic_pointer_cast<ui::GradientLayer>(home_->menuCollectionView->layer().mask());
+  ASSERT_TRUE(mask);
+  const double width = home_->menuCollectionView->bounds().width();
+  ASSERT_GT(width, 0);
+  ASSERT_EQ(mask->locations().size(), 4u);
+  EXPECT_DOUBLE_EQ(mask->locations()[1], 56 / width);
+}
+
+TEST_F(HomeVCTest, EachApplicationNoticeEmptiesTheCacheItIsFor) {
+  show();
+  const struct {
+    const char* notice;
+    bool thumbnailsGo, quickEditsGo;
+  } notices[] = {{ui::kApplicationDidReceiveMemoryWarningNotification, true, true},
+                 {ui::kApplicationDidReceiveMemoryWarningNotification, true, true},  // again
+                 {ui::kApplicationDidEnterBackgroundNotification, true, false},
+                 {ui::kApplicationWillEnterForegroundNotification, false, false}};
+  for (const auto& n : notices) {
+    SCOPED_TRACE(n.notice);
+    const auto kept = std::make_shared<KeptQuickEditsHost>();
+    home_->quickEditsCache = kept;
+    home_->gridThumbCache.setObject(ui::Image::make(1, 1, {0, 0, 0, 255}), "thumb");
+    fnd::NotificationCenter::defaultCenter().post(n.notice);
+    EXPECT_EQ(!home_->gridThumbCache.object("thumb"), n.thumbnailsGo);
+    EXPECT_EQ(home_->quickEditsCache == nullptr, n.quickEditsGo);
+  }
+}
+
+TEST_F(HomeVCTest, BecomingActiveShowsTheLimitedAccessMarkOnlyWhileAccessIsLimited) {
+  using Status = ph::AuthorizationStatus;
+  show();
+  for (const Status status :
+       {Status::limited, Status::authorized, Status::limited, Status::denied}) {
+    SCOPED_TRACE(int(status));
+    ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite, status);
+    fnd::NotificationCenter::defaultCenter().post(ui::kApplicationDidBecomeActiveNotification);
+    const auto dot = home_->infoBtn->viewWithTag(1279872324);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->isHidden(), status != Status::limited);
+  }
+}
+
+TEST_F(HomeVCTest, TheKeptQuickEditsHostGoesWhenTheGalleryIsCovered) {
+  show();
+  const auto kept = std::make_shared<KeptQuickEditsHost>();
+  home_->quickEditsCache = kept;
+  // A sheet leaves the gallery showing under it: the host stays.
+  home_->present(ui::ViewController::make(), false);
+  driver_->runUntilIdle();
+  EXPECT_EQ(home_->quickEditsCache, kept);
+  home_->dismiss(false);
+  driver_->runUntilIdle();
+  auto cover = ui::ViewController::make();
+  cover->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+  home_->present(cover, false);
+  driver_->runUntilIdle();
+  EXPECT_FALSE(home_->quickEditsCache);
 }
 
 TEST_F(HomeVCTest, SelectionDrivesMenuAndCallToAction) {
@@ -471,6 +539,27 @@ TEST_F(HomeVCTest, ImportBannerTexts) {
   home_->updateApplyEditProgress(0, 4);
   EXPECT_EQ(home_->importLabel->text(), "Applying edit 1/4... Don't close the app.");
   EXPECT_TRUE(home_->loadingCancelButton->isHidden());
+}
+
+TEST_F(HomeVCTest, TheImportBannerKeepsClearOfTheWhatsNewBanner) {
+  fnd::UserDefaults::standard()->set("v2.51", false);
+  show();
+  home_->loadingBannerCancelHandler = [] {};
+  home_->updateImportProgress(0, 10);
+  home_->updateImportProgress(3, 10);
+  driver_->runUntilIdle();
+  ASSERT_FALSE(home_->loadingBanner->isHidden());
+  ASSERT_FALSE(home_->newVersionView->isHidden());
+  const auto* root = home_->view().get();
+  const cg::Rect bar = home_->loadingBarView->convert(home_->loadingBarView->bounds(), root);
+  const cg::Rect title = home_->newVersionTitle->convert(home_->newVersionTitle->bounds(), root);
+  EXPECT_GT(bar.width(), 0);
+  EXPECT_FALSE(bar.intersects(title));
+  EXPECT_FALSE(home_->loadingBanner->frame().intersects(home_->newVersionView->frame()));
+  EXPECT_GE(home_->gridCollectionView->frame().minY(), home_->newVersionView->frame().maxY());
+  home_->hideLoadingBanner();
+  driver_->advance(1);
+  EXPECT_EQ(home_->newVersionView->frame().minY(), home_->loadingBanner->frame().minY());
 }
 
 TEST_F(HomeVCTest, TheDashboardEntryOpensOnceTheUsersAdminsEntryAppears) {

@@ -112,6 +112,8 @@ void InfoVC::viewDidLoad() {
   const auto version = versionLabel.lock();
   version->setText(infoVersionLine(fnd::Bundle::main().shortVersion()));
   version->setTextColor(ui::Color::named("ColorMuted").value_or(ui::Color(0.56, 0.56, 0.58)));
+  // It stands on the dark promo picture in either appearance: its colour is the dark one.
+  version->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   const auto title = titleLabel.lock();
   title->setFont(ui::Font::named("InstrumentSerif-Regular", 42).value_or(ui::Font::systemFont(42)));
   title->setTextColor(white());

@@ -124,9 +124,20 @@ AnyView ManageStorageView::body(Context& ctx) const {
     layers.push_back(AnyView(StoragePreviewOverlay{preview}).opacity(preview->isVisible.get() ? 1 : 0));
   AnyView page = ignoresSafeArea(ZStack(std::move(layers))
                                      .background(sui::Color(asset("ColorBackground", ui::Color::whiteColor()))));
-  page = toolbarPrincipal(page, Text("Manage storage")
-                                    .font(customFont("Geist-Light", 24))
-                                    .foregroundColor(asset("ColorText")));
+  // The bar: the title centred, CLOSE at its leading end as on the other sheets.
+  AnyView close = Button(Text("CLOSE")
+                             .font(customFont("Geist-Light", 12))
+                             .underline()
+                             .foregroundColor(asset("ColorText"))
+                             .frame(FlexibleFrame{.minWidth = 44, .minHeight = 44})
+                             .contentShape(),
+                         ctx.environment().dismiss)
+                      .accessibilityIdentifier("storage.close");
+  page = toolbarPrincipal(page, ZStack({Text("Manage storage")
+                                            .font(customFont("Geist-Light", 24))
+                                            .foregroundColor(asset("ColorText")),
+                                        HStack({close, Spacer()}).padding(edges::horizontal, 20)})
+                                    .frame(FlexibleFrame{.maxWidth = kInfinity}));
 
   const std::optional<StorageItem> pending = pendingDelete.get();
   page = alert(page, pending ? storageDeleteTitle(*pending) : std::string(),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/swiftui/HostingController.h"
@@ -199,6 +201,17 @@ TEST_F(SettingsViewTest, TheStorageRowOpensTheStorageScreen) {
   ASSERT_EQ(detents.size(), 1u);
   EXPECT_EQ(detents[0].identifier, ui::Detent::large().identifier);
   EXPECT_EQ(labelText(d, "storage.counts"), "1 PHOTO / 1 VIDEO");
+
+  // CLOSE takes the screen away, as Escape does, and the row opens it again each time.
+  const std::function<void()> closes[] = {[&] { d.tap("storage.close"); }, [&] { d.escape(); }};
+  for (const auto& close : closes) {
+    close();
+    d.advance(1);
+    EXPECT_FALSE(host->presentedViewController());
+    d.tap("settings.storage");
+    d.advance(1);
+    ASSERT_TRUE(host->presentedViewController());
+  }
 }
 
 }  // namespace

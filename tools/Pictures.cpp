@@ -22,6 +22,49 @@ void opaque(Raster& r) {
   for (size_t i = 3; i < r.pixels.size(); i += 4) r.pixels[i] = 255;
 }
 
+// A framed landscape with a sun in the u-wide square at (x, y), in the current colour.
+void pictureGlyph(Painter& p, double x, double y, double u) {
+  p.roundedRect(x, y + u * 0.12, u, u * 0.76, u * 0.08);
+  p.stroke(u * 0.06);
+  p.moveTo(x + u * 0.1, y + u * 0.76);
+  p.lineTo(x + u * 0.38, y + u * 0.42);
+  p.lineTo(x + u * 0.58, y + u * 0.64);
+  p.lineTo(x + u * 0.7, y + u * 0.52);
+  p.lineTo(x + u * 0.9, y + u * 0.76);
+  p.closePath();
+  p.fill();
+  p.circle(x + u * 0.72, y + u * 0.32, u * 0.08);
+  p.fill();
+}
+
+// Two photos fanned out with a plus badge, on a transparent ground: reads on light and dark.
+void emptyGallery(Painter& p, int w, int h, Color ink) {
+  const double u = std::min(w, h) * 0.62, cx = w / 2.0, cy = h / 2.0;
+  p.setColor(ink);
+  p.save();
+  p.translate(cx - u * 0.08, cy - u * 0.04);
+  p.rotate(-0.2);
+  p.roundedRect(-u / 2, -u * 0.38, u, u * 0.76, u * 0.08);
+  p.stroke(u * 0.05);
+  p.restore();
+  p.save();
+  p.translate(cx + u * 0.1, cy + u * 0.06);
+  p.rotate(0.1);
+  // The front photo hides the back one's lines under it.
+  p.roundedRect(-u / 2, -u * 0.38, u, u * 0.76, u * 0.08);
+  p.clearPath();
+  pictureGlyph(p, -u / 2, -u / 2, u);
+  p.restore();
+  const double bx = cx + u * 0.58, by = cy + u * 0.42, br = u * 0.17;
+  p.circle(bx, by, br * 1.25);
+  p.clearPath();
+  p.circle(bx, by, br);
+  p.fill();
+  p.rect(bx - br * 0.5, by - br * 0.09, br, br * 0.18);
+  p.rect(bx - br * 0.09, by - br * 0.5, br * 0.18, br);
+  p.clearPath();
+}
+
 }  // namespace
 
 Raster makePicture(const nlohmann::json& recipe, const std::filesystem::path& photos,
@@ -51,17 +94,9 @@ Raster makePicture(const nlohmann::json& recipe, const std::filesystem::path& ph
     p.paint();
     double u = std::min(w, h) * 0.36, x = (w - u) / 2, y = (h - u) / 2;
     p.setColor({0.62f, 0.62f, 0.64f, 1});
-    p.roundedRect(x, y + u * 0.12, u, u * 0.76, u * 0.08);
-    p.stroke(u * 0.06);
-    p.moveTo(x + u * 0.1, y + u * 0.76);
-    p.lineTo(x + u * 0.38, y + u * 0.42);
-    p.lineTo(x + u * 0.58, y + u * 0.64);
-    p.lineTo(x + u * 0.7, y + u * 0.52);
-    p.lineTo(x + u * 0.9, y + u * 0.76);
-    p.closePath();
-    p.fill();
-    p.circle(x + u * 0.72, y + u * 0.32, u * 0.08);
-    p.fill();
+    pictureGlyph(p, x, y, u);
+  } else if (kind == "empty-gallery") {
+    emptyGallery(p, w, h, colorOf(recipe, "color", {0.55f, 0.55f, 0.57f, 1}));
   } else if (kind == "gradient") {
     p.setLinearGradient(
         0, 0, 0, h,
@@ -77,7 +112,7 @@ Raster makePicture(const nlohmann::json& recipe, const std::filesystem::path& ph
     throw fnd::Error("picture: unknown kind \"" + kind + "\"");
   }
   Raster out = p.raster();
-  if (recipe.value("opaque", kind != "gradient")) opaque(out);
+  if (recipe.value("opaque", kind != "gradient" && kind != "empty-gallery")) opaque(out);
   return out;
 }
 

@@ -11,6 +11,7 @@ namespace tools {
 //   {"name", "kind": "photo", "photo": "coffee", "size": [w, h], "look": "LUT-…",
 //    "caption": "…", "shade": 0.4}   a sample photo, cropped to fill, through a baked look;
 //   {"kind": "placeholder"}           a grey card with a picture glyph;
+//   {"kind": "empty-gallery", "color": [...]}   two fanned photos and a plus, on transparent;
 //   {"kind": "gradient", "from": [r, g, b, a], "to": [...]}   top to bottom;
 //   {"kind": "label", "text": "…", "family": "…", "color": [...], "background": [...]}.
 // Photos are read from `photos` (name + ".png"), looks from the baked `bundle`.

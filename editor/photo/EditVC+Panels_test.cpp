@@ -23,6 +23,7 @@
 #include "render/photo/GetLTool.h"
 #include "render/photo/TextureManager.h"
 #include "ui/ToolDetailsHandoff.h"
+#include "ui/testdata/AlertLooks.h"
 
 namespace mirvok {
 namespace {
@@ -601,13 +602,19 @@ TEST_F(PanelsTest, TheCloseQuestionItsAnswersAndAFailedSave) {
   EXPECT_EQ(alert->alertTitle, "Save before closing?");
   ASSERT_EQ(alert->actions().size(), 3u);
   using Style = ui::AlertAction::Style;
-  const std::pair<std::string, Style> actions[] = {
-      {"Save", Style::defaultStyle}, {"Don't save", Style::destructive}, {"Cancel", Style::cancel}};
+  const std::pair<std::string, Style> actions[] = {{"Save", Style::defaultStyle},
+                                                   {"Don't save", Style::defaultStyle},
+                                                   {"Cancel", Style::destructive}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(alert->actions()[i]->title(), actions[i].first);
     EXPECT_EQ(alert->actions()[i]->style(), actions[i].second);
   }
   EXPECT_EQ(alert->preferredAction, alert->actions()[0]);
+  // Drawn by style: the app's tint, and red for the destructive "Cancel" only.
+  const auto tint = ui::Color::named("ColorText"), red = ui::Color::named("systemRed");
+  EXPECT_EQ(test::actionTitleColors(driver(), *alert),
+            (std::vector<std::pair<std::string, std::optional<ui::Color>>>{
+                {"Save", tint}, {"Don't save", tint}, {"Cancel", red}}));
   ASSERT_TRUE(driver().chooseAlertAction("Cancel"));
   driver().advance(1);
   EXPECT_EQ(home_->presentedViewController(), editor_);

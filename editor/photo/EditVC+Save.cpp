@@ -35,11 +35,11 @@ void EditVC::closeButtonTap() {
                                       if (auto s = weak.lock()) s->saveAndClose();
                                     });
   alert->addAction(save);
-  alert->addAction(ui::AlertAction::make("Don't save", ui::AlertAction::Style::destructive,
+  alert->addAction(ui::AlertAction::make("Don't save", ui::AlertAction::Style::defaultStyle,
                                          [weak](ui::AlertAction&) {
                                            if (auto s = weak.lock()) s->dismiss(true);
                                          }));
-  alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
+  alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::destructive));
   applyAppTint(*alert, save);
   present(alert, true);
 }

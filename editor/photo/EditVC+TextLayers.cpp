@@ -104,9 +104,7 @@ void EditVC::didSelectTextListItem(ui::CollectionView& view, const ui::IndexPath
     const TextStyle& style = textStyles[size_t(ip.item)];
     TextLayerModel layer = kivEditor->textLayers[*index];
     // A text still at some style's own text follows the picked style; a typed one stays.
-    const bool defaultText =
-        std::any_of(textStyles.begin(), textStyles.end(),
-                    [&](const TextStyle& s) { return s.defaultText == layer.text; });
+    const bool defaultText = isStyleDefaultText(layer.text);
     layer.styleId = style.id;
     if (layer.text.empty() || defaultText) layer.text = style.defaultText;
     writeSelectedTextLayer(layer);
@@ -271,6 +269,11 @@ void EditVC::duplicateTextLayerFromView(const TextLayerView& layerView) {
 
 // Inline editing and the date switch.
 
+bool EditVC::isStyleDefaultText(const std::string& text) const {
+  return std::any_of(textStyles.begin(), textStyles.end(),
+                     [&](const TextStyle& s) { return s.defaultText == text; });
+}
+
 void EditVC::beginInlineTextEdit() {
   if (activeTextEditOverlay.lock()) return;
   const auto index = selectedTextLayerIndex();
@@ -290,6 +293,7 @@ void EditVC::beginInlineTextEdit() {
   config.editFontSize = font.sizeMultiplier * (metrics ? metrics->first : 16);
   config.styleId = layer.styleId;
   config.photoCaptureDate = photoCaptureDate;
+  config.selectsText = isStyleDefaultText(layer.text);
   auto overlay = InlineTextEditOverlay::make(config);
   std::weak_ptr<EditVC> weak = self();
   overlay->onAlignmentChanged = [weak](ui::TextAlignment a) {

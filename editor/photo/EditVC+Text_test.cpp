@@ -504,6 +504,36 @@ TEST_F(EditorText, InlineEditingStoresLineBreaksAndWrapsToTheViewWidth) {
   EXPECT_EQ(layer(0).alignment, 2);
 }
 
+TEST_F(EditorText, TypingIntoANewLayerReplacesItsPlaceholder) {
+  auto editor = openOnText();
+  editor->setTextReflow(
+      [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+  driver().tap("addTextLayerButton");
+  ASSERT_EQ(editor->kivEditor->textLayers.size(), 1u);
+  const std::string placeholder = layer(0).text;
+  ASSERT_TRUE(editor->isStyleDefaultText(placeholder));
+  driver().tap("textToolTitle");
+  auto overlay = editor->activeTextEditOverlay.lock();
+  ASSERT_TRUE(overlay);
+  driver().advance(0.5);
+  driver().tap("inlineTextView");
+  driver().type("Hello");
+  EXPECT_EQ(overlay->textView->text(), overlay->isCapsActive ? "HELLO" : "Hello");
+  driver().tap("inlineTextDone");
+  driver().advance(0.5);
+  EXPECT_EQ(layer(0).text, overlay->isCapsActive ? "HELLO" : "Hello");
+
+  // A typed text opens as it is, for more typing after it.
+  overlay.reset();
+  driver().tap("textToolTitle");
+  overlay = editor->activeTextEditOverlay.lock();
+  ASSERT_TRUE(overlay);
+  driver().advance(0.5);
+  EXPECT_FALSE(overlay->textView->isAllSelected());
+  driver().type("!");
+  EXPECT_EQ(overlay->textView->text(), layer(0).text + "!");
+}
+
 TEST_F(EditorText, TypingInPlaceFollowsTheCapitalsToggle) {
   auto editor = openOnText({caption("A LONG CAPTION LINE")});
   editor->setTextReflow(

@@ -402,6 +402,8 @@ class EditVC : public ui::ViewController,
   void layoutStaticGuides();
   void bringGuidesToFront();
   void beginInlineTextEdit();
+  // Whether `text` is still some style's own text (a placeholder the user has not typed over).
+  bool isStyleDefaultText(const std::string& text) const;
   void applyInlineTextAlignment(ui::TextAlignment alignment);
   void saveInlineEditedText(const std::string& text, double maxWidth);
   void textSwitchChanged(bool on);

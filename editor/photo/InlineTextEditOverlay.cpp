@@ -197,6 +197,7 @@ void InlineTextEditOverlay::present(ui::View& container) {
     if (auto self = weak.lock()) self->setAlpha(1);
   });
   textView->becomeFirstResponder();
+  if (configuration.selectsText) textView->selectAll();
   fnd::DispatchQueue::main()->asyncAfter(kFadeIn, [weak] {
     if (auto self = weak.lock()) self->revealEditUI(kReveal, ui::animationOption::curveEaseOut);
   });

@@ -31,6 +31,8 @@ class InlineTextEditOverlay : public ui::View {
     double editFontSize = 32;
     std::string styleId;
     std::optional<fnd::Date> photoCaptureDate;
+    // The text is a style's placeholder: it starts selected, so typing replaces it.
+    bool selectsText = false;
   };
   static constexpr double kHorizontalMargin = 20;
   static constexpr double kBottomMargin = 12;

@@ -17,6 +17,7 @@
 #include "platform/uikit/Driver.h"
 #include "render/video/FilterHolder.h"
 #include "render/video/VideoEditState.h"
+#include "ui/testdata/AlertLooks.h"
 #include "video/MirvokVideoCore.h"
 #include "video/VideoEditMapping.h"
 #include "video/VideoFilterThumbnailCache.h"
@@ -448,6 +449,33 @@ TEST_F(VideoEditHostTest, ClosingWithAndWithoutSaving) {
     EXPECT_FLOAT_EQ(stored.brightness(), c.stored);
     EXPECT_EQ(video->thumbnailFileName() == std::optional<std::string>("thumb.jpg"), c.thumbnail);
   }
+}
+
+TEST_F(VideoEditHostTest, TheCloseQuestionDrawsEachActionByItsStyleAsThePhotoEditorDoes) {
+  open(document());
+  driver->tap("videoEdit.close");
+  driver->runUntilIdle();
+  const auto alert = driver->alert();
+  ASSERT_TRUE(alert);
+  using Style = ui::AlertAction::Style;
+  const std::pair<std::string, Style> actions[] = {{"Save", Style::defaultStyle},
+                                                   {"Don't save", Style::defaultStyle},
+                                                   {"Cancel", Style::cancel}};
+  ASSERT_EQ(alert->actions().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(alert->actions()[i]->title(), actions[i].first);
+    EXPECT_EQ(alert->actions()[i]->style(), actions[i].second);
+  }
+  EXPECT_EQ(alert->preferredAction, alert->actions()[0]);
+  // The default and cancel styles in the app's tint, as in the photo editor; nothing red.
+  const auto tint = ui::Color::named("ColorText");
+  EXPECT_EQ(test::actionTitleColors(*driver, *alert),
+            (std::vector<std::pair<std::string, std::optional<ui::Color>>>{
+                {"Save", tint}, {"Don't save", tint}, {"Cancel", tint}}));
+  quiesce();
+  EXPECT_TRUE(driver->chooseAlertAction("Cancel"));
+  driver->advance(1);
+  EXPECT_FALSE(driver->alert());
 }
 
 TEST_F(VideoEditHostTest, TheSaveSheetOpensOverTheEditorAfterSavingTheDocument) {

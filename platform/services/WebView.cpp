@@ -31,7 +31,8 @@ void WebView::buildStandIn() {
   opened_->setAccessibilityIdentifier("web.opened");
   address_ = ui::Label::make();
   address_->setFont(ui::Font::systemFont(13));
-  address_->setTextColor(*ui::Color::named("secondaryLabel"));
+  // The address reads like the rest of the page: a person may want to copy it.
+  address_->setTextColor(*ui::Color::named("label"));
   address_->setNumberOfLines(0);
   address_->setLineBreakMode(ui::LineBreakMode::byCharWrapping);
   address_->setTextAlignment(ui::TextAlignment::center);

@@ -34,11 +34,25 @@ void HostingController::viewDidLoad() {
     }
   };
   env.openURL = [](const std::string& url) { ui::Application::shared().open(url); };
-  env.colorScheme = traitCollection().userInterfaceStyle == ui::UserInterfaceStyle::dark
-                        ? ColorScheme::dark
-                        : ColorScheme::light;
+  env.colorScheme = currentColorScheme();
   graph_->setBaseEnvironment(std::move(env));
   graph_->update();
+}
+
+ColorScheme HostingController::currentColorScheme() {
+  return traitCollection().userInterfaceStyle == ui::UserInterfaceStyle::dark ? ColorScheme::dark
+                                                                              : ColorScheme::light;
+}
+
+void HostingController::traitCollectionDidChange() {
+  // Loaded before it reached a window, or switched to the other appearance since: the tree
+  // takes the traits it is shown with. Out of a window (dismissed) it keeps the last ones.
+  if (!isViewLoaded() || !view()->window()) return;
+  const ColorScheme scheme = currentColorScheme();
+  if (graph_->baseEnvironment().colorScheme == scheme) return;
+  Environment env = graph_->baseEnvironment();
+  env.colorScheme = scheme;
+  graph_->setBaseEnvironment(std::move(env));
 }
 
 void HostingController::setSafeAreaRegions(unsigned edgeSet) {

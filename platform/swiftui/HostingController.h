@@ -33,9 +33,11 @@ class HostingController : public ui::ViewController {
   void loadView() override;
   void viewDidLoad() override;
   void viewDidDisappear(bool animated) override;
+  void traitCollectionDidChange() override;
 
  private:
   void keyboardChanged(const fnd::Notification& n);
+  ColorScheme currentColorScheme();
 
   std::unique_ptr<Graph> graph_;
   fnd::ObserverToken keyboardShow_, keyboardHide_;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/swiftui/Controls.h"
+#include "platform/swiftui/HostingController.h"
 #include "platform/swiftui/Presentation.h"
 #include "platform/swiftui/Representable.h"
 #include "platform/swiftui/SwiftUI.h"
@@ -42,6 +44,38 @@ struct HiddenBars {
                            });
   }
 };
+
+// Records the colour scheme each evaluation of its body sees.
+struct SchemeProbe {
+  std::shared_ptr<std::vector<ColorScheme>> seen;
+  AnyView body(Context& ctx) const {
+    seen->push_back(ctx.environment().colorScheme);
+    return Text("probe");
+  }
+};
+
+TEST(Presentation, AHostTakesTheAppearanceItIsShownWithAndFollowsASwitch) {
+  auto seen = std::make_shared<std::vector<ColorScheme>>();
+  auto root = HostingController::make(Text("root"));
+  ui::Driver d(root);
+  d.window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
+  d.runUntilIdle();
+  // Loaded before it is shown, as a presented sheet is.
+  auto sheet = HostingController::make(SchemeProbe{seen});
+  sheet->view();
+  ASSERT_FALSE(seen->empty());
+  root->present(sheet, false);
+  d.advance(1);
+  EXPECT_EQ(seen->back(), ColorScheme::dark);
+  d.window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::light);
+  d.advance(1);
+  EXPECT_EQ(seen->back(), ColorScheme::light);
+  // Dismissed, it keeps what it last showed.
+  const size_t evaluations = seen->size();
+  sheet->dismiss(false);
+  d.advance(1);
+  EXPECT_EQ(seen->size(), evaluations);
+}
 
 TEST(Presentation, AHiddenBarLeavesThePageItsWholeHeight) {
   auto host = HostingController::make(HiddenBars{});

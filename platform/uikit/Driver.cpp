@@ -1,9 +1,13 @@
 #include "platform/uikit/Driver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ColorSpace.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
@@ -84,7 +88,85 @@ void collectClipped(const View& v, const cg::Rect& window, std::vector<std::stri
   for (const auto& sub : v.subviews()) collectClipped(*sub, window, out);
 }
 
+// WCAG relative luminance of an 8-bit sRGB colour.
+double luminance(const uint8_t* rgb) {
+  double l[3];
+  for (int i = 0; i < 3; ++i) {
+    const double c = rgb[i] / 255.0;
+    l[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  }
+  return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+double contrastRatio(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The text's contrast as drawn: the commonest colour of its frame is the ground, the pixel
+// farthest from it the ink (a glyph's fully covered pixels).
+double drawnContrast(const cg::Image& picture, const cg::Rect& pixels) {
+  const size_t x0 = size_t(std::max(0.0, std::floor(pixels.minX())));
+  const size_t y0 = size_t(std::max(0.0, std::floor(pixels.minY())));
+  const size_t x1 = std::min(picture.width(), size_t(std::max(0.0, std::ceil(pixels.maxX()))));
+  const size_t y1 = std::min(picture.height(), size_t(std::max(0.0, std::ceil(pixels.maxY()))));
+  std::map<uint32_t, size_t> counts;
+  for (size_t y = y0; y < y1; ++y)
+    for (size_t x = x0; x < x1; ++x) {
+      const uint8_t* p = picture.row(y) + 4 * x;
+      ++counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+    }
+  if (counts.empty()) return 1;
+  const auto ground =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
+  const uint8_t groundRGB[3] = {uint8_t(ground >> 16), uint8_t(ground >> 8), uint8_t(ground)};
+  const double groundLuminance = luminance(groundRGB);
+  double best = 1;
+  for (const auto& [colour, count] : counts) {
+    const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
+    best = std::max(best, contrastRatio(luminance(rgb), groundLuminance));
+  }
+  return best;
+}
+
+void collectTexts(const View& v, const cg::Rect& window, std::vector<const View*>& out) {
+  if (v.isHidden() || v.alpha() < 0.01) return;
+  if (const auto* text = dynamic_cast<const TextShowing*>(&v)) {
+    const bool blank = text->shownString().find_first_not_of(" \t\n") == std::string::npos;
+    if (!blank && v.convert(v.bounds(), nullptr).intersects(window)) out.push_back(&v);
+  }
+  for (const auto& sub : v.subviews()) collectTexts(*sub, window, out);
+}
+
 }  // namespace
+
+std::vector<std::string> Driver::lowContrastTexts(const View& root, double minimumRatio) {
+  runUntilIdle();
+  std::vector<const View*> texts;
+  collectTexts(root, window_->bounds(), texts);
+  std::vector<std::string> out;
+  if (texts.empty()) return out;
+  constexpr double kScale = 3;  // glyph strokes wide enough for fully covered pixels
+  const auto rendered = Renderer::render(*window_, kScale);
+  const auto picture =
+      rendered ? rendered->converted(cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                                     cg::ColorSpace::sRGB())
+               : nullptr;
+  if (!picture) return {"the window could not be rendered"};
+  for (const View* v : texts) {
+    const cg::Rect frame = v->convert(v->bounds(), nullptr).intersection(window_->bounds());
+    const cg::Rect pixels(frame.minX() * kScale, frame.minY() * kScale, frame.width() * kScale,
+                          frame.height() * kScale);
+    const double ratio = drawnContrast(*picture, pixels);
+    if (ratio < minimumRatio) {
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "%.2f", ratio);
+      out.push_back("\"" + dynamic_cast<const TextShowing*>(v)->shownString() + "\": " + shown);
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> Driver::clippedTexts() {
   runUntilIdle();
@@ -206,6 +288,12 @@ void Driver::type(const std::string& text) {
 void Driver::backspace() {
   window_->handleBackspace();
   runUntilIdle();
+}
+
+bool Driver::escape() {
+  const bool handled = window_->handleEscape();
+  advance(1);  // the dismissal's transition
+  return handled;
 }
 
 std::shared_ptr<AlertController> Driver::alert() const {

@@ -41,6 +41,10 @@ class Driver {
   // wider than the label, more lines than fit its height or its line limit, or a word broken
   // because it is wider than the label. Empty when every text shows whole.
   std::vector<std::string> clippedTexts();
+  // The shown texts under `root` whose ink, as drawn, stands out from the ground behind them by
+  // less than `minimumRatio` (WCAG contrast; 4.5 is the bar for normal text), each named with
+  // its ratio. Empty when every one reads.
+  std::vector<std::string> lowContrastTexts(const View& root, double minimumRatio = 4.5);
   // The centre of the view, in window coordinates.
   cg::Point centerOf(const View& v);
 
@@ -66,6 +70,8 @@ class Driver {
   // Text to the first responder ("\n" is return).
   void type(const std::string& text);
   void backspace();
+  // The Escape key, then time for what it dismisses to go; whether anything went.
+  bool escape();
 
   std::shared_ptr<ViewController> topViewController() const { return window_->topViewController(); }
   // The alert on top, or null.

@@ -181,11 +181,19 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
       case SDL_TEXTINPUT:
         window.handleText(e.text.text);
         break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Host::windowMinimized(true);
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+          Host::windowMinimized(false);
+        break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_BACKSPACE)
           window.handleBackspace();
         else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
           window.handleText("\n");
+        else if (e.key.keysym.sym == SDLK_ESCAPE)
+          window.handleEscape();
         break;
       default:
         break;
@@ -194,6 +202,14 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
   return any;
 }
 }  // namespace
+
+void Host::windowMinimized(bool minimized) {
+  auto& application = Application::shared();
+  if (minimized)
+    application.enterBackground();
+  else
+    application.becomeActive();
+}
 
 Host::Options Host::parseArguments(int argc, const char* const* argv) {
   Options o;

@@ -47,6 +47,9 @@ class Host {
   static void stop();
   // Brings the window to the front (a notification was clicked); callable from any thread.
   static void raiseWindow();
+  // The window was minimised or restored: the app enters the background or becomes active
+  // again, as a phone app does when it leaves the screen and comes back.
+  static void windowMinimized(bool minimized);
 };
 
 }  // namespace ui

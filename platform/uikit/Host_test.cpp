@@ -1,12 +1,17 @@
 #include "platform/uikit/Host.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
 
@@ -28,6 +33,27 @@ TEST(HostTest, ArgumentsAndWindow) {
   auto w = Host::makeWindow();
   EXPECT_EQ(w->bounds(), cg::Rect(0, 0, 390, 844));
   EXPECT_EQ(w->screenSafeAreaInsets(), (EdgeInsets{47, 0, 34, 0}));
+}
+
+TEST(HostTest, MinimisingSendsTheAppToTheBackgroundAndRestoringBringsItBack) {
+  Application::shared().reset();
+  std::vector<std::string> posted;
+  std::vector<fnd::ObserverToken> tokens;
+  for (const char* name :
+       {kApplicationDidEnterBackgroundNotification, kApplicationWillEnterForegroundNotification,
+        kApplicationDidBecomeActiveNotification})
+    tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+        name, nullptr, nullptr,
+        [&posted, name](const fnd::Notification&) { posted.push_back(name); }));
+  Host::windowMinimized(true);
+  EXPECT_EQ(Application::shared().applicationState(), Application::State::background);
+  Host::windowMinimized(true);  // once only
+  Host::windowMinimized(false);
+  EXPECT_EQ(Application::shared().applicationState(), Application::State::active);
+  EXPECT_EQ(posted, (std::vector<std::string>{kApplicationDidEnterBackgroundNotification,
+                                              kApplicationWillEnterForegroundNotification,
+                                              kApplicationDidBecomeActiveNotification}));
+  Application::shared().reset();
 }
 
 TEST(HostTest, HeadlessRunWritesAScreenshotWhenIdle) {

@@ -1,7 +1,10 @@
 #include "platform/uikit/TextField.h"
 
+#include <algorithm>
+
 #include "platform/foundation/StringFolding.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
@@ -176,8 +179,17 @@ std::shared_ptr<TextView> TextView::make(const cg::Rect& frame) {
 }
 
 void TextView::setText(std::string t) {
+  setAllSelected(false);
   if (text_ == t) return;
   text_ = std::move(t);
+  setNeedsDisplay();
+}
+
+void TextView::selectAll() { setAllSelected(!text_.empty()); }
+
+void TextView::setAllSelected(bool selected) {
+  if (allSelected_ == selected) return;
+  allSelected_ = selected;
   setNeedsDisplay();
 }
 
@@ -189,21 +201,28 @@ void TextView::didBecomeFirstResponder() {
   if (didBeginEditing) didBeginEditing(*this);
 }
 void TextView::didResignFirstResponder() {
+  setAllSelected(false);
   if (didEndEditing) didEndEditing(*this);
 }
 
 void TextView::insertText(const std::string& typed) {
-  const std::string text = autocapitalized(text_, typed, autocapitalizationType);
-  if (shouldChangeText && !shouldChangeText(*this, text_.size(), 0, text)) return;
-  text_ += text;
+  // The selection, when there is one, is what the typing replaces.
+  const size_t location = allSelected_ ? 0 : text_.size();
+  const size_t length = text_.size() - location;
+  const std::string text =
+      autocapitalized(std::string_view(text_).substr(0, location), typed, autocapitalizationType);
+  if (shouldChangeText && !shouldChangeText(*this, location, length, text)) return;
+  allSelected_ = false;
+  text_.replace(location, length, text);
   setNeedsDisplay();
   if (didChange) didChange(*this);
 }
 
 void TextView::deleteBackward() {
-  const size_t n = lastCharacterLength(text_);
+  const size_t n = allSelected_ ? text_.size() : lastCharacterLength(text_);
   if (!n) return;
   if (shouldChangeText && !shouldChangeText(*this, text_.size() - n, n, "")) return;
+  allSelected_ = false;
   text_.erase(text_.size() - n);
   setNeedsDisplay();
   if (didChange) didChange(*this);
@@ -245,12 +264,23 @@ std::optional<std::string> TextField::textCut() const {
 
 void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
-  const std::string shown = isFirstResponder() ? text_ + "|" : text_;
+  // A selected text shows its highlight and no caret.
+  const std::string shown = isFirstResponder() && !allSelected_ ? text_ + "|" : text_;
   if (shown.empty()) return;
+  const cg::Rect inner = rect.insetBy(5, 8);
+  if (allSelected_) {
+    const cg::Size used = measureText(text_, font, inner.width(), 0);
+    const double w = std::min(used.width, inner.width()), h = std::min(used.height, inner.height());
+    const double x = textAlignment == TextAlignment::center  ? inner.midX() - w / 2
+                     : textAlignment == TextAlignment::right ? inner.maxX() - w
+                                                             : inner.minX();
+    ctx.setFillColor(detail::toCG(tintColor().withAlphaComponent(0.35), traits));
+    ctx.fill(cg::Rect(x, inner.minY(), w, h));
+  }
   const auto s = detail::attributed(
       shown, font, detail::toCG(textColor.value_or(*Color::named("label")), traits), textAlignment,
       LineBreakMode::byWordWrapping);
-  s.draw(ctx, rect.insetBy(5, 8), cg::kStringDrawingUsesLineFragmentOrigin, 0);
+  s.draw(ctx, inner, cg::kStringDrawingUsesLineFragmentOrigin, 0);
 }
 
 }  // namespace ui

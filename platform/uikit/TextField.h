@@ -101,12 +101,17 @@ class TextField : public Control, public TextShowing {
   std::shared_ptr<View> clearButton_;  // made when a mode first asks for it
 };
 
-// UITextView: multi-line editing; every change calls `didChange`.
+// UITextView: multi-line editing; every change calls `didChange`. While the whole text is
+// selected, typing replaces it and deleting empties the view.
 class TextView : public View {
  public:
   static std::shared_ptr<TextView> make(const cg::Rect& frame = {});
   const std::string& text() const { return text_; }
+  // Setting the text drops the selection.
   void setText(std::string t);
+  // Selects the whole text (none while empty) until the next edit, setText or resigning.
+  void selectAll();
+  bool isAllSelected() const { return allSelected_; }
   Font font = Font::systemFont(17);
   std::optional<Color> textColor;
   TextAlignment textAlignment = TextAlignment::natural;
@@ -128,7 +133,9 @@ class TextView : public View {
   void didResignFirstResponder() override;
 
  private:
+  void setAllSelected(bool selected);
   std::string text_;
+  bool allSelected_ = false;
 };
 
 // Bytes of the last UTF-8 character of `s` (0 when empty).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/uikit/Driver.h"
 
 namespace ui {
@@ -74,6 +76,44 @@ TEST_F(TextInputTest, TypedTextTakesTheFieldsAndViewsCapitalisation) {
   // Text set in code is kept as it is.
   view->setText("lower");
   EXPECT_EQ(view->text(), "lower");
+}
+
+TEST_F(TextInputTest, ASelectedTextIsReplacedByTypingOrEmptiedByDeleting) {
+  auto view = add(TextView::make(cg::Rect(20, 200, 300, 120)), "view");
+  view->autocapitalizationType = Caps::sentences;
+  std::vector<std::string> changes;
+  view->didChange = [&](TextView& v) { changes.push_back(v.text()); };
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    const char* text;
+  } cases[] = {{"typing", [&] { driver_->type("new words"); }, "New words"},
+               {"deleting", [&] { view->deleteBackward(); }, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->setText("Placeholder text");
+    driver_->tap("view");
+    view->selectAll();
+    driver_->tap("view");  // a tap while editing keeps the selection
+    EXPECT_TRUE(view->isAllSelected());
+    c.edit();
+    EXPECT_EQ(view->text(), c.text);
+    EXPECT_EQ(changes.back(), c.text);
+    EXPECT_FALSE(view->isAllSelected());
+  }
+  // Past the first edit typing appends again; setting the text or resigning drops a selection.
+  driver_->type("a");
+  driver_->type("b");
+  EXPECT_EQ(view->text(), "Ab");
+  view->selectAll();
+  view->setText("kept");
+  EXPECT_FALSE(view->isAllSelected());
+  view->selectAll();
+  view->resignFirstResponder();
+  EXPECT_FALSE(view->isAllSelected());
+  view->setText("");
+  view->selectAll();
+  EXPECT_FALSE(view->isAllSelected());  // nothing to select
 }
 
 TEST_F(TextInputTest, TheClearButtonShowsWhileEditingWithTextAndEmptiesTheField) {

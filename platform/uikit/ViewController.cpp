@@ -222,24 +222,7 @@ void ViewController::presentNow(std::shared_ptr<ViewController> vc, bool animate
     std::weak_ptr<ViewController> weakVC = vc;
     host->dimmingView_->addGestureRecognizer(
         TapGestureRecognizer::make([weakVC](GestureRecognizer&) {
-          auto presented = weakVC.lock();
-          if (!presented || presented->isBeingDismissed() || presented->isBeingPresented()) return;
-          auto* pc = presented->presentationController();
-          auto delegate = pc->delegate.lock();
-          if (presented->isModalInPresentation ||
-              (delegate && !delegate->presentationControllerShouldDismiss(*pc))) {
-            if (delegate) delegate->presentationControllerDidAttemptToDismiss(*pc);
-            return;
-          }
-          if (delegate) delegate->presentationControllerWillDismiss(*pc);
-          std::weak_ptr<ViewController> again = presented;
-          presented->dismiss(true, [again] {
-            auto p = again.lock();
-            if (!p) return;
-            auto* controller = p->presentationController();
-            if (auto d = controller->delegate.lock())
-              d->presentationControllerDidDismiss(*controller);
-          });
+          if (auto presented = weakVC.lock()) presented->requestDismissalByUser();
         }));
     window->addSubview(host->dimmingView_);
   }
@@ -263,6 +246,26 @@ void ViewController::presentNow(std::shared_ptr<ViewController> vc, bool animate
                   }
                   if (completion) completion();
                 });
+}
+
+bool ViewController::requestDismissalByUser() {
+  if (!presenting_ || !isSheet(modalPresentationStyle) || isBeingDismissed() || isBeingPresented())
+    return false;
+  auto* pc = presentationController();
+  auto delegate = pc->delegate.lock();
+  if (isModalInPresentation || (delegate && !delegate->presentationControllerShouldDismiss(*pc))) {
+    if (delegate) delegate->presentationControllerDidAttemptToDismiss(*pc);
+    return false;
+  }
+  if (delegate) delegate->presentationControllerWillDismiss(*pc);
+  std::weak_ptr<ViewController> again = shared_from_this();
+  dismiss(true, [again] {
+    auto p = again.lock();
+    if (!p) return;
+    auto* controller = p->presentationController();
+    if (auto d = controller->delegate.lock()) d->presentationControllerDidDismiss(*controller);
+  });
+  return true;
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {

@@ -59,6 +59,10 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
                std::function<void()> completion = {});
   // Dismisses what this controller presents, or this controller when it is presented.
   void dismiss(bool animated, std::function<void()> completion = {});
+  // The user asks to dismiss this presented sheet (a tap on the dimmed area, the Escape key):
+  // refused while it is modal in presentation or its delegate declines, else dismissed with
+  // the delegate told. False when nothing is dismissed, as for a controller that is no sheet.
+  bool requestDismissalByUser();
   std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
   ViewController* presentingViewController() const { return presenting_; }
   ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;

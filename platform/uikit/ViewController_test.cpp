@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/AlertController.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PresentationController.h"
 #include "platform/uikit/Window.h"
@@ -148,6 +149,54 @@ TEST_F(VCFixture, SheetKeepsThePresenterAndUsesItsDetent) {
   settle();
   EXPECT_EQ(a->presentedViewController(), nullptr);
   EXPECT_EQ(delegate->dismissed, 1);
+}
+
+TEST_F(VCFixture, EscapeDismissesTheTopSheetOrCancelsTheTopAlert) {
+  EXPECT_FALSE(window->handleEscape());  // nothing presented
+  auto sheet = Logged::make("S");
+  a->present(sheet, false);
+  settle();
+  auto over = Logged::make("T");
+  sheet->present(over, false);
+  settle();
+  // The top sheet goes first, then the one under it; one modal in presentation stays.
+  EXPECT_TRUE(window->handleEscape());
+  settle();
+  EXPECT_EQ(window->topViewController(), sheet);
+  sheet->isModalInPresentation = true;
+  EXPECT_FALSE(window->handleEscape());
+  settle();
+  EXPECT_EQ(window->topViewController(), sheet);
+  sheet->isModalInPresentation = false;
+  EXPECT_TRUE(window->handleEscape());
+  settle();
+  EXPECT_EQ(window->topViewController(), a);
+
+  // A full-screen controller stays; an alert goes by its cancel action only.
+  auto cover = Logged::make("C");
+  cover->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  a->present(cover, false);
+  settle();
+  EXPECT_FALSE(window->handleEscape());
+  auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
+  std::vector<std::string> chosen;
+  alert->addAction(AlertAction::make("OK", AlertAction::Style::defaultStyle,
+                                     [&](AlertAction&) { chosen.push_back("OK"); }));
+  cover->present(alert, false);
+  settle();
+  EXPECT_FALSE(window->handleEscape());
+  EXPECT_EQ(window->topViewController(), alert);
+  alert->dismiss(false);
+  settle();
+  alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
+  alert->addAction(AlertAction::make("Cancel", AlertAction::Style::cancel,
+                                     [&](AlertAction&) { chosen.push_back("Cancel"); }));
+  cover->present(alert, false);
+  settle();
+  EXPECT_TRUE(window->handleEscape());
+  settle();
+  EXPECT_EQ(chosen, std::vector<std::string>{"Cancel"});
+  EXPECT_EQ(window->topViewController(), cover);
 }
 
 TEST_F(VCFixture, DetentsResolveAgainstTheContext) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/AlertController.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/TapGestureRecognizer.h"
@@ -180,6 +181,19 @@ void Window::handleText(const std::string& text) {
 
 void Window::handleBackspace() {
   if (auto r = firstResponder()) r->deleteBackward();
+}
+
+bool Window::handleEscape() {
+  const auto top = topViewController();
+  if (!top || top == rootViewController_) return false;
+  if (const auto alert = std::dynamic_pointer_cast<AlertController>(top)) {
+    // An alert goes only by its cancel action, whose handler runs as for a tap.
+    const auto& actions = alert->actions();
+    for (size_t i = 0; i < actions.size(); ++i)
+      if (actions[i]->style() == AlertAction::Style::cancel) return alert->choose(i);
+    return false;
+  }
+  return top->requestDismissalByUser();
 }
 
 }  // namespace ui

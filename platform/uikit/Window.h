@@ -34,6 +34,9 @@ class Window : public View {
   // Text typed on the keyboard goes to the first responder.
   void handleText(const std::string& text);
   void handleBackspace();
+  // The Escape key: the top sheet is dismissed as by a tap beside it, the top alert chooses its
+  // cancel action; full-screen controllers and alerts without one stay. False when nothing went.
+  bool handleEscape();
   size_t activeTouchCount() const { return touches_.size(); }
 
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
