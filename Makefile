@@ -1,4 +1,4 @@
-# make run: install, build, seed the catalog on first start, start mirvok.
+# make run: install, build, start mirvok (which seeds its catalog on its first start).
 # make test: install, build with sanitizers, run every test.
 # make bench: release build, run the benchmarks.
 # make tsan: install, build with ThreadSanitizer, run the threaded folders' tests and the flows.
@@ -17,7 +17,6 @@ build-release: deps
 	cmake --build build/release -j $(JOBS)
 
 run: build-release
-	./build/release/mirvok-seed-catalog --if-unseeded || echo "make run: the catalog was not seeded"
 	./build/release/mirvok $(ARGS)
 
 build-test: deps

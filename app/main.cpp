@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   // The display's scale is known before the app's parts size anything by it.
   ui::Host::openDisplay(hostOptions);
   mirvok::installAppParts();
+  mirvok::seedCatalogOnFirstStart();
   const auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,
