@@ -74,13 +74,13 @@ TEST_F(LaunchFlow, ClosingTheWindowOrCtrlQQuitsWithEverythingKept) {
       EXPECT_FALSE(watchdog.fired());
     }
     finishAppWork();
+    EXPECT_FALSE(fs::exists(store.string() + "-wal"));
     window.reset();
     quit();
 
     const auto written = fnd::readJSONFile(defaults);
     EXPECT_EQ(written["manageStorage"], true);
     EXPECT_EQ(written["lastQuit"], name);
-    EXPECT_FALSE(fs::exists(store.string() + "-wal"));
     auto reopened = cd::PersistentContainer::make("mirvok", MirvokModel::shared());
     reopened->loadPersistentStores([](const fnd::Error* e) { ASSERT_EQ(e, nullptr); });
     StoreEnvironment::install(reopened);
