@@ -1,6 +1,5 @@
 #include "app/startup/AppStartup.h"
 
-#include "Model/StoreEnvironment.h"
 #include "app/SceneDelegate.h"
 #include "app/startup/LeftoverFiles.h"
 #include "backoffice/BackOfficeScreens.h"
@@ -129,10 +128,6 @@ void finishAppWork() {
   EditsThumbnailCache::waitForRendersInFlight();
   svc::UserNotificationCenter::current()->setPresenter({});
   desktopNotifications().reset();
-  // The stores close with their last users: the delegate's container, the screens and the
-  // shared environment.
-  application.reset();
-  StoreEnvironment::install(nullptr);
 }
 
 }  // namespace mirvok

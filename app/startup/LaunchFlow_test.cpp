@@ -73,10 +73,11 @@ TEST_F(LaunchFlow, ClosingTheWindowOrCtrlQQuitsWithEverythingKept) {
       EXPECT_EQ(ui::Host::run(window, options), 0);
       EXPECT_FALSE(watchdog.fired());
     }
+    // Ended as the executable ends it.
     finishAppWork();
-    EXPECT_FALSE(fs::exists(store.string() + "-wal"));
     window.reset();
     quit();
+    EXPECT_FALSE(fs::exists(store.string() + "-wal"));
 
     const auto written = fnd::readJSONFile(defaults);
     EXPECT_EQ(written["manageStorage"], true);

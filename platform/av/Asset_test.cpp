@@ -180,8 +180,11 @@ TEST(Asset, AMovieWhoseHeaderLiesKeepsItsStreamsDuration) {
     const char* name;
     std::vector<Field> fields;
     bool playable;
+    bool withSound = false;  // a second of H.264 and AAC; else of H.264 from our writer
   } cases[] = {
       {"movie timescale 0", {{"mvhd", 16, 0}}, true},
+      {"every timescale 0", {{"mvhd", 16, 0}, {"mdhd", 16, 0}}, true, true},
+      {"media timescales 0", {{"mdhd", 16, 0}}, true, true},
       {"2^31 sample durations", {{"stts", 12, 0x80000000u}}, true},
       {"2^31 samples of one size", {{"stsz", 8, 100}, {"stsz", 12, 0x80000000u}}, false},
   };
@@ -190,11 +193,17 @@ TEST(Asset, AMovieWhoseHeaderLiesKeepsItsStreamsDuration) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file("lying" + std::to_string(n++) + ".mov");
-    ASSERT_EQ(test::writeClip(path), AssetWriter::Status::completed);  // a second
+    if (c.withSound)
+      ASSERT_TRUE(test::lavfiClip(path, 1, "64x48"));
+    else
+      ASSERT_EQ(test::writeClip(path), AssetWriter::Status::completed);
     for (const auto& f : c.fields) ASSERT_TRUE(test::patchHeader(path, f.box, f.offset, f.value));
     auto asset = open(path);
     ASSERT_EQ(asset->loadError(), nullptr);
-    EXPECT_NEAR(asset->duration().seconds(), 1.0, 1e-6);
+    // A file whose media timescales are lost is read without its edit lists, so the encoders'
+    // lead-ins show: AAC's priming samples and the two frames that reordering delays.
+    const double within = c.withSound ? 0.1 : 1e-6;
+    EXPECT_NEAR(asset->duration().seconds(), 1.0, within);
     const auto video = asset->tracksWithMediaType(MediaType::video);
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0]->isPlayable(), c.playable);
@@ -216,7 +225,7 @@ TEST(Asset, AMovieWhoseHeaderLiesKeepsItsStreamsDuration) {
       last = sample->presentationTimeStamp();
     }
     EXPECT_EQ(frames, 30);
-    EXPECT_NEAR(last.seconds(), 29 * kFrame, 1e-6);
+    EXPECT_NEAR(last.seconds(), 29 * kFrame, within);
   }
 }
 
