@@ -146,19 +146,23 @@ bool hasLostTimescale(const AVFormatContext* in) {
 // rate, so it is given that time base, and video the one that makes it last as long as the
 // audio beside it (video alone keeps what the header says). The movie lasts as its streams.
 void repairLostTimescales(AVFormatContext* in) {
-  const auto lost = [](AVStream* st) {
-    return st->time_base.num == 1 && st->time_base.den == 1 &&
-           avformat_index_get_entries_count(st) > 1;
-  };
-  // The first sample's ticks and the ticks the samples span, the last one's included.
-  const auto span = [](AVStream* st) {
+  // The first sample's ticks and the ticks the samples span, the last one's included; none
+  // for fewer than two samples or timestamps out of order or range.
+  const auto span = [](AVStream* st) -> std::optional<std::pair<int64_t, int64_t>> {
     const int n = avformat_index_get_entries_count(st);
+    if (n < 2) return std::nullopt;
     const int64_t first = avformat_index_get_entry(st, 0)->timestamp;
-    const int64_t ticks = avformat_index_get_entry(st, n - 1)->timestamp - first;
-    return std::pair{first, ticks + ticks / (n - 1)};
+    int64_t ticks = 0;
+    if (__builtin_sub_overflow(avformat_index_get_entry(st, n - 1)->timestamp, first, &ticks) ||
+        ticks <= 0 || __builtin_add_overflow(ticks, ticks / (n - 1), &ticks))
+      return std::nullopt;
+    return std::pair{first, ticks};
+  };
+  const auto lost = [&](AVStream* st) {
+    return st->time_base.num == 1 && st->time_base.den == 1 && span(st);
   };
   const auto retime = [&](AVStream* st, int64_t timescale) {
-    const auto [first, ticks] = span(st);
+    const auto [first, ticks] = *span(st);
     st->time_base = {1, int(timescale)};
     // The first picture's ticks, which reordered frames put after the first sample's.
     if (st->start_time == AV_NOPTS_VALUE) st->start_time = first;
@@ -176,9 +180,9 @@ void repairLostTimescales(AVFormatContext* in) {
   for (unsigned i = 0; i < in->nb_streams; ++i) {
     AVStream* st = in->streams[i];
     if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || !lost(st)) continue;
-    const int64_t timescale = std::llround(double(span(st).second) / audioSeconds);
-    if (timescale <= 1 || timescale > INT32_MAX) continue;
-    retime(st, timescale);
+    const double timescale = std::round(double(span(st)->second) / audioSeconds);
+    if (!(timescale > 1 && timescale <= INT32_MAX)) continue;
+    retime(st, int64_t(timescale));
     const double frames = avformat_index_get_entries_count(st);
     st->avg_frame_rate = st->r_frame_rate = av_d2q(frames / audioSeconds, 1 << 16);
   }
