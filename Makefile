@@ -1,4 +1,4 @@
-# make run: install, build, seed the catalog on first start, start mirvok.
+# make run: install, build, start mirvok (which seeds its catalog on its first start).
 # make test: install, build with sanitizers and as make run builds, run every test in both builds.
 # make memcheck: the tests that hand memory to C libraries, under valgrind (see the README).
 # make bench: release build, run the benchmarks.
@@ -18,7 +18,6 @@ build-release: deps
 	cmake --build build/release -j $(JOBS)
 
 run: build-release
-	./build/release/mirvok-seed-catalog --if-unseeded || echo "make run: the catalog was not seeded"
 	./build/release/mirvok $(ARGS)
 
 build-test: deps

@@ -77,7 +77,11 @@ bool AppDelegate::didFinishLaunching(ui::Application&) {
   return true;
 }
 
-void AppDelegate::willTerminate(ui::Application&) { services_->waitForBackgroundWork(); }
+void AppDelegate::willTerminate(ui::Application&) {
+  services_->waitForBackgroundWork();
+  // What the background work changed last.
+  saveContext();
+}
 
 std::shared_ptr<cd::PersistentContainer> AppDelegate::persistentContainer() {
   if (container_) return container_;

@@ -43,7 +43,8 @@ class AppDelegate : public ui::ApplicationDelegate,
   static std::shared_ptr<AppDelegate> current();
 
   bool didFinishLaunching(ui::Application& application) override;
-  // The process ends: background work started at launch finishes first.
+  // The process ends: background work started at launch finishes first, then the view
+  // context is saved.
   void willTerminate(ui::Application& application) override;
   unsigned supportedInterfaceOrientations(const ui::Window&) const { return portrait; }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "Model/StoreEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
 #include "app/SceneDelegate.h"
@@ -27,12 +28,18 @@ int main(int argc, char** argv) {
   // The display's scale is known before the app's parts size anything by it.
   ui::Host::openDisplay(hostOptions);
   mirvok::installAppParts();
-  const auto window = ui::Host::makeWindow();
+  mirvok::seedCatalogOnFirstStart();
+  auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,
                                    mirvok::sceneOptionsFromArguments(argc, argv));
 
   const int status = stopSignals.run(window, hostOptions);
   mirvok::finishAppWork();
+  // The stores close with their last users: the screens, the delegate's container and the
+  // shared environment.
+  window.reset();
+  ui::Application::shared().reset();
+  mirvok::StoreEnvironment::install(nullptr);
   return status;
 }

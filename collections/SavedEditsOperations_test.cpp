@@ -106,10 +106,10 @@ TEST_F(SavedEditsOperationsTest, ApplyMovesAnEditToExactlyTheChosenCollections) 
   EXPECT_EQ(store_->allSavedCount(EditMedia::photo), 2);
 }
 
-TEST_F(SavedEditsOperationsTest, ACreateThatFailsLeavesEverythingAsItWas) {
+TEST_F(SavedEditsOperationsTest, ACreateThatFailsLeavesEverythingAsItWasAndIsReported) {
   auto request = requestFor(std::nullopt);
   request.create = [] { return std::optional<cd::ManagedObjectID>(); };
-  EXPECT_EQ(store_->apply(request, true, {}).kind, Kind::unchanged);
+  EXPECT_EQ(store_->apply(request, true, {}).kind, Kind::failed);
   EXPECT_EQ(store_->version(), 0);
 }
 

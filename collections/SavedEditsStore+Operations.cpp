@@ -63,7 +63,8 @@ SavedEditsStore::Outcome SavedEditsStore::apply(const SaveEditRequest& request, 
   if (!editID) {
     if (!keep || !request.create) return Outcome::unchanged();
     editID = request.create();
-    if (!editID) return Outcome::unchanged();
+    // The edit's own store refused it: a failed save, which the sheet reports.
+    if (!editID) return Outcome::failed();
     isNew = true;
   }
   const auto edit = lookUp(*editID);

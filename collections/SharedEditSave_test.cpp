@@ -8,6 +8,7 @@
 #include "Model/MirvokVideoPresetCore.h"
 #include "collections/testdata/ScreenFixture.h"
 #include "export/SharedEditVC.h"
+#include "platform/uikit/Label.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -34,6 +35,14 @@ class SharedEditSaveTest : public test::ScreenFixture {
     d.advance(EditsHost::kSaveSheetPrewarm);
     d.runUntilIdle();
     return sheet;
+  }
+  // The toast over the window (its model alpha is already that of its fade's end).
+  std::string toastText() {
+    for (const auto& v : driver_->window().subviews())
+      if (v->accessibilityIdentifier() == "toast" && !v->subviews().empty())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(v->subviews().front()))
+          return label->text();
+    return {};
   }
   size_t linkEdits(bool video) {
     return video ? MirvokVideoPresetCore::fetchLinkPresets().size()
@@ -63,6 +72,26 @@ TEST_F(SharedEditSaveTest, SavingInTheCollectionSheetStoresTheLinkEditAndEndsThe
       EXPECT_EQ(MirvokVideoPresetCore::fetchLinkPresets().front()->presetName(), "Linked");
     else
       EXPECT_EQ(KivPresetCore::fetchLinkPresets().front()->presetName(), "Linked");
+  }
+}
+
+TEST_F(SharedEditSaveTest, AnEditTheStoreRefusesSaysCouldntSaveAndKeepsTheSharedEdit) {
+  start();
+  for (const auto& link : kLinks) {
+    SCOPED_TRACE(link.video ? "video" : "photo");
+    auto sheet = saveFromLink(link.parameters);
+    ASSERT_TRUE(driver_->find("saveSheet.button"));
+    poisonNextSave();
+    driver_->tap("saveSheet.button");
+    for (int i = 0; i < 200 && sheet->presentedViewController(); ++i) driver_->advance(0.01);
+    EXPECT_FALSE(sheet->presentedViewController());
+    EXPECT_EQ(root_->presentedViewController(), sheet);
+    EXPECT_EQ(toastText(), "Couldn't save");
+    EXPECT_EQ(linkEdits(link.video), 0u);
+    EXPECT_EQ(store_->allSavedCount(link.video ? EditMedia::video : EditMedia::photo), 0);
+    driver_->advance(2);  // the toast
+    sheet->dismiss(false);
+    driver_->runUntilIdle();
   }
 }
 

@@ -66,6 +66,7 @@ struct Export {
   std::shared_ptr<av::AssetWriterInput> videoInput, audioInput;
   fs::path file;
   av::Time start = av::Time::zero();
+  int64_t framesWritten = 0;  // on the video queue until the pumps end
   double divisor = 0.001;
   Progress progress;
   Completion completion;
@@ -93,6 +94,7 @@ void videoPump(const std::shared_ptr<Export>& e, const std::shared_ptr<fnd::Disp
       group->leave();
       return;
     }
+    ++e->framesWritten;
     double fraction = (sample->presentationTimeStamp().seconds() - e->start.seconds()) / e->divisor;
     fraction = std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0);
     fnd::DispatchQueue::main()->async([progress = e->progress, f = float(fraction)] { progress(f); });
@@ -161,6 +163,12 @@ void finish(const std::shared_ptr<Export>& e) {
     removeQuietly(e->file);
     return end(*e, failure(error, "reader: " + (error ? errorText(error) : std::string("failed"))));
   }
+  // A movie without frames is none: a reader that read none failed, whatever it says.
+  if (e->framesWritten == 0) {
+    writer->cancelWriting();
+    removeQuietly(e->file);
+    return end(*e, ExportFailed{"reader: no frame of the video could be read"});
+  }
   writer->finishWriting([e] { fnd::DispatchQueue::main()->async([e] { finishWriting(e); }); });
 }
 
@@ -200,6 +208,9 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
   const auto videoTracks = asset->tracksWithMediaType(av::MediaType::video);
   if (videoTracks.empty()) return fail(SessionInitFailed{});
   const auto& videoTrack = videoTracks.front();
+  // Such a movie would export to one without frames.
+  if (!videoTrack->isPlayable())
+    return fail(ExportFailed{"the video track is unplayable: " + videoTrack->unplayableReason()});
   const auto audioTracks = asset->tracksWithMediaType(av::MediaType::audio);
   const av::AssetTrackRef audioTrack = audioTracks.empty() ? nullptr : audioTracks.front();
   const bool hevc = !isH264(videoTrack);

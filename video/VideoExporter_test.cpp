@@ -341,6 +341,36 @@ TEST_F(VideoExporterTest, SetUpFailuresAnswerAtOnce) {
   EXPECT_TRUE(std::get<VideoExporter::ExportFailed>(error).text.starts_with("writer init: "));
 }
 
+// A movie none of whose frames can be read exports to none, with the cause, instead of a movie
+// without frames that the library refuses.
+TEST_F(VideoExporterTest, AMovieWithoutReadableFramesIsRefusedNamingTheCause) {
+  const fs::path lying = clip("lying.mov");
+  // Its sample table claims 2^31 samples of 100 bytes.
+  ASSERT_TRUE(av::test::patchHeader(lying.string(), "stsz", 8, 100));
+  ASSERT_TRUE(av::test::patchHeader(lying.string(), "stsz", 12, 0x80000000u));
+  const struct {
+    const char* name;
+    fs::path source;
+    double trimStart, trimEnd;
+    const char* cause;
+  } cases[] = {
+      {"a lying sample table", lying, 0, 0,
+       "the video track is unplayable: its sample table locates none of the 30 samples it claims"},
+      {"a trim past the end", clip("h264.mov"), 5, 6, "reader: no frame of the video could be read"},
+  };
+  const size_t before = libraryCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = run(c.source, *plain_, c.trimStart, c.trimEnd);
+    ASSERT_TRUE(holds<VideoExporter::ExportFailed>(*outcome));
+    EXPECT_EQ(VideoExporter::describe(std::get<VideoExporter::ExportError>(*outcome->result)),
+              std::string("exportFailed: ") + c.cause);
+    EXPECT_EQ(outcome->completions, 1);
+    EXPECT_EQ(libraryCount(), before);
+    EXPECT_EQ(exportFiles(), std::vector<fs::path>{});
+  }
+}
+
 TEST_F(VideoExporterTest, AMovieTheLibraryRefusesOrFailsToTakeLeavesNoFile) {
   const fs::path source = clip("h264.mov");
   const struct {

@@ -19,13 +19,17 @@
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "platform/av/CaptureDevice.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
+#include "platform/services/Backend.h"
+#include "platform/services/DocumentDatabase.h"
 #include "platform/services/DesktopNotifications.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
 #include "render/photo/RendererWarmUp.h"
 #include "render/video/VideoKernelHealth.h"
 #include "settings/SettingsScreens.h"
+#include "tools/seed-catalog/CatalogSeed.h"
 #include "ui/UIKitHelpers.h"
 #include "video/VideoHomeServices.h"
 
@@ -95,8 +99,28 @@ void installAppParts() {
   installDesktopNotifications();
 }
 
+void seedCatalogOnFirstStart() {
+  static const fnd::Logger logger("com.mirvok.app", "launch");
+  try {
+    const auto& bundle = fnd::Bundle::main();
+    const auto location =
+        svc::Backend::documentDatabaseLocation(svc::Backend::readConfiguration(bundle));
+    if (svc::DocumentDatabase::isServerLocation(location)) return;
+    seed::SeedRequest request;
+    request.ifUnseeded = true;
+    if (const auto report = seed::seedConfiguredDatabase(bundle, request))
+      logger.notice("seeded the catalog: " + std::to_string(report->documents) + " documents, " +
+                    std::to_string(report->mediaMade) + " media files made");
+  } catch (const std::exception& e) {
+    logger.error(std::string("the catalog was not seeded: ") + e.what());
+  }
+}
+
 void finishAppWork() {
   auto& application = ui::Application::shared();
+  // The app leaves the screen before it ends, as a phone's does: its scenes resign and enter
+  // the background, which saves what is not saved yet.
+  application.enterBackground();
   if (application.delegate) application.delegate->willTerminate(application);
   FilterThumbnailManager::shared()->stopWarming();
   HomeVC::waitForBackgroundWork();

@@ -9,8 +9,15 @@ namespace mirvok {
 // through the session bus, when there is one).
 void installAppParts();
 
-// Ends the work the running app leaves in the background: the delegate's termination, the look
-// thumbnails' warming, the gallery's background work and the desktop notification link.
+// On a start with the embedded document database still empty (the first), seeds it with the
+// curated catalog and makes the catalog's covers and hero clips, so that the app opens on its
+// catalog however it was started. A shared server is left to its owner's seeding; a failure
+// is logged and the app starts without the catalog.
+void seedCatalogOnFirstStart();
+
+// Ends the running app: it enters the background (the scenes save the stores), then the work it
+// leaves is ended: the delegate's termination, the look thumbnails' warming, the gallery's
+// background work and the desktop notification link.
 void finishAppWork();
 
 }  // namespace mirvok

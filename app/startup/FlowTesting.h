@@ -35,8 +35,6 @@
 #include "platform/graphics/TestImages.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "platform/services/Backend.h"
-#include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
 #include "render/photo/TextureManager.h"
@@ -163,16 +161,13 @@ class AppFlowTest : public ::testing::Test {
     fnd::writeAtomically(EditsCatalogStore::snapshotFileURL(), s.encode());
   }
 
-  // The curated catalog, seeded as `make run` seeds it into the document database the app
-  // syncs from at its start, its media under the bundle's catalog folder. The covers and hero
-  // clips are not made there, so the app goes without them.
+  // The curated catalog, seeded as the app seeds it on its first start into the document
+  // database it syncs from, its media under the bundle's catalog folder. The covers and hero
+  // clips are not made here, so the app goes without them.
   static void seedCatalog() {
-    const auto& bundle = fnd::Bundle::main();
-    auto owner = svc::DocumentDatabase::open(
-        {svc::Backend::documentDatabaseLocation(svc::Backend::readConfiguration(bundle)), nullptr,
-         nullptr, true});
-    seed::CatalogSeed::load(fs::path(MIRVOK_SOURCE_DIR) / "resources/catalog/catalog.json")
-        .seed(*owner, seed::mediaBaseFor(bundle.bundlePath() / "catalog"));
+    seed::SeedRequest request;
+    request.makesMedia = false;
+    ASSERT_TRUE(seed::seedConfiguredDatabase(fnd::Bundle::main(), request));
   }
 
   // Runs the loop with the clock moving until `done` holds, however long that takes. A wait

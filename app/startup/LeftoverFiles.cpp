@@ -38,8 +38,14 @@ bool isExportJPEG(std::string_view name) {
   return endsWith(name, "-mirvok-export.jpg") || endsWith(name, "-mirvok-ingest.jpg");
 }
 
-bool isTemporaryFileOrPartialMovie(std::string_view name) {
-  return isExportJPEG(name) || (isPartialCopy(name) && endsWith(name, ".mov.partial"));
+// The video export's movies ("mirvok-app-<uuid>.mov"), kept only until the library has its copy.
+bool isExportMovie(std::string_view name) {
+  return name.starts_with("mirvok-app-") && endsWith(name, ".mov");
+}
+
+bool isTemporaryFileOrMovie(std::string_view name) {
+  return isExportJPEG(name) || isExportMovie(name) ||
+         (isPartialCopy(name) && endsWith(name, ".mov.partial"));
 }
 
 bool isLibraryCopy(std::string_view name) {
@@ -71,9 +77,11 @@ int sweep(const LeftoverFolder& where, fs::file_time_type launch) {
 
 int removeLeftoverFiles(fs::file_time_type launch) {
   const LeftoverFolder folders[] = {
-      {fnd::Container::tmp(), isTemporaryFileOrPartialMovie},
+      {fnd::Container::tmp(), isTemporaryFileOrMovie},
       {ph::PhotoLibrary::originalsFolder(), isLibraryCopy},
       {EditsCatalogStore::snapshotFileURL().parent_path(), isAtomicWriteTemporary},
+      // The defaults files are rewritten atomically on every change.
+      {fnd::Container::preferences(), isAtomicWriteTemporary},
   };
   int removed = 0;
   for (const auto& folder : folders) removed += sweep(folder, launch);

@@ -5,9 +5,9 @@
 namespace mirvok {
 
 // Removes the temporary files that writes cut off mid-way (the app killed) leave behind, in the
-// folders their writers use: the photo export's JPEGs and the video export's ".partial" movies
-// in the temporary folder, the photo library's ".partial" and ".tmp-" copies among its
-// originals, and the catalog's ".tmp-" snapshots. Only files last written before `launch` go,
+// folders their writers use: the photo export's JPEGs and the video export's movies (finished or
+// ".partial") in the temporary folder, the photo library's ".partial" and ".tmp-" copies among
+// its originals, and the ".tmp-" copies of the catalog's snapshots and of the defaults files. Only files last written before `launch` go,
 // so a write started since keeps its file; other files stay. Returns how many were removed.
 int removeLeftoverFiles(std::filesystem::file_time_type launch);
 

@@ -38,6 +38,8 @@ TEST_F(LeftoverFilesTest, RemovesOnlyTheWritersTemporariesFromBeforeTheLaunch) {
   const fs::path tmp = fnd::Container::tmp();
   const fs::path originals = ph::PhotoLibrary::originalsFolder();
   const fs::path catalog = EditsCatalogStore::snapshotFileURL().parent_path();
+  const fs::path preferences = fnd::Container::preferences();
+  fs::create_directories(preferences);
   const struct {
     fs::path file;
     bool beforeLaunch;
@@ -47,15 +49,22 @@ TEST_F(LeftoverFilesTest, RemovesOnlyTheWritersTemporariesFromBeforeTheLaunch) {
       {tmp / ".0A1B-mirvok-export.jpg.tmp-Ab12Cd", true, true},
       {tmp / "0A1B-mirvok-ingest.jpg", true, true},
       {tmp / ".mirvok-app-0A1B.mov.partial", true, true},
+      // An export killed between its movie and the movie's removal.
+      {tmp / "mirvok-app-0A1B.mov", true, true},
       {originals / ".IMG_0001.mov.partial", true, true},
       {originals / ".IMG_0002.jpg.tmp-Ab12Cd", true, true},
       {catalog / ".catalog-v5.json.tmp-Ab12Cd", true, true},
+      {preferences / ".com.mirvok.app.json.tmp-Ab12Cd", true, true},
+      {preferences / ".reminders.json.tmp-Ab12Cd", true, true},
       // A write of this run owns its file.
       {tmp / "0A1C-mirvok-export.jpg", false, false},
       {tmp / ".mirvok-app-0A1C.mov.partial", false, false},
       {catalog / ".catalog-v5.json.tmp-Zz99Yy", false, false},
+      {tmp / "mirvok-app-0A1C.mov", false, false},
+      {preferences / ".com.mirvok.app.json.tmp-Zz99Yy", false, false},
       // Files of other writers, and the finished files, stay.
-      {tmp / "mirvok-app-0A1B.mov", true, false},
+      {tmp / "mirvok-app-0A1B.mp4", true, false},
+      {tmp / "clip-mirvok-app-0A1B.mov", true, false},
       {tmp / "download-0A1B.tmp", true, false},
       {tmp / "notes.partial", true, false},
       {tmp / "photo.jpg", true, false},
@@ -63,6 +72,8 @@ TEST_F(LeftoverFilesTest, RemovesOnlyTheWritersTemporariesFromBeforeTheLaunch) {
       {originals / "IMG_0003.jpg", true, false},
       {catalog / "catalog-v5.json", true, false},
       {catalog / ".catalog-v5.json.tmp-", true, false},
+      {preferences / "com.mirvok.app.json", true, false},
+      {preferences / "com.mirvok.app.json.corrupt-1700000000", true, false},
   };
   int expected = 0;
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "catalog/EditsThumbnailCache.h"
 #include "catalog/SavedEditsStoring.h"
 #include "collections/CollectionsInstalls.h"
 #include "collections/testdata/SavedEditsFixture.h"
@@ -25,6 +26,8 @@ class ScreenFixture : public SavedEditsFixture {
   }
   void TearDown() override {
     driver_.reset();
+    // A saved edit's thumbnail still rendering would outlive what it renders with.
+    EditsThumbnailCache::waitForRendersInFlight();
     ui::Application::shared().reset();
     SavedEditsStoring::install(nullptr);
     SavedEditsFixture::TearDown();

@@ -60,6 +60,18 @@ cg::AffineTransform transformOf(const AVStream* st) {
   return {m[0] / k, m[1] / k, m[3] / k, m[4] / k, m[6] / k, m[7] / k};
 }
 
+// A QuickTime or MP4 header lists every sample of a track in its sample table, from which the
+// reader builds the track's index at opening. A table whose sample counts disagree past what
+// can be indexed (a size table claiming 2^31 samples) leaves the index empty, though the time
+// table claims samples: no frame of such a track can be read. (A fragmented file's header
+// claims none; its samples come with the fragments.)
+std::string sampleTableFault(const AVFormatContext* fc, const AVStream* st) {
+  if (std::strstr(fc->iformat->name, "mov") == nullptr || st->nb_frames <= 0) return {};
+  if (avformat_index_get_entries_count(st) > 0) return {};
+  return "its sample table locates none of the " + std::to_string(st->nb_frames) +
+         " samples it claims";
+}
+
 AssetTrackRef trackOf(const std::string& path, const AVFormatContext* fc, const AVStream* st) {
   const AVCodecParameters* cp = st->codecpar;
   AssetTrack::Properties p;
@@ -67,6 +79,7 @@ AssetTrackRef trackOf(const std::string& path, const AVFormatContext* fc, const 
   p.mediaType = cp->codec_type == AVMEDIA_TYPE_VIDEO ? MediaType::video : MediaType::audio;
   p.formats.push_back(formatDescriptionOf(st));
   p.metadata = itemsOf(st->metadata);
+  p.unplayableReason = sampleTableFault(fc, st);
 
   Time start = ff::toTime(st->start_time, st->time_base);
   if (!start.isValid()) start = Time(0, st->time_base.den);
@@ -155,7 +168,8 @@ AssetTrack::AssetTrack(Properties p)
       estimatedDataRate_(p.estimatedDataRate),
       formats_(std::move(p.formats)),
       segments_(std::move(p.segments)),
-      metadata_(std::move(p.metadata)) {}
+      metadata_(std::move(p.metadata)),
+      unplayableReason_(std::move(p.unplayableReason)) {}
 
 TimeRange AssetTrack::timeRange() const {
   if (segments_.empty()) return {Time::zero(), Time::zero()};

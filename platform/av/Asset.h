@@ -79,6 +79,12 @@ class AssetTrack {
   // The absolute width and height of the natural size after the preferred transform.
   cg::Size orientedNaturalSize() const;
 
+  // Whether the file locates the track's samples: false when its sample table claims samples
+  // it does not locate (a damaged or forged header), so that no frame of it can be read.
+  bool isPlayable() const { return unplayableReason_.empty(); }
+  // Why not, naming the fault; empty for a playable track.
+  const std::string& unplayableReason() const { return unplayableReason_; }
+
   struct Properties {
     int trackID = 0;
     MediaType mediaType = MediaType::video;
@@ -90,6 +96,7 @@ class AssetTrack {
     std::vector<FormatDescription> formats;
     std::vector<TrackSegment> segments;
     std::vector<MetadataItem> metadata;
+    std::string unplayableReason;
   };
   explicit AssetTrack(Properties p);
 
@@ -104,6 +111,7 @@ class AssetTrack {
   std::vector<FormatDescription> formats_;
   std::vector<TrackSegment> segments_;
   std::vector<MetadataItem> metadata_;
+  std::string unplayableReason_;
 };
 
 using AssetTrackRef = std::shared_ptr<const AssetTrack>;

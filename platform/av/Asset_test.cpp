@@ -167,6 +167,68 @@ TEST(Asset, AudioOnlyFileHasNoVideoTrack) {
   }
 }
 
+// Movies whose header lies: the duration comes from the streams, not the movie's header, and
+// a sample table that locates none of its samples makes the track unplayable, with the cause.
+TEST(Asset, AMovieWhoseHeaderLiesKeepsItsStreamsDuration) {
+  test::TempDir dir;
+  struct Field {
+    const char* box;
+    size_t offset;  // from the box's type
+    uint32_t value;
+  };
+  const struct {
+    const char* name;
+    std::vector<Field> fields;
+    bool playable;
+    bool withSound = false;  // a second of H.264 and AAC; else of H.264 from our writer
+  } cases[] = {
+      {"movie timescale 0", {{"mvhd", 16, 0}}, true},
+      {"every timescale 0", {{"mvhd", 16, 0}, {"mdhd", 16, 0}}, true, true},
+      {"media timescales 0", {{"mdhd", 16, 0}}, true, true},
+      {"2^31 sample durations", {{"stts", 12, 0x80000000u}}, true},
+      {"2^31 samples of one size", {{"stsz", 8, 100}, {"stsz", 12, 0x80000000u}}, false},
+  };
+  constexpr double kFrame = 1.0 / 30;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("lying" + std::to_string(n++) + ".mov");
+    if (c.withSound)
+      ASSERT_TRUE(test::lavfiClip(path, 1, "64x48"));
+    else
+      ASSERT_EQ(test::writeClip(path), AssetWriter::Status::completed);
+    for (const auto& f : c.fields) ASSERT_TRUE(test::patchHeader(path, f.box, f.offset, f.value));
+    auto asset = open(path);
+    ASSERT_EQ(asset->loadError(), nullptr);
+    // A file whose media timescales are lost is read without its edit lists, so the encoders'
+    // lead-ins show: AAC's priming samples and the two frames that reordering delays.
+    const double within = c.withSound ? 0.1 : 1e-6;
+    EXPECT_NEAR(asset->duration().seconds(), 1.0, within);
+    const auto video = asset->tracksWithMediaType(MediaType::video);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]->isPlayable(), c.playable);
+    if (!c.playable) {
+      EXPECT_EQ(video[0]->unplayableReason(),
+                "its sample table locates none of the 30 samples it claims");
+      continue;
+    }
+    EXPECT_EQ(video[0]->unplayableReason(), "");
+    // The frames keep their times: the last of 30 at 29/30 s.
+    auto reader = AssetReader::make(asset);
+    auto output = AssetReaderTrackOutput::make(video[0]);
+    reader->addOutput(output);
+    ASSERT_TRUE(reader->startReading());
+    int frames = 0;
+    Time last = Time::invalid();
+    while (const auto sample = output->copyNextSampleBuffer()) {
+      ++frames;
+      last = sample->presentationTimeStamp();
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_NEAR(last.seconds(), 29 * kFrame, within);
+  }
+}
+
 TEST(MetadataItem, TypedValuesAndTheSharingFilter) {
   MetadataItem n{kMetadataKeySpaceQuickTimeMetadata, "k", "12"};
   EXPECT_EQ(n.numberValue(), 12.0);

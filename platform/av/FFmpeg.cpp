@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -129,6 +132,69 @@ bool restoreProbed(AVFormatContext* in, const Probed& kept) {
   return true;
 }
 
+// A QuickTime header whose media timescale is 0 leaves its stream in whole seconds (the reader
+// falls back to 1). Its edit list then cuts the samples at a nonsense length, so such a file is
+// read without it.
+bool hasLostTimescale(const AVFormatContext* in) {
+  if (std::strstr(in->iformat->name, "mov") == nullptr) return false;
+  for (unsigned i = 0; i < in->nb_streams; ++i)
+    if (in->streams[i]->time_base.num == 1 && in->streams[i]->time_base.den == 1) return true;
+  return false;
+}
+
+// The streams of such a file still know their time: audio counts its samples at its sample
+// rate, so it is given that time base, and video the one that makes it last as long as the
+// audio beside it (video alone keeps what the header says). The movie lasts as its streams.
+void repairLostTimescales(AVFormatContext* in) {
+  // The first sample's ticks and the ticks the samples span, the last one's included; none
+  // for fewer than two samples or timestamps out of order or range.
+  const auto span = [](AVStream* st) -> std::optional<std::pair<int64_t, int64_t>> {
+    const int n = avformat_index_get_entries_count(st);
+    if (n < 2) return std::nullopt;
+    const int64_t first = avformat_index_get_entry(st, 0)->timestamp;
+    int64_t ticks = 0;
+    if (__builtin_sub_overflow(avformat_index_get_entry(st, n - 1)->timestamp, first, &ticks) ||
+        ticks <= 0 || __builtin_add_overflow(ticks, ticks / (n - 1), &ticks))
+      return std::nullopt;
+    return std::pair{first, ticks};
+  };
+  const auto lost = [&](AVStream* st) {
+    return st->time_base.num == 1 && st->time_base.den == 1 && span(st);
+  };
+  const auto retime = [&](AVStream* st, int64_t timescale) {
+    const auto [first, ticks] = *span(st);
+    st->time_base = {1, int(timescale)};
+    // The first picture's ticks, which reordered frames put after the first sample's.
+    if (st->start_time == AV_NOPTS_VALUE) st->start_time = first;
+    st->duration = ticks;
+  };
+  double audioSeconds = 0;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* st = in->streams[i];
+    const int rate = st->codecpar->sample_rate;
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || !lost(st) || rate <= 1) continue;
+    retime(st, rate);
+    audioSeconds = std::max(audioSeconds, double(st->duration) / rate);
+  }
+  if (audioSeconds <= 0) return;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* st = in->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || !lost(st)) continue;
+    const double timescale = std::round(double(span(st)->second) / audioSeconds);
+    if (!(timescale > 1 && timescale <= INT32_MAX)) continue;
+    retime(st, int64_t(timescale));
+    const double frames = avformat_index_get_entries_count(st);
+    st->avg_frame_rate = st->r_frame_rate = av_d2q(frames / audioSeconds, 1 << 16);
+  }
+  int64_t longest = 0;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    const AVStream* st = in->streams[i];
+    if (st->duration > 0)
+      longest = std::max(longest, av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q));
+  }
+  if (longest > 0) in->duration = longest;
+}
+
 }  // namespace
 
 void initialize() {
@@ -192,10 +258,25 @@ Input openInput(const std::string& path, const char* format) {
     throw error(r, code, "open \"" + path + "\"");
   }
   Input in(raw);
+  const bool lostTimescale = hasLostTimescale(in.get());
+  if (lostTimescale) {
+    in.reset();
+    raw = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "ignore_editlist", "1", 0);
+    r = avformat_open_input(&raw, path.c_str(), input, &options);
+    av_dict_free(&options);
+    if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "open \"" + path + "\"");
+    in.reset(raw);
+  }
   if (file)
-    if (const auto kept = probed(path, *file); kept && restoreProbed(in.get(), *kept)) return in;
+    if (const auto kept = probed(path, *file); kept && restoreProbed(in.get(), *kept)) {
+      if (lostTimescale) repairLostTimescales(in.get());
+      return in;
+    }
   r = avformat_find_stream_info(in.get(), nullptr);
   if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "read \"" + path + "\"");
+  if (lostTimescale) repairLostTimescales(in.get());
   if (file) keepProbed(path, in.get(), *file);
   return in;
 }

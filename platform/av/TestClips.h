@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <string>
 #include <vector>
@@ -94,6 +96,27 @@ inline AssetWriter::Status writeClip(const std::string& path, const ClipOptions&
   writer->finishWriting([&] { done.set_value(); });
   done.get_future().wait();
   return writer->status();
+}
+
+// Sets the 32-bit big-endian field `offset` bytes after the type of each `box` inside the
+// movie's header ("moov"), as a damaged or forged file has it. False when there is no such box.
+inline bool patchHeader(const std::string& path, const char* box, size_t offset,
+                        uint32_t value) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t moov = bytes.find("moov");
+  if (moov == std::string::npos) return false;
+  bool found = false;
+  for (size_t at = bytes.find(box, moov); at != std::string::npos && at + offset + 4 <= bytes.size();
+       at = bytes.find(box, at + 4)) {
+    for (int i = 0; i < 4; ++i) bytes[at + offset + size_t(i)] = char(value >> (24 - 8 * i));
+    found = true;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return found;
 }
 
 // Runs the ffmpeg program with FFmpeg's test sources; true when it succeeded.

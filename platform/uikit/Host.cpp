@@ -66,7 +66,9 @@ bool gDisplayOpened = false;
 std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> setting) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+  // SDL_VIDEODRIVER chooses a driver that needs neither ("offscreen", "dummy").
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((!x11 || !*x11) && (!wayland || !*wayland) && (!driver || !*driver)) {
     logger().notice("no display: running headless");
     return nullptr;
   }
@@ -156,8 +158,12 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
     any = true;
     const double now = timing::now();
     switch (e.type) {
+      // The window's close button, the desktop's quit, and Ctrl+Q end the loop alike.
       case SDL_QUIT:
         gStop = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) gStop = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -188,7 +194,9 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
           Host::windowMinimized(false);
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_BACKSPACE)
+        if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0)
+          gStop = true;
+        else if (e.key.keysym.sym == SDLK_BACKSPACE)
           window.handleBackspace();
         else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
           window.handleText("\n");

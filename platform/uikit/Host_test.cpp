@@ -14,6 +14,7 @@
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/uikit/testdata/HostQuit.h"
 
 namespace ui {
 namespace {
@@ -127,6 +128,26 @@ TEST(HostTest, AHeadlessScreenshotIsDrawnAtTheSetScale) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width(), 780u);
   EXPECT_EQ(image->height(), 1688u);
+  Screen::main().scale = before;
+}
+
+// In a window of SDL's dummy driver: the window's close button, the desktop's quit and
+// Ctrl+Q each end the loop cleanly.
+TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
+  const double before = Screen::main().scale;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const auto how : {test::Quit::closeWindow, test::Quit::desktopQuit, test::Quit::controlQ}) {
+    SCOPED_TRACE(test::nameOf(how));
+    Host::Options o;
+    Host::openDisplay(o);
+    auto window = Host::makeWindow();
+    window->setRootViewController(ViewController::make());
+    test::queueQuit(how);
+    test::HostWatchdog watchdog;
+    EXPECT_EQ(Host::run(window, o), 0);
+    EXPECT_FALSE(watchdog.fired());
+  }
+  unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
 }
 

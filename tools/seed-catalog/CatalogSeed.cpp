@@ -8,6 +8,7 @@
 #include "Model/PresetParams.h"
 #include "Model/PresetsLight.h"
 #include "platform/av/AssetWriter.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -15,6 +16,7 @@
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/services/Backend.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/services/DocumentPath.h"
 #include "render/photo/KivEditor.h"
@@ -339,6 +341,28 @@ bool CatalogSeed::isSeeded(svc::DocumentDatabase& db) {
   fnd::RunLoop::main().runUntilIdle();
   if (failure) throw *failure;
   return exists.value_or(false);
+}
+
+fs::path defaultCatalogFile() {
+  return fs::path(MIRVOK_SOURCE_DIR) / "resources/catalog/catalog.json";
+}
+
+fs::path defaultPhotosFolder() { return fs::path(MIRVOK_SOURCE_DIR) / "resources/photos"; }
+
+std::optional<SeedReport> seedConfiguredDatabase(const fnd::Bundle& bundle,
+                                                 const SeedRequest& request) {
+  const auto location =
+      svc::Backend::documentDatabaseLocation(svc::Backend::readConfiguration(bundle));
+  auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
+  if (request.ifUnseeded && CatalogSeed::isSeeded(*owner)) return std::nullopt;
+  const auto source = CatalogSeed::load(request.catalog);
+  const fs::path folder = bundle.bundlePath() / "catalog";
+  const std::string base = request.baseURL ? checkedBaseURL(*request.baseURL) : mediaBaseFor(folder);
+  SeedReport report;
+  report.engine = owner->engineName();
+  if (request.makesMedia) report.mediaMade = source.makeMedia(defaultPhotosFolder(), folder);
+  report.documents = source.seed(*owner, base);
+  return report;
 }
 
 }  // namespace seed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/JSON.h"
 #include "platform/services/FieldValue.h"
+
+namespace fnd {
+class Bundle;
+}
 
 namespace svc {
 class DocumentDatabase;
@@ -51,6 +56,32 @@ class CatalogSeed {
   explicit CatalogSeed(fnd::Json json) : json_(std::move(json)) {}
   fnd::Json json_;
 };
+
+// The curated catalog of the source tree, and the sample photos its covers are made from.
+std::filesystem::path defaultCatalogFile();
+std::filesystem::path defaultPhotosFolder();
+
+struct SeedRequest {
+  std::filesystem::path catalog = defaultCatalogFile();
+  // The media's http(s) base; none: file URLs of the bundle's "catalog" folder.
+  std::optional<std::string> baseURL;
+  // Nothing is done when the database already holds the catalog.
+  bool ifUnseeded = false;
+  // Makes the covers and hero clips missing from the bundle's "catalog" folder first.
+  bool makesMedia = true;
+};
+
+struct SeedReport {
+  size_t documents = 0;
+  size_t mediaMade = 0;
+  std::string engine;  // "sqlite", "postgresql"
+};
+
+// Seeds the document database the bundle's configuration names (MIRVOK_DOCDB first) as the
+// catalog's owner. Nothing when `ifUnseeded` and the catalog is there. Throws on the first
+// fault (the catalog file, a media file, the database).
+std::optional<SeedReport> seedConfiguredDatabase(const fnd::Bundle& bundle,
+                                                 const SeedRequest& request);
 
 // The media base for a folder on this machine, or a checked http(s) base without its final "/".
 std::string mediaBaseFor(const std::filesystem::path& folder);

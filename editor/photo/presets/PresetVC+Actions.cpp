@@ -86,9 +86,10 @@ void PresetVC::deleteEdit(const ui::IndexPath& ip, int64_t collectionIndex) {
   if (ip.item < 0 || ip.item >= int64_t(items.size())) return;
   auto host = editVC.lock();
   if (const auto& objectID = items[size_t(ip.item)].objectID) {
+    // An edit already gone from the store only loses its card; a delete the store refuses
+    // leaves the card as the edit is stored.
     auto row = KivPresetCore::preset(*objectID);
-    // A delete the store refuses leaves the card as the edit is stored.
-    if (!row || !KivPresetCore::deletePreset(row)) {
+    if (row && !KivPresetCore::deletePreset(row)) {
       if (host) host->showFeedbackPopup(kStoreRefused);
       return;
     }

@@ -586,6 +586,34 @@ TEST_F(PresetPanel, AChangeTheStoreRefusesIsReportedAndTheCardStaysAsStored) {
   EXPECT_EQ(KivPresetCore::fetchOwnPresets().at(0)->presetName().value_or(""), "mine");
 }
 
+TEST_F(PresetPanel, DeletingAnEditAlreadyGoneFromTheStoreRemovesItsCard) {
+  save("gone", "own");
+  save("kept", "own");
+  open();
+  const int64_t s = sectionOf("My Edits");
+  const auto& mine = panel_->presetsDataLight[size_t(s - 1)].items;
+  const size_t goneAt = mine.at(0).name == "gone" ? 0 : 1;
+  // Deleted elsewhere, with no reload of the panel.
+  ASSERT_TRUE(KivPresetCore::deletePreset(KivPresetCore::preset(*mine.at(goneAt).objectID)));
+  longPress(s, int64_t(goneAt));
+  EXPECT_TRUE(driver_->chooseAlertAction("Delete"));
+  driver_->advance(0.5);
+  EXPECT_EQ(host_->feedback, std::vector<std::string>{"Edit deleted"});
+  ASSERT_EQ(panel_->presetsDataLight[size_t(s - 1)].items.size(), 1u);
+  EXPECT_EQ(panel_->presetsDataLight[size_t(s - 1)].items[0].name, "kept");
+  ASSERT_EQ(KivPresetCore::fetchOwnPresets().size(), 1u);
+  EXPECT_EQ(KivPresetCore::fetchOwnPresets()[0]->presetName().value_or(""), "kept");
+
+  // The last card of its section takes the section with it.
+  ASSERT_TRUE(KivPresetCore::deletePreset(KivPresetCore::fetchOwnPresets()[0]));
+  host_->feedback.clear();
+  longPress(s, 0);
+  EXPECT_TRUE(driver_->chooseAlertAction("Delete"));
+  driver_->advance(0.5);
+  EXPECT_EQ(host_->feedback, std::vector<std::string>{"Edit deleted"});
+  EXPECT_EQ(sectionOf("My Edits"), -1);
+}
+
 TEST_F(PresetPanel, ShareOpensTheLinkSheetWithTheNameUpperCased) {
   ui::Storyboard::registerScene("Main", "ShareEditVC",
                                 [] { return std::make_shared<FakeShareSheet>(); });
