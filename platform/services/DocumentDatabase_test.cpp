@@ -159,7 +159,7 @@ TYPED_TEST(DocumentDatabaseTest, MergesSetEveryTypeOfField) {
     EXPECT_EQ(*this->get(ref).snapshot->data(), c.expected);
   }
   // Into nothing, a merge writes its fields without the deletes.
-  ASSERT_FALSE(this->remove(ref));
+  ASSERT_FALSE(this->remove(this->owner_->document(ref.path())));
   ASSERT_FALSE(this->set(ref, {{"t", "x"}, {"gone", FieldValue::deleteField()}}, true));
   EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"t", "x"}}));
   // A delete marker is a merge's only: refused in a set, a create and an array, nothing written.
@@ -827,12 +827,12 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
        kDenied},
       {"store a document past the size limit",
        "SELECT mirvok_api.write_document($1, $2, 'exports/big', "
-       "jsonb_build_object('f', repeat('x', 2000000)), 'set')",
+       "jsonb_build_object('f', repeat('x', 2000000))::text, 'set')",
        {uid, secret},
        "22023"},
       {"store a document nested too deep",
        "SELECT mirvok_api.write_document($1, $2, 'exports/deep', "
-       "('{\"f\": ' || repeat('[', 60) || repeat(']', 60) || '}')::jsonb, 'set')",
+       "'{\"f\": ' || repeat('[', 60) || repeat(']', 60) || '}', 'set')",
        {uid, secret},
        "22023"},
       {"read own user",

@@ -905,16 +905,27 @@ class PostgresDocumentBackend final : public DocumentBackend {
 
   // A connection on `who`'s own login. One refused for its password may be missing (a user
   // issued before users had logins) or changed by its user: shown the secret, the server makes
-  // it again, once per backend (each time counts against the address's sign-ups).
+  // it again, once per backend (each time counts against the address's sign-ups). A refused
+  // secret is told again without asking.
   Connection userConnection(const Caller& who) {
     try {
       return connect(uri_, loginOf(who));
     } catch (const DocumentDatabaseError& e) {
-      if (std::string(e.what()).find("too many connections") != std::string::npos ||
-          loginOpened_.exchange(true))
+      if (std::string(e.what()).find("too many connections") != std::string::npos) throw;
+      {
+        std::lock_guard lock(loginMutex_);
+        if (loginRefusal_) throw *loginRefusal_;
+        if (loginOpened_) throw;
+        loginOpened_ = true;
+      }
+      try {
+        auto signUp = connect(uri_);
+        run(signUp.get(), "SELECT mirvok_api.open_login($1, $2)", {who.uid, who.secret}, false);
+      } catch (const DocumentDatabaseError& refusal) {
+        std::lock_guard lock(loginMutex_);
+        if (refusal.errorCode() == DocumentErrorCode::unauthenticated) loginRefusal_ = refusal;
         throw;
-      auto signUp = connect(uri_);
-      run(signUp.get(), "SELECT mirvok_api.open_login($1, $2)", {who.uid, who.secret}, false);
+      }
       return connect(uri_, loginOf(who));
     }
   }
@@ -1025,7 +1036,9 @@ class PostgresDocumentBackend final : public DocumentBackend {
   Param connUid_;
   std::string signUpUser_;        // the connection string's login
   bool checkedNotices_ = false;   // the owner's notices go through the served database's checks
-  std::atomic<bool> loginOpened_{false};  // open_login was asked for
+  std::mutex loginMutex_;
+  bool loginOpened_ = false;  // open_login was asked for
+  std::optional<DocumentDatabaseError> loginRefusal_;
   std::atomic<bool> stop_{false};
   std::thread listener_;
 };
