@@ -1207,6 +1207,35 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   EXPECT_EQ(superuser.run("ALTER ROLE mirvok_app RESET ALL"), "ok");
 }
 
+// A user issued before users had logins (or whose login is gone) has it made again by showing
+// its secret; a wrong secret makes nothing.
+TEST(PostgresDocumentDatabase, AUserWithoutALoginHasItMadeAgainFromItsSecret) {
+  fnd::TemporaryContainer container;
+  const auto served =
+      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
+  const auto file = container.root() / "user.json";
+  Auth::User user;
+  {
+    ServedApp first(served.app, file);
+    user = first.user;
+    ASSERT_FALSE(first.set("users/" + user.uid, {{"v", 1}}));
+  }
+  SqlSession superuser(served.superuser);
+  EXPECT_EQ(superuser.run("DROP ROLE \"" + loginOf(user) + "\""), "ok");
+  {
+    ServedApp again(served.app, file);
+    EXPECT_EQ(again.user.uid, user.uid);
+    EXPECT_FALSE(again.set("users/" + user.uid, {{"v", 2}}));
+    EXPECT_EQ(again.get("users/" + user.uid)->at("v"), FieldValue(2));
+  }
+  SqlSession signUp(served.app);
+  EXPECT_EQ(signUp.run("SELECT mirvok_api.open_login($1, 'guessed')", {user.uid}), "28000");
+  EXPECT_EQ(signUp.run("SELECT mirvok_api.open_login('nobody', 'guessed')"), "28000");
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_roles WHERE rolname = $1",
+                            {std::string(testing::PostgresCluster::kAppRole) + "_nobody"}),
+            "0");
+}
+
 TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServer) {
   fnd::TemporaryContainer container;
   const auto file = container.root() / "user.json";
