@@ -1176,11 +1176,10 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
 
   // A sign-up flood from one address runs into its quota; an install elsewhere signs up.
   {
-    SqlSession signUp(served.app);
+    // The attacker's own session sets aside the defaults it gave the sign-up login.
+    SqlSession signUp(served.app + "?options=-c%20idle_session_timeout%3D0%20-c%20"
+                                   "statement_timeout%3D0%20-c%20default_transaction_read_only%3Doff");
     ASSERT_TRUE(signUp.connected()) << signUp.error();
-    // The attacker's own session, under the defaults it gave the sign-up login.
-    for (const char* sql : {"SET statement_timeout = 0", "SET default_transaction_read_only = off"})
-      EXPECT_EQ(signUp.run(sql), "ok");
     std::string answer;
     int made = 0;
     for (; made < 30 && (answer = signUp.run("SELECT * FROM mirvok_api.sign_up()")) == "ok";)
