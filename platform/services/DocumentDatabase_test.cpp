@@ -1235,6 +1235,39 @@ TEST(PostgresDocumentDatabase, AUserWithoutALoginHasItMadeAgainFromItsSecret) {
             "0");
 }
 
+TEST(PostgresDocumentDatabase, TheSetUpRefusesRolesThatWouldGiveAppsMore) {
+  auto& cluster = testing::PostgresCluster::shared();
+  const auto served = cluster.createServedDatabase(*testing::projectRules());
+  const std::string superuserOwned = cluster.createDatabase();
+  struct Case {
+    const char* name;
+    std::string connection;
+    std::string role;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"run by the owner", served.owner, testing::PostgresCluster::kAppRole, "as a superuser"},
+      {"a database a superuser owns", superuserOwned, testing::PostgresCluster::kAppRole,
+       "must not be a superuser"},
+      {"the owner as the apps' role", served.superuser, testing::PostgresCluster::kOwnerRole,
+       "neither a superuser nor the database's owner"},
+      {"a superuser as the apps' role", served.superuser, "postgres",
+       "neither a superuser nor the database's owner"},
+      {"no such role", served.superuser, "nobody", "no role"},
+      {"a name too long for users' logins", served.superuser, std::string(40, 'r'), "too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      setUpDocumentServer(c.connection, *testing::projectRules(), c.role);
+      ADD_FAILURE() << "set up";
+    } catch (const DocumentDatabaseError& e) {
+      EXPECT_EQ(e.errorCode(), DocumentErrorCode::invalidArgument);
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServer) {
   fnd::TemporaryContainer container;
   const auto file = container.root() / "user.json";

@@ -1118,13 +1118,13 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
   if (std::string(PQgetvalue(who.get(), 0, 2)) == "t")
     setUpRefused("the database's owner \"" + ownerName +
                  "\" must not be a superuser (make the database with createdb -O ROLE)");
+  // Users' logins are <role>_<28-letter uid>, within PostgreSQL's 63 bytes.
+  if (signUpRole.size() + 29 > 63) setUpRefused("the apps' role's name is too long");
   const auto role = run(c, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {signUpRole});
   if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + signUpRole + "\"");
   if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || signUpRole == ownerName)
     setUpRefused("the apps' role \"" + signUpRole +
                  "\" must be neither a superuser nor the database's owner");
-  // Users' logins are <role>_<28-letter uid>, within PostgreSQL's 63 bytes.
-  if (signUpRole.size() + 29 > 63) setUpRefused("the apps' role's name is too long");
   const std::string usersName = signUpRole + "_users";
   const std::string app = quotedIdentifier(c, signUpRole);
   const std::string users = quotedIdentifier(c, usersName);
