@@ -265,8 +265,8 @@ DocumentData mergeDocuments(DocumentData base, const DocumentData& update) {
     const auto* incoming = value.as<FieldValue::Map>();
     const auto* existing = it == base.end() ? nullptr : it->second.as<FieldValue::Map>();
     if (incoming)
-      base.insert_or_assign(key, FieldValue(mergeDocuments(existing ? *existing : FieldValue::Map{},
-                                                           *incoming)));
+      base.insert_or_assign(
+          key, FieldValue(mergeDocuments(existing ? *existing : FieldValue::Map{}, *incoming)));
     else
       base.insert_or_assign(key, value);
   }

@@ -453,7 +453,8 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
       }
     }
     std::optional<DocumentData> next;
-    if (incoming) next = merge ? mergeDocuments(stored.value_or(DocumentData{}), *incoming) : *incoming;
+    if (incoming)
+      next = merge ? mergeDocuments(stored.value_or(DocumentData{}), *incoming) : *incoming;
     if (checksRules()) {
       AccessRules::Request request;
       request.operation = !next ? AccessOperation::remove

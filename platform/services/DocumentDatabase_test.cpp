@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -166,8 +166,8 @@ TYPED_TEST(DocumentDatabaseTest, MergesSetEveryTypeOfField) {
   EXPECT_EQ(this->errorCode(this->set(ref, {{"t", FieldValue::deleteField()}})), 3);
   EXPECT_EQ(this->errorCode(this->set(ref, {{"l", Array{FieldValue::deleteField()}}}, true)), 3);
   ErrorOrNone created;
-  this->db_->document("users/" + uid + "x").createDocument({{"t", FieldValue::deleteField()}},
-                                                          [&](const auto& e) { created = e; });
+  this->db_->document("users/" + uid + "x")
+      .createDocument({{"t", FieldValue::deleteField()}}, [&](const auto& e) { created = e; });
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(this->errorCode(created), 3);
   EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"t", "x"}}));
@@ -1000,13 +1000,19 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   };
   const std::vector<Case> cases = {
       {"another user's password", "ALTER ROLE " + victimLogin + " PASSWORD 'x'", {}, kDenied},
-      {"another user's settings", "ALTER ROLE " + victimLogin + " SET statement_timeout = '1ms'",
-       {}, kDenied},
+      {"another user's settings",
+       "ALTER ROLE " + victimLogin + " SET statement_timeout = '1ms'",
+       {},
+       kDenied},
       {"the sign-up login's password", "ALTER ROLE mirvok_app PASSWORD 'x'", {}, kDenied},
-      {"the group's settings", "ALTER ROLE mirvok_app_users SET statement_timeout = '1ms'", {},
+      {"the group's settings",
+       "ALTER ROLE mirvok_app_users SET statement_timeout = '1ms'",
+       {},
        kDenied},
       {"end another user's session", "SELECT pg_terminate_backend($1::int)", {victimPid}, kDenied},
-      {"cancel another user's statement", "SELECT pg_cancel_backend($1::int)", {victimPid},
+      {"cancel another user's statement",
+       "SELECT pg_cancel_backend($1::int)",
+       {victimPid},
        kDenied},
       {"see the sessions", "SELECT * FROM pg_stat_activity", {}, kDenied},
       {"see the sessions' functions", "SELECT * FROM pg_stat_get_activity(NULL)", {}, kDenied},
@@ -1016,40 +1022,50 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
       {"make a large object", "SELECT lo_create(0)", {}, kDenied},
       {"store a large object", "SELECT lo_from_bytea(0, 'data')", {}, kDenied},
       {"write with a null mode",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', NULL)", {uid, secret},
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', NULL)",
+       {uid, secret},
        kBadValue},
       {"write with an unknown mode",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', 'erase')", {uid, secret},
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', 'erase')",
+       {uid, secret},
        kBadValue},
       // Not JSON at all: refused for its size, so never parsed.
       {"a text past the limit",
        "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, repeat('[', 2000000), 'set')",
-       {uid, secret}, kBadValue},
+       {uid, secret},
+       kBadValue},
       {"maps 20 deep",
        "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested(R"({"map": {"m": )", "}}", 20)}, "ok"},
+       {uid, secret, nested(R"({"map": {"m": )", "}}", 20)},
+       "ok"},
       {"maps 21 deep",
        "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested(R"({"map": {"m": )", "}}", 21)}, kBadValue},
+       {uid, secret, nested(R"({"map": {"m": )", "}}", 21)},
+       kBadValue},
       {"arrays 20 deep",
        "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested("[", "]", 20)}, "ok"},
+       {uid, secret, nested("[", "]", 20)},
+       "ok"},
       {"arrays 21 deep",
        "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested("[", "]", 21)}, kBadValue},
+       {uid, secret, nested("[", "]", 21)},
+       kBadValue},
       {"store a delete marker",
        "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{\"f\": {\"delete\": true}}', "
        "'set')",
-       {uid, secret}, kBadValue},
+       {uid, secret},
+       kBadValue},
       {"write as the victim",
-       "SELECT mirvok_api.write_document($1, $2, $3, '{}', 'merge')", {victim.user.uid, secret,
-                                                                     victimDoc},
+       "SELECT mirvok_api.write_document($1, $2, $3, '{}', 'merge')",
+       {victim.user.uid, secret, victimDoc},
        "28000"},
       // What a login may do to itself touches no one else.
       {"own password", "ALTER ROLE CURRENT_USER PASSWORD 'mine'", {}, "ok"},
       {"own statement timeout", "ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'", {}, "ok"},
       {"own read-only default",
-       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on", {}, "ok"},
+       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
+       {},
+       "ok"},
       {"own encoding", "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'", {}, "ok"},
   };
   for (const auto& c : cases) {
@@ -1063,12 +1079,11 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   {
     SqlSession signUp(served.app);
     ASSERT_TRUE(signUp.connected()) << signUp.error();
-    for (const char* sql :
-         {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
-          "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
-          "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'",
-          "ALTER ROLE CURRENT_USER SET idle_session_timeout = '1ms'",
-          "ALTER ROLE CURRENT_USER PASSWORD 'x'"}) {
+    for (const char* sql : {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
+                            "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
+                            "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'",
+                            "ALTER ROLE CURRENT_USER SET idle_session_timeout = '1ms'",
+                            "ALTER ROLE CURRENT_USER PASSWORD 'x'"}) {
       SCOPED_TRACE(sql);
       EXPECT_EQ(signUp.run(sql), "ok");
     }
@@ -1177,8 +1192,9 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   // A sign-up flood from one address runs into its quota; an install elsewhere signs up.
   {
     // The attacker's own session sets aside the defaults it gave the sign-up login.
-    SqlSession signUp(served.app + "?options=-c%20idle_session_timeout%3D0%20-c%20"
-                                   "statement_timeout%3D0%20-c%20default_transaction_read_only%3Doff");
+    SqlSession signUp(served.app +
+                      "?options=-c%20idle_session_timeout%3D0%20-c%20"
+                      "statement_timeout%3D0%20-c%20default_transaction_read_only%3Doff");
     ASSERT_TRUE(signUp.connected()) << signUp.error();
     std::string answer;
     int made = 0;

@@ -729,8 +729,8 @@ class PostgresDocumentBackend final : public DocumentBackend {
   // are held only while a user is made.
   Caller signUp() override {
     auto conn = connect(uri_);
-    const auto r = run(conn.get(), "SELECT new_uid, new_secret FROM mirvok_api.sign_up()", {},
-                       false);
+    const auto r =
+        run(conn.get(), "SELECT new_uid, new_secret FROM mirvok_api.sign_up()", {}, false);
     return {PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)};
   }
 
@@ -855,9 +855,10 @@ class PostgresDocumentBackend final : public DocumentBackend {
         pgLog().error(std::string("change notices wait: ") + e.what());
       }
     }
-    listener_ = std::thread([this, conn = std::move(conn), uid, handler = std::move(handler)]() mutable {
-      listen(std::move(conn), std::move(uid), handler);
-    });
+    listener_ =
+        std::thread([this, conn = std::move(conn), uid, handler = std::move(handler)]() mutable {
+          listen(std::move(conn), std::move(uid), handler);
+        });
   }
 
  private:
@@ -978,10 +979,11 @@ class PostgresDocumentBackend final : public DocumentBackend {
           }
         }
       }
-      const auto wait = due.empty() ? kNoticeGap : std::max(
-          Clock::duration::zero(), handedOn + kNoticeGap - Clock::now());
-      const int waitMs = static_cast<int>(
-          std::min<long long>(100, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+      const auto wait =
+          due.empty() ? kNoticeGap
+                      : std::max(Clock::duration::zero(), handedOn + kNoticeGap - Clock::now());
+      const int waitMs = static_cast<int>(std::min<long long>(
+          100, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
       if (!conn) {
         poll(nullptr, 0, waitMs);
       } else {
@@ -1032,10 +1034,10 @@ class PostgresDocumentBackend final : public DocumentBackend {
   bool owner_;
   CallerSource caller_;
   std::mutex mutex_;
-  Connection conn_;               // the owner's; an app's for connUid_ (none: the sign-up login)
+  Connection conn_;  // the owner's; an app's for connUid_ (none: the sign-up login)
   Param connUid_;
-  std::string signUpUser_;        // the connection string's login
-  bool checkedNotices_ = false;   // the owner's notices go through the served database's checks
+  std::string signUpUser_;       // the connection string's login
+  bool checkedNotices_ = false;  // the owner's notices go through the served database's checks
   std::mutex loginMutex_;
   bool loginOpened_ = false;  // open_login was asked for
   std::optional<DocumentDatabaseError> loginRefusal_;
@@ -1132,8 +1134,8 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
   std::string functions = replaced(kFunctions, "{bytes}", std::to_string(kMaxDocumentBytes));
   functions = replaced(functions, "{depth}", std::to_string(kMaxDocumentDepth));
   fnd::Json quotas = fnd::Json::array();
-  for (const auto& q : kQuotas) quotas.push_back({{"name", q.name}, {"value", q.value},
-                                                  {"meaning", q.meaning}});
+  for (const auto& q : kQuotas)
+    quotas.push_back({{"name", q.name}, {"value", q.value}, {"meaning", q.meaning}});
   underSchemaLock(c, [&] {
     // As the superuser: the users' group, the owner's right to make their logins, and what
     // PUBLIC may no longer run.
@@ -1146,7 +1148,8 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
     // The rest belongs to the owner, whose checked functions run as it.
     runScript(c, "SET LOCAL ROLE " + owner);
     runScript(c, kTables);
-    runScript(c, "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text)");
+    runScript(c,
+              "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text)");
     runScript(c, functions);
     run(c, "DELETE FROM mirvok.rules", {});
     run(c,
@@ -1172,21 +1175,23 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
     // Apps own nothing and reach the tables only through the checked functions: the sign-up
     // login signs up and reads what anyone may; a user's login runs the checked functions.
     const std::string both = app + ", " + users;
-    runScript(c, "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + both +
-                     "; REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + both +
-                     "; REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + both +
-                     "; REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " +
-                     both + "; REVOKE ALL ON SCHEMA mirvok_api FROM PUBLIC" +
-                     "; REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + both +
-                     "; GRANT USAGE ON SCHEMA mirvok_api TO " + both +
-                     "; GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(), "
-                     "mirvok_api.open_login(text, text) TO " + app +
-                     "; GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text), "
-                     "mirvok_api.list_documents(text, text, text), "
-                     "mirvok_api.read_tree(text, text, text[]) TO " + both +
-                     "; GRANT EXECUTE ON FUNCTION "
-                     "mirvok_api.write_document(text, text, text, text, text), "
-                     "mirvok_api.write_tree(text, text, text[], jsonb) TO " + users);
+    const std::vector<std::string> grants = {
+        "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + both,
+        "REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + both,
+        "REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + both,
+        "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " + both,
+        "REVOKE ALL ON SCHEMA mirvok_api FROM PUBLIC",
+        "REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + both,
+        "GRANT USAGE ON SCHEMA mirvok_api TO " + both,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(), mirvok_api.open_login(text, text) TO " +
+            app,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text), "
+        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]) "
+        "TO " + both,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.write_document(text, text, text, text, text), "
+        "mirvok_api.write_tree(text, text, text[], jsonb) TO " + users,
+    };
+    for (const auto& grant : grants) runScript(c, grant);
     runScript(c, "DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC, " +
                      replaced(both, "'", "''") +
                      "', current_database()); EXECUTE format('GRANT CONNECT ON DATABASE %I TO " +
