@@ -978,6 +978,10 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   const std::string victimPid = superuser.value(
       "SELECT pid FROM pg_stat_activity WHERE usename = $1 LIMIT 1", {loginOf(victim.user)});
   ASSERT_FALSE(victimPid.empty());
+  // Signed-in apps hold none of the shared sign-up login's connections.
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_stat_activity WHERE usename = $1",
+                            {testing::PostgresCluster::kAppRole}),
+            "0");
   SqlSession a(served.app, loginOf(attacker.user), attacker.user.secret);
   ASSERT_TRUE(a.connected()) << a.error();
   const std::string& uid = attacker.user.uid;

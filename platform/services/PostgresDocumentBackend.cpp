@@ -715,6 +715,8 @@ class PostgresDocumentBackend final : public DocumentBackend {
       throw DocumentDatabaseError(DocumentErrorCode::unavailable,
                                   "document server: not set up for apps (run mirvok-back-office "
                                   "setup as a superuser)");
+    // The shared login's few connections are not held while the app waits for its user.
+    conn_.reset();
   }
 
   ~PostgresDocumentBackend() override {
