@@ -1079,7 +1079,18 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   victimGoesOn("after the levers");
 
   // The shared sign-up login changes its own defaults and password: it may, and new sessions
-  // set what they rely on (and the sign-up login needs no password).
+  // set what they rely on (and the sign-up login needs no password). The defaults go when the
+  // test ends, however it ends.
+  struct DefaultsReset {
+    std::string superuser;
+    ~DefaultsReset() {
+      try {
+        testing::PostgresCluster::execute(superuser, "ALTER ROLE mirvok_app RESET ALL");
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } defaultsReset{served.superuser};
   {
     SqlSession signUp(served.app);
     ASSERT_TRUE(signUp.connected()) << signUp.error();
@@ -1087,6 +1098,7 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
                             "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
                             "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'",
                             "ALTER ROLE CURRENT_USER SET idle_session_timeout = '1ms'",
+          "ALTER ROLE CURRENT_USER SET local_preload_libraries = 'nothing_here'",
                             "ALTER ROLE CURRENT_USER PASSWORD 'x'"}) {
       SCOPED_TRACE(sql);
       EXPECT_EQ(signUp.run(sql), "ok");
@@ -1197,8 +1209,8 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   {
     // The attacker's own session sets aside the defaults it gave the sign-up login.
     SqlSession signUp(served.app +
-                      "?options=-c%20idle_session_timeout%3D0%20-c%20"
-                      "statement_timeout%3D0%20-c%20default_transaction_read_only%3Doff");
+                      "?options=-c%20idle_session_timeout%3D0%20-c%20statement_timeout%3D0%20-c%20"
+                      "default_transaction_read_only%3Doff%20-c%20local_preload_libraries%3D");
     ASSERT_TRUE(signUp.connected()) << signUp.error();
     std::string answer;
     int made = 0;
@@ -1223,7 +1235,6 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
                         "FROM mirvok.documents WHERE path = $1",
                         {"users/" + uid}),
             "636166c3a920e29c93");
-  EXPECT_EQ(superuser.run("ALTER ROLE mirvok_app RESET ALL"), "ok");
 }
 
 // A user issued before users had logins (or whose login is gone) has it made again by showing

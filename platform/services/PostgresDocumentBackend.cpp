@@ -39,7 +39,7 @@ constexpr const char* kSessionOptions =
     "-c statement_timeout=30s -c lock_timeout=15s -c idle_session_timeout=0"
     " -c idle_in_transaction_session_timeout=0 -c default_transaction_read_only=off"
     " -c default_transaction_isolation=read\\ committed -c search_path=pg_catalog"
-    " -c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none";
+    " -c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none -c local_preload_libraries=";
 
 // The tables, in a schema no app may use; tables of an older layout in "public" move in. Only
 // what is missing is made, so a run takes no lock an app's open transaction could hold up.
