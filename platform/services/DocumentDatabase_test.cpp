@@ -1205,12 +1205,21 @@ TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->errorCode(), DocumentErrorCode::resourceExhausted);
 
-  // A sign-up flood from one address runs into its quota; an install elsewhere signs up.
+  // A sign-up flood from one address runs into its quota; an install elsewhere signs up, while
+  // a transaction left open for hours holds the count of a sign-up then.
+  SqlSession hoursAgo(served.superuser);
+  EXPECT_EQ(hoursAgo.run("INSERT INTO mirvok.sign_ups VALUES ('192.0.2.1', "
+                         "date_trunc('minute', now()) - interval '2 hours', 1)"),
+            "ok");
+  EXPECT_EQ(hoursAgo.run("BEGIN"), "ok");
+  EXPECT_EQ(hoursAgo.run("SELECT * FROM mirvok.sign_ups WHERE address = '192.0.2.1' FOR UPDATE"),
+            "ok");
   {
     // The attacker's own session sets aside the defaults it gave the sign-up login.
     SqlSession signUp(served.app +
                       "?options=-c%20idle_session_timeout%3D0%20-c%20statement_timeout%3D0%20-c%20"
-                      "default_transaction_read_only%3Doff%20-c%20local_preload_libraries%3D");
+                      "default_transaction_read_only%3Doff%20-c%20local_preload_libraries%3D%20-c%20"
+                      "lock_timeout%3D10s");
     ASSERT_TRUE(signUp.connected()) << signUp.error();
     std::string answer;
     int made = 0;

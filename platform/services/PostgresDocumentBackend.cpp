@@ -156,7 +156,11 @@ DECLARE
   this_minute timestamptz := date_trunc('minute', now());
   seen int;
 BEGIN
-  DELETE FROM sign_ups WHERE minute < this_minute - interval '1 hour';
+  -- Old counts go, but none another session holds (an open transaction would stall every
+  -- sign-up behind it).
+  DELETE FROM sign_ups WHERE ctid IN (SELECT ctid FROM sign_ups
+                                      WHERE minute < this_minute - interval '1 hour'
+                                      FOR UPDATE SKIP LOCKED);
   INSERT INTO sign_ups AS s (address, minute, count) VALUES (caller_address, this_minute, 1)
     ON CONFLICT (address, minute) DO UPDATE SET count = s.count + 1 RETURNING s.count INTO seen;
   IF seen > quota('signUpsPerAddressPerMinute') THEN
@@ -195,11 +199,21 @@ BEGIN
   END;
 END $f$;
 
+-- A change notice, left out while the notice queue is half full: anyone may fill it (NOTIFY
+-- needs no right), and a full queue would fail every write's commit.
+CREATE OR REPLACE FUNCTION mirvok.notify(p_payload text) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+BEGIN
+  IF pg_notification_queue_usage() < 0.5 THEN
+    PERFORM pg_notify('mirvok_documents', p_payload);
+  END IF;
+END $f$;
+
 -- A collection a notice may name: one any signed-in user may list. Others go out as "*".
 CREATE OR REPLACE FUNCTION mirvok.notify_change(p_collection text) RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 BEGIN
-  PERFORM pg_notify('mirvok_documents',
+  PERFORM notify(
     CASE WHEN allows('documents', 'list', string_to_array(p_collection, '/'), E'\x01', NULL, NULL)
          THEN p_collection ELSE '*' END);
 END $f$;
@@ -586,7 +600,7 @@ BEGIN
       ON CONFLICT (name) DO NOTHING;
     EXIT WHEN FOUND;
   END LOOP;
-  PERFORM pg_notify('mirvok_documents', '');
+  PERFORM notify('');
 END $f$;
 )sql";
 
