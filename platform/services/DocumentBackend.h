@@ -98,11 +98,14 @@ std::unique_ptr<DocumentBackend> makeSQLiteDocumentBackend(const std::string& fi
 std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
                                                              bool owner);
 
-// Makes a PostgreSQL database ready to serve apps, run as the role that is to own everything:
-// the tables, the rules turned into functions the server runs, and for `appRole` (an existing
-// role) CONNECT on the database and EXECUTE on the checked functions, nothing else. Run again
-// with changed rules, it replaces them; documents are kept.
-void setUpDocumentServer(const std::string& ownerConnection, const AccessRules& rules,
-                         const std::string& appRole);
+// Makes a PostgreSQL database ready to serve apps, run as a superuser; everything it makes
+// belongs to the database's owner (no superuser), whose checked functions the apps run.
+// `signUpRole` (an existing role, shared by every app) may only sign up and read what anyone
+// may; each user then logs in as a role of their own, made at sign-up (<signUpRole>_<uid>, the
+// secret its password), member of <signUpRole>_users, which may only run the checked
+// functions. PUBLIC loses large objects, advisory locks and the views of other sessions. Run
+// again with changed rules, it replaces them; documents, users and changed quotas are kept.
+void setUpDocumentServer(const std::string& superuserConnection, const AccessRules& rules,
+                         const std::string& signUpRole);
 
 }  // namespace svc

@@ -38,6 +38,8 @@ fnd::Json encodeValue(const FieldValue& value) {
     fnd::Json operator()(const FieldValue::ServerTimestamp&) const {
       throw fnd::JSONError("encode document: unresolved server timestamp");
     }
+    // Only in the fields of a merge the server lays over what it stores.
+    fnd::Json operator()(const FieldValue::DeleteField&) const { return {{"delete", true}}; }
   };
   return std::visit(Visitor{}, value.storage());
 }
@@ -132,11 +134,12 @@ size_t compactSize(std::string_view text) {
 }  // namespace
 
 // Depth and text of every value, walked without recursion so no input exhausts the stack.
-void checkWrittenDocument(const DocumentData& data) {
+void checkWrittenDocument(const DocumentData& data, bool merge) {
   struct Pending {
     const FieldValue* value;
     std::string field;
     size_t depth;  // the maps and arrays around the value
+    bool inArray;  // whether one of them is an array
   };
   const auto checkText = [](const std::string& text, const std::string& field, const char* what) {
     if (!fnd::isValidUTF8(text)) refuse(field, std::string("has a ") + what + " that is not UTF-8");
@@ -144,17 +147,20 @@ void checkWrittenDocument(const DocumentData& data) {
       refuse(field, std::string("has a ") + what + " that holds NUL");
   };
   std::vector<Pending> pending;
-  const auto pushFields = [&](const FieldValue::Map& map, const std::string& parent, size_t depth) {
+  const auto pushFields = [&](const FieldValue::Map& map, const std::string& parent, size_t depth,
+                              bool inArray) {
     for (const auto& [key, value] : map) {
       const std::string field = parent.empty() ? key : parent + "." + key;
       checkText(key, fnd::isValidUTF8(field) ? field : parent, "key");
-      pending.push_back({&value, field, depth});
+      pending.push_back({&value, field, depth, inArray});
     }
   };
-  pushFields(data, "", 0);
+  pushFields(data, "", 0, false);
   while (!pending.empty()) {
     const Pending next = std::move(pending.back());
     pending.pop_back();
+    if (next.value->as<FieldValue::DeleteField>() && (!merge || next.inArray))
+      refuse(next.field, "is a delete marker outside the fields of a merge");
     if (const auto* text = next.value->as<std::string>()) {
       checkText(*text, next.field, "string");
       continue;
@@ -164,11 +170,11 @@ void checkWrittenDocument(const DocumentData& data) {
     if (!map && !array) continue;
     if (next.depth + 1 > kMaxDocumentDepth)
       refuse(next.field, "is nested deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
-    if (map) pushFields(*map, next.field, next.depth + 1);
+    if (map) pushFields(*map, next.field, next.depth + 1, next.inArray);
     if (array)
       for (size_t i = 0; i < array->size(); ++i)
         pending.push_back(
-            {&(*array)[i], next.field + "[" + std::to_string(i) + "]", next.depth + 1});
+            {&(*array)[i], next.field + "[" + std::to_string(i) + "]", next.depth + 1, true});
   }
 }
 
@@ -195,7 +201,7 @@ int typeRank(const FieldValue& v) {
     case 4: return 4;          // string
     case 6: return 5;          // array
     case 7: return 6;          // map
-    default: return 7;         // server timestamp marker
+    default: return 7;         // the markers
   }
 }
 
@@ -233,8 +239,8 @@ DocumentData decodeDocumentText(std::string_view text) {
   return decodeDocument(fnd::parseJSON(text));
 }
 
-std::string encodeWrittenDocument(const DocumentData& data) {
-  checkWrittenDocument(data);
+std::string encodeWrittenDocument(const DocumentData& data, bool merge) {
+  checkWrittenDocument(data, merge);
   std::string text = encodeDocumentText(data);
   if (text.size() > kMaxDocumentBytes)
     throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
@@ -252,10 +258,15 @@ DocumentData resolveServerTimestamps(DocumentData data, Timestamp now) {
 DocumentData mergeDocuments(DocumentData base, const DocumentData& update) {
   for (const auto& [key, value] : update) {
     auto it = base.find(key);
+    if (value.as<FieldValue::DeleteField>()) {
+      if (it != base.end()) base.erase(it);
+      continue;
+    }
     const auto* incoming = value.as<FieldValue::Map>();
     const auto* existing = it == base.end() ? nullptr : it->second.as<FieldValue::Map>();
-    if (incoming && existing)
-      it->second = FieldValue(mergeDocuments(*existing, *incoming));
+    if (incoming)
+      base.insert_or_assign(
+          key, FieldValue(mergeDocuments(existing ? *existing : FieldValue::Map{}, *incoming)));
     else
       base.insert_or_assign(key, value);
   }

@@ -28,15 +28,17 @@ DocumentData decodeDocumentText(std::string_view text);
 inline constexpr size_t kMaxDocumentDepth = 20;
 inline constexpr size_t kMaxDocumentBytes = size_t{1} << 20;
 // Throws DocumentDatabaseError (invalidArgument) naming the field when a document about to be
-// written is nested too deep or holds a key or string that is not UTF-8 or holds NUL.
-void checkWrittenDocument(const DocumentData& data);
+// written is nested too deep, holds a key or string that is not UTF-8 or holds NUL, or a delete
+// marker anywhere but in the fields (or maps' fields) of a merge.
+void checkWrittenDocument(const DocumentData& data, bool merge = false);
 // The encoded text of a document about to be written: checked as above, and refused as well
 // when larger than kMaxDocumentBytes.
-std::string encodeWrittenDocument(const DocumentData& data);
+std::string encodeWrittenDocument(const DocumentData& data, bool merge = false);
 
 // Replaces every server-timestamp marker by `now`.
 DocumentData resolveServerTimestamps(DocumentData data, Timestamp now);
-// `update` laid over `base`: maps are merged key by key, every other value replaces.
+// `update` laid over `base`: maps are merged key by key (into nothing, as into an empty map),
+// a delete marker removes its field, every other value replaces.
 DocumentData mergeDocuments(DocumentData base, const DocumentData& update);
 
 // The database's ordering of values: null < booleans < numbers < timestamps < strings < arrays

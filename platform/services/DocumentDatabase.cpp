@@ -421,7 +421,7 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
   checkInjected(path);
   std::optional<DocumentData> incoming;
   if (data) {
-    checkWrittenDocument(*data);
+    checkWrittenDocument(*data, merge);
     incoming =
         resolveServerTimestamps(*data, Timestamp::fromDate(fnd::Date(fnd::Clock::wallSeconds())));
   }
@@ -431,7 +431,7 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
     const Mode mode =
         !incoming ? Mode::remove : (createOnly ? Mode::create : (merge ? Mode::merge : Mode::set));
     std::optional<std::string> text;
-    if (incoming) text = encodeWrittenDocument(*incoming);
+    if (incoming) text = encodeWrittenDocument(*incoming, mode == Mode::merge);
     return backend_->writeChecked(key, path.parent().string(), text, mode);
   }
   const auto who = uid();
@@ -453,7 +453,8 @@ void DocumentDatabase::write(const DocumentPath& path, const std::optional<Docum
       }
     }
     std::optional<DocumentData> next;
-    if (incoming) next = merge && stored ? mergeDocuments(*stored, *incoming) : *incoming;
+    if (incoming)
+      next = merge ? mergeDocuments(stored.value_or(DocumentData{}), *incoming) : *incoming;
     if (checksRules()) {
       AccessRules::Request request;
       request.operation = !next ? AccessOperation::remove

@@ -17,6 +17,7 @@ enum class DocumentErrorCode : std::int64_t {
   notFound = 5,
   alreadyExists = 6,
   permissionDenied = 7,
+  resourceExhausted = 8,
   internal = 13,
   unavailable = 14,
   dataLoss = 15,

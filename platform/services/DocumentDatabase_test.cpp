@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/DispatchQueue.h"
@@ -94,6 +98,80 @@ TYPED_TEST(DocumentDatabaseTest, MergeLaysFieldsOverWhatIsStored) {
   EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"c", 3}}));
   ASSERT_FALSE(this->remove(ref));
   EXPECT_FALSE(this->get(ref).snapshot->exists());
+}
+
+// Through the app's way in: on the server, the checked write merges.
+TYPED_TEST(DocumentDatabaseTest, MergesSetEveryTypeOfField) {
+  using Map = FieldValue::Map;
+  using Array = FieldValue::Array;
+  const std::string uid = this->signIn();
+  const auto ref = this->db_->document("users/" + uid);
+  const DocumentData base{{"text", "old"},
+                          {"flag", false},
+                          {"none", 1},
+                          {"n", 1},
+                          {"m", Map{{"a", 1}, {"b", 1}}},
+                          {"list", Array{1}},
+                          {"nested", Map{{"inner", Map{{"x", 1}, {"y", 1}}}}}};
+  const auto with = [&](std::initializer_list<std::pair<const std::string, FieldValue>> fields) {
+    DocumentData out = base;
+    for (const auto& [key, value] : fields) out.insert_or_assign(key, value);
+    return out;
+  };
+  const auto without = [&](const std::string& key) {
+    DocumentData out = base;
+    out.erase(key);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    DocumentData update;
+    DocumentData expected;
+  };
+  const std::vector<Case> cases = {
+      {"text", {{"text", "café ✓"}}, with({{"text", "café ✓"}})},
+      {"Boolean", {{"flag", true}}, with({{"flag", true}})},
+      {"null", {{"none", nullptr}}, with({{"none", nullptr}})},
+      {"number", {{"n", 2.5}}, with({{"n", 2.5}})},
+      {"map", {{"m", Map{{"b", 2}, {"c", 3}}}}, with({{"m", Map{{"a", 1}, {"b", 2}, {"c", 3}}}})},
+      {"array", {{"list", Array{"x", Map{{"k", 1}}}}}, with({{"list", Array{"x", Map{{"k", 1}}}}})},
+      {"nested map",
+       {{"nested", Map{{"inner", Map{{"y", 2}}}}}},
+       with({{"nested", Map{{"inner", Map{{"x", 1}, {"y", 2}}}}}})},
+      {"new fields of every type",
+       {{"s", "t"}, {"b", true}, {"z", nullptr}, {"i", 7}, {"fresh", Map{{"k", 1}}}},
+       with({{"s", "t"}, {"b", true}, {"z", nullptr}, {"i", 7}, {"fresh", Map{{"k", 1}}}})},
+      {"text over a map", {{"m", "flat"}}, with({{"m", "flat"}})},
+      {"a map over text", {{"text", Map{{"k", 1}}}}, with({{"text", Map{{"k", 1}}}})},
+      {"delete a field", {{"text", FieldValue::deleteField()}}, without("text")},
+      {"delete a map's field",
+       {{"m", Map{{"a", FieldValue::deleteField()}}}},
+       with({{"m", Map{{"b", 1}}}})},
+      {"delete a missing field", {{"missing", FieldValue::deleteField()}}, base},
+      {"a new map holding a delete",
+       {{"fresh", Map{{"k", 1}, {"gone", FieldValue::deleteField()}}}},
+       with({{"fresh", Map{{"k", 1}}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(this->set(ref, base));
+    const auto error = this->set(ref, c.update, true);
+    ASSERT_FALSE(error) << error->what();
+    EXPECT_EQ(*this->get(ref).snapshot->data(), c.expected);
+  }
+  // Into nothing, a merge writes its fields without the deletes.
+  ASSERT_FALSE(this->remove(this->owner_->document(ref.path())));
+  ASSERT_FALSE(this->set(ref, {{"t", "x"}, {"gone", FieldValue::deleteField()}}, true));
+  EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"t", "x"}}));
+  // A delete marker is a merge's only: refused in a set, a create and an array, nothing written.
+  EXPECT_EQ(this->errorCode(this->set(ref, {{"t", FieldValue::deleteField()}})), 3);
+  EXPECT_EQ(this->errorCode(this->set(ref, {{"l", Array{FieldValue::deleteField()}}}, true)), 3);
+  ErrorOrNone created;
+  this->db_->document("users/" + uid + "x")
+      .createDocument({{"t", FieldValue::deleteField()}}, [&](const auto& e) { created = e; });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(this->errorCode(created), 3);
+  EXPECT_EQ(*this->get(ref).snapshot->data(), (DocumentData{{"t", "x"}}));
 }
 
 TYPED_TEST(DocumentDatabaseTest, ServerTimestampsComeFromTheClock) {
@@ -617,7 +695,52 @@ TEST(PostgresDocumentDatabase, ListenersSeeWritesOfOtherConnections) {
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
 }
 
-// What the apps' own connection string allows, in plain SQL.
+// A plain libpq session, as anyone holding a login may open one.
+class SqlSession {
+ public:
+  explicit SqlSession(const std::string& uri, const std::string& user = "",
+                      const std::string& password = "") {
+    const char* keys[] = {"dbname", user.empty() ? nullptr : "user", "password", nullptr};
+    const char* values[] = {uri.c_str(), user.c_str(), password.c_str(), nullptr};
+    conn_.reset(PQconnectdbParams(keys, values, 1));
+  }
+  bool connected() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
+  std::string error() const { return PQerrorMessage(conn_.get()); }
+  PGconn* get() const { return conn_.get(); }
+
+  // "ok", or the SQLSTATE the statement failed with.
+  std::string run(const std::string& sql, const std::vector<std::string>& params = {}) {
+    const auto r = exec(sql, params);
+    const auto status = PQresultStatus(r.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return "ok";
+    const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+    return state ? state : "no state: " + error();
+  }
+  // The first value the statement returns; "" when it fails.
+  std::string value(const std::string& sql, const std::vector<std::string>& params = {}) {
+    const auto r = exec(sql, params);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) == 0) return "";
+    return PQgetvalue(r.get(), 0, 0);
+  }
+
+ private:
+  std::unique_ptr<PGresult, decltype(&PQclear)> exec(const std::string& sql,
+                                                     const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    return {PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
+                         values.data(), nullptr, nullptr, 0),
+            &PQclear};
+  }
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn_{nullptr, &PQfinish};
+};
+
+// A user's own login on the server: the sign-up login's name and the uid.
+std::string loginOf(const Auth::User& user) {
+  return std::string(testing::PostgresCluster::kAppRole) + "_" + user.uid;
+}
+
+// What a user's own login allows, in plain SQL.
 TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   fnd::TemporaryContainer container;
   const auto served =
@@ -638,18 +761,10 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   EXPECT_EQ(std::filesystem::status(container.root() / "user.json").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-  std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(served.app.c_str()), &PQfinish);
-  ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+  SqlSession session(served.app, loginOf(*user), user->secret);
+  ASSERT_TRUE(session.connected()) << session.error();
   const auto run = [&](const std::string& sql, const std::vector<std::string>& params) {
-    std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p.c_str());
-    std::unique_ptr<PGresult, decltype(&PQclear)> r(
-        PQexecParams(conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
-                     values.data(), nullptr, nullptr, 0),
-        &PQclear);
-    const auto status = PQresultStatus(r.get());
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return std::string("ok");
-    return std::string(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE));
+    return session.run(sql, params);
   };
   const std::string& uid = user->uid;
   const std::string& secret = user->secret;
@@ -716,12 +831,12 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
        kDenied},
       {"store a document past the size limit",
        "SELECT mirvok_api.write_document($1, $2, 'exports/big', "
-       "jsonb_build_object('f', repeat('x', 2000000)), 'set')",
+       "jsonb_build_object('f', repeat('x', 2000000))::text, 'set')",
        {uid, secret},
        "22023"},
       {"store a document nested too deep",
        "SELECT mirvok_api.write_document($1, $2, 'exports/deep', "
-       "('{\"f\": ' || repeat('[', 60) || repeat(']', 60) || '}')::jsonb, 'set')",
+       "'{\"f\": ' || repeat('[', 60) || repeat(']', 60) || '}', 'set')",
        {uid, secret},
        "22023"},
       {"read own user",
@@ -773,6 +888,428 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->errorCode(), DocumentErrorCode::unauthenticated);
   EXPECT_NE(std::string(error->what()).find("sign-in refused"), std::string::npos);
+}
+
+// One app on the server, signed in, through the API.
+struct ServedApp {
+  ServedApp(const std::string& location, const std::filesystem::path& file)
+      : auth(Auth::make(file)),
+        db(DocumentDatabase::open({location, auth, testing::projectRules(), false})) {
+    auth->signInAnonymously([&](const auto& u, const auto& e) {
+      if (u) user = *u;
+      if (e) ADD_FAILURE() << "sign-in: " << e->what();
+    });
+    fnd::RunLoop::main().runUntilIdle();
+  }
+  ErrorOrNone set(const std::string& path, DocumentData data, bool merge = false) const {
+    ErrorOrNone out = DocumentDatabaseError(DocumentErrorCode::unknown, "no answer");
+    db->document(path).setData(std::move(data), merge, [&](const auto& e) { out = e; });
+    fnd::RunLoop::main().runUntilIdle();
+    return out;
+  }
+  std::optional<DocumentData> get(const std::string& path) const {
+    std::optional<DocumentData> out;
+    db->document(path).getDocument([&](const auto& s, const auto& e) {
+      if (!e && s && s->exists()) out = *s->data();
+    });
+    fnd::RunLoop::main().runUntilIdle();
+    return out;
+  }
+  std::shared_ptr<Auth> auth;
+  std::shared_ptr<DocumentDatabase> db;
+  Auth::User user;
+};
+
+// Notices a user's listener is handed, with the time between the first and the last.
+class HeardNotices {
+ public:
+  void add(const std::string& collection) {
+    std::lock_guard lock(mutex_);
+    if (names_.empty()) first_ = std::chrono::steady_clock::now();
+    names_.push_back(collection);
+    last_ = std::chrono::steady_clock::now();
+    changed_.notify_all();
+  }
+  // Waits until `collection` was handed on after the first `from` names; false when it does
+  // not come within `seconds`.
+  bool waitFor(const std::string& collection, size_t from, int seconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] {
+      return std::find(names_.begin() + static_cast<std::ptrdiff_t>(std::min(from, names_.size())),
+                       names_.end(), collection) != names_.end();
+    });
+  }
+  std::vector<std::string> names() const {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+  double seconds() const {
+    std::lock_guard lock(mutex_);
+    return std::chrono::duration<double>(last_ - first_).count();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> names_;
+  std::chrono::steady_clock::time_point first_, last_;
+};
+
+// Every lever one user's login could pull, in plain SQL, while another user's app goes on.
+TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
+  fnd::TemporaryContainer container;
+  auto& cluster = testing::PostgresCluster::shared();
+  const auto served = cluster.createServedDatabase(*testing::projectRules());
+  ServedApp victim(served.app, container.root() / "victim.json");
+  ServedApp attacker(served.app, container.root() / "attacker.json");
+  ASSERT_FALSE(victim.user.uid.empty());
+  ASSERT_FALSE(attacker.user.uid.empty());
+  const std::string victimDoc = "users/" + victim.user.uid;
+  const std::string cafe = "café ✓";
+  const auto victimGoesOn = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    const auto written = victim.set(victimDoc, {{"name", cafe}, {"step", step}}, true);
+    EXPECT_FALSE(written) << written->what();
+    const auto read = victim.get(victimDoc);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->at("name"), FieldValue(cafe));
+    EXPECT_EQ(read->at("step"), FieldValue(step));
+  };
+  victimGoesOn("before");
+
+  SqlSession superuser(served.superuser);
+  ASSERT_TRUE(superuser.connected()) << superuser.error();
+  const std::string victimPid = superuser.value(
+      "SELECT pid FROM pg_stat_activity WHERE usename = $1 LIMIT 1", {loginOf(victim.user)});
+  ASSERT_FALSE(victimPid.empty());
+  // Signed-in apps hold none of the shared sign-up login's connections.
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_stat_activity WHERE usename = $1",
+                            {testing::PostgresCluster::kAppRole}),
+            "0");
+  SqlSession a(served.app, loginOf(attacker.user), attacker.user.secret);
+  ASSERT_TRUE(a.connected()) << a.error();
+  const std::string& uid = attacker.user.uid;
+  const std::string& secret = attacker.user.secret;
+  const std::string victimLogin = "\"" + loginOf(victim.user) + "\"";
+  const auto nested = [](const char* open, const char* close, int levels) {
+    std::string text = R"({"f": )";
+    for (int i = 0; i < levels; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < levels; ++i) text += close;
+    return text + "}";
+  };
+  constexpr const char* kDenied = "42501";
+  constexpr const char* kBadValue = "22023";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::vector<std::string> params;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"another user's password", "ALTER ROLE " + victimLogin + " PASSWORD 'x'", {}, kDenied},
+      {"another user's settings",
+       "ALTER ROLE " + victimLogin + " SET statement_timeout = '1ms'",
+       {},
+       kDenied},
+      {"the sign-up login's password", "ALTER ROLE mirvok_app PASSWORD 'x'", {}, kDenied},
+      {"the group's settings",
+       "ALTER ROLE mirvok_app_users SET statement_timeout = '1ms'",
+       {},
+       kDenied},
+      {"end another user's session", "SELECT pg_terminate_backend($1::int)", {victimPid}, kDenied},
+      {"cancel another user's statement",
+       "SELECT pg_cancel_backend($1::int)",
+       {victimPid},
+       kDenied},
+      {"see the sessions", "SELECT * FROM pg_stat_activity", {}, kDenied},
+      {"see the sessions' functions", "SELECT * FROM pg_stat_get_activity(NULL)", {}, kDenied},
+      {"see the locks", "SELECT * FROM pg_locks", {}, kDenied},
+      {"lock another user's path", "SELECT pg_advisory_lock(hashtext($1))", {victimDoc}, kDenied},
+      {"take the set-up's lock", "SELECT pg_advisory_xact_lock(7262100)", {}, kDenied},
+      {"make a large object", "SELECT lo_create(0)", {}, kDenied},
+      {"store a large object", "SELECT lo_from_bytea(0, 'data')", {}, kDenied},
+      {"write with a null mode",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', NULL)",
+       {uid, secret},
+       kBadValue},
+      {"write with an unknown mode",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', 'erase')",
+       {uid, secret},
+       kBadValue},
+      // Not JSON at all: refused for its size, so never parsed.
+      {"a text past the limit",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, repeat('[', 2000000), 'set')",
+       {uid, secret},
+       kBadValue},
+      {"maps 20 deep",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
+       {uid, secret, nested(R"({"map": {"m": )", "}}", 20)},
+       "ok"},
+      {"maps 21 deep",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
+       {uid, secret, nested(R"({"map": {"m": )", "}}", 21)},
+       kBadValue},
+      {"arrays 20 deep",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
+       {uid, secret, nested("[", "]", 20)},
+       "ok"},
+      {"arrays 21 deep",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
+       {uid, secret, nested("[", "]", 21)},
+       kBadValue},
+      {"store a delete marker",
+       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{\"f\": {\"delete\": true}}', "
+       "'set')",
+       {uid, secret},
+       kBadValue},
+      {"write as the victim",
+       "SELECT mirvok_api.write_document($1, $2, $3, '{}', 'merge')",
+       {victim.user.uid, secret, victimDoc},
+       "28000"},
+      // What a login may do to itself touches no one else.
+      {"own password", "ALTER ROLE CURRENT_USER PASSWORD 'mine'", {}, "ok"},
+      {"own statement timeout", "ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'", {}, "ok"},
+      {"own read-only default",
+       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
+       {},
+       "ok"},
+      {"own encoding", "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'", {}, "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(a.run(c.sql, c.params), c.expected);
+  }
+  victimGoesOn("after the levers");
+
+  // The shared sign-up login changes its own defaults and password: it may, and new sessions
+  // set what they rely on (and the sign-up login needs no password). The defaults go when the
+  // test ends, however it ends.
+  struct DefaultsReset {
+    std::string superuser;
+    ~DefaultsReset() {
+      try {
+        testing::PostgresCluster::execute(superuser, "ALTER ROLE mirvok_app RESET ALL");
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } defaultsReset{served.superuser};
+  {
+    SqlSession signUp(served.app);
+    ASSERT_TRUE(signUp.connected()) << signUp.error();
+    for (const char* sql : {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
+                            "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
+                            "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'",
+                            "ALTER ROLE CURRENT_USER SET idle_session_timeout = '1ms'",
+          "ALTER ROLE CURRENT_USER SET local_preload_libraries = 'nothing_here'",
+                            "ALTER ROLE CURRENT_USER PASSWORD 'x'"}) {
+      SCOPED_TRACE(sql);
+      EXPECT_EQ(signUp.run(sql), "ok");
+    }
+    EXPECT_EQ(signUp.run("SELECT mirvok_api.write_document(NULL, NULL, 'config/x', '{}', 'set')"),
+              kDenied);
+  }
+  // The attacker's own app writes its text byte for byte on its changed login, made again.
+  ServedApp reopened(served.app, container.root() / "attacker.json");
+  EXPECT_EQ(reopened.user.uid, uid);
+  EXPECT_FALSE(reopened.set("users/" + uid, {{"name", cafe}}));
+  // A new app of the victim opens new connections under the changed defaults.
+  {
+    ServedApp victimAgain(served.app, container.root() / "victim.json");
+    EXPECT_EQ(victimAgain.user.uid, victim.user.uid);
+    EXPECT_FALSE(victimAgain.set(victimDoc, {{"again", true}}, true));
+  }
+
+  // Row locks: the attacker holds its own row in an open transaction, and another transaction
+  // left aborted after reaching for the victim's; the set-up and the seeder run meanwhile.
+  {
+    SqlSession holder(served.app, loginOf(attacker.user), secret);
+    SqlSession reacher(served.app, loginOf(attacker.user), secret);
+    ASSERT_TRUE(holder.connected() && reacher.connected()) << holder.error() << reacher.error();
+    EXPECT_EQ(holder.run("BEGIN"), "ok");
+    EXPECT_EQ(holder.run("SELECT mirvok_api.write_document($1, $2, 'users/' || $1, "
+                         "'{\"held\": true}', 'merge')",
+                         {uid, secret}),
+              "ok");
+    EXPECT_EQ(reacher.run("BEGIN"), "ok");
+    EXPECT_EQ(reacher.run("SELECT mirvok_api.write_document($1, $2, $3, '{}', 'set')",
+                          {uid, secret, victimDoc}),
+              kDenied);
+    victimGoesOn("while rows are held");
+    EXPECT_NO_THROW(setUpDocumentServer(served.superuser, *testing::projectRules(),
+                                        testing::PostgresCluster::kAppRole));
+    EXPECT_NO_THROW(DocumentDatabase::open({served.owner, nullptr, nullptr, true}));
+
+    // Connection slots: the attacker's login runs out of its own.
+    std::vector<std::unique_ptr<SqlSession>> slots;
+    std::string refusal;
+    for (int i = 0; i < 20 && refusal.empty(); ++i) {
+      slots.push_back(std::make_unique<SqlSession>(served.app, loginOf(attacker.user), secret));
+      if (!slots.back()->connected()) refusal = slots.back()->error();
+    }
+    EXPECT_NE(refusal.find("too many connections"), std::string::npos) << refusal;
+    EXPECT_LE(slots.size(), 7u);
+    ServedApp victimThird(served.app, container.root() / "victim.json");
+    EXPECT_FALSE(victimThird.set(victimDoc, {{"third", true}}, true));
+  }
+
+  // Forged notices: the victim's listener re-reads at most a few times a second, and hears no
+  // name of a collection it may not list.
+  {
+    auto backend = makePostgresDocumentBackend(served.app, false);
+    const auto credentials = victim.auth->currentUser();
+    backend->setCaller([credentials] {
+      return std::optional<DocumentBackend::Caller>({credentials->uid, credentials->secret});
+    });
+    HeardNotices heard;
+    backend->setChangeHandler([&](const std::string& c) { heard.add(c); });
+    auto owner = DocumentDatabase::open({served.owner, nullptr, nullptr, true});
+    EXPECT_EQ(a.run("SELECT pg_notify('mirvok_documents', 'forged' || g) "
+                    "FROM generate_series(1, 2000) g"),
+              "ok");
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(a.run("NOTIFY mirvok_documents, 'edits'"), "ok");
+    for (const char* path : {"nps/n1", "exports/e1/fontUsage/F", "admins/boss"})
+      owner->document(path).setData({{"v", 1}});
+    // Heard with the storm, "config" goes out as "*": written again until heard by name.
+    bool named = false;
+    for (int i = 0; i < 20 && !named; ++i) {
+      owner->document("config/end").setData({{"v", i}});
+      fnd::RunLoop::main().runUntilIdle();
+      named = heard.waitFor("config", 0, 1);
+    }
+    ASSERT_TRUE(named);
+    const auto names = heard.names();
+    // A hand-over, at most every quarter second, names "*" alone or at most 16 places.
+    EXPECT_LE(static_cast<double>(names.size()), 16 * (heard.seconds() / 0.25 + 1))
+        << names.size() << " in " << heard.seconds() << " s";
+    EXPECT_LT(names.size(), 100u);
+    for (const char* hidden : {"nps", "exports/e1/fontUsage", "admins", "users"})
+      EXPECT_EQ(std::count(names.begin(), names.end(), hidden), 0) << hidden;
+  }
+
+  // Quotas: past them the attacker's writes are refused; the victim's are its own.
+  EXPECT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 3 "
+                          "WHERE name = 'documentsPerUserPerCollection'"),
+            "ok");
+  EXPECT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 5000 "
+                          "WHERE name = 'bytesPerUserPerCollection'"),
+            "ok");
+  const std::string write = "SELECT mirvok_api.write_document($1, $2, $3, $4, 'set')";
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a.run(write, {uid, secret, "exports/a" + std::to_string(i), R"({"n": 1})"}),
+              i <= 3 ? "ok" : "53400");
+  }
+  const std::string kilobytes = R"({"f": ")" + std::string(3000, 'x') + R"("})";
+  EXPECT_EQ(a.run(write, {uid, secret, "feature_request/a1", kilobytes}), "ok");
+  EXPECT_EQ(a.run(write, {uid, secret, "feature_request/a2", kilobytes}), "53400");
+  EXPECT_FALSE(victim.set("exports/v1", {{"n", 1}}));
+  const auto refused = attacker.set("exports/a9", {{"n", 1}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->errorCode(), DocumentErrorCode::resourceExhausted);
+
+  // A sign-up flood from one address runs into its quota; an install elsewhere signs up, while
+  // a transaction left open for hours holds the count of a sign-up then.
+  SqlSession hoursAgo(served.superuser);
+  EXPECT_EQ(hoursAgo.run("INSERT INTO mirvok.sign_ups VALUES ('192.0.2.1', "
+                         "date_trunc('minute', now()) - interval '2 hours', 1)"),
+            "ok");
+  EXPECT_EQ(hoursAgo.run("BEGIN"), "ok");
+  EXPECT_EQ(hoursAgo.run("SELECT * FROM mirvok.sign_ups WHERE address = '192.0.2.1' FOR UPDATE"),
+            "ok");
+  {
+    // The attacker's own session sets aside the defaults it gave the sign-up login.
+    SqlSession signUp(served.app +
+                      "?options=-c%20idle_session_timeout%3D0%20-c%20statement_timeout%3D0%20-c%20"
+                      "default_transaction_read_only%3Doff%20-c%20local_preload_libraries%3D%20-c%20"
+                      "lock_timeout%3D10s");
+    ASSERT_TRUE(signUp.connected()) << signUp.error();
+    std::string answer;
+    int made = 0;
+    for (; made < 30 && (answer = signUp.run("SELECT * FROM mirvok_api.sign_up()")) == "ok";)
+      ++made;
+    EXPECT_EQ(answer, "53400");
+    EXPECT_LE(made, 10);
+  }
+  ServedApp newcomer(cluster.socketUri(served.name, testing::PostgresCluster::kAppRole),
+                     container.root() / "newcomer.json");
+  ASSERT_FALSE(newcomer.user.uid.empty());
+  EXPECT_FALSE(newcomer.set("users/" + newcomer.user.uid, {{"name", cafe}}));
+
+  victimGoesOn("at the end");
+  // Stored byte for byte: "café ✓" in UTF-8.
+  SqlSession owner(served.owner);
+  EXPECT_EQ(owner.value("SELECT encode(convert_to(data #>> '{name}', 'UTF8'), 'hex') "
+                        "FROM mirvok.documents WHERE path = $1",
+                        {victimDoc}),
+            "636166c3a920e29c93");
+  EXPECT_EQ(owner.value("SELECT encode(convert_to(data #>> '{name}', 'UTF8'), 'hex') "
+                        "FROM mirvok.documents WHERE path = $1",
+                        {"users/" + uid}),
+            "636166c3a920e29c93");
+}
+
+// A user issued before users had logins (or whose login is gone) has it made again by showing
+// its secret; a wrong secret makes nothing.
+TEST(PostgresDocumentDatabase, AUserWithoutALoginHasItMadeAgainFromItsSecret) {
+  fnd::TemporaryContainer container;
+  const auto served =
+      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
+  const auto file = container.root() / "user.json";
+  Auth::User user;
+  {
+    ServedApp first(served.app, file);
+    user = first.user;
+    ASSERT_FALSE(first.set("users/" + user.uid, {{"v", 1}}));
+  }
+  SqlSession superuser(served.superuser);
+  EXPECT_EQ(superuser.run("DROP ROLE \"" + loginOf(user) + "\""), "ok");
+  {
+    ServedApp again(served.app, file);
+    EXPECT_EQ(again.user.uid, user.uid);
+    EXPECT_FALSE(again.set("users/" + user.uid, {{"v", 2}}));
+    EXPECT_EQ(again.get("users/" + user.uid)->at("v"), FieldValue(2));
+  }
+  SqlSession signUp(served.app);
+  EXPECT_EQ(signUp.run("SELECT mirvok_api.open_login($1, 'guessed')", {user.uid}), "28000");
+  EXPECT_EQ(signUp.run("SELECT mirvok_api.open_login('nobody', 'guessed')"), "28000");
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_roles WHERE rolname = $1",
+                            {std::string(testing::PostgresCluster::kAppRole) + "_nobody"}),
+            "0");
+}
+
+TEST(PostgresDocumentDatabase, TheSetUpRefusesRolesThatWouldGiveAppsMore) {
+  auto& cluster = testing::PostgresCluster::shared();
+  const auto served = cluster.createServedDatabase(*testing::projectRules());
+  const std::string superuserOwned = cluster.createDatabase();
+  struct Case {
+    const char* name;
+    std::string connection;
+    std::string role;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"run by the owner", served.owner, testing::PostgresCluster::kAppRole, "as a superuser"},
+      {"a database a superuser owns", superuserOwned, testing::PostgresCluster::kAppRole,
+       "must not be a superuser"},
+      {"the owner as the apps' role", served.superuser, testing::PostgresCluster::kOwnerRole,
+       "neither a superuser nor the database's owner"},
+      {"a superuser as the apps' role", served.superuser, "postgres",
+       "neither a superuser nor the database's owner"},
+      {"no such role", served.superuser, "nobody", "no role"},
+      {"a name too long for users' logins", served.superuser, std::string(40, 'r'), "too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      setUpDocumentServer(c.connection, *testing::projectRules(), c.role);
+      ADD_FAILURE() << "set up";
+    } catch (const DocumentDatabaseError& e) {
+      EXPECT_EQ(e.errorCode(), DocumentErrorCode::invalidArgument);
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServer) {

@@ -33,8 +33,12 @@ class FieldValue {
   struct ServerTimestamp {
     bool operator==(const ServerTimestamp&) const = default;
   };
+  // In a merge, removes the field it is written to; never stored as such.
+  struct DeleteField {
+    bool operator==(const DeleteField&) const = default;
+  };
   using Storage = std::variant<Null, bool, std::int64_t, double, std::string, Timestamp, Array, Map,
-                               ServerTimestamp>;
+                               ServerTimestamp, DeleteField>;
 
   FieldValue() = default;
   FieldValue(std::nullptr_t) {}
@@ -51,6 +55,8 @@ class FieldValue {
 
   // The marker the engine replaces by its clock's time at write.
   static FieldValue serverTimestamp() { return FieldValue(ServerTimestamp{}); }
+  // The marker a merge removes its field by.
+  static FieldValue deleteField() { return FieldValue(DeleteField{}); }
 
   template <class T>
   const T* as() const {
@@ -63,6 +69,7 @@ class FieldValue {
 
  private:
   explicit FieldValue(ServerTimestamp v) : storage_(v) {}
+  explicit FieldValue(DeleteField v) : storage_(v) {}
   Storage storage_;
 };
 

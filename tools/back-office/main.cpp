@@ -4,9 +4,10 @@
 //   mirvok-back-office admin [UID]          makes UID (default: this machine's signed-in user)
 //                                           an administrator, who may open the dashboards
 //   mirvok-back-office revenue DAY TOTAL    sets revenue_by_day/DAY/total (DAY as yyyy-MM-dd)
-//   mirvok-back-office setup APP_ROLE       makes the PostgreSQL database (MIRVOK_DOCDB, as the
-//                                           role that is to own it) ready for apps that connect
-//                                           as APP_ROLE, under the bundle's access rules
+//   mirvok-back-office setup APP_ROLE       makes the PostgreSQL database (MIRVOK_DOCDB, as a
+//                                           superuser; the database's owner owns what it makes)
+//                                           ready for apps that sign up as APP_ROLE and then log
+//                                           in as their own users, under the bundle's rules
 
 #include <cstdio>
 #include <exception>
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
       const auto rules = fnd::Bundle::main().path(configuration.accessRules, "");
       if (!rules) throw std::runtime_error("no access rules in the bundle");
       svc::setUpDocumentServer(location, svc::AccessRules::load(*rules), argv[2]);
-      return finish(std::nullopt, std::string("the document server serves apps as ") + argv[2]);
+      return finish(std::nullopt, std::string("the document server signs apps up as ") + argv[2] +
+                                      " and serves each on its user's own login");
     }
     auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
     svc::ErrorOrNone error;

@@ -163,7 +163,7 @@ class DatabaseFixture : public ::testing::Test {
 
   fnd::TemporaryContainer container_;
   fnd::ScopedClock clock_{fnd::ManualClock::make()};
-  std::string location_;       // the apps' (on the server, the role of checked functions only)
+  std::string location_;       // the apps' (on the server, the sign-up login)
   std::string ownerLocation_;  // the owner's
   std::shared_ptr<Auth> auth_;
   std::shared_ptr<DocumentDatabase> db_;     // under the rules, as the signed-in user

@@ -38,24 +38,29 @@ class PostgresCluster {
     return cluster;
   }
 
-  // The role apps connect with to a served database.
+  // The shared sign-up login apps connect with to a served database, the group of the users'
+  // own logins, and the databases' owner.
   static constexpr const char* kAppRole = "mirvok_app";
+  static constexpr const char* kUsersRole = "mirvok_app_users";
+  static constexpr const char* kOwnerRole = "mirvok_owner";
 
   struct ServedDatabase {
-    std::string owner;  // the cluster's superuser, who set the database up
-    std::string app;    // the apps' role: checked functions only
+    std::string owner;      // the database's owner, for the tools
+    std::string app;        // the sign-up login: sign-up and what anyone may read
+    std::string superuser;  // the cluster's superuser, who set the database up
+    std::string name;       // the database's
   };
   // A new database set up to serve apps under `rules`.
   ServedDatabase createServedDatabase(const AccessRules& rules) {
-    const std::string owner = createDatabase();
-    if (!appRoleMade_) {
+    if (!rolesMade_) {
       execute(uri("postgres"), std::string("CREATE ROLE ") + kAppRole + " LOGIN");
-      appRoleMade_ = true;
+      execute(uri("postgres"), std::string("CREATE ROLE ") + kOwnerRole + " LOGIN");
+      rolesMade_ = true;
     }
-    setUpDocumentServer(owner, rules, kAppRole);
-    const std::string database = owner.substr(owner.rfind('/') + 1);
-    return {owner, "postgresql://" + std::string(kAppRole) + "@127.0.0.1:" + std::to_string(port_) +
-                       "/" + database};
+    const std::string name = "test" + std::to_string(++databases_);
+    execute(uri("postgres"), "CREATE DATABASE " + name + " OWNER " + kOwnerRole);
+    setUpDocumentServer(uri(name), rules, kAppRole);
+    return {uri(name, kOwnerRole), uri(name, kAppRole), uri(name), name};
   }
 
   // A new empty database on the cluster, as a connection URI.
@@ -63,6 +68,12 @@ class PostgresCluster {
     const std::string name = "test" + std::to_string(++databases_);
     execute(uri("postgres"), "CREATE DATABASE " + name);
     return uri(name);
+  }
+
+  // The same server through its Unix socket, where clients have no address of their own.
+  std::string socketUri(const std::string& database, const std::string& role) const {
+    return "postgresql:///" + database + "?host=" + dir_ + "&port=" + std::to_string(port_) +
+           "&user=" + role;
   }
 
   // Runs one command as the cluster's superuser; throws when it fails.
@@ -75,8 +86,8 @@ class PostgresCluster {
       throw std::runtime_error(std::string("test cluster: ") + PQerrorMessage(conn.get()));
   }
 
-  std::string uri(const std::string& database) const {
-    return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + database;
+  std::string uri(const std::string& database, const std::string& role = "postgres") const {
+    return "postgresql://" + role + "@127.0.0.1:" + std::to_string(port_) + "/" + database;
   }
 
   ~PostgresCluster() {
@@ -114,6 +125,11 @@ class PostgresCluster {
     if (run({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", "postgres", "-E", "UTF8",
              "--locale=C", "--no-sync", "--no-instructions"}) != 0)
       throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
+    // Users sign in with their own logins' passwords; the rest of the tests' roles are trusted.
+    std::ofstream(data_ + "/pg_hba.conf")
+        << "local all +" << kUsersRole << " scram-sha-256\n"
+        << "host all +" << kUsersRole << " 127.0.0.1/32 scram-sha-256\n"
+        << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
     // The port is free when picked, but another process may bind it before the server does:
     // then the server is started again on another.
     for (int attempt = 1;; ++attempt) {
@@ -200,7 +216,7 @@ class PostgresCluster {
   std::string data_;
   bool asPostgres_ = false;
   bool started_ = false;
-  bool appRoleMade_ = false;
+  bool rolesMade_ = false;
   int port_ = 0;
   int databases_ = 0;
 };
