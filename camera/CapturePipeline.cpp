@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/CameraLooks.h"
+#include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 
 namespace mirvok {
@@ -58,6 +59,7 @@ std::optional<CaptureImage> processCapturedPhoto(const fnd::Data& jpeg,
   photo.originalImage = renderBand(upright, rect, context);
   photo.processedImage = renderBand(applyCameraLook(shot.lookID, upright), rect, context);
   if (!photo.originalImage || !photo.processedImage) return std::nullopt;
+  photo.captureTime = captureTimeOf(source->copyProperties(0).value_or(cg::PropertyDictionary{}));
   return photo;
 }
 

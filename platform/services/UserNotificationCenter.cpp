@@ -15,6 +15,7 @@ namespace svc {
 namespace {
 
 constexpr const char* kStatusKey = "notificationAuthorizationStatus";
+constexpr const char* kSwitchedOffKey = "notificationsSwitchedOff";
 constexpr std::int64_t kDay = 86400;
 constexpr int kSearchDays = 3660;
 
@@ -248,6 +249,7 @@ void UserNotificationCenter::add(NotificationRequest request,
   } else {
     fireDate = now;
   }
+  if (refusal.empty() && isSwitchedOff()) refusal = "notifications are switched off";
   std::optional<fnd::Error> error;
   std::vector<Pending> loaded;
   if (!refusal.empty()) {
@@ -426,6 +428,23 @@ void UserNotificationCenter::removeAllPendingNotificationRequests() {
   loadLocked();
   pending_.clear();
   saveLocked();
+}
+
+void UserNotificationCenter::setSwitchedOn(bool on) {
+  const auto defaults = fnd::UserDefaults::standard();
+  if (on) {
+    defaults->removeObject(kSwitchedOffKey);
+    defaults->set(kStatusKey, statusName(AuthorizationStatus::authorized));
+    return;
+  }
+  defaults->set(kSwitchedOffKey, true);
+  defaults->set(kStatusKey, statusName(AuthorizationStatus::denied));
+  removeAllPendingNotificationRequests();
+  logger().info("notifications switched off: every pending request removed");
+}
+
+bool UserNotificationCenter::isSwitchedOff() const {
+  return fnd::UserDefaults::standard()->boolean(kSwitchedOffKey);
 }
 
 std::vector<Notification> UserNotificationCenter::deliveredNotifications() const {

@@ -108,6 +108,11 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void removePendingNotificationRequests(const std::vector<std::string>& identifiers);
   void removeAllPendingNotificationRequests();
   std::vector<Notification> deliveredNotifications() const;
+  // The desktop's own switch, as it has no system settings page: off removes every pending
+  // request, reports the permission denied and refuses new requests until it is switched on,
+  // which authorizes.
+  void setSwitchedOn(bool on);
+  bool isSwitchedOff() const;
   // The user taps the delivered notification `identifier`: the delegate's didReceive runs.
   void respond(const std::string& identifier, std::function<void()> completion = {});
 
