@@ -15,6 +15,26 @@ std::shared_ptr<const ui::Image> renderBand(const ci::Image& image, const cg::Re
   return bitmap ? ui::Image::make(*bitmap) : nullptr;
 }
 
+
+// The capture's time tags, the rest of its metadata left behind.
+cg::PropertyDictionary captureTimeOf(const cg::PropertyDictionary& captured) {
+  cg::PropertyDictionary out;
+  const auto keep = [&](const char* dictionary, std::initializer_list<const char*> keys) {
+    const auto* from = cg::dictionaryValue(captured, dictionary);
+    if (!from) return;
+    cg::PropertyDictionary kept;
+    for (const char* key : keys)
+      if (const auto it = from->find(key); it != from->end()) kept.emplace(key, it->second);
+    if (!kept.empty()) out[dictionary] = std::move(kept);
+  };
+  keep(cg::kImagePropertyTIFFDictionary, {cg::kImagePropertyTIFFDateTime});
+  keep(cg::kImagePropertyExifDictionary,
+       {cg::kImagePropertyExifDateTimeOriginal, cg::kImagePropertyExifDateTimeDigitized,
+        cg::kImagePropertyExifOffsetTime, cg::kImagePropertyExifOffsetTimeOriginal,
+        cg::kImagePropertyExifOffsetTimeDigitized});
+  return out;
+}
+
 }  // namespace
 
 cg::Rect portraitBand(cg::Size size) {
