@@ -2,6 +2,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -427,8 +428,8 @@ Exiv2::ExifData buildExif(const PropertyDictionary& p, size_t width, size_t heig
 }
 
 // The tags every JPEG's EXIF must hold (version 2.32): the versions, the colour space (sRGB, or
-// uncalibrated when an ICC profile describes it), the component order, where chroma is sited, and
-// the resolution (72 dpi unless given).
+// uncalibrated when an ICC profile describes it), the component order, where chroma is sited, the
+// resolution (72 dpi unless given), and a GPS block's version.
 void addRequiredJpegExif(Exiv2::ExifData& ed, bool hasICCProfile) {
   const auto bytes = [&](const char* key, const char* text) {
     Exiv2::DataValue v(Exiv2::undefined);
@@ -444,6 +445,13 @@ void addRequiredJpegExif(Exiv2::ExifData& ed, bool hasICCProfile) {
   bytes("Exif.Photo.ComponentsConfiguration", "1 2 3 0");
   uint16("Exif.Photo.ColorSpace", hasICCProfile ? 0xFFFF : 1);
   uint16("Exif.Image.YCbCrPositioning", 1);
+  const bool gps = std::any_of(ed.begin(), ed.end(),
+                               [](const Exiv2::Exifdatum& d) { return d.groupName() == "GPSInfo"; });
+  if (gps && ed.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID")) == ed.end()) {
+    Exiv2::DataValue version(Exiv2::unsignedByte);
+    if (version.read("2 3 0 0") == 0)
+      putExif(ed, Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID"), &version);
+  }
   if (ed.findKey(Exiv2::ExifKey("Exif.Image.XResolution")) == ed.end() ||
       ed.findKey(Exiv2::ExifKey("Exif.Image.YResolution")) == ed.end()) {
     Exiv2::URationalValue dpi;
