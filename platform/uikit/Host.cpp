@@ -101,20 +101,21 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
     return nullptr;
   }
   auto w = std::make_unique<SdlWindow>();
-  // Hidden until it has its final size and place, so no frame is drawn at another.
-  w->window = SDL_CreateWindow("mirvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               int(points.width), int(points.height),
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!w->window) {
+  // A hidden window of the size in points tells the display it would open on and whether the
+  // desktop draws more pixels than window units (a desktop that scales windows itself).
+  SDL_Window* probe = SDL_CreateWindow("mirvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       int(points.width), int(points.height),
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!probe) {
     logger().error(std::string("cannot open the window: ") + SDL_GetError());
     return nullptr;
   }
-  // A desktop that scales windows itself draws more pixels than window units.
   int pixelWidth = 0, pixelHeight = 0;
-  SDL_GetWindowSizeInPixels(w->window, &pixelWidth, &pixelHeight);
+  SDL_GetWindowSizeInPixels(probe, &pixelWidth, &pixelHeight);
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(probe));
+  SDL_DestroyWindow(probe);
   Host::ScaleHints hints = Host::environmentHints(setting);
   hints.desktopFactor = std::max(1.0, pixelWidth / points.width);
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(w->window));
   const XDensity x = readXDensity();
   hints.xftDpi = x.xftDpi;
   if (float dpi = 0; SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) == 0 && dpi > 0)
@@ -124,24 +125,31 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
   const double wanted = Host::preferredScale(hints);
   w->scale = wanted;
   SDL_Rect area{};
-  if (SDL_GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0) {
+  const bool knownArea =
+      SDL_GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0;
+  if (knownArea) {
     const cg::Size units{points.width / hints.desktopFactor, points.height / hints.desktopFactor};
     w->scale = Host::fittingScale(wanted, units, {double(area.w), double(area.h)});
     if (w->scale != wanted)
-      logger().notice("a window at " + fnd::description(wanted) + " pixels per point is larger than the " +
-                      std::to_string(area.w) + " × " + std::to_string(area.h) +
-                      " work area: drawing at " + fnd::description(w->scale));
+      logger().notice("a window at " + fnd::description(wanted) +
+                      " pixels per point is larger than the " + std::to_string(area.w) + " × " +
+                      std::to_string(area.h) + " work area: drawing at " +
+                      fnd::description(w->scale));
   }
   w->unitsPerPoint = w->scale / hints.desktopFactor;
+  // Made at its final size and place, centred in the work area; shown once it can be drawn.
   const int width = int(std::lround(points.width * w->unitsPerPoint));
   const int height = int(std::lround(points.height * w->unitsPerPoint));
-  SDL_SetWindowSize(w->window, width, height);
-  if (area.w > 0 && area.h > 0)
-    SDL_SetWindowPosition(w->window, area.x + (area.w - width) / 2,
-                          area.y + std::max(0, (area.h - height) / 2));
-  else
-    SDL_SetWindowPosition(w->window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const int left = knownArea ? area.x + std::max(0, (area.w - width) / 2)
+                             : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const int top = knownArea ? area.y + std::max(0, (area.h - height) / 2)
+                            : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  w->window = SDL_CreateWindow("mirvok", left, top, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w->window) {
+    logger().error(std::string("cannot open the window: ") + SDL_GetError());
+    return nullptr;
+  }
   setWindowIcon(w->window);
   w->renderer = SDL_CreateRenderer(w->window, -1, 0);
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
