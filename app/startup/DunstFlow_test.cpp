@@ -220,7 +220,8 @@ TEST_F(DunstFlowTest, AReminderShowsThroughDunstItsActionRoutesAndTheSwitchTurns
   EXPECT_EQ(opened, std::vector<std::string>{news});
 
   // Settings → Notifications off: no reminder is left pending, none is added after.
-  ASSERT_GT(pending(), 0u);
+  center->add({"tomorrow", {"Tomorrow", "", false, {}}, svc::TimeIntervalTrigger{86400, false}});
+  ASSERT_EQ(pending(), 1u);
   driver_->tap("home.info");
   driver_->advance(1);
   driver_->tap("info.settings");

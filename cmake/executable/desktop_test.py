@@ -185,6 +185,25 @@ def window_test(mirvok, root):
     if app.wait(timeout=DEADLINE) != 0:
         fail("mirvok exited with %s" % app.returncode)
 
+    # A scale the work area cannot hold (3: 1170 x 2532) is lowered to the largest half that
+    # fits (2), with one log line.
+    too_big = fresh_env(root, "too-big")
+    too_big["DISPLAY"] = env["DISPLAY"]
+    too_big["MIRVOK_SCALE"] = "3"
+    app_log.append(os.path.join(root, "too-big.log"))
+    app = start([mirvok], too_big, stdout=subprocess.DEVNULL, stderr=open(app_log[-1], "w"))
+    info = wait_for("the window to show", viewable)
+    if (info["w"], info["h"]) != (780, 1688):
+        fail("at MIRVOK_SCALE=3 the window is %d x %d, not 780 x 1688" % (info["w"], info["h"]))
+    app.terminate()
+    if app.wait(timeout=DEADLINE) != 0:
+        fail("mirvok exited with %s" % app.returncode)
+    lowered = [line for line in open(app_log[-1], errors="replace")
+               if "larger than the 2560 × 2000 work area: drawing at 2" in line]
+    if len(lowered) != 1:
+        fail("no single log line says the scale was lowered")
+    print("MIRVOK_SCALE=3 lowered to 2 with one log line")
+
 
 def notifications_test(mirvok, root):
     env = fresh_env(root, "app")
