@@ -15,7 +15,6 @@ std::shared_ptr<const ui::Image> renderBand(const ci::Image& image, const cg::Re
   return bitmap ? ui::Image::make(*bitmap) : nullptr;
 }
 
-
 // The capture's time tags, the rest of its metadata left behind.
 cg::PropertyDictionary captureTimeOf(const cg::PropertyDictionary& captured) {
   cg::PropertyDictionary out;

@@ -416,10 +416,9 @@ TEST_F(CameraTest, ReviewStatesOfOneAndOfSeveralPhotos) {
   const auto* taken =
       cg::dictionaryValue(sheet->cameraPhotoMetadata[0], cg::kImagePropertyExifDictionary);
   ASSERT_TRUE(taken);
-  for (const char* key : {cg::kImagePropertyExifDateTimeOriginal,
-                          cg::kImagePropertyExifDateTimeDigitized,
-                          cg::kImagePropertyExifOffsetTimeOriginal,
-                          cg::kImagePropertyExifOffsetTimeDigitized})
+  for (const char* key :
+       {cg::kImagePropertyExifDateTimeOriginal, cg::kImagePropertyExifDateTimeDigitized,
+        cg::kImagePropertyExifOffsetTimeOriginal, cg::kImagePropertyExifOffsetTimeDigitized})
     EXPECT_TRUE(taken->count(key)) << key;
   const auto saved = jpegDataWithMetadata(sheet->cameraPhotos[0], sheet->cameraPhotoMetadata[0],
                                           "Edited with Mirvok app");

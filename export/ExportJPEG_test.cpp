@@ -216,9 +216,9 @@ TEST_F(ExportJPEGTest, EachKindOfExportPassesExiftoolsValidation) {
     EXPECT_EQ(cg::test::exiftoolValidation(*data, c.name), "OK\n");
   }
   const auto p = readBack(*jpegDataWithMetadata(picture(), captureTime, std::nullopt));
-  for (const char* key : {cg::kImagePropertyExifDateTimeOriginal,
-                          cg::kImagePropertyExifOffsetTimeOriginal,
-                          cg::kImagePropertyExifOffsetTimeDigitized}) {
+  for (const char* key :
+       {cg::kImagePropertyExifDateTimeOriginal, cg::kImagePropertyExifOffsetTimeOriginal,
+        cg::kImagePropertyExifOffsetTimeDigitized}) {
     SCOPED_TRACE(key);
     const auto* value = at(p, cg::kImagePropertyExifDictionary, key);
     ASSERT_TRUE(value);

@@ -27,8 +27,8 @@ class NotificationsModelTest : public ::testing::Test {
   void TearDown() override { clear(); }
   static void clear() {
     const auto defaults = fnd::UserDefaults::standard();
-    for (const char* key : {kStatusKey, svc::UserNotificationCenter::kAnswerSetting, "notisRequested",
-                            "notificationsSwitchedOff"})
+    for (const char* key : {kStatusKey, svc::UserNotificationCenter::kAnswerSetting,
+                            "notisRequested", "notificationsSwitchedOff"})
       defaults->removeObject(key);
     svc::UserNotificationCenter::current()->removeAllPendingNotificationRequests();
     ui::Application::shared().reset();

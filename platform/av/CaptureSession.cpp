@@ -39,7 +39,6 @@ cg::PropertyDictionary captureTimeProperties(fnd::Date date) {
                                   {cg::kImagePropertyExifOffsetTimeDigitized, offset}}}};
 }
 
-
 // The sensor's landscape frame held upright: EXIF orientation 6 (rotate 90° clockwise).
 constexpr int kSensorOrientation = 6;
 

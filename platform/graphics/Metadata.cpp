@@ -445,8 +445,8 @@ void addRequiredJpegExif(Exiv2::ExifData& ed, bool hasICCProfile) {
   bytes("Exif.Photo.ComponentsConfiguration", "1 2 3 0");
   uint16("Exif.Photo.ColorSpace", hasICCProfile ? 0xFFFF : 1);
   uint16("Exif.Image.YCbCrPositioning", 1);
-  const bool gps = std::any_of(ed.begin(), ed.end(),
-                               [](const Exiv2::Exifdatum& d) { return d.groupName() == "GPSInfo"; });
+  const bool gps = std::any_of(
+      ed.begin(), ed.end(), [](const Exiv2::Exifdatum& d) { return d.groupName() == "GPSInfo"; });
   if (gps && ed.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID")) == ed.end()) {
     Exiv2::DataValue version(Exiv2::unsignedByte);
     if (version.read("2 3 0 0") == 0)

@@ -192,10 +192,12 @@ TEST(Metadata, WrittenJPEGsPassExiftoolsValidation) {
     const char* colorSpace;
   } cases[] = {
       {"camera.jpg", gradient, cameraMetadata(), "1"},
-      {"exif-only.jpg", gradient,
-       {{kImagePropertyExifDictionary, PropertyDictionary{{"UserComment", "x"}}}}, "1"},
-      {"p3.jpg", gradient->converted(gradient->format(), ColorSpace::displayP3()),
-       cameraMetadata(), "65535"},
+      {"exif-only.jpg",
+       gradient,
+       {{kImagePropertyExifDictionary, PropertyDictionary{{"UserComment", "x"}}}},
+       "1"},
+      {"p3.jpg", gradient->converted(gradient->format(), ColorSpace::displayP3()), cameraMetadata(),
+       "65535"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,7 +209,8 @@ TEST(Metadata, WrittenJPEGsPassExiftoolsValidation) {
     writeFileAtomically(path, dest->data());
     EXPECT_EQ(test::exiftoolValidation(dest->data(), c.name), "OK\n");
     EXPECT_EQ(run("exiftool -s -s -s -n -ExifVersion -FlashpixVersion -ColorSpace "
-                  "-ComponentsConfiguration -YCbCrPositioning '" + path + "'"),
+                  "-ComponentsConfiguration -YCbCrPositioning '" +
+                  path + "'"),
               std::string("0232\n0100\n") + c.colorSpace + "\n1 2 3 0\n1\n");
   }
 }

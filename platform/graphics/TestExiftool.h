@@ -19,8 +19,8 @@ inline std::string exiftoolValidation(const std::vector<uint8_t>& jpeg, const st
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
   std::string out;
-  FILE* p = popen(("exiftool -validate -warning -a -s -s -s '" + path.string() + "' 2>&1").c_str(),
-                  "r");
+  FILE* p =
+      popen(("exiftool -validate -warning -a -s -s -s '" + path.string() + "' 2>&1").c_str(), "r");
   if (!p) return "cannot run exiftool";
   char buf[512];
   while (fgets(buf, sizeof buf, p)) out += buf;

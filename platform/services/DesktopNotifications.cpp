@@ -124,18 +124,19 @@ struct DesktopNotifications::Bus {
     const std::int32_t expire = -1;
     DBusMessageIter args, hints;
     dbus_message_iter_init_append(call, &args);
-    const bool built = dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body) &&
-                       appendStrings(args, {"default", "Open"}) &&
-                       dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
-                       (identity.desktopEntry.empty() ||
-                        appendStringHint(hints, "desktop-entry", identity.desktopEntry)) &&
-                       (identity.icon.empty() || appendStringHint(hints, "image-path", identity.icon)) &&
-                       dbus_message_iter_close_container(&args, &hints) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
+    const bool built =
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body) &&
+        appendStrings(args, {"default", "Open"}) &&
+        dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
+        (identity.desktopEntry.empty() ||
+         appendStringHint(hints, "desktop-entry", identity.desktopEntry)) &&
+        (identity.icon.empty() || appendStringHint(hints, "image-path", identity.icon)) &&
+        dbus_message_iter_close_container(&args, &hints) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
     if (!built) {
       dbus_message_unref(call);
       logger().error("cannot build the desktop notification for \"" + id + "\"");

@@ -74,10 +74,9 @@ TEST(DesktopNotifications, WithoutAServiceANotificationIsRefused) {
   fnd::TemporaryContainer container;
   testing::PrivateBus bus;
   std::vector<std::string> refused;
-  auto desktop = DesktopNotifications::connect(bus.address(), {}, {},
-                                               [&](const Notification& n) {
-                                                 refused.push_back(n.request.identifier);
-                                               });
+  auto desktop = DesktopNotifications::connect(bus.address(), {}, {}, [&](const Notification& n) {
+    refused.push_back(n.request.identifier);
+  });
   ASSERT_TRUE(desktop);
   fnd::LogCapture log;
   desktop->show({{"nobody-listens", {"Title", "Body", false, {}}}, fnd::Date(0)});

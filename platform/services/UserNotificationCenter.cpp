@@ -364,8 +364,7 @@ std::vector<UserNotificationCenter::Pending> UserNotificationCenter::loadLocked(
         auto [request, fireDate] = decodeRequest(entry);
         if (pending_.count(request.identifier)) continue;  // added in this run before
         const std::string id = request.identifier;
-        Pending p{std::move(request), fireDate, nextGeneration_++,
-                  entry.value("refused", false)};
+        Pending p{std::move(request), fireDate, nextGeneration_++, entry.value("refused", false)};
         loaded.push_back(p);
         pending_.emplace(id, std::move(p));
       } catch (const std::exception& e) {

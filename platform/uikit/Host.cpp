@@ -13,8 +13,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/NumberText.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageSource.h"
@@ -74,9 +74,9 @@ void setWindowIcon(SDL_Window* window) {
   const std::string path = (std::filesystem::path(bundleDir()) / "AppIcon.png").string();
   const auto source = cg::ImageSource::createWithURL(path);
   const auto image = source ? source->createImage(0) : nullptr;
-  const auto rgba = image ? image->converted(cg::PixelFormat::rgba8(cg::AlphaInfo::Last),
-                                             cg::ColorSpace::sRGB())
-                          : nullptr;
+  const auto rgba =
+      image ? image->converted(cg::PixelFormat::rgba8(cg::AlphaInfo::Last), cg::ColorSpace::sRGB())
+            : nullptr;
   if (!rgba) {
     logger().notice("no app icon at " + path + ": the window has the desktop's");
     return;
@@ -103,9 +103,9 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
   auto w = std::make_unique<SdlWindow>();
   // A hidden window of the size in points tells the display it would open on and whether the
   // desktop draws more pixels than window units (a desktop that scales windows itself).
-  SDL_Window* probe = SDL_CreateWindow("mirvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       int(points.width), int(points.height),
-                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* probe =
+      SDL_CreateWindow("mirvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(points.width),
+                       int(points.height), SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!probe) {
     logger().error(std::string("cannot open the window: ") + SDL_GetError());
     return nullptr;

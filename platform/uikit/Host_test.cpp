@@ -120,8 +120,7 @@ TEST(HostTest, XftDpiIsReadFromTheXResources) {
     double dpi;
   };
   for (const Case c : {Case{"Xft.dpi:\t192\n", 192}, Case{"Xcursor.size: 24\nXft.dpi: 144\n", 144},
-                       Case{"Xft.antialias:\t1\n", 0}, Case{"Xft.dpi:\tnone\n", 0},
-                       Case{"", 0}}) {
+                       Case{"Xft.antialias:\t1\n", 0}, Case{"Xft.dpi:\tnone\n", 0}, Case{"", 0}}) {
     SCOPED_TRACE(c.resources);
     EXPECT_DOUBLE_EQ(xftDpiOfResources(c.resources), c.dpi);
   }

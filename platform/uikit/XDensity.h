@@ -6,7 +6,7 @@ namespace ui {
 
 // What the X server says of the screen's density, in dots per inch; 0 where it says nothing.
 struct XDensity {
-  double xftDpi = 0;  // Xft.dpi of the X resources (what desktops set for their scale)
+  double xftDpi = 0;   // Xft.dpi of the X resources (what desktops set for their scale)
   double coreDpi = 0;  // the core server's: the screen's pixels over its millimetres
 };
 
