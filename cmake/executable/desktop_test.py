@@ -3,7 +3,8 @@
 notification daemon (dunst), each started here; a part that does not start fails the test.
 
   desktop_test.py <mirvok> window         the window at 2x: whole first frame, on the screen,
-                                          painted again after a minimise and restore
+                                          painted again after a minimise and restore; a scale
+                                          too large lowered; Xft.dpi read
   desktop_test.py <mirvok> notifications  a due reminder through dunst, and its default action
 
 Every wait is for an event, bounded by the test's own deadline."""
@@ -203,6 +204,28 @@ def window_test(mirvok, root):
     if len(lowered) != 1:
         fail("no single log line says the scale was lowered")
     print("MIRVOK_SCALE=3 lowered to 2 with one log line")
+
+    # The desktop's Xft.dpi (144: 150 %) goes before the server's 192 dpi.
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    display = ctypes.c_void_p(x11.XOpenDisplay(env["DISPLAY"].encode()))
+    resources = b"Xft.dpi:\t144\n"
+    x11.XChangeProperty(display, ctypes.c_ulong(x11.XDefaultRootWindow(display)),
+                        ctypes.c_ulong(x11.XInternAtom(display, b"RESOURCE_MANAGER", 0)),
+                        ctypes.c_ulong(31), 8, 0, resources, len(resources))  # XA_STRING, replace
+    x11.XCloseDisplay(display)
+    xft = fresh_env(root, "xft")
+    xft["DISPLAY"] = env["DISPLAY"]
+    app = start([mirvok], xft, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    info = wait_for("the window to show", viewable)
+    if (info["w"], info["h"]) != (585, 1266):
+        fail("with Xft.dpi 144 the window is %d x %d, not 585 x 1266" % (info["w"], info["h"]))
+    app.terminate()
+    if app.wait(timeout=DEADLINE) != 0:
+        fail("mirvok exited with %s" % app.returncode)
+    print("Xft.dpi 144 drew at 1.5")
 
 
 def notifications_test(mirvok, root):
