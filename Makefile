@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test tsan memcheck bench fuzz deps build-release build-test clean
+.PHONY: run test tsan memcheck bench fuzz deps build-release build-test install clean
 
 deps:
 	@bash scripts/install-deps
@@ -60,6 +60,15 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/fuzz -j $(JOBS) --target fuzz
 	bash scripts/fuzz build/fuzz $(FUZZ_SECONDS)
+
+# make install: the release build's desktop entry and icon where desktops look (PREFIX/share),
+# the entry starting this tree's build.
+PREFIX ?= $(HOME)/.local
+install: build-release
+	install -d $(PREFIX)/share/applications $(PREFIX)/share/icons/hicolor/256x256/apps
+	sed 's|^Exec=mirvok|Exec=$(CURDIR)/build/release/mirvok|' resources/desktop/mirvok.desktop \
+	  > $(PREFIX)/share/applications/mirvok.desktop
+	install -m 644 resources/desktop/mirvok.png $(PREFIX)/share/icons/hicolor/256x256/apps/mirvok.png
 
 clean:
 	rm -rf build

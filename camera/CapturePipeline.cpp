@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/CameraLooks.h"
+#include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 
 namespace mirvok {
@@ -12,6 +13,25 @@ std::shared_ptr<const ui::Image> renderBand(const ci::Image& image, const cg::Re
                                             const ci::Context& context) {
   const cg::ImageRef bitmap = context.createCGImage(image, band);
   return bitmap ? ui::Image::make(*bitmap) : nullptr;
+}
+
+// The capture's time tags, the rest of its metadata left behind.
+cg::PropertyDictionary captureTimeOf(const cg::PropertyDictionary& captured) {
+  cg::PropertyDictionary out;
+  const auto keep = [&](const char* dictionary, std::initializer_list<const char*> keys) {
+    const auto* from = cg::dictionaryValue(captured, dictionary);
+    if (!from) return;
+    cg::PropertyDictionary kept;
+    for (const char* key : keys)
+      if (const auto it = from->find(key); it != from->end()) kept.emplace(key, it->second);
+    if (!kept.empty()) out[dictionary] = std::move(kept);
+  };
+  keep(cg::kImagePropertyTIFFDictionary, {cg::kImagePropertyTIFFDateTime});
+  keep(cg::kImagePropertyExifDictionary,
+       {cg::kImagePropertyExifDateTimeOriginal, cg::kImagePropertyExifDateTimeDigitized,
+        cg::kImagePropertyExifOffsetTime, cg::kImagePropertyExifOffsetTimeOriginal,
+        cg::kImagePropertyExifOffsetTimeDigitized});
+  return out;
 }
 
 }  // namespace
@@ -58,6 +78,7 @@ std::optional<CaptureImage> processCapturedPhoto(const fnd::Data& jpeg,
   photo.originalImage = renderBand(upright, rect, context);
   photo.processedImage = renderBand(applyCameraLook(shot.lookID, upright), rect, context);
   if (!photo.originalImage || !photo.processedImage) return std::nullopt;
+  photo.captureTime = captureTimeOf(source->copyProperties(0).value_or(cg::PropertyDictionary{}));
   return photo;
 }
 

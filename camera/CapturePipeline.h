@@ -10,6 +10,7 @@
 #include "platform/coreimage/Image.h"
 #include "platform/foundation/Data.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/Image.h"
 
 namespace mirvok {
@@ -20,6 +21,8 @@ struct CaptureImage {
   std::shared_ptr<const ui::Image> originalImage;
   std::shared_ptr<const ui::Image> processedImage;
   std::string filter;
+  // When it was taken, from the capture ({TIFF} DateTime, {Exif} DateTime*/OffsetTime*).
+  cg::PropertyDictionary captureTime;
 };
 
 // What the frame queue and the photo pipeline read of the screen: taken on the main thread

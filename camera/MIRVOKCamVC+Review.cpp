@@ -100,7 +100,10 @@ void MIRVOKCamVC::presentExportSheet(bool storyOn) {
     return;
   }
   if (!sheet) return;
-  for (const CaptureImage& photo : capturedPhotos) sheet->cameraPhotos.push_back(photo.processedImage);
+  for (const CaptureImage& photo : capturedPhotos) {
+    sheet->cameraPhotos.push_back(photo.processedImage);
+    sheet->cameraPhotoMetadata.push_back(photo.captureTime);
+  }
   sheet->storyOn = storyOn;
   if (auto* presentation = sheet->sheetPresentationController())
     presentation->detents = {

@@ -9,6 +9,7 @@
 #include "Model/testdata/StoreFixture.h"
 #include "camera/ReviewCVCell.h"
 #include "editor/photo/EditorCells.h"
+#include "export/ExportJPEG.h"
 #include "export/SaveVC.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
@@ -16,6 +17,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/TestExiftool.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Haptics.h"
@@ -414,6 +417,19 @@ TEST_F(CameraTest, ReviewStatesOfOneAndOfSeveralPhotos) {
   EXPECT_EQ(sheet->sheetPresentationController()->detents[0].resolvedValue({}), 230);
   ASSERT_EQ(sheet->cameraPhotos.size(), 1u);
   EXPECT_EQ(sheet->cameraPhotos[0], camera_->capturedPhotos[0].processedImage);
+  // The photo goes out with when it was taken, and the file meets the EXIF standard.
+  ASSERT_EQ(sheet->cameraPhotoMetadata.size(), 1u);
+  const auto* taken =
+      cg::dictionaryValue(sheet->cameraPhotoMetadata[0], cg::kImagePropertyExifDictionary);
+  ASSERT_TRUE(taken);
+  for (const char* key :
+       {cg::kImagePropertyExifDateTimeOriginal, cg::kImagePropertyExifDateTimeDigitized,
+        cg::kImagePropertyExifOffsetTimeOriginal, cg::kImagePropertyExifOffsetTimeDigitized})
+    EXPECT_TRUE(taken->count(key)) << key;
+  const auto saved = jpegDataWithMetadata(sheet->cameraPhotos[0], sheet->cameraPhotoMetadata[0],
+                                          "Edited with Mirvok app");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(cg::test::exiftoolValidation(*saved, "camera"), "OK\n");
   sheet->dismiss(false);
   driver_->runUntilIdle();
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestExiftool.h"
 #include "platform/graphics/TestImages.h"
 
 namespace mirvok {
@@ -190,6 +191,39 @@ TEST_F(ExportJPEGTest, MinimalRetryCarriesTheKeepLists) {
   EXPECT_TRUE(cameraInfoSurvived(minimal, *again));
   EXPECT_EQ(readBack(*again).at(cg::kImagePropertyDPIWidth).integer(), 300);
   EXPECT_FALSE(reencodeFromSource(minimal, fnd::dataFromString("no")));
+}
+
+// What the gallery (a library photo's metadata), the editor (none) and the camera (its capture
+// time) hand the export: each file meets the EXIF standard.
+TEST_F(ExportJPEGTest, EachKindOfExportPassesExiftoolsValidation) {
+  const PropertyDictionary captureTime = {
+      {cg::kImagePropertyTIFFDictionary,
+       PropertyDictionary{{cg::kImagePropertyTIFFDateTime, "2026:03:04 05:06:07"}}},
+      {cg::kImagePropertyExifDictionary,
+       PropertyDictionary{{cg::kImagePropertyExifDateTimeOriginal, "2026:03:04 05:06:07"},
+                          {cg::kImagePropertyExifDateTimeDigitized, "2026:03:04 05:06:07"},
+                          {cg::kImagePropertyExifOffsetTime, "+01:00"},
+                          {cg::kImagePropertyExifOffsetTimeOriginal, "+01:00"},
+                          {cg::kImagePropertyExifOffsetTimeDigitized, "+01:00"}}}};
+  const struct {
+    const char* name;
+    std::optional<PropertyDictionary> metadata;
+  } cases[] = {{"gallery", cameraMetadata()}, {"editor", std::nullopt}, {"camera", captureTime}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto data = jpegDataWithMetadata(picture(), c.metadata, "Edited with Mirvok app");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(cg::test::exiftoolValidation(*data, c.name), "OK\n");
+  }
+  const auto p = readBack(*jpegDataWithMetadata(picture(), captureTime, std::nullopt));
+  for (const char* key :
+       {cg::kImagePropertyExifDateTimeOriginal, cg::kImagePropertyExifOffsetTimeOriginal,
+        cg::kImagePropertyExifOffsetTimeDigitized}) {
+    SCOPED_TRACE(key);
+    const auto* value = at(p, cg::kImagePropertyExifDictionary, key);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, *at(captureTime, cg::kImagePropertyExifDictionary, key));
+  }
 }
 
 TEST_F(ExportJPEGTest, NoBitmapIsNoData) {

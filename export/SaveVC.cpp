@@ -454,7 +454,9 @@ void SaveVC::saveCameraPhoto(size_t index) {
   if (index >= cameraPhotos.size()) return photoSaveFinished(true, nullptr, nullptr);
   if (!album) album = CustomPhotoAlbum::shared();
   auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
-  album->save(cameraPhotos[index], std::nullopt, std::string(kExportDescription),
+  std::optional<cg::PropertyDictionary> metadata;
+  if (index < cameraPhotoMetadata.size()) metadata = cameraPhotoMetadata[index];
+  album->save(cameraPhotos[index], metadata, std::string(kExportDescription),
               [self, index](bool success, CustomPhotoAlbum::ErrorRef error) {
                 if (!success) return self->photoSaveFinished(false, std::move(error), nullptr);
                 self->saveCameraPhoto(index + 1);

@@ -9,6 +9,7 @@
 
 #include "export/ExportHosts.h"
 #include "export/SaveEditRowModel.h"
+#include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Switch.h"
@@ -53,6 +54,8 @@ class SaveVC : public ui::ViewController {
   // The camera's photos, in order: when set, the sheet exports these (the first to Stories)
   // and offers no preset.
   std::vector<std::shared_ptr<const ui::Image>> cameraPhotos;
+  // Each camera photo's metadata (its capture time), by index; a photo past the end has none.
+  std::vector<cg::PropertyDictionary> cameraPhotoMetadata;
   std::string presetName;
   // Free bytes on the device; the volume of the app's home unless set.
   std::function<std::optional<int64_t>()> freeSpace;

@@ -66,10 +66,22 @@ void NotificationsModel::decide(const svc::NotificationSettings& settings, bool 
       isOn = false;
       break;
     case NotificationSwitchEffect::askToTurnOff:
-      raiseAlert(PendingAlert::turnOff, kTurnOffTitle, kTurnOffMessage);
+      if (ui::Application::shared().usesDesktopOpener) {
+        // No system settings on the desktop: the switch itself turns them off.
+        center->setSwitchedOn(false);
+        isOn = false;
+      } else {
+        raiseAlert(PendingAlert::turnOff, kTurnOffTitle, kTurnOffMessage);
+      }
       break;
     case NotificationSwitchEffect::askToTurnOn:
-      raiseAlert(PendingAlert::turnOn, kTurnOnTitle, kTurnOnMessage);
+      if (ui::Application::shared().usesDesktopOpener) {
+        center->setSwitchedOn(true);
+        scheduleRemindersAfterPermission(center);
+        isOn = true;
+      } else {
+        raiseAlert(PendingAlert::turnOn, kTurnOnTitle, kTurnOnMessage);
+      }
       break;
     case NotificationSwitchEffect::requestPermission:
       requestPermission(center);

@@ -24,7 +24,8 @@ enum class NotificationSwitchEffect {
 NotificationSwitchEffect notificationSwitchEffect(svc::AuthorizationStatus status, bool newValue);
 
 // The notifications switch of the settings sheet: mirrors the permission, asks for it the first
-// time, and explains with an alert what only the system settings can change.
+// time, and explains with an alert what only the system settings can change; on the desktop,
+// which has no such settings, the switch turns them off and on itself.
 class NotificationsModel : public sui::ObservableObject {
  public:
   enum class PendingAlert { none, turnOff, turnOn };

@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
+#include "reminders/RetentionNotifications.h"
 #include "settings/PhotosAccessModel.h"
 
 namespace mirvok {
@@ -26,7 +27,8 @@ class NotificationsModelTest : public ::testing::Test {
   void TearDown() override { clear(); }
   static void clear() {
     const auto defaults = fnd::UserDefaults::standard();
-    for (const char* key : {kStatusKey, svc::UserNotificationCenter::kAnswerSetting, "notisRequested"})
+    for (const char* key : {kStatusKey, svc::UserNotificationCenter::kAnswerSetting,
+                            "notisRequested", "notificationsSwitchedOff"})
       defaults->removeObject(key);
     svc::UserNotificationCenter::current()->removeAllPendingNotificationRequests();
     ui::Application::shared().reset();
@@ -160,6 +162,35 @@ TEST_F(NotificationsModelTest, AllowedOffAsksToUseTheSystemSettings) {
   ui::Application::shared().becomeActive();
   run();
   EXPECT_FALSE(model.isOn.get());
+}
+
+// The desktop has no system settings: the switch turns the reminders off, and they stay off.
+TEST_F(NotificationsModelTest, OnTheDesktopTheSwitchTurnsRemindersOffAndOnItself) {
+  ui::Application::shared().usesDesktopOpener = true;
+  NotificationsModel model;
+  model.requestChange(true);
+  run();
+  ASSERT_TRUE(model.isOn.get());
+  ASSERT_GT(pending(), 0u);
+  model.requestChange(false);
+  run();
+  EXPECT_FALSE(model.isOn.get());
+  EXPECT_FALSE(model.showAlert.get());
+  EXPECT_EQ(pending(), 0u);
+  // What schedules reminders later (each activation) adds none while off.
+  const auto center = svc::UserNotificationCenter::current();
+  scheduleRemindersAfterPermission(center);
+  ui::Application::shared().enterBackground();
+  ui::Application::shared().becomeActive();
+  run();
+  EXPECT_EQ(pending(), 0u);
+  EXPECT_FALSE(model.isOn.get());
+  model.requestChange(true);
+  run();
+  EXPECT_TRUE(model.isOn.get());
+  EXPECT_FALSE(model.showAlert.get());
+  EXPECT_GT(pending(), 0u);
+  ui::Application::shared().usesDesktopOpener = false;
 }
 
 }  // namespace

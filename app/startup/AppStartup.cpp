@@ -50,10 +50,19 @@ void installDesktopNotifications() {
   center->setPresenter({});
   desktop.reset();
   if (const auto address = svc::DesktopNotifications::sessionBusAddress()) {
-    desktop = svc::DesktopNotifications::connect(*address, [](const std::string& identifier) {
-      ui::Host::raiseWindow();
-      svc::UserNotificationCenter::current()->respond(identifier);
-    });
+    // The desktop entry and icon that resources/desktop installs.
+    const std::string icon =
+        std::filesystem::absolute(fnd::Bundle::main().bundlePath() / "AppIcon.png").string();
+    desktop = svc::DesktopNotifications::connect(
+        *address,
+        [](const std::string& identifier) {
+          ui::Host::raiseWindow();
+          svc::UserNotificationCenter::current()->respond(identifier);
+        },
+        {"mirvok", icon},
+        [](const svc::Notification& refused) {
+          svc::UserNotificationCenter::current()->keepRefused(refused);
+        });
   } else {
     static const fnd::Logger logger("com.mirvok.app", "notifications");
     logger.notice("no session bus: notifications stay in the app");

@@ -1,9 +1,13 @@
 #include "platform/av/CaptureSession.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/av/internal/VideoDecoder.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 
@@ -14,6 +18,26 @@ extern "C" {
 namespace av {
 
 namespace {
+
+// When a photo was taken, in local time as EXIF writes it, with the zone's offset.
+cg::PropertyDictionary captureTimeProperties(fnd::Date date) {
+  const auto t = std::time_t(std::floor(date.timeIntervalSince1970()));
+  std::tm local{};
+  localtime_r(&t, &local);
+  char when[32], offset[8];
+  std::strftime(when, sizeof when, "%Y:%m:%d %H:%M:%S", &local);
+  const long minutes = local.tm_gmtoff / 60;
+  std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", minutes < 0 ? '-' : '+',
+                std::labs(minutes) / 60, std::labs(minutes) % 60);
+  return {{cg::kImagePropertyTIFFDictionary,
+           cg::PropertyDictionary{{cg::kImagePropertyTIFFDateTime, when}}},
+          {cg::kImagePropertyExifDictionary,
+           cg::PropertyDictionary{{cg::kImagePropertyExifDateTimeOriginal, when},
+                                  {cg::kImagePropertyExifDateTimeDigitized, when},
+                                  {cg::kImagePropertyExifOffsetTime, offset},
+                                  {cg::kImagePropertyExifOffsetTimeOriginal, offset},
+                                  {cg::kImagePropertyExifOffsetTimeDigitized, offset}}}};
+}
 
 // The sensor's landscape frame held upright: EXIF orientation 6 (rotate 90° clockwise).
 constexpr int kSensorOrientation = 6;
@@ -160,8 +184,9 @@ struct SessionEngine : std::enable_shared_from_this<SessionEngine> {
     ErrorRef error;
     std::shared_ptr<CapturePhoto> photo;
     auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
-    destination->addImage(frame.makeImage(),
-                          {{cg::kImagePropertyOrientation, cg::PropertyValue(kSensorOrientation)}});
+    auto properties = captureTimeProperties(fnd::Date(fnd::Clock::wallSeconds()));
+    properties[cg::kImagePropertyOrientation] = cg::PropertyValue(kSensorOrientation);
+    destination->addImage(frame.makeImage(), properties);
     if (destination->finalize()) {
       const CaptureFlashMode flash = device->hasFlash() ? r.settings.flashMode : CaptureFlashMode::off;
       photo = std::make_shared<CapturePhoto>(destination->data(), kSensorOrientation, flash);

@@ -48,6 +48,10 @@ inline constexpr const char* kImagePropertyTIFFResolutionUnit = "ResolutionUnit"
 // {Exif}
 inline constexpr const char* kImagePropertyExifDateTimeOriginal = "DateTimeOriginal";
 inline constexpr const char* kImagePropertyExifDateTimeDigitized = "DateTimeDigitized";
+// The UTC offsets ("+01:00") of DateTime, DateTimeOriginal and DateTimeDigitized.
+inline constexpr const char* kImagePropertyExifOffsetTime = "OffsetTime";
+inline constexpr const char* kImagePropertyExifOffsetTimeOriginal = "OffsetTimeOriginal";
+inline constexpr const char* kImagePropertyExifOffsetTimeDigitized = "OffsetTimeDigitized";
 inline constexpr const char* kImagePropertyExifLensMake = "LensMake";
 inline constexpr const char* kImagePropertyExifLensModel = "LensModel";
 inline constexpr const char* kImagePropertyExifFNumber = "FNumber";

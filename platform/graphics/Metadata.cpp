@@ -2,6 +2,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -426,6 +427,41 @@ Exiv2::ExifData buildExif(const PropertyDictionary& p, size_t width, size_t heig
   return ed;
 }
 
+// The tags every JPEG's EXIF must hold (version 2.32): the versions, the colour space (sRGB, or
+// uncalibrated when an ICC profile describes it), the component order, where chroma is sited, the
+// resolution (72 dpi unless given), and a GPS block's version.
+void addRequiredJpegExif(Exiv2::ExifData& ed, bool hasICCProfile) {
+  const auto bytes = [&](const char* key, const char* text) {
+    Exiv2::DataValue v(Exiv2::undefined);
+    if (v.read(text) == 0) putExif(ed, Exiv2::ExifKey(key), &v);
+  };
+  const auto uint16 = [&](const char* key, uint16_t value) {
+    Exiv2::UShortValue v;
+    v.value_.push_back(value);
+    putExif(ed, Exiv2::ExifKey(key), &v);
+  };
+  bytes("Exif.Photo.ExifVersion", "48 50 51 50");
+  bytes("Exif.Photo.FlashpixVersion", "48 49 48 48");
+  bytes("Exif.Photo.ComponentsConfiguration", "1 2 3 0");
+  uint16("Exif.Photo.ColorSpace", hasICCProfile ? 0xFFFF : 1);
+  uint16("Exif.Image.YCbCrPositioning", 1);
+  const bool gps = std::any_of(
+      ed.begin(), ed.end(), [](const Exiv2::Exifdatum& d) { return d.groupName() == "GPSInfo"; });
+  if (gps && ed.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID")) == ed.end()) {
+    Exiv2::DataValue version(Exiv2::unsignedByte);
+    if (version.read("2 3 0 0") == 0)
+      putExif(ed, Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID"), &version);
+  }
+  if (ed.findKey(Exiv2::ExifKey("Exif.Image.XResolution")) == ed.end() ||
+      ed.findKey(Exiv2::ExifKey("Exif.Image.YResolution")) == ed.end()) {
+    Exiv2::URationalValue dpi;
+    dpi.value_.push_back({72, 1});
+    putExif(ed, Exiv2::ExifKey("Exif.Image.XResolution"), &dpi);
+    putExif(ed, Exiv2::ExifKey("Exif.Image.YResolution"), &dpi);
+    uint16("Exif.Image.ResolutionUnit", 2);
+  }
+}
+
 Exiv2::IptcData buildIptc(const PropertyDictionary& p) {
   Exiv2::IptcData id;
   const PropertyDictionary* iptc = dictionaryValue(p, kImagePropertyIPTCDictionary);
@@ -543,6 +579,10 @@ void writeFile(std::vector<uint8_t>& file, const PropertyDictionary& p, size_t w
     if (ed.empty() && id.empty() && xd.empty()) return;
     Exiv2::Image::AutoPtr img = Exiv2::ImageFactory::open(file.data(), long(file.size()));
     if (!img.get()) throw ImageIOError("metadata: cannot open the encoded file");
+    if (img->imageType() == Exiv2::ImageType::jpeg && !ed.empty()) {
+      img->readMetadata();  // for its ICC profile
+      addRequiredJpegExif(ed, img->iccProfileDefined());
+    }
     img->setExifData(ed);
     if (img->supportsMetadata(Exiv2::mdIptc)) img->setIptcData(id);
     img->setXmpData(xd);

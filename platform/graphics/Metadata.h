@@ -24,7 +24,9 @@ std::vector<uint8_t> embeddedThumbnail(const uint8_t* data, size_t size);
 bool hasWritableMetadata(const PropertyDictionary& properties);
 
 // Writes the metadata of `properties` into an encoded JPEG or PNG (in place). Values of a
-// wrong type or unknown keys are skipped. `width` and `height` fill PixelX/YDimension.
+// wrong type or unknown keys are skipped. `width` and `height` fill PixelX/YDimension. A JPEG's
+// EXIF also gets the tags the standard requires (ExifVersion 0232, FlashpixVersion, ColorSpace
+// after its ICC profile, ComponentsConfiguration, YCbCrPositioning, the resolution).
 // Throws ImageIOError when exiv2 cannot rewrite the file.
 void writeFile(std::vector<uint8_t>& file, const PropertyDictionary& properties, size_t width,
                size_t height);

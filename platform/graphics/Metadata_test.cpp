@@ -8,6 +8,7 @@
 
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestExiftool.h"
 #include "platform/graphics/TestImages.h"
 
 using namespace cg;
@@ -177,6 +178,41 @@ TEST(Metadata, ExiftoolReadsWhatWeWrite) {
       "Kameron\nK-7 Mark II\n35mm f/1.4\n2.8\n0.008\n400\n59.3293\n18.0686\n"
       "Edited with Mirvok app\nfilm, street\nEdited with Mirvok app\nÅsa Öberg\n1\n";
   EXPECT_EQ(out, expected);
+}
+
+// exiftool's check of the EXIF standard finds nothing missing, for sRGB and for a wide gamut
+// (whose ICC profile the EXIF colour space defers to).
+TEST(Metadata, WrittenJPEGsPassExiftoolsValidation) {
+  if (!haveExiftool()) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+  const auto gradient = test::gradient(24, 16);
+  const struct {
+    const char* name;
+    ImageRef image;
+    PropertyDictionary props;
+    const char* colorSpace;
+  } cases[] = {
+      {"camera.jpg", gradient, cameraMetadata(), "1"},
+      {"exif-only.jpg",
+       gradient,
+       {{kImagePropertyExifDictionary, PropertyDictionary{{"UserComment", "x"}}}},
+       "1"},
+      {"p3.jpg", gradient->converted(gradient->format(), ColorSpace::displayP3()), cameraMetadata(),
+       "65535"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.image);
+    auto dest = ImageDestination::createWithData("public.jpeg", 1);
+    dest->addImage(c.image, c.props);
+    ASSERT_TRUE(dest->finalize()) << dest->errorMessage();
+    const std::string path = temp(c.name);
+    writeFileAtomically(path, dest->data());
+    EXPECT_EQ(test::exiftoolValidation(dest->data(), c.name), "OK\n");
+    EXPECT_EQ(run("exiftool -s -s -s -n -ExifVersion -FlashpixVersion -ColorSpace "
+                  "-ComponentsConfiguration -YCbCrPositioning '" +
+                  path + "'"),
+              std::string("0232\n0100\n") + c.colorSpace + "\n1 2 3 0\n1\n");
+  }
 }
 
 TEST(Metadata, AWrittenResolutionReplacesTheSources) {

@@ -46,11 +46,26 @@ bool appendStrings(DBusMessageIter& args, const std::vector<std::string>& string
   return dbus_message_iter_close_container(&args, &array);
 }
 
+// Appends the hint `name` with a string value to an a{sv} being built.
+bool appendStringHint(DBusMessageIter& hints, const char* name, const std::string& value) {
+  DBusMessageIter entry, variant;
+  const char* c = value.c_str();
+  return dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry) &&
+         dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name) &&
+         dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant) &&
+         dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &c) &&
+         dbus_message_iter_close_container(&entry, &variant) &&
+         dbus_message_iter_close_container(&hints, &entry);
+}
+
 }  // namespace
 
 struct DesktopNotifications::Bus {
   DBusConnection* connection = nullptr;
   ClickHandler onClick;
+  AppIdentity identity;
+  RefusalHandler onRefusal;
+  std::atomic<bool> gone{false};
   std::mutex mutex;
   std::deque<Notification> outbox;
   std::atomic<bool> stopping{false};
@@ -75,40 +90,57 @@ struct DesktopNotifications::Bus {
         std::lock_guard lock(mutex);
         batch.swap(outbox);
       }
-      for (const auto& n : batch) notify(n);
+      for (const auto& n : batch)
+        if (!notify(n)) refuse(n);
       if (!dbus_connection_read_write_dispatch(connection, kPollMs)) {
         logger().error("the session bus went away: notifications stay in the app");
+        std::deque<Notification> left;
+        {
+          std::lock_guard lock(mutex);
+          gone = true;
+          left.swap(outbox);
+        }
+        for (const auto& n : left) refuse(n);
         return;
       }
     }
   }
 
-  void notify(const Notification& n) {
+  void refuse(const Notification& n) {
+    if (onRefusal) fnd::DispatchQueue::main()->async([onRefusal = onRefusal, n] { onRefusal(n); });
+  }
+
+  // True when the service took the notification.
+  bool notify(const Notification& n) {
     DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "Notify");
-    if (!call) return;
+    if (!call) return false;
     const std::string& id = n.request.identifier;
     const auto shown = shownIds.find(id);
     const std::uint32_t replaces = shown == shownIds.end() ? 0 : shown->second;
     const char* app = kAppName;
-    const char* icon = "";
+    const char* icon = identity.icon.c_str();
     const char* summary = n.request.content.title.c_str();
     const char* body = n.request.content.body.c_str();
     const std::int32_t expire = -1;
     DBusMessageIter args, hints;
     dbus_message_iter_init_append(call, &args);
-    const bool built = dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body) &&
-                       appendStrings(args, {"default", "Open"}) &&
-                       dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
-                       dbus_message_iter_close_container(&args, &hints) &&
-                       dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
+    const bool built =
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body) &&
+        appendStrings(args, {"default", "Open"}) &&
+        dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
+        (identity.desktopEntry.empty() ||
+         appendStringHint(hints, "desktop-entry", identity.desktopEntry)) &&
+        (identity.icon.empty() || appendStringHint(hints, "image-path", identity.icon)) &&
+        dbus_message_iter_close_container(&args, &hints) &&
+        dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
     if (!built) {
       dbus_message_unref(call);
       logger().error("cannot build the desktop notification for \"" + id + "\"");
-      return;
+      return false;
     }
     ErrorGuard error;
     DBusMessage* reply =
@@ -116,7 +148,7 @@ struct DesktopNotifications::Bus {
     dbus_message_unref(call);
     if (!reply) {
       logger().error("the desktop did not take the notification \"" + id + "\": " + error.text());
-      return;
+      return false;
     }
     std::uint32_t shownId = 0;
     if (dbus_message_get_args(reply, &error.error, DBUS_TYPE_UINT32, &shownId, DBUS_TYPE_INVALID)) {
@@ -127,6 +159,7 @@ struct DesktopNotifications::Bus {
       logger().error("the desktop's answer to a notification is unreadable: " + error.text());
     }
     dbus_message_unref(reply);
+    return true;
   }
 
   // Signals of the notification service: a click, or a notification gone.
@@ -171,11 +204,15 @@ std::optional<std::string> DesktopNotifications::sessionBusAddress() {
 }
 
 std::unique_ptr<DesktopNotifications> DesktopNotifications::connect(const std::string& address,
-                                                                    ClickHandler onClick) {
+                                                                    ClickHandler onClick,
+                                                                    AppIdentity identity,
+                                                                    RefusalHandler onRefusal) {
   static const bool threads = dbus_threads_init_default();
   (void)threads;
   auto bus = std::make_unique<Bus>();
   bus->onClick = std::move(onClick);
+  bus->identity = std::move(identity);
+  bus->onRefusal = std::move(onRefusal);
   ErrorGuard error;
   bus->connection = dbus_connection_open_private(address.c_str(), &error.error);
   if (!bus->connection) {
@@ -207,8 +244,14 @@ DesktopNotifications::DesktopNotifications(std::unique_ptr<Bus> bus) : bus_(std:
 DesktopNotifications::~DesktopNotifications() = default;
 
 void DesktopNotifications::show(const Notification& notification) {
-  std::lock_guard lock(bus_->mutex);
-  bus_->outbox.push_back(notification);
+  {
+    std::lock_guard lock(bus_->mutex);
+    if (!bus_->gone) {
+      bus_->outbox.push_back(notification);
+      return;
+    }
+  }
+  bus_->refuse(notification);
 }
 
 }  // namespace svc

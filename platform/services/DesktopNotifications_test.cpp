@@ -32,7 +32,8 @@ class DesktopNotificationsTest : public ::testing::Test {
   testing::NotificationServer server_{bus_.address()};
   std::vector<std::string> clicked_;
   std::unique_ptr<DesktopNotifications> desktop_ = DesktopNotifications::connect(
-      bus_.address(), [this](const std::string& identifier) { clicked_.push_back(identifier); });
+      bus_.address(), [this](const std::string& identifier) { clicked_.push_back(identifier); },
+      {"mirvok", "/opt/mirvok/AppIcon.png"});
   std::shared_ptr<UserNotificationCenter> center_ = std::make_shared<UserNotificationCenter>();
 };
 
@@ -47,6 +48,7 @@ TEST_F(DesktopNotificationsTest, ADueRequestShowsOnTheDesktopAndItsClickComesBac
   ASSERT_TRUE(waitFor([&] { return server_.shown().size() == 1; }));
   const auto shown = server_.shown().front();
   EXPECT_EQ(shown.appName, "mirvok");
+  EXPECT_EQ(shown.icon, "/opt/mirvok/AppIcon.png");
   EXPECT_EQ(shown.summary, "Need a little inspiration?");
   EXPECT_EQ(shown.body, "Find your look.");
   EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open"}));
@@ -68,6 +70,21 @@ TEST_F(DesktopNotificationsTest, TheSameRequestShownAgainReplacesItsNotification
   EXPECT_EQ(shown[0].replaces, 0u);
   EXPECT_EQ(shown[1].replaces, shown[0].id);
   EXPECT_EQ(shown[1].summary, "Title 1");
+}
+
+// A bus without a notification service: what is shown comes back as refused.
+TEST(DesktopNotifications, WithoutAServiceANotificationIsRefused) {
+  fnd::TemporaryContainer container;
+  testing::PrivateBus bus;
+  std::vector<std::string> refused;
+  auto desktop = DesktopNotifications::connect(bus.address(), {}, {}, [&](const Notification& n) {
+    refused.push_back(n.request.identifier);
+  });
+  ASSERT_TRUE(desktop);
+  fnd::LogCapture log;
+  desktop->show({{"nobody-listens", {"Title", "Body", false, {}}}, fnd::Date(0)});
+  ASSERT_TRUE(waitFor([&] { return !refused.empty(); }));
+  EXPECT_EQ(refused, std::vector<std::string>{"nobody-listens"});
 }
 
 TEST(DesktopNotifications, WithoutABusTheAppGoesOnAndSaysSo) {

@@ -15,6 +15,7 @@ namespace svc {
 namespace {
 
 constexpr const char* kStatusKey = "notificationAuthorizationStatus";
+constexpr const char* kSwitchedOffKey = "notificationsSwitchedOff";
 constexpr std::int64_t kDay = 86400;
 constexpr int kSearchDays = 3660;
 
@@ -107,10 +108,11 @@ DateComponents decodeComponents(const fnd::Json& j) {
   return c;
 }
 
-fnd::Json encodeRequest(const NotificationRequest& r, fnd::Date fireDate) {
+fnd::Json encodeRequest(const NotificationRequest& r, fnd::Date fireDate, bool refused) {
   fnd::Json j = {{"identifier", r.identifier},     {"title", r.content.title},
                  {"body", r.content.body},         {"defaultSound", r.content.defaultSound},
                  {"userInfo", r.content.userInfo}, {"fireDate", fireDate.timeIntervalSince1970()}};
+  if (refused) j["refused"] = true;
   if (const auto* interval = std::get_if<TimeIntervalTrigger>(&r.trigger)) {
     j["trigger"] = {{"interval", interval->timeInterval}, {"repeats", interval->repeats}};
   } else if (const auto* calendar = std::get_if<CalendarTrigger>(&r.trigger)) {
@@ -248,6 +250,7 @@ void UserNotificationCenter::add(NotificationRequest request,
   } else {
     fireDate = now;
   }
+  if (refusal.empty() && isSwitchedOff()) refusal = "notifications are switched off";
   std::optional<fnd::Error> error;
   std::vector<Pending> loaded;
   if (!refusal.empty()) {
@@ -290,6 +293,7 @@ void UserNotificationCenter::fire(const std::string& identifier, std::uint64_t g
       delivered = Notification{p.request, p.fireDate};
       delivered_.push_back(*delivered);
       delegate = delegate_.lock();
+      if (p.refusedBefore) retried_.insert(identifier);
     }
     // A repeating request that was due while the app was closed fires once, then at its next
     // time after now.
@@ -360,7 +364,7 @@ std::vector<UserNotificationCenter::Pending> UserNotificationCenter::loadLocked(
         auto [request, fireDate] = decodeRequest(entry);
         if (pending_.count(request.identifier)) continue;  // added in this run before
         const std::string id = request.identifier;
-        Pending p{std::move(request), fireDate, nextGeneration_++};
+        Pending p{std::move(request), fireDate, nextGeneration_++, entry.value("refused", false)};
         loaded.push_back(p);
         pending_.emplace(id, std::move(p));
       } catch (const std::exception& e) {
@@ -381,7 +385,8 @@ std::vector<UserNotificationCenter::Pending> UserNotificationCenter::loadLocked(
 
 void UserNotificationCenter::saveLocked() const {
   fnd::Json all = fnd::Json::array();
-  for (const auto& [id, p] : pending_) all.push_back(encodeRequest(p.request, p.fireDate));
+  for (const auto& [id, p] : pending_)
+    all.push_back(encodeRequest(p.request, p.fireDate, p.refusedBefore));
   try {
     const auto file = storedFile();
     std::filesystem::create_directories(file.parent_path());
@@ -426,6 +431,44 @@ void UserNotificationCenter::removeAllPendingNotificationRequests() {
   loadLocked();
   pending_.clear();
   saveLocked();
+}
+
+void UserNotificationCenter::setSwitchedOn(bool on) {
+  const auto defaults = fnd::UserDefaults::standard();
+  if (on) {
+    defaults->removeObject(kSwitchedOffKey);
+    defaults->set(kStatusKey, statusName(AuthorizationStatus::authorized));
+    return;
+  }
+  defaults->set(kSwitchedOffKey, true);
+  defaults->set(kStatusKey, statusName(AuthorizationStatus::denied));
+  removeAllPendingNotificationRequests();
+  logger().info("notifications switched off: every pending request removed");
+}
+
+void UserNotificationCenter::keepRefused(const Notification& notification) {
+  const std::string& id = notification.request.identifier;
+  std::vector<Pending> loaded;
+  {
+    std::lock_guard lock(mutex_);
+    loaded = loadLocked();
+    if (retried_.erase(id)) {
+      logger().error("the desktop refused the notification \"" + id + "\" again: dropped");
+    } else if (pending_.count(id)) {
+      logger().notice("the desktop refused the notification \"" + id +
+                      "\"; its request comes again at its next time");
+    } else {
+      pending_[id] = {notification.request, notification.date, nextGeneration_++, true};
+      saveLocked();
+      logger().notice("the desktop refused the notification \"" + id +
+                      "\": kept for the next start");
+    }
+  }
+  scheduleAll(loaded);
+}
+
+bool UserNotificationCenter::isSwitchedOff() const {
+  return fnd::UserDefaults::standard()->boolean(kSwitchedOffKey);
 }
 
 std::vector<Notification> UserNotificationCenter::deliveredNotifications() const {

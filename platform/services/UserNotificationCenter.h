@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -108,6 +109,14 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void removePendingNotificationRequests(const std::vector<std::string>& identifiers);
   void removeAllPendingNotificationRequests();
   std::vector<Notification> deliveredNotifications() const;
+  // The desktop's own switch, as it has no system settings page: off removes every pending
+  // request, reports the permission denied and refuses new requests until it is switched on,
+  // which authorizes.
+  void setSwitchedOn(bool on);
+  bool isSwitchedOff() const;
+  // The desktop did not take `notification`: it is kept, and delivered again at the next start;
+  // refused once more, it is dropped with a log line. A repeating request's next time stands.
+  void keepRefused(const Notification& notification);
   // The user taps the delivered notification `identifier`: the delegate's didReceive runs.
   void respond(const std::string& identifier, std::function<void()> completion = {});
 
@@ -126,6 +135,7 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
     NotificationRequest request;
     fnd::Date fireDate;
     std::uint64_t generation = 0;
+    bool refusedBefore = false;  // the desktop refused it in an earlier run
   };
   AuthorizationStatus status() const;
   void schedule(const std::string& identifier, std::uint64_t generation, fnd::Date fireDate);
@@ -143,6 +153,7 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   bool loaded_ = false;
   std::map<std::string, Pending> pending_;
   std::vector<Notification> delivered_;
+  std::set<std::string> retried_;  // delivered again after a refusal, in this run
   std::uint64_t nextGeneration_ = 1;
 };
 

@@ -218,6 +218,37 @@ TEST_F(NotificationCenterTest, PendingRequestsOutliveTheRunAndThoseDueMeanwhileC
   EXPECT_EQ(shown[1].request.identifier, "later");
 }
 
+// The desktop refuses a delivery: kept and delivered at the next start; refused then too, it is
+// dropped with a log line.
+TEST_F(NotificationCenterTest, ARefusedNotificationIsTriedOnceMoreAtTheNextStart) {
+  grant();
+  center_ = std::make_shared<UserNotificationCenter>();
+  std::vector<Notification> shown;
+  const auto start = [&] {
+    center_ = std::make_shared<UserNotificationCenter>();  // the app starts again
+    center_->setPresenter([&](const Notification& n) { shown.push_back(n); });
+    center_->restorePending();
+    fnd::RunLoop::main().runUntilIdle();
+  };
+  center_->setPresenter([&](const Notification& n) { shown.push_back(n); });
+  ASSERT_FALSE(add({"refused", {"Title", "Body", false, {{"url", "https://mirvok.example"}}}}));
+  ASSERT_EQ(shown.size(), 1u);
+  center_->keepRefused(shown.back());
+  EXPECT_EQ(pendingCount(), 1u);
+
+  start();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.back().request.content.title, "Title");
+  EXPECT_EQ(shown.back().request.content.userInfo.at("url"), "https://mirvok.example");
+  EXPECT_EQ(pendingCount(), 0u);
+  fnd::LogCapture log;
+  center_->keepRefused(shown.back());
+  EXPECT_EQ(log.records().size(), 1u);
+  EXPECT_EQ(pendingCount(), 0u);
+  start();
+  EXPECT_EQ(shown.size(), 2u);
+}
+
 TEST_F(NotificationCenterTest, UnreadableKeptRequestsAreSetAsideAndTheRestStillRead) {
   grant();
   const auto file = fnd::Container::applicationSupport() / "Notifications" / "pending.json";

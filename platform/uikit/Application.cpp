@@ -3,6 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <thread>
+
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -11,6 +14,25 @@
 extern char** environ;
 
 namespace ui {
+namespace {
+
+// Starts `argv` with the app's environment; a thread of its own waits for it, so no exited child
+// is left behind. False when it could not be started.
+bool spawnReaped(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  std::thread([pid] {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace
 
 Application& Application::shared() {
   static Application app;
@@ -106,21 +128,17 @@ void Application::open(const std::string& url, std::function<void(bool)> complet
   const bool desktop = u && u->scheme() &&
                        (*u->scheme() == "http" || *u->scheme() == "https" || *u->scheme() == "mailto");
   bool handed = ok;
-  if (ok && desktop && usesDesktopOpener) {
-    // The URL is one argument of xdg-open: no shell sees it.
-    const std::vector<std::string> argv = {"xdg-open", url};
-    if (desktopSpawner) {
-      handed = desktopSpawner(argv);
+  if (ok && usesDesktopOpener) {
+    if (desktop) {
+      // The URL is one argument of xdg-open: no shell sees it.
+      const std::vector<std::string> argv = {"xdg-open", url};
+      handed = desktopSpawner ? desktopSpawner(argv) : spawnReaped(argv);
+      if (!handed) logger.error("no desktop opener for " + u->scheme().value_or("") + " URL");
     } else {
-      pid_t pid;
-      const char* args[] = {argv[0].c_str(), argv[1].c_str(), nullptr};
-      handed = posix_spawnp(&pid, args[0], nullptr, nullptr, const_cast<char**>(args), environ) == 0;
-      if (handed) {
-        int status;
-        waitpid(pid, &status, WNOHANG);
-      }
+      // The desktop has no page for the app's own schemes (its settings, say): nothing opened.
+      handed = false;
+      logger.notice("nothing on the desktop opens " + url);
     }
-    if (!handed) logger.error("no desktop opener for " + u->scheme().value_or("") + " URL");
   }
   if (completion) completion(handed);
 }

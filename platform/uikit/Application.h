@@ -73,7 +73,8 @@ class Application {
   std::shared_ptr<Window> keyWindow() const;
 
   // Opening a URL is recorded; http(s) and mailto go to the desktop's opener when that is
-  // enabled, as one argument of its command line (no shell).
+  // enabled, as one argument of its command line (no shell), and the opener is waited for. With
+  // the desktop's opener, other schemes (the app's settings page) open nothing and complete false.
   void open(const std::string& url, std::function<void(bool)> completion = {});
   bool canOpenURL(const std::string& url) const;
   const std::vector<std::string>& openedURLs() const { return opened_; }

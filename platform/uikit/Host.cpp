@@ -13,14 +13,19 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PixelFormat.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Timing.h"
+#include "platform/uikit/XDensity.h"
 
 namespace ui {
 namespace {
@@ -48,6 +53,7 @@ struct SdlWindow {
   int textureWidth = 0, textureHeight = 0;
   double scale = 1;          // pixels per point
   double unitsPerPoint = 1;  // the window's coordinates (mouse) per point
+  bool exposed = true;       // the desktop showed the window again: present once more
   ~SdlWindow() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -63,6 +69,26 @@ std::unique_ptr<SdlWindow>& openedWindow() {
 }
 bool gDisplayOpened = false;
 
+// The bundle's app icon on the window; the desktop's generic one when it cannot be read.
+void setWindowIcon(SDL_Window* window) {
+  const std::string path = (std::filesystem::path(bundleDir()) / "AppIcon.png").string();
+  const auto source = cg::ImageSource::createWithURL(path);
+  const auto image = source ? source->createImage(0) : nullptr;
+  const auto rgba =
+      image ? image->converted(cg::PixelFormat::rgba8(cg::AlphaInfo::Last), cg::ColorSpace::sRGB())
+            : nullptr;
+  if (!rgba) {
+    logger().notice("no app icon at " + path + ": the window has the desktop's");
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(rgba->bytes()), int(rgba->width()), int(rgba->height()), 32,
+      int(rgba->bytesPerRow()), SDL_PIXELFORMAT_ABGR8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> setting) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -77,36 +103,64 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
     return nullptr;
   }
   auto w = std::make_unique<SdlWindow>();
-  w->window =
+  // A hidden window of the size in points tells the display it would open on and whether the
+  // desktop draws more pixels than window units (a desktop that scales windows itself).
+  SDL_Window* probe =
       SDL_CreateWindow("mirvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(points.width),
-                       int(points.height), SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
-  if (w->window && !w->renderer)
-    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->window || !w->renderer) {
+                       int(points.height), SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!probe) {
     logger().error(std::string("cannot open the window: ") + SDL_GetError());
     return nullptr;
   }
-  // A desktop that scales windows itself draws more pixels than window units.
   int pixelWidth = 0, pixelHeight = 0;
-  SDL_GetRendererOutputSize(w->renderer, &pixelWidth, &pixelHeight);
-  const double desktopFactor = std::max(1.0, pixelWidth / points.width);
-  if (setting) {
-    w->scale = *setting;
-  } else {
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(w->window));
-    float dpi = 0;
-    if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0) dpi = 0;
-    double fitting = 3;
-    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.h > 0)
-      fitting = desktopFactor * std::min(usable.w / points.width, usable.h / points.height);
-    w->scale = Host::displayScale(desktopFactor, dpi, fitting);
+  SDL_GetWindowSizeInPixels(probe, &pixelWidth, &pixelHeight);
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(probe));
+  SDL_DestroyWindow(probe);
+  Host::ScaleHints hints = Host::environmentHints(setting);
+  hints.desktopFactor = std::max(1.0, pixelWidth / points.width);
+  const XDensity x = readXDensity();
+  hints.xftDpi = x.xftDpi;
+  if (float dpi = 0; SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) == 0 && dpi > 0)
+    hints.displayDpi = dpi;
+  else
+    hints.displayDpi = x.coreDpi;
+  const double wanted = Host::preferredScale(hints);
+  w->scale = wanted;
+  SDL_Rect area{};
+  const bool knownArea =
+      SDL_GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0;
+  if (knownArea) {
+    const cg::Size units{points.width / hints.desktopFactor, points.height / hints.desktopFactor};
+    w->scale = Host::fittingScale(wanted, units, {double(area.w), double(area.h)});
+    if (w->scale != wanted)
+      logger().notice("a window at " + fnd::description(wanted) +
+                      " pixels per point is larger than the " + std::to_string(area.w) + " × " +
+                      std::to_string(area.h) + " work area: drawing at " +
+                      fnd::description(w->scale));
   }
-  w->unitsPerPoint = w->scale / desktopFactor;
-  if (w->unitsPerPoint != 1)
-    SDL_SetWindowSize(w->window, int(std::lround(points.width * w->unitsPerPoint)),
-                      int(std::lround(points.height * w->unitsPerPoint)));
-  logger().info("drawing at " + std::to_string(w->scale) + " pixels per point");
+  w->unitsPerPoint = w->scale / hints.desktopFactor;
+  // Made at its final size and place, centred in the work area; shown once it can be drawn.
+  const int width = int(std::lround(points.width * w->unitsPerPoint));
+  const int height = int(std::lround(points.height * w->unitsPerPoint));
+  const int left = knownArea ? area.x + std::max(0, (area.w - width) / 2)
+                             : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const int top = knownArea ? area.y + std::max(0, (area.h - height) / 2)
+                            : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  w->window = SDL_CreateWindow("mirvok", left, top, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w->window) {
+    logger().error(std::string("cannot open the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  setWindowIcon(w->window);
+  w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer) {
+    logger().error(std::string("cannot open the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_ShowWindow(w->window);
+  logger().info("drawing at " + fnd::description(w->scale) + " pixels per point");
   SDL_StartTextInput();
   return w;
 }
@@ -148,7 +202,7 @@ void wheel(Window& window, cg::Point at, double dx, double dy, bool zoom) {
   }
 }
 
-bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
+bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
   const auto at = [&](double x, double y) {
     return cg::Point{x / sdl.unitsPerPoint, y / sdl.unitsPerPoint};
   };
@@ -163,7 +217,27 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
         gStop = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) gStop = true;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            gStop = true;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            Host::windowMinimized(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            Host::windowMinimized(false);
+            sdl.exposed = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            sdl.exposed = true;
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -186,12 +260,6 @@ bool handleEvents(const SdlWindow& sdl, Window& window, cg::Point& pointer) {
         break;
       case SDL_TEXTINPUT:
         window.handleText(e.text.text);
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-          Host::windowMinimized(true);
-        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
-          Host::windowMinimized(false);
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0)
@@ -250,10 +318,52 @@ std::optional<double> Host::parseScale(const std::string& text) {
   return value;
 }
 
-double Host::displayScale(double desktopFactor, double dpi, double fitting) {
-  double scale = desktopFactor > 1 ? desktopFactor : std::round(dpi / 96 * 2) / 2;
-  scale = std::min({scale, 3.0, fitting});
-  return std::max(scale, 1.0);
+namespace {
+// A scale text of the environment (GDK_SCALE, QT_SCALE_FACTOR); none unless a positive number.
+std::optional<double> scaleText(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end || !std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+}  // namespace
+
+Host::ScaleHints Host::environmentHints(std::optional<double> setting) {
+  ScaleHints hints;
+  hints.setting = setting;
+  hints.gdkScale = environment("GDK_SCALE");
+  hints.qtScaleFactor = environment("QT_SCALE_FACTOR");
+  return hints;
+}
+
+double Host::preferredScale(const ScaleHints& hints) {
+  double scale = 1;
+  if (hints.desktopFactor > 1)
+    scale = hints.desktopFactor;
+  else if (hints.setting)
+    scale = *hints.setting;
+  else if (const auto gdk = scaleText(hints.gdkScale))
+    scale = *gdk;
+  else if (const auto qt = scaleText(hints.qtScaleFactor))
+    scale = *qt;
+  else if (hints.xftDpi > 0)
+    scale = hints.xftDpi / 96;
+  else if (hints.displayDpi > 0)
+    scale = hints.displayDpi / 96;
+  return std::clamp(std::round(scale * 2) / 2, 1.0, 3.0);
+}
+
+double Host::fittingScale(double scale, cg::Size points, cg::Size workArea) {
+  double s = std::floor(scale * 2) / 2;
+  while (s > 1 && (points.width * s > workArea.width || points.height * s > workArea.height))
+    s -= 0.5;
+  return std::max(s, 1.0);
 }
 
 void Host::openDisplay(const Options& options) {
@@ -347,8 +457,9 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
     const double now = fnd::Clock::now();
     const bool animating = Layer::anyAnimating(timing::now());
     if (events || ran || layout || animating) lastBusy = now;
-    if (sdl && (animating || Layer::changeCount() != shown)) {
+    if (sdl && (animating || Layer::changeCount() != shown || sdl->exposed)) {
       shown = Layer::changeCount();
+      sdl->exposed = false;
       present(*sdl, *window);
     }
     if (!options.screenshotPath.empty() && now - lastBusy >= options.idleSeconds) {

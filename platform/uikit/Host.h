@@ -4,13 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/Geometry.h"
 #include "platform/uikit/Window.h"
 
 namespace ui {
 
 // The window host: shows the key window in an SDL2 window the size of the screen in points
-// (mouse as touch, wheel as scroll, keys as text), drawn at the display's pixels per point, and
-// redraws it when the tree changes, or runs it with no window. Runs the main loop until stop().
+// (mouse as touch, wheel as scroll, keys as text), drawn at the desktop's pixels per point,
+// centred on its display and inside its work area, with the bundle's app icon; redraws it when
+// the tree changes and when the desktop shows it again (exposed, resized, restored), or runs it
+// with no window. Runs the main loop until stop().
 class Host {
  public:
   struct Options {
@@ -27,10 +30,25 @@ class Host {
   static Options parseArguments(int argc, const char* const* argv);
   // A MIRVOK_SCALE value: a number from 1 to 3 (1, 1.5, 2); none, with a log line, otherwise.
   static std::optional<double> parseScale(const std::string& text);
-  // The display's pixels per point: the factor the desktop already draws windows at when it
-  // does (`desktopFactor` over 1), else its dots per inch over 96 to the nearest half; never
-  // under 1, nor over 3 or `fitting` (the most at which the window fits the display).
-  static double displayScale(double desktopFactor, double dpi, double fitting);
+  // What the desktop says of its scale, strongest first.
+  struct ScaleHints {
+    std::optional<double> setting;  // MIRVOK_SCALE
+    std::string gdkScale;           // GDK_SCALE
+    std::string qtScaleFactor;      // QT_SCALE_FACTOR
+    double xftDpi = 0;              // Xft.dpi of the X resources
+    double displayDpi = 0;          // the display's (SDL's, else the core X server's)
+    // Pixels the desktop already draws per window unit; over 1 it is the scale.
+    double desktopFactor = 1;
+  };
+  // The hints the desktop gives: MIRVOK_SCALE (when `setting` holds it), GDK_SCALE and
+  // QT_SCALE_FACTOR from the environment; the densities are the caller's.
+  static ScaleHints environmentHints(std::optional<double> setting);
+  // Pixels per point: the first hint given (the setting, GDK_SCALE, QT_SCALE_FACTOR, Xft.dpi
+  // over 96, the display's DPI over 96), to the nearest half, from 1 to 3.
+  static double preferredScale(const ScaleHints& hints);
+  // The largest half not over `scale` at which `points` (in window units at 1) fit in
+  // `workArea`; never under 1.
+  static double fittingScale(double scale, cg::Size points, cg::Size workArea);
   // Opens the window (unless headless, or there is no display) and sets the main screen's
   // scale: the option's when given, else the display's. Call before makeWindow and the app's
   // launch, as the app sizes its pictures by the screen's scale; run() opens it otherwise.

@@ -14,6 +14,7 @@
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/uikit/XDensity.h"
 #include "platform/uikit/testdata/HostQuit.h"
 
 namespace ui {
@@ -92,20 +93,63 @@ TEST(HostTest, TheScaleSettingTakesOneToThree) {
   EXPECT_EQ(Host::parseArguments(1, argv).scale, std::nullopt);
 }
 
-TEST(HostTest, TheDisplaysScaleFollowsTheDesktopOrItsDensity) {
+TEST(HostTest, TheScaleIsTheDesktopsFirstHintToTheNearestHalf) {
+  using Hints = Host::ScaleHints;
+  const auto hints = [](auto change) {
+    Hints h;
+    change(h);
+    return h;
+  };
   struct Case {
     const char* name;
-    double desktopFactor, dpi, fitting, scale;
+    Hints hints;
+    double scale;
   };
-  for (const Case c :
-       {Case{"an ordinary screen", 1, 96, 3, 1}, Case{"no density known", 1, 0, 3, 1},
-        Case{"a dense screen", 1, 192, 3, 2}, Case{"between", 1, 144, 3, 1.5},
-        Case{"the desktop scales already", 2, 96, 4, 2},
-        Case{"denser than any phone", 1, 480, 5, 3},
-        Case{"too tall to fit at 2", 1, 192, 1.27, 1.27},
-        Case{"too small for the window", 1, 96, 0.8, 1}}) {
+  for (const Case& c : {
+           Case{"nothing known", Hints{}, 1},
+           Case{"an ordinary screen", hints([](Hints& h) { h.displayDpi = 96; }), 1},
+           Case{"a dense screen", hints([](Hints& h) { h.displayDpi = 192; }), 2},
+           Case{"between", hints([](Hints& h) { h.displayDpi = 150; }), 1.5},
+           Case{"denser than any phone", hints([](Hints& h) { h.displayDpi = 480; }), 3},
+           Case{"Xft.dpi over the display's",
+                hints([](Hints& h) { h.xftDpi = 192, h.displayDpi = 96; }), 2},
+           Case{"QT_SCALE_FACTOR over Xft.dpi",
+                hints([](Hints& h) { h.qtScaleFactor = "1.4", h.xftDpi = 192; }), 1.5},
+           Case{"GDK_SCALE over QT_SCALE_FACTOR",
+                hints([](Hints& h) { h.gdkScale = "2", h.qtScaleFactor = "1"; }), 2},
+           Case{"an unreadable GDK_SCALE is passed over",
+                hints([](Hints& h) { h.gdkScale = "big", h.xftDpi = 144; }), 1.5},
+           Case{"the setting over all",
+                hints([](Hints& h) { h.setting = 1.5, h.gdkScale = "3", h.xftDpi = 96; }), 1.5},
+           Case{"the desktop scales already",
+                hints([](Hints& h) { h.desktopFactor = 2, h.setting = 1; }), 2},
+       }) {
     SCOPED_TRACE(c.name);
-    EXPECT_DOUBLE_EQ(Host::displayScale(c.desktopFactor, c.dpi, c.fitting), c.scale);
+    EXPECT_DOUBLE_EQ(Host::preferredScale(c.hints), c.scale);
+  }
+}
+
+TEST(HostTest, AScaleThatDoesNotFitIsLoweredToTheLargestHalfThatDoes) {
+  const cg::Size phone{390, 844};
+  struct Case {
+    double scale, areaWidth, areaHeight, fitting;
+  };
+  for (const Case c : {Case{2, 2560, 1970, 2}, Case{2, 1920, 1200, 1}, Case{1.5, 1920, 1200, 1},
+                       Case{3, 2560, 1600, 1.5}, Case{2, 1920, 1688, 2}, Case{2, 700, 600, 1}}) {
+    SCOPED_TRACE(std::to_string(c.scale) + " in " + std::to_string(c.areaHeight));
+    EXPECT_DOUBLE_EQ(Host::fittingScale(c.scale, phone, {c.areaWidth, c.areaHeight}), c.fitting);
+  }
+}
+
+TEST(HostTest, XftDpiIsReadFromTheXResources) {
+  struct Case {
+    const char* resources;
+    double dpi;
+  };
+  for (const Case c : {Case{"Xft.dpi:\t192\n", 192}, Case{"Xcursor.size: 24\nXft.dpi: 144\n", 144},
+                       Case{"Xft.antialias:\t1\n", 0}, Case{"Xft.dpi:\tnone\n", 0}, Case{"", 0}}) {
+    SCOPED_TRACE(c.resources);
+    EXPECT_DOUBLE_EQ(xftDpiOfResources(c.resources), c.dpi);
   }
 }
 

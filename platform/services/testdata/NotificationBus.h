@@ -91,7 +91,7 @@ class NotificationServer {
   struct Shown {
     std::uint32_t id = 0;
     std::uint32_t replaces = 0;
-    std::string appName, summary, body;
+    std::string appName, icon, summary, body;
     std::vector<std::string> actions;
   };
 
@@ -160,7 +160,7 @@ class NotificationServer {
     if (dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32)
       dbus_message_iter_get_basic(&args, &shown.replaces);
     dbus_message_iter_next(&args);
-    text();  // icon
+    shown.icon = text();
     shown.summary = text();
     shown.body = text();
     if (dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_ARRAY) {

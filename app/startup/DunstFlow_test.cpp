@@ -1,0 +1,236 @@
+// Reminders through the whole app and a real notification daemon: dunst on a bus and an X
+// server of the test's own. Each fails the test when it does not start.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/startup/FlowTesting.h"
+#include "platform/services/UserNotificationCenter.h"
+#include "platform/services/testdata/NotificationBus.h"
+#include "platform/uikit/Application.h"
+
+extern char** environ;
+
+namespace mirvok::testing {
+namespace {
+
+// A program the test starts, stopped and waited for when it goes.
+class Child {
+ public:
+  // Starts `argv` with `env` added to this process's environment; `keep` stays open in it.
+  Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
+        int keep = -1) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (!env.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
+    }
+    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int null = open("/dev/null", O_WRONLY);
+    posix_spawn_file_actions_adddup2(&actions, null, 1);
+    posix_spawn_file_actions_adddup2(&actions, null, 2);
+    (void)keep;  // inherited: the descriptors the test makes are not close-on-exec
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(null);
+  }
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  bool started() const { return pid_ > 0; }
+  // Waits for the exit; its status, or -1.
+  int wait() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// What the X server writes to `fd` up to a newline (its display number), within a minute.
+std::string readLine(int fd) {
+  std::string line;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (line.empty() || line.back() != '\n') {
+    pollfd p{fd, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > end || poll(&p, 1, 1000) < 0) break;
+    if (!(p.revents & (POLLIN | POLLHUP))) continue;
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    line += c;
+  }
+  return line;
+}
+
+class DunstFlowTest : public AppFlowTest {
+ protected:
+  void SetUp() override {
+    AppFlowTest::SetUp();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 "1280x1000x24", "-nolisten", "tcp"},
+        std::map<std::string, std::string>{}, fds[1]);
+    close(fds[1]);
+    const std::string display = readLine(fds[0]);
+    close(fds[0]);
+    ASSERT_TRUE(xvfb_->started() && !display.empty()) << "Xvfb did not start (package xvfb)";
+    display_ = ":" + display.substr(0, display.size() - 1);
+
+    // dunst writes what it shows to a file through its script.
+    const auto dir = fnd::Container::root() / "dunst";
+    std::filesystem::create_directories(dir);
+    shownFile_ = dir / "shown.txt";
+    const auto script = dir / "record.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\t%s\\t%s\\t%s\\t%s\\n' \"$DUNST_APP_NAME\" "
+                             "\"$DUNST_SUMMARY\" \"$DUNST_BODY\" \"$DUNST_ICON_PATH\" "
+                             "\"$DUNST_DESKTOP_ENTRY\" >> '"
+                          << shownFile_.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const auto config = dir / "dunstrc";
+    std::ofstream(config) << "[global]\n    timeout = 0\n[record]\n    appname = mirvok\n"
+                             "    script = "
+                          << script.string() << "\n";
+    dunst_ = std::make_unique<Child>(std::vector<std::string>{"dunst", "-config", config.string()},
+                                     desktopEnvironment());
+    ASSERT_TRUE(dunst_->started()) << "dunst did not start (package dunst)";
+    ASSERT_TRUE(serviceOwned()) << "dunst did not take the notification service";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
+  }
+  void TearDown() override {
+    AppFlowTest::TearDown();
+    ui::Application::shared().usesDesktopOpener = false;
+    ui::Application::shared().desktopSpawner = nullptr;
+  }
+
+  std::map<std::string, std::string> desktopEnvironment() const {
+    return {{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", bus_.address()}};
+  }
+
+  // Whether org.freedesktop.Notifications has an owner within a minute.
+  bool serviceOwned() {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* c = dbus_connection_open_private(bus_.address().c_str(), &error);
+    if (!c || !dbus_bus_register(c, &error)) {
+      dbus_error_free(&error);
+      return false;
+    }
+    bool owned = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!owned && std::chrono::steady_clock::now() < end) {
+      owned = dbus_bus_name_has_owner(c, "org.freedesktop.Notifications", &error);
+      if (!owned) dbus_connection_read_write(c, 50);  // waits on the bus, not a guessed time
+    }
+    dbus_error_free(&error);
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+    return owned;
+  }
+
+  // The notifications dunst showed: app, summary, body, icon path, desktop entry.
+  std::vector<std::vector<std::string>> shown() const {
+    std::vector<std::vector<std::string>> all;
+    std::ifstream in(shownFile_);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      std::istringstream split(line);
+      for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+      fields.resize(5);
+      all.push_back(fields);
+    }
+    return all;
+  }
+
+  bool waitForDesktop(const std::function<bool()>& done) {
+    return fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->runUntilIdle();
+          return done();
+        },
+        120);
+  }
+
+  size_t pending() {
+    size_t n = 0;
+    svc::UserNotificationCenter::current()->getPendingNotificationRequests(
+        [&](const auto& all) { n = all.size(); });
+    driver_->runUntilIdle();
+    return n;
+  }
+
+  svc::testing::PrivateBus bus_;
+  std::unique_ptr<Child> xvfb_, dunst_;
+  std::string display_;
+  std::filesystem::path shownFile_;
+};
+
+TEST_F(DunstFlowTest, AReminderShowsThroughDunstItsActionRoutesAndTheSwitchTurnsThemOff) {
+  const std::string news = "https://mirvok.example/news";
+  launch();
+  // As under the window host: links go to the desktop's opener (recorded here).
+  std::vector<std::string> opened;
+  ui::Application::shared().usesDesktopOpener = true;
+  ui::Application::shared().desktopSpawner = [&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return true;
+  };
+  const auto center = svc::UserNotificationCenter::current();
+  center->requestAuthorization(svc::AuthorizationOption::alert, {});
+  center->add({"reminder",
+               {"Need a little inspiration?", "Find your look.", true, {{"url", news}}},
+               svc::TimeIntervalTrigger{1, false}});
+  driver_->advance(1);
+  ASSERT_TRUE(waitForDesktop([&] { return !shown().empty(); }));
+  const auto n = shown().front();
+  EXPECT_EQ(n[0], "mirvok");
+  EXPECT_EQ(n[1], "Need a little inspiration?");
+  EXPECT_EQ(n[2], "Find your look.");
+  EXPECT_TRUE(n[3].ends_with("AppIcon.png") && std::filesystem::exists(n[3])) << n[3];
+  EXPECT_EQ(n[4], "mirvok");
+
+  // The person clicks it: dunst invokes its default action, which the app routes.
+  Child action({"dunstctl", "action", "0"}, desktopEnvironment());
+  ASSERT_EQ(action.wait(), 0);
+  ASSERT_TRUE(waitForDesktop([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<std::string>{news});
+
+  // Settings → Notifications off: no reminder is left pending, none is added after.
+  center->add({"tomorrow", {"Tomorrow", "", false, {}}, svc::TimeIntervalTrigger{86400, false}});
+  ASSERT_EQ(pending(), 1u);
+  driver_->tap("home.info");
+  driver_->advance(1);
+  driver_->tap("info.settings");
+  ASSERT_TRUE(waitForView("settings.notifications"));
+  driver_->tap("settings.notifications");
+  ASSERT_TRUE(waitFor([&] { return pending() == 0; }));
+  center->add({"later", {"Later", "", false, {}}, svc::TimeIntervalTrigger{60, false}});
+  EXPECT_EQ(pending(), 0u);
+}
+
+}  // namespace
+}  // namespace mirvok::testing
