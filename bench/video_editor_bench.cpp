@@ -1,6 +1,6 @@
-// The video editor screen hosted as the editor hosts it, over a look strip of 4 sections of 12
-// looks: the time from hosting it to its first layout and first frame shown (target 300 ms),
-// and a player time tick or a drag of the look intensity slider, counting the nodes laid out again
+// The video editor opened on a real clip to its first drawn frame with the look strip's tiles
+// (target 300 ms); and its screen hosted over a look strip of 4 sections of 12 looks, a player
+// time tick or a drag of the look intensity slider, counting the nodes laid out again
 // against the screen's nodes (target: at most 5 %).
 #include <benchmark/benchmark.h>
 
@@ -8,14 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "Model/MirvokModel.h"
+#include "Model/MirvokVideo.h"
+#include "Model/StoreEnvironment.h"
 #include "bench/BenchSupport.h"
+#include "editor/video/VideoEditHostVC.h"
 #include "editor/video/VideoEditView.h"
 #include "editor/video/VideoEditsHosting.h"
 #include "platform/av/Player.h"
+#include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Host.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
 #include "render/video/VideoEditState.h"
+#include "video/MirvokVideoCore.h"
 #include "video/VideoFilterThumbnailCache.h"
 
 namespace {
@@ -68,20 +80,69 @@ struct EditorScreen {
   sui::Graph& graph() { return host->graph(); }
 };
 
+// A real clip (the sample photo filmed as 2 s of 1080p H.264) imported into a fresh store, once.
+struct ImportedClip {
+  fnd::TemporaryContainer container;
+  std::shared_ptr<cd::PersistentContainer> store =
+      cd::PersistentContainer::make("mirvok", MirvokModel::shared());
+  std::shared_ptr<MirvokVideo> video;
+
+  ImportedClip() {
+    store->loadPersistentStores([](const fnd::Error* e) {
+      if (e) throw fnd::Error(e->localizedDescription());
+    });
+    StoreEnvironment::install(store);
+    auto folder = MirvokVideoCore::shared()->prepareImportedFileFolder();
+    if (!folder || !bench::writePhotoClip((folder->second / "original.mp4").string(), 2)) return;
+    video = MirvokVideoCore::shared()->createFromImportedFile(folder->first, "original.mp4");
+    MirvokVideoCore::shared()->save(*video);
+  }
+  ~ImportedClip() { StoreEnvironment::install(nullptr); }
+};
+
+// Whether the first frame is shown and every look of the strip's first section has its tile.
+bool firstScreenReady(VideoEditHostVC& host) {
+  if (!host.screen().firstFrame()) return false;
+  const auto& collections = host.state().collections();
+  const auto tiles = host.thumbnailCache().thumbnails();
+  for (const auto& section : collections) {
+    if (section.filters.size() < 2) continue;  // the "no look" section
+    for (const auto& look : section.filters)
+      if (look && look->id && !tiles.count(*look->id)) return false;
+    return true;
+  }
+  return false;
+}
+
+// The editor opened on a real clip as the gallery opens it, to its first drawn window showing
+// the clip's first frame and the look strip's first section of tiles rendered from it.
 void BM_VideoEditorFirstFrame(benchmark::State& state) {
   bench::pinToCores();
-  size_t nodes = 0;
+  ui::Host::loadBundleResources();
+  ImportedClip clip;
+  if (!clip.video) return state.SkipWithError("the clip could not be written (FFmpeg?)");
+  const auto url = fnd::URL::fileURL(*MirvokVideoCore::originalFileURL(*clip.video));
   for (auto _ : state) {
-    EditorScreen s;
-    nodes = countNodes(s.graph().root());
+    auto root = ui::ViewController::make();
+    ui::Driver driver(root);
+    auto host = VideoEditHostVC::make(clip.video, url);
+    host->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    host->view();
+    root->present(host, false);
+    driver.runUntilIdle();
+    const bool ready = fnd::RunLoop::main().runUntil([&] { return firstScreenReady(*host); }, 60);
+    const auto frame = ui::Renderer::render(driver.window(), ui::Screen::main().scale);
+    benchmark::DoNotOptimize(frame);
+    if (!ready || !frame) state.SkipWithError("no first frame or look tiles");
     state.PauseTiming();
-    s.driver.reset();
-    s.host.reset();
+    host->thumbnailCache().cancelled = true;
+    host->thumbnailCache().waitForWork();
+    host->closeWithoutSaving();
+    driver.runUntilIdle();
     state.ResumeTiming();
   }
-  state.counters["nodes"] = double(nodes);
 }
-BENCHMARK(BM_VideoEditorFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoEditorFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One change on the open screen, then its layout and views.
 void relayout(benchmark::State& state, const std::function<void(EditorScreen&, int)>& change) {
