@@ -139,8 +139,15 @@ void BM_Chain12MP(benchmark::State& state) {
 }
 BENCHMARK(BM_Chain12MP)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A context that sizes its tiles by each request, as the photo renderer's does.
+std::shared_ptr<ci::Context> renderersContext() {
+  ci::ContextOptions o;
+  o.tileSize = 0;
+  return ci::Context::make(o);
+}
+
 void BM_GaussianBlur12MP(benchmark::State& state) {
-  auto ctx = ci::Context::make();
+  auto ctx = renderersContext();
   const ci::Image img =
       source()
           .clampedToExtent()
@@ -297,7 +304,7 @@ BENCHMARK(BM_Convert8Bit12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // the ratios are the pairs' medians.
 void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
   const double sigma = double(state.range(0));
-  auto ctx = ci::Context::make();
+  auto ctx = renderersContext();
   const ci::Image img = source()
                             .clampedToExtent()
                             .applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}})
