@@ -68,9 +68,11 @@ inline std::shared_ptr<const ui::Image> samplePhoto(size_t w, size_t h) {
   return photoAt(realPhotoPaths().front(), w, h);
 }
 
-// The sample photo as a 1080p30 H.264 clip with AAC sound: enlarged, slowly zoomed and panned,
-// with a little sensor-like noise, at about 4 Mbit/s. False when FFmpeg cannot write it.
-inline bool writePhotoClip(const std::string& path, int seconds) {
+// The sample photo as a 30 fps H.264 clip (1080p unless `size` says) with AAC sound: enlarged,
+// slowly zoomed and panned, with a little sensor-like noise, at about 4 Mbit/s. False when
+// FFmpeg cannot write it.
+inline bool writePhotoClip(const std::string& path, int seconds,
+                           const std::string& size = "1920x1080") {
   const std::string frames = std::to_string(seconds * 30);
   const std::string command =
       "ffmpeg -nostdin -loglevel error -y -loop 1 -framerate 30 -i " +
@@ -78,7 +80,7 @@ inline bool writePhotoClip(const std::string& path, int seconds) {
       " -f lavfi -i sine=frequency=440:sample_rate=48000 -filter_complex "
       "\"[0:v]scale=2880:1920:flags=lanczos,zoompan=z='1.05+0.15*on/" +
       frames + "':x='(iw-iw/zoom)*on/" + frames +
-      "':y='(ih-ih/zoom)/2':d=1:s=1920x1080:fps=30,"
+      "':y='(ih-ih/zoom)/2':d=1:s=" + size + ":fps=30,"
       "setsar=1,noise=alls=8:allf=t,format=yuv420p[v]\" -map \"[v]\" -map 1:a -t " +
       std::to_string(seconds) + " -c:v libx264 -preset veryfast -b:v 4M -c:a aac " + path;
   return std::system(command.c_str()) == 0;

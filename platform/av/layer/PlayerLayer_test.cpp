@@ -4,6 +4,7 @@
 
 #include "platform/av/TestClips.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Image.h"
 
 namespace av {
 namespace {
@@ -35,7 +36,10 @@ TEST(PlayerLayer, ReadyForDisplayAfterTheFirstFrame) {
   EXPECT_FALSE(layer->isReadyForDisplay());
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer->isReadyForDisplay(); }, 20));
   ASSERT_EQ(layer->sublayers().size(), 1u);
-  EXPECT_NE(layer->sublayers()[0]->contents(), nullptr);
+  ASSERT_NE(layer->sublayers()[0]->contents(), nullptr);
+  // The composed frame shows as it is, its pixels shared.
+  EXPECT_EQ(layer->sublayers()[0]->contents()->drawingBitmap()->bytes(),
+            player->currentFrame()->baseAddress());
   EXPECT_EQ(layer->videoRect(), cg::Rect(0, 16, 128, 96));  // 64 × 48 fitted
   layer->setVideoGravity(LayerVideoGravity::resizeAspectFill);
   const cg::Rect fill = layer->sublayers()[0]->frame();
