@@ -103,14 +103,7 @@ const std::shared_ptr<const std::vector<uint8_t>>& Image::rgba() const {
 
 const std::vector<uint8_t>& Image::pixels() const { return *rgba(); }
 
-cg::ImageRef Image::drawingBitmap() const {
-  if (shared_) return shared_->bitmap;
-  std::call_once(drawn_->made, [&] {
-    if (auto rgba = cgImage())
-      drawn_->bitmap = rgba->converted(cg::PixelFormat::bgra8(), cg::ColorSpace::sRGB());
-  });
-  return drawn_->bitmap;
-}
+cg::ImageRef Image::drawingBitmap() const { return shared_ ? shared_->bitmap : cgImage(); }
 
 void Image::draw(cg::Context& context, const cg::Rect& rect) const {
   detail::drawImage(context, *this, rect, std::nullopt);

@@ -68,9 +68,7 @@ class Image {
   const std::vector<uint8_t>& pixels() const;
   // The pixels as a cg::Image (shared, not copied); null for symbol images.
   cg::ImageRef cgImage() const;
-  // The bitmap drawing reads (8-bit BGRA, premultiplied, sRGB): the shared one of a sharing()
-  // picture; for the others made from the pixels on the first draw and kept, so a picture
-  // drawn again (each frame of a screen) is not converted again. Null for symbol images.
+  // The bitmap drawing reads: the shared one of a sharing() picture, else cgImage().
   cg::ImageRef drawingBitmap() const;
   const std::string& symbolName() const { return symbol_; }
   // UIImage.draw(in:): upright in `rect` of a context with UIKit's y-down user space.
@@ -88,11 +86,6 @@ class Image {
     std::shared_ptr<const std::vector<uint8_t>> rgba;
   };
   std::shared_ptr<Shared> shared_;
-  struct Drawn {
-    std::once_flag made;
-    cg::ImageRef bitmap;
-  };
-  std::shared_ptr<Drawn> drawn_ = std::make_shared<Drawn>();
   const std::shared_ptr<const std::vector<uint8_t>>& rgba() const;
   double scale_ = 1;
   Orientation orientation_ = Orientation::up;
