@@ -28,20 +28,34 @@ namespace mirvok::bench {
 // The cores every benchmark runs on, so figures compare across machines and runs.
 inline constexpr int kCores = 8;
 
-// Pins the calling thread to the first kCores cores; workers and child processes it starts
-// inherit the affinity.
+// Pins the calling thread to the first kCores cores of the affinity it was started with (all
+// of them when that holds fewer); workers and child processes it starts inherit the affinity.
 inline void pinToCores() {
+  cpu_set_t inherited;
+  if (sched_getaffinity(0, sizeof inherited, &inherited) != 0) return;
   cpu_set_t cores;
   CPU_ZERO(&cores);
-  for (int c = 0; c < kCores; ++c) CPU_SET(c, &cores);
+  for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < kCores; ++c)
+    if (CPU_ISSET(c, &inherited)) CPU_SET(c, &cores), ++taken;
   sched_setaffinity(0, sizeof cores, &cores);
 }
 
-// The repository's sample photo scaled to w × h, as a picture (MIRVOK_SOURCE_DIR names the tree).
-inline std::shared_ptr<const ui::Image> samplePhoto(size_t w, size_t h) {
-  const auto src = cg::ImageSource::createWithURL(std::string(MIRVOK_SOURCE_DIR) +
-                                                  "/render/photo/testdata/chelsea.png");
-  const auto scaled = cg::resampledImage(*src->createImage(0), w, h);
+// The real photos the benchmarks read (MIRVOK_SOURCE_DIR names the tree): the repository's
+// sample photo first.
+inline std::vector<std::string> realPhotoPaths() {
+  const std::string tree = MIRVOK_SOURCE_DIR;
+  return {tree + "/render/photo/testdata/chelsea.png", tree + "/bench/testdata/coffee.jpg",
+          tree + "/bench/testdata/astronaut.jpg"};
+}
+
+// The photo at `path` scaled to w × h (h 0: the photo's shape), as a picture; null when it
+// cannot be read.
+inline std::shared_ptr<const ui::Image> photoAt(const std::string& path, size_t w, size_t h) {
+  const auto src = cg::ImageSource::createWithURL(path);
+  const auto original = src ? src->createImage(0) : nullptr;
+  if (!original) return nullptr;
+  if (h == 0) h = std::max<size_t>(1, w * original->height() / original->width());
+  const auto scaled = cg::resampledImage(*original, w, h);
   const auto rgba = scaled->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
   std::vector<uint8_t> px;
   px.reserve(w * h * 4);
@@ -49,9 +63,16 @@ inline std::shared_ptr<const ui::Image> samplePhoto(size_t w, size_t h) {
   return ui::Image::make(int64_t(w), int64_t(h), std::move(px));
 }
 
-// The sample photo as a 1080p30 H.264 clip with AAC sound: enlarged, slowly zoomed and panned,
-// with a little sensor-like noise, at about 4 Mbit/s. False when FFmpeg cannot write it.
-inline bool writePhotoClip(const std::string& path, int seconds) {
+// The repository's sample photo scaled to w × h, as a picture.
+inline std::shared_ptr<const ui::Image> samplePhoto(size_t w, size_t h) {
+  return photoAt(realPhotoPaths().front(), w, h);
+}
+
+// The sample photo as a 30 fps H.264 clip (1080p unless `size` says) with AAC sound: enlarged,
+// slowly zoomed and panned, with a little sensor-like noise, at about 4 Mbit/s. False when
+// FFmpeg cannot write it.
+inline bool writePhotoClip(const std::string& path, int seconds,
+                           const std::string& size = "1920x1080") {
   const std::string frames = std::to_string(seconds * 30);
   const std::string command =
       "ffmpeg -nostdin -loglevel error -y -loop 1 -framerate 30 -i " +
@@ -59,7 +80,7 @@ inline bool writePhotoClip(const std::string& path, int seconds) {
       " -f lavfi -i sine=frequency=440:sample_rate=48000 -filter_complex "
       "\"[0:v]scale=2880:1920:flags=lanczos,zoompan=z='1.05+0.15*on/" +
       frames + "':x='(iw-iw/zoom)*on/" + frames +
-      "':y='(ih-ih/zoom)/2':d=1:s=1920x1080:fps=30,"
+      "':y='(ih-ih/zoom)/2':d=1:s=" + size + ":fps=30,"
       "setsar=1,noise=alls=8:allf=t,format=yuv420p[v]\" -map \"[v]\" -map 1:a -t " +
       std::to_string(seconds) + " -c:v libx264 -preset veryfast -b:v 4M -c:a aac " + path;
   return std::system(command.c_str()) == 0;

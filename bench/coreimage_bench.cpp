@@ -19,6 +19,7 @@
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Image.h"
+#include "platform/coreimage/Pixels.h"
 
 namespace {
 
@@ -138,8 +139,15 @@ void BM_Chain12MP(benchmark::State& state) {
 }
 BENCHMARK(BM_Chain12MP)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A context that sizes its tiles by each request, as the photo renderer's does.
+std::shared_ptr<ci::Context> renderersContext() {
+  ci::ContextOptions o;
+  o.tileSize = 0;
+  return ci::Context::make(o);
+}
+
 void BM_GaussianBlur12MP(benchmark::State& state) {
-  auto ctx = ci::Context::make();
+  auto ctx = renderersContext();
   const ci::Image img =
       source()
           .clampedToExtent()
@@ -262,12 +270,41 @@ Cost commandCost(const std::string& command) {
   return {childCpuSeconds() - cpu0, wallSeconds() - wall0};
 }
 
+// 12 MP of 8-bit sRGB to working floats and back, row by row on one core, through vector gathers
+// (argument 0) or one load per lane (1); `decode_chosen` and `encode_chosen` are 1 where this
+// process's conversions take the loads (tableLoads(), timed at start-up).
+void BM_Convert8Bit12MP(benchmark::State& state) {
+  const auto loads = state.range(0) == 0 ? ci::TableLoads::Gather : ci::TableLoads::Scalar;
+  const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::rgba8(), 3);
+  const ci::Encoding srgb = ci::Encoding::of(cg::ColorSpace::sRGB());
+  const auto& bytes = sourceBytes();
+  std::vector<float> row(std::size_t(kW) * 4);
+  std::vector<std::uint8_t> out(std::size_t(kW) * 4);
+  double decode = 0, encode = 0;
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y) {
+      const double t0 = mirvok::bench::threadCpuSeconds();
+      ci::decodeRow(layout, bytes.data() + std::size_t(y) * kW * 4, srgb, row.data(), kW, loads);
+      const double t1 = mirvok::bench::threadCpuSeconds();
+      ci::encodeRow(row.data(), ci::Format::RGBA8, srgb, out.data(), kW, loads);
+      encode += mirvok::bench::threadCpuSeconds() - t1, decode += t1 - t0;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double n = double(state.iterations());
+  state.counters["decode_ms"] = decode / n * 1e3;
+  state.counters["encode_ms"] = encode / n * 1e3;
+  state.counters["decode_chosen"] = ci::tableLoads().decode == ci::TableLoads::Scalar ? 1 : 0;
+  state.counters["encode_chosen"] = ci::tableLoads().encode == ci::TableLoads::Scalar ? 1 : 0;
+}
+BENCHMARK(BM_Convert8Bit12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // CPU and wall time of our Gaussian blur (sigma = radius, 12 MP, all threads) and of FFmpeg's
 // gblur on the same pixels (a run with the filter less one without), pair by pair in one run;
 // the ratios are the pairs' medians.
 void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
   const double sigma = double(state.range(0));
-  auto ctx = ci::Context::make();
+  auto ctx = renderersContext();
   const ci::Image img = source()
                             .clampedToExtent()
                             .applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}})

@@ -48,14 +48,19 @@ std::shared_ptr<cd::PersistentContainer> openLibrary() {
   return container;
 }
 
-// The library: every photo a record; the newest 200 with picture files, as after an import.
+// The library: every photo a record; the newest 200 with picture files made from the real
+// photos in turn (1200 wide at their own shape), as after an import.
 void makeLibrary() {
   auto container = openLibrary();
   auto context = container->viewContext();
-  const auto picture = ui::Image::make(1200, 900, std::vector<uint8_t>(1200 * 900 * 4, 128));
+  std::vector<std::shared_ptr<const ui::Image>> pictures;
+  for (const std::string& path : mirvok::bench::realPhotoPaths())
+    if (auto picture = mirvok::bench::photoAt(path, 1200, 0)) pictures.push_back(picture);
+  if (pictures.empty()) throw fnd::Error("no photo could be read");
   std::optional<mirvok::KivImageCore::PendingImageFiles> files;
   for (int i = 0; i < kPhotos; ++i) {
-    if (i >= kPhotos - 200 || !files) files = mirvok::KivImageCore::makeImageFiles(*picture);
+    if (i >= kPhotos - 200 || !files)
+      files = mirvok::KivImageCore::makeImageFiles(*pictures[std::size_t(i) % pictures.size()]);
     auto image = mirvok::KivImage::make(context);
     image->setCreated_at(fnd::Date(1000.0 + i));
     image->setFolderName(files->folderName);

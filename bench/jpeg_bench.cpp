@@ -1,11 +1,15 @@
 // 12-megapixel JPEG decode and encode through the image source and destination, beside
 // libjpeg-turbo's djpeg and cjpeg on the same file in the same run. The command-line tools'
 // times include starting a process (a few milliseconds). The encoding is also compared pair by
-// pair with cjpeg on one core.
+// pair with libjpeg-turbo called in this process, on one core.
 
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +24,6 @@
 
 namespace {
 
-using mirvok::bench::childCpuSeconds;
 using mirvok::bench::median;
 using mirvok::bench::threadCpuSeconds;
 
@@ -109,11 +112,38 @@ void BM_EncodeJpeg12MP(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Our encoder and cjpeg at the same settings on one core (the first this process may use, which
-// cjpeg inherits), alternately; the ratio is the median of the pairs' CPU times, ours / cjpeg's.
-void BM_EncodeJpegVsCjpeg12MP(benchmark::State& state) {
-  if (std::system("command -v cjpeg >/dev/null 2>&1") != 0)
-    return state.SkipWithError("libjpeg-turbo-progs is not installed");
+// libjpeg-turbo called directly at our encoder's settings, from the same RGBX rows, into memory.
+std::vector<uint8_t> encodeWithLibjpeg(const cg::Image& image) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(image.width());
+  c.image_height = JDIMENSION(image.height());
+  c.input_components = 4;
+  c.in_color_space = JCS_EXT_RGBX;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  c.dct_method = JDCT_ISLOW;
+  for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image.row(c.next_scanline));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> bytes(out, out + size);
+  jpeg_destroy_compress(&c);
+  std::free(out);
+  return bytes;
+}
+
+// Our encoder and libjpeg-turbo in this process at the same settings on one core (the first this
+// process may use), alternately; the ratio is the median of the pairs' CPU times, ours / theirs.
+void BM_EncodeJpegVsLibjpeg12MP(benchmark::State& state) {
   auto& f = fixture();
   cpu_set_t allowed, one;
   sched_getaffinity(0, sizeof allowed, &allowed);
@@ -124,18 +154,18 @@ void BM_EncodeJpegVsCjpeg12MP(benchmark::State& state) {
       break;
     }
   sched_setaffinity(0, sizeof one, &one);
-  const std::string peer = kCjpegAsOurs + f.ppmPath + "'";
   std::vector<double> ours, theirs, ratios;
   for (auto _ : state) {
     const double t0 = threadCpuSeconds();
     const auto jpeg = encodeJpeg(f.image);
     const double mine = threadCpuSeconds() - t0;
-    const double c0 = childCpuSeconds();
-    if (jpeg.empty() || std::system(peer.c_str()) != 0) {
+    const double t1 = threadCpuSeconds();
+    const auto peer = encodeWithLibjpeg(*f.image);
+    const double other = threadCpuSeconds() - t1;
+    if (jpeg.empty() || peer.empty()) {
       state.SkipWithError("encode failed");
       break;
     }
-    const double other = childCpuSeconds() - c0;
     ours.push_back(mine), theirs.push_back(other), ratios.push_back(mine / other);
   }
   sched_setaffinity(0, sizeof allowed, &allowed);
@@ -143,7 +173,7 @@ void BM_EncodeJpegVsCjpeg12MP(benchmark::State& state) {
   state.counters["peer_ms"] = median(theirs) * 1e3;
   state.counters["cpu_ratio"] = median(ratios);
 }
-BENCHMARK(BM_EncodeJpegVsCjpeg12MP)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_EncodeJpegVsLibjpeg12MP)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void runTool(benchmark::State& state, const std::string& command) {
   if (std::system("command -v djpeg >/dev/null 2>&1") != 0) {

@@ -146,7 +146,8 @@ double runSeconds(const std::string& command) {
 }
 
 // FFmpeg's lut3d (trilinear, all cores) on the same 12 MP frame as raw RGB: the time of the run
-// less that of the same run through the null filter (process start, reading the frame).
+// less that of the same run applying the table to a corner (process start, reading the frame,
+// parsing the table).
 void BM_FfmpegLut3d(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "mirvok-looks-bench";
   std::filesystem::create_directories(dir);
@@ -161,7 +162,10 @@ void BM_FfmpegLut3d(benchmark::State& state) {
   const std::string input = "ffmpeg -v error -nostdin -f rawvideo -pix_fmt rgb24 -s " +
                             std::to_string(kW) + "x" + std::to_string(kH) + " -i " + raw;
   const std::string withLut = input + " -vf lut3d=file=" + cube + ":interp=trilinear -f null -";
-  const std::string baseline = input + " -vf null -f null -";
+  // The same run with the table read and applied to an 8 × 8 corner only: the process, the
+  // frame's reading and the .cube file's parsing, which the product does before its timing.
+  const std::string baseline =
+      input + " -vf crop=8:8:0:0,lut3d=file=" + cube + ":interp=trilinear -f null -";
   if (runSeconds(withLut) < 0) {
     state.SkipWithError("ffmpeg with lut3d is not available");
     return;
@@ -222,7 +226,7 @@ void BM_ExportWholeProcess(benchmark::State& state) {
   std::vector<std::string> peer = {"taskset", "-c", "0-7", "ffmpeg", "-v", "error", "-nostdin",
                                    "-y", "-i", in, "-vf", chain, "-frames:v", "1"};
   // clang-format on
-  if (jpeg) peer.insert(peer.end(), {"-q:v", "3"});
+  if (jpeg) peer.insert(peer.end(), {"-q:v", "3", "-pix_fmt", "yuvj420p"});  // ours is 4:2:0
   peer.push_back(theirs);
   if (runMeasured(peer).wall < 0) return state.SkipWithError("ffmpeg or taskset is not available");
   if (runMeasured(mine).wall < 0) return state.SkipWithError("mirvok-render-edit failed");

@@ -63,10 +63,15 @@ TEST(ContextTest, OneTileAndManyTilesGiveTheSamePixels) {
 TEST(ContextTest, TilesSizedByTheRequestGiveTheSamePixels) {
   // Requests that give their workers many tiles take larger ones than those that do not. The
   // box blur's running sums start at other rows over large tiles: float32 rounding only.
-  const struct { int w, h, threads; } cases[] = {{600, 520, 1}, {900, 520, 2}, {200, 150, 0}};
+  // A wide blur's passes of a node or two take the usual tiles inside a large request.
+  const struct {
+    int w, h, threads;
+    double sigma;
+  } cases[] = {{600, 520, 1, 20}, {900, 520, 2, 20}, {200, 150, 0, 20}, {900, 700, 1, 50}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.threads);
-    const Image g = sampleGraph(patternImage(c.w, c.h), 20.0);
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.threads << " sigma "
+                                    << c.sigma);
+    const Image g = sampleGraph(patternImage(c.w, c.h), c.sigma);
     const cg::Rect r(-3, -2, c.w, c.h);
     const auto ref =
         renderFloats(g, r, {.workingFormat = Format::RGBAf, .threads = 1, .tileSize = 4096});

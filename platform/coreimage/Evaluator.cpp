@@ -137,6 +137,7 @@ void collect(const Node* n, Graph& g) {
 struct TileShape {
   int w = 0, h = 0;
 };
+constexpr TileShape kUsualTiles{128, 128};
 
 class Evaluation {
  public:
@@ -224,26 +225,65 @@ class Evaluation {
   }
 
  private:
-  // The tiles for a request: squares of the configured side, or when none is, the largest
-  // tiles that still give every worker several to share out, so the workers finish together.
-  // Large tiles spend less on their margins (a blur's, a resampling's reach); wide ones read
-  // long runs of each row, and few enough rows that a tile's floats stay near the cache size.
+  // The tiles for a request: squares of the configured side, or when none is, large tiles for
+  // a request that gives every worker kTilesPerWorker of 384 x 192 pixels or more, so the
+  // workers still finish together; smaller requests (a preview, a thumbnail) keep the usual
+  // ones. Large tiles spend less on their margins (a blur's, a resampling's reach); wide ones
+  // read long runs of each row. 96 rows hold a tile's floats to 0.6 MB, within a core's cache:
+  // 192 were 1.8 % faster on one thread but held 14 MiB more at a 12 MP export's peak (8
+  // workers' tile blocks), for the same CPU on 8.
   TileShape tileShape(const IRect& rect) const {
     if (settings_.tileSize > 0) {
       const int side = std::max(16, settings_.tileSize);
       return {side, side};
     }
-    constexpr TileShape kLarge{384, 192}, kUsual{128, 128};
-    constexpr int kTilesPerWorker = 4;
+    constexpr TileShape kLarge{384, 96};
+    constexpr int kTilesPerWorker = 4, kShareRows = 192;
     const int workers = TilePool::shared().workerCount();
     const int threads = settings_.threads <= 0 ? workers : std::min(settings_.threads, workers);
-    const long long tiles = static_cast<long long>((rect.w + kLarge.w - 1) / kLarge.w) *
-                            ((rect.h + kLarge.h - 1) / kLarge.h);
-    return tiles >= static_cast<long long>(kTilesPerWorker) * threads ? kLarge : kUsual;
+    const long long shares = static_cast<long long>((rect.w + kLarge.w - 1) / kLarge.w) *
+                             ((rect.h + kShareRows - 1) / kShareRows);
+    return shares >= static_cast<long long>(kTilesPerWorker) * threads ? kLarge : kUsualTiles;
+  }
+
+  // The tiles for the pass rendering `top` over `rect`. The request's large tiles pay where the
+  // pass computes several nodes (long rows spread each node's per-row cost) or reaches beyond
+  // its tiles (a blur's or a resampling's margin) so far that the usual ones would spend more
+  // than kMarginAllowed on it, measured against a region four times as wide in the middle of
+  // the request (away from clamped edges). A pass of a node or two is bound by memory: the
+  // usual tiles keep its floats within a core's cache while the next step reads them.
+  TileShape passTiles(int top, const IRect& rect, const std::vector<int>& sub) const {
+    constexpr double kMarginAllowed = 1.05;
+    constexpr int kWider = 4, kNodesForLargeTiles = 4;
+    if (settings_.tileSize > 0 || (tile_.w <= kUsualTiles.w && tile_.h <= kUsualTiles.h))
+      return tile_;
+    const auto computed = std::count_if(sub.begin(), sub.end(), [&](int i) {
+      return !isMaterialized_[i] && !g_.nodes[i]->inputs().empty();
+    });
+    if (computed >= kNodesForLargeTiles) return tile_;
+    const auto middle = [&](int w, int h) {
+      w = std::min(w, rect.w), h = std::min(h, rect.h);
+      return IRect{rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+    };
+    const IRect tile = middle(kUsualTiles.w, kUsualTiles.h),
+                wide = middle(kWider * kUsualTiles.w, kWider * kUsualTiles.h);
+    if (wide.area() <= tile.area()) return tile_;
+    const auto work = [&](const IRect& r) {
+      const std::vector<long long> a = areas(top, r, sub);
+      double sum = 0;
+      for (int i : sub) sum += double(a[i]);
+      return sum / double(r.area());
+    };
+    const double perPixelWide = work(wide);
+    if (perPixelWide <= 0) return tile_;
+    return work(tile) > kMarginAllowed * perPixelWide ? tile_ : kUsualTiles;
   }
 
   void forTiles(const IRect& rect, const std::function<void(const IRect&)>& fn) {
-    const int tx = (rect.w + tile_.w - 1) / tile_.w, ty = (rect.h + tile_.h - 1) / tile_.h;
+    forTiles(rect, tile_, fn);
+  }
+  void forTiles(const IRect& rect, TileShape shape, const std::function<void(const IRect&)>& fn) {
+    const int tx = (rect.w + shape.w - 1) / shape.w, ty = (rect.h + shape.h - 1) / shape.h;
     const int align = std::max(1, settings_.tileAlign);
     // Tiles of (nearly) equal size, so the workers finish together.
     auto edge = [align](int origin, int length, int parts, int k) {
@@ -469,7 +509,8 @@ class Evaluation {
     const std::vector<int> sub = subgraph(top);
     const std::function<void(const Buf&)> noSink;
     const auto& sink = sinkPtr ? *sinkPtr : noSink;
-    forTiles(rect, [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
+    forTiles(rect, passTiles(top, rect, sub),
+             [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
   }
 
   // The subgraph from `top` down to materialized nodes, in topological order.

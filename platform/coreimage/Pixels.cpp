@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -90,19 +92,28 @@ const std::vector<std::uint8_t>& linearToSrgb8() {
 }
 
 // The bytes at eight offsets of a table that has three bytes after its last entry.
-I8 gatherBytes(const std::uint8_t* table, I8 offsets) {
+I8 gatherBytes(const std::uint8_t* table, I8 offsets, TableLoads loads) {
 #ifdef __AVX2__
-  return (I8)_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), (__m256i)offsets, 1) &
-         0xff;
-#else
+  if (loads == TableLoads::Gather)
+    return (I8)_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), (__m256i)offsets, 1) &
+           0xff;
+#endif
   I8 out;
   for (int j = 0; j < 8; ++j) out[j] = table[offsets[j]];
   return out;
-#endif
 }
 
 // Eight RGBA8 pixels to floats: each colour byte through `color`, alpha through `alpha` (or 1).
-void decodeRGBA8Block(const std::uint8_t* src, const float* color, const float* alpha, float* dst) {
+void decodeRGBA8Block(const std::uint8_t* src, const float* color, const float* alpha, float* dst,
+                      TableLoads loads) {
+  if (loads == TableLoads::Scalar) {
+    for (int j = 0; j < 8; ++j, src += 4, dst += 4) {
+      const float px[4] = {color[src[0]], color[src[1]], color[src[2]],
+                           alpha ? alpha[src[3]] : 1.0f};
+      std::memcpy(dst, px, sizeof px);
+    }
+    return;
+  }
   I8 w;
   std::memcpy(&w, src, sizeof w);
   w = __builtin_shuffle(w, I8{kPlanarLane[0], kPlanarLane[1], kPlanarLane[2], kPlanarLane[3],
@@ -112,7 +123,64 @@ void decodeRGBA8Block(const std::uint8_t* src, const float* color, const float* 
             gatherF8(color, w >> 16 & 0xff), alpha ? gatherF8(alpha, w >> 24 & 0xff) : splat(1)});
 }
 
+#ifdef __AVX2__
+// The faster way for `work` (which reads a table with the loads it is given) to read it, by the
+// least of a few short runs of each: the least is what a run takes when nothing else takes the
+// core. Gathers only where they win clearly.
+template <class Work>
+TableLoads fasterLoads(Work work) {
+  constexpr int kRounds = 7;
+  const auto time = [&](TableLoads loads) {
+    const auto start = std::chrono::steady_clock::now();
+    work(loads);
+    return std::chrono::steady_clock::now() - start;
+  };
+  auto gather = std::chrono::steady_clock::duration::max(), scalar = gather;
+  for (int r = 0; r < kRounds; ++r) {
+    gather = std::min(gather, time(TableLoads::Gather));
+    scalar = std::min(scalar, time(TableLoads::Scalar));
+  }
+  return gather * 10 < scalar * 9 ? TableLoads::Gather : TableLoads::Scalar;
+}
+
+// Each conversion timed as it runs: a row of opaque 8-bit sRGB pixels decoded, and encoded back.
+TableLoadChoice measuredTableLoads() {
+  constexpr int kPixels = 2048;
+  std::vector<std::uint8_t> bytes(kPixels * 4);
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    bytes[k] = k % 4 == 3 ? 255 : std::uint8_t(k / 12 + (k * 7919) % 13);
+  std::vector<float> floats(kPixels * 4);
+  const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::rgba8(), 3);
+  const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
+  TableLoadChoice c;
+  c.decode = fasterLoads([&](TableLoads loads) {
+    decodeRow(layout, bytes.data(), srgb, floats.data(), kPixels, loads);
+    asm volatile("" : : "r"(floats.data()) : "memory");
+  });
+  c.encode = fasterLoads([&](TableLoads loads) {
+    encodeRow(floats.data(), Format::RGBA8, srgb, bytes.data(), kPixels, loads);
+    asm volatile("" : : "r"(bytes.data()) : "memory");
+  });
+  return c;
+}
+#endif
+
 }  // namespace
+
+const TableLoadChoice& tableLoads() {
+  static const TableLoadChoice chosen = [] {
+#ifdef __AVX2__
+    const char* set = std::getenv("MIRVOK_TABLE_LOADS");
+    if (set && std::strcmp(set, "gather") == 0)
+      return TableLoadChoice{TableLoads::Gather, TableLoads::Gather};
+    if (set && std::strcmp(set, "scalar") == 0) return TableLoadChoice{};
+    return measuredTableLoads();
+#else
+    return TableLoadChoice{};  // no vector gathers
+#endif
+  }();
+  return chosen;
+}
 
 Encoding Encoding::of(const cg::ColorSpaceRef& space) {
   if (!space) return {Kind::None, nullptr};
@@ -140,7 +208,7 @@ cg::PixelFormat pixelFormat(Format f) {
 }
 
 void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding& enc, float* dst,
-               int n) {
+               int n, TableLoads loads) {
   const bool srgb = enc.kind == Encoding::Kind::SRGB;
   if (l.type == cg::PixelLayout::Type::U8 && l.colorComponents == 3 &&
       (enc.kind != Encoding::Kind::Other)) {
@@ -176,7 +244,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     if (!srgb && rgba) {
       // Premultiplied RGBA read unconverted: each byte over 255.
       for (; i + 8 <= n; i += 8, src += 32, dst += 32)
-        decodeRGBA8Block(src, unit.data(), unit.data(), dst);
+        decodeRGBA8Block(src, unit.data(), unit.data(), dst, loads);
     } else if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
@@ -191,7 +259,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
           continue;
         }
         if (rgba) {
-          decodeRGBA8Block(src, lutp, nullptr, dst);
+          decodeRGBA8Block(src, lutp, nullptr, dst, loads);
           continue;
         }
         for (int j = 0; j < 8; ++j) {
@@ -232,7 +300,8 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
   }
 }
 
-void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n) {
+void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n,
+               TableLoads loads) {
   const bool srgb = enc.kind == Encoding::Kind::SRGB;
   const bool other = enc.kind == Encoding::Kind::Other;
   const bool identity = enc.kind == Encoding::Kind::None || enc.kind == Encoding::Kind::Linear;
@@ -299,7 +368,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
         const auto encoded = [&](F8 v) {
           const I8 k =
               __builtin_convertvector(vclamp(v * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8);
-          return gatherBytes(lutp, k);
+          return gatherBytes(lutp, k, loads);
         };
         c[0] = encoded(p.r), c[1] = encoded(p.g), c[2] = encoded(p.b);
       }

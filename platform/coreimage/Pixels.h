@@ -20,11 +20,22 @@ struct Encoding {
   static Encoding of(const cg::ColorSpaceRef& space);
 };
 
+// How the 8-bit conversions read their tables: eight lanes per vector gather, or one load per
+// lane. Both give the same bits; which is faster depends on the CPU (some run gathers in
+// microcode) and on the table, so tableLoads() times both for decoding and for encoding once
+// per process. MIRVOK_TABLE_LOADS=gather or scalar sets both instead.
+enum class TableLoads { Gather, Scalar };
+struct TableLoadChoice {
+  TableLoads decode = TableLoads::Scalar, encode = TableLoads::Scalar;
+};
+const TableLoadChoice& tableLoads();
+
 // n stored pixels of `layout` → premultiplied linear-sRGB working floats.
 void decodeRow(const cg::PixelLayout& layout, const std::uint8_t* src, const Encoding& enc,
-               float* dst, int n);
+               float* dst, int n, TableLoads loads = tableLoads().decode);
 // n working floats → stored pixels of a Core Image format (8-bit formats clamp and round).
-void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n);
+void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n,
+               TableLoads loads = tableLoads().encode);
 
 cg::PixelFormat pixelFormat(Format f);
 

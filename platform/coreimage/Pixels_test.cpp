@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/coreimage/Nodes.h"
@@ -76,6 +77,42 @@ TEST(DecodeRow, RGBA8BytesGiveTheirLinearValues) {
         EXPECT_NEAR(out[std::size_t(k) * 4 + c], want, 2e-5f) << "pixel " << k << " channel " << c;
       }
       EXPECT_EQ(out[std::size_t(k) * 4 + 3], a) << "pixel " << k;
+    }
+  }
+}
+
+// The vector gathers and the one-load-per-lane reads give the same bits, both ways, for every
+// byte value in every channel and for working values in and out of range (NaN included).
+TEST(TableLoads, GatherAndScalarConversionsAgreeToTheBit) {
+  const int n = 256 * 4 + 3;
+  std::vector<std::uint8_t> bytes(std::size_t(n) * 4);
+  for (int k = 0; k < n; ++k) {
+    std::uint8_t* p = &bytes[std::size_t(k) * 4];
+    p[0] = std::uint8_t(k), p[1] = std::uint8_t(k * 7 + 3), p[2] = std::uint8_t(255 - k);
+    p[3] = k / 256 == 2 ? std::uint8_t(k) : 255;  // one run of partly transparent blocks
+  }
+  std::vector<float> working(std::size_t(n) * 4);
+  for (int k = 0; k < n; ++k)
+    for (int c = 0; c < 4; ++c)
+      working[std::size_t(k) * 4 + c] =
+          k % 97 == 5 ? std::nanf("") : float((k * (c + 3) * 131) % 70001) / 65535.0f - 0.02f;
+  for (int k = 0; k < 256; ++k) working[std::size_t(k) * 4 + 3] = 1;  // opaque blocks
+  const cg::PixelLayout rgba = *cg::PixelLayout::of(cg::PixelFormat::rgba8(), 3);
+  const cg::PixelLayout bgra = *cg::PixelLayout::of(cg::PixelFormat::bgra8(), 3);
+  for (const bool srgb : {true, false}) {
+    SCOPED_TRACE(srgb ? "sRGB" : "unencoded");
+    const Encoding enc = Encoding::of(srgb ? cg::ColorSpace::sRGB() : nullptr);
+    for (const cg::PixelLayout& layout : {rgba, bgra}) {
+      std::vector<float> gathered(working.size()), loaded(working.size());
+      decodeRow(layout, bytes.data(), enc, gathered.data(), n, TableLoads::Gather);
+      decodeRow(layout, bytes.data(), enc, loaded.data(), n, TableLoads::Scalar);
+      EXPECT_EQ(std::memcmp(gathered.data(), loaded.data(), gathered.size() * sizeof(float)), 0);
+    }
+    for (const Format format : {Format::RGBA8, Format::BGRA8}) {
+      std::vector<std::uint8_t> gathered(bytes.size()), loaded(bytes.size());
+      encodeRow(working.data(), format, enc, gathered.data(), n, TableLoads::Gather);
+      encodeRow(working.data(), format, enc, loaded.data(), n, TableLoads::Scalar);
+      EXPECT_EQ(gathered, loaded) << (format == Format::BGRA8 ? "BGRA" : "RGBA");
     }
   }
 }

@@ -90,6 +90,23 @@ ImageRef Image::converted(const PixelFormat& format, ColorSpaceRef colorSpace) c
     for (size_t y = 0; y < height_; ++y) std::memcpy(bitmap->row(y), row(y), rowBytesUsed());
     return bitmap->takeImage();
   }
+  // Premultiplied RGBA and BGRA bytes of one space (pictures and the drawing surface): red and
+  // blue swap places, nothing else changes.
+  const bool rgbaBgra = (format_ == PixelFormat::rgba8() && format == PixelFormat::bgra8()) ||
+                        (format_ == PixelFormat::bgra8() && format == PixelFormat::rgba8());
+  if (rgbaBgra && colorSpace_ && colorSpace && colorSpace_->encodesLike(*colorSpace)) {
+    for (size_t y = 0; y < height_; ++y) {
+      const uint8_t* s = row(y);
+      uint8_t* d = bitmap->row(y);
+      for (size_t x = 0; x < width_; ++x, s += 4, d += 4) {
+        uint32_t v;
+        std::memcpy(&v, s, 4);
+        v = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+        std::memcpy(d, &v, 4);
+      }
+    }
+    return bitmap->takeImage();
+  }
   const ColorConverter conv(colorSpace_, colorSpace);
   std::vector<float> buf(width_ * 4);
   for (size_t y = 0; y < height_; ++y) {

@@ -45,6 +45,24 @@ TEST(Image, ConvertedChangesFormatAndSpace) {
     }
 }
 
+// Premultiplied RGBA and BGRA of one space convert by swapping red and blue, both ways, every
+// byte kept (partly transparent pixels too).
+TEST(Image, PremultipliedRGBAAndBGRASwapRedAndBlue) {
+  const std::vector<uint8_t> rgba = {200, 100, 50, 255, 60, 30, 0, 128, 0, 0, 0, 0, 1, 2, 3, 4};
+  auto img = Image::make(2, 2, 8, PixelFormat::rgba8(), ColorSpace::sRGB(),
+                         std::make_shared<const std::vector<uint8_t>>(rgba));
+  auto bgra = img->converted(PixelFormat::bgra8(), ColorSpace::sRGB());
+  ASSERT_TRUE(bgra);
+  const std::vector<uint8_t> want = {50, 100, 200, 255, 0, 30, 60, 128, 0, 0, 0, 0, 3, 2, 1, 4};
+  for (size_t y = 0; y < 2; ++y)
+    EXPECT_EQ(std::vector<uint8_t>(bgra->row(y), bgra->row(y) + 8),
+              std::vector<uint8_t>(want.begin() + 8 * y, want.begin() + 8 * y + 8));
+  auto back = bgra->converted(PixelFormat::rgba8(), ColorSpace::sRGB());
+  for (size_t y = 0; y < 2; ++y)
+    EXPECT_EQ(std::vector<uint8_t>(back->row(y), back->row(y) + 8),
+              std::vector<uint8_t>(rgba.begin() + 8 * y, rgba.begin() + 8 * y + 8));
+}
+
 TEST(Image, RefusesSizesPastTheLimitsAndBadFormats) {
   EXPECT_EQ(Bitmap::make(100000, 100000, PixelFormat::rgba8(), ColorSpace::sRGB()), nullptr);
   EXPECT_EQ(Bitmap::make(0, 10, PixelFormat::rgba8(), ColorSpace::sRGB()), nullptr);

@@ -206,7 +206,7 @@ void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
                const std::optional<cg::Color>& tint) {
   if (rect.isEmpty()) return;
   const bool asTemplate = image.renderingMode() == Image::RenderingMode::alwaysTemplate && tint;
-  const cg::ImageRef bitmap = image.cgImage();
+  const cg::ImageRef bitmap = image.drawingBitmap();
   if (!bitmap) {
     drawSymbol(ctx, image.symbolName(), rect, tint.value_or(cg::Color{0, 0, 0, 1, nullptr}));
     return;

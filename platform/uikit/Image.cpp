@@ -73,6 +73,38 @@ std::shared_ptr<const Image> Image::make(const cg::Image& bitmap, double scale,
   return make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px), scale, orientation);
 }
 
+std::shared_ptr<const Image> Image::sharing(cg::ImageRef bitmap, double scale) {
+  if (!bitmap || bitmap->width() == 0 || bitmap->height() == 0 || !(scale > 0)) return nullptr;
+  auto img = std::shared_ptr<Image>(new Image());
+  img->width_ = int64_t(bitmap->width()), img->height_ = int64_t(bitmap->height());
+  img->scale_ = scale;
+  img->shared_ = std::make_shared<Shared>();
+  img->shared_->bitmap = std::move(bitmap);
+  return img;
+}
+
+const std::shared_ptr<const std::vector<uint8_t>>& Image::rgba() const {
+  if (!shared_) return pixels_;
+  std::call_once(shared_->converted, [s = shared_.get()] {
+    auto converted = s->bitmap->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+    std::vector<uint8_t> px;
+    if (converted) {
+      const size_t row = converted->width() * 4;
+      px.resize(row * converted->height());
+      for (size_t y = 0; y < converted->height(); ++y)
+        std::copy_n(converted->row(y), row, px.data() + y * row);
+    } else {
+      px.assign(s->bitmap->width() * s->bitmap->height() * 4, 0);
+    }
+    s->rgba = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  });
+  return shared_->rgba;
+}
+
+const std::vector<uint8_t>& Image::pixels() const { return *rgba(); }
+
+cg::ImageRef Image::drawingBitmap() const { return shared_ ? shared_->bitmap : cgImage(); }
+
 void Image::draw(cg::Context& context, const cg::Rect& rect) const {
   detail::drawImage(context, *this, rect, std::nullopt);
 }
@@ -92,7 +124,7 @@ std::shared_ptr<const Image> Image::fromFile(const std::string& path, double sca
 cg::ImageRef Image::cgImage() const {
   if (width_ <= 0 || height_ <= 0) return nullptr;
   return cg::Image::make(size_t(width_), size_t(height_), size_t(width_) * 4,
-                         cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), pixels_);
+                         cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), rgba());
 }
 
 std::shared_ptr<const Image> Image::named(std::string_view name) {

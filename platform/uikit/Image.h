@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ class Image {
   // A bitmap converted to the picture's pixel form; null when it cannot be converted.
   static std::shared_ptr<const Image> make(const cg::Image& bitmap, double scale = 1,
                                            Orientation orientation = Orientation::up);
+  // A bitmap shared as it is, not copied (its pixels must not change while the picture lives):
+  // drawn without a conversion when it is in the drawing form (8-bit BGRA, premultiplied,
+  // sRGB, as video frames come); its RGBA pixels are made when first asked for. Null for an
+  // empty bitmap.
+  static std::shared_ptr<const Image> sharing(cg::ImageRef bitmap, double scale = 1);
   // A decodable picture file (PNG, JPEG, HEIC …); null when it cannot be read.
   static std::shared_ptr<const Image> fromFile(const std::string& path, double scale = 1);
   // "<bundle>/<name>.png" (also "@3x"/"@2x" forms, and ".jpg"); null when absent or when the
@@ -59,9 +65,11 @@ class Image {
   const EdgeInsets& capInsets() const { return capInsets_; }
   int64_t pixelWidth() const { return width_; }
   int64_t pixelHeight() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return *pixels_; }
+  const std::vector<uint8_t>& pixels() const;
   // The pixels as a cg::Image (shared, not copied); null for symbol images.
   cg::ImageRef cgImage() const;
+  // The bitmap drawing reads: the shared one of a sharing() picture, else cgImage().
+  cg::ImageRef drawingBitmap() const;
   const std::string& symbolName() const { return symbol_; }
   // UIImage.draw(in:): upright in `rect` of a context with UIKit's y-down user space.
   void draw(cg::Context& context, const cg::Rect& rect) const;
@@ -71,6 +79,14 @@ class Image {
   int64_t width_ = 0, height_ = 0;
   std::shared_ptr<const std::vector<uint8_t>> pixels_ =
       std::make_shared<const std::vector<uint8_t>>();
+  // A sharing() picture's bitmap and its RGBA pixels, made once on first use (from any thread).
+  struct Shared {
+    cg::ImageRef bitmap;
+    std::once_flag converted;
+    std::shared_ptr<const std::vector<uint8_t>> rgba;
+  };
+  std::shared_ptr<Shared> shared_;
+  const std::shared_ptr<const std::vector<uint8_t>>& rgba() const;
   double scale_ = 1;
   Orientation orientation_ = Orientation::up;
   RenderingMode renderingMode_ = RenderingMode::automatic;

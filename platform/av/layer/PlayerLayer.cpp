@@ -1,7 +1,6 @@
 #include "platform/av/layer/PlayerLayer.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/av/VideoComposition.h"
 #include "platform/uikit/Image.h"
@@ -60,19 +59,12 @@ cg::Rect PlayerLayer::videoRect() const { return videoRectFor(frameSize_, bounds
 void PlayerLayer::layoutVideo() { video_->setFrame(videoRect()); }
 
 void PlayerLayer::show(const cg::PixelBuffer& frame) {
+  // The composed frame is in the form drawing reads (8-bit BGRA, premultiplied): shown as it
+  // is, without a copy or a conversion on this thread. Its pool keeps it while it shows.
+  auto picture = ui::Image::sharing(frame.shareImage());
+  if (!picture) return;
   const size_t w = frame.width(), h = frame.height();
-  std::vector<uint8_t> rgba(w * h * 4);
-  for (size_t y = 0; y < h; ++y) {
-    const uint8_t* src = frame.baseAddress() + y * frame.bytesPerRow();
-    uint8_t* dst = rgba.data() + y * w * 4;
-    for (size_t x = 0; x < w; ++x) {
-      dst[4 * x] = src[4 * x + 2];
-      dst[4 * x + 1] = src[4 * x + 1];
-      dst[4 * x + 2] = src[4 * x];
-      dst[4 * x + 3] = src[4 * x + 3];
-    }
-  }
-  video_->setContents(ui::Image::make(int64_t(w), int64_t(h), std::move(rgba)));
+  video_->setContents(std::move(picture));
   frameSize_ = {double(w), double(h)};
   readyForDisplay_ = true;
   layoutVideo();

@@ -5,6 +5,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
+#include "platform/uikit/Image.h"
 
 namespace av {
 namespace {
@@ -37,7 +38,10 @@ TEST(PlayerLayer, ReadyForDisplayAfterTheFirstFrame) {
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer->isReadyForDisplay(); },
                                             fnd::test::kUntilTestTimeout));
   ASSERT_EQ(layer->sublayers().size(), 1u);
-  EXPECT_NE(layer->sublayers()[0]->contents(), nullptr);
+  ASSERT_NE(layer->sublayers()[0]->contents(), nullptr);
+  // The composed frame shows as it is, its pixels shared.
+  EXPECT_EQ(layer->sublayers()[0]->contents()->drawingBitmap()->bytes(),
+            player->currentFrame()->baseAddress());
   EXPECT_EQ(layer->videoRect(), cg::Rect(0, 16, 128, 96));  // 64 × 48 fitted
   layer->setVideoGravity(LayerVideoGravity::resizeAspectFill);
   const cg::Rect fill = layer->sublayers()[0]->frame();

@@ -1,0 +1,32 @@
+#include "platform/uikit/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ui {
+namespace {
+
+// A shared BGRA bitmap is drawn as it is and read as RGBA; a picture made from RGBA bytes is
+// drawn from them.
+TEST(Image, SharedBitmapsAreDrawnAsTheyAre) {
+  const std::vector<uint8_t> bgra = {10, 20, 30, 255, 40, 50, 60, 255, 0, 0, 0, 0, 70, 80, 90, 255};
+  auto bitmap = cg::Image::make(2, 2, 8, cg::PixelFormat::bgra8(), cg::ColorSpace::sRGB(),
+                                std::make_shared<const std::vector<uint8_t>>(bgra));
+  ASSERT_TRUE(bitmap);
+  const auto shared = Image::sharing(bitmap, 2);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->drawingBitmap(), bitmap);  // no copy
+  EXPECT_EQ(shared->size(), cg::Size(1, 1));
+  const std::vector<uint8_t> rgba = {30, 20, 10, 255, 60, 50, 40, 255, 0, 0, 0, 0, 90, 80, 70, 255};
+  EXPECT_EQ(shared->pixels(), rgba);
+  EXPECT_EQ(shared->cgImage()->format(), cg::PixelFormat::rgba8());
+  EXPECT_EQ(Image::sharing(nullptr), nullptr);
+
+  const auto made = Image::make(2, 2, rgba);
+  EXPECT_EQ(made->drawingBitmap()->format(), cg::PixelFormat::rgba8());
+}
+
+}  // namespace
+}  // namespace ui
