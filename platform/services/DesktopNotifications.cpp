@@ -35,26 +35,50 @@ struct ErrorGuard {
   std::string text() const { return error.message ? error.message : "unknown error"; }
 };
 
+// The text up to its first NUL, each byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD: libdbus ends the process on a string that is not UTF-8.
+std::string busText(const std::string& text) {
+  const std::string s(text.c_str());
+  if (dbus_validate_utf8(s.c_str(), nullptr)) return s;
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 0;
+    if (static_cast<unsigned char>(s[i]) < 0x80) n = 1;
+    for (size_t len = 2; !n && len <= 4 && i + len <= s.size(); ++len)
+      if (dbus_validate_utf8(s.substr(i, len).c_str(), nullptr)) n = len;
+    if (n) {
+      out.append(s, i, n);
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool appendString(DBusMessageIter& args, const std::string& text) {
+  const std::string valid = busText(text);
+  const char* c = valid.c_str();
+  return dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &c);
+}
+
 // Appends an array of strings to a message being built.
 bool appendStrings(DBusMessageIter& args, const std::vector<std::string>& strings) {
   DBusMessageIter array;
   if (!dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &array)) return false;
-  for (const auto& s : strings) {
-    const char* c = s.c_str();
-    if (!dbus_message_iter_append_basic(&array, DBUS_TYPE_STRING, &c)) return false;
-  }
+  for (const auto& s : strings)
+    if (!appendString(array, s)) return false;
   return dbus_message_iter_close_container(&args, &array);
 }
 
 // Appends the hint `name` with a string value to an a{sv} being built.
 bool appendStringHint(DBusMessageIter& hints, const char* name, const std::string& value) {
   DBusMessageIter entry, variant;
-  const char* c = value.c_str();
   return dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry) &&
          dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name) &&
          dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant) &&
-         dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &c) &&
-         dbus_message_iter_close_container(&entry, &variant) &&
+         appendString(variant, value) && dbus_message_iter_close_container(&entry, &variant) &&
          dbus_message_iter_close_container(&hints, &entry);
 }
 
@@ -117,19 +141,14 @@ struct DesktopNotifications::Bus {
     const std::string& id = n.request.identifier;
     const auto shown = shownIds.find(id);
     const std::uint32_t replaces = shown == shownIds.end() ? 0 : shown->second;
-    const char* app = kAppName;
-    const char* icon = identity.icon.c_str();
-    const char* summary = n.request.content.title.c_str();
-    const char* body = n.request.content.body.c_str();
     const std::int32_t expire = -1;
     DBusMessageIter args, hints;
     dbus_message_iter_init_append(call, &args);
     const bool built =
-        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
+        appendString(args, kAppName) &&
         dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
-        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon) &&
-        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary) &&
-        dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body) &&
+        appendString(args, identity.icon) && appendString(args, n.request.content.title) &&
+        appendString(args, n.request.content.body) &&
         appendStrings(args, {"default", "Open"}) &&
         dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
         (identity.desktopEntry.empty() ||

@@ -1,5 +1,4 @@
 #include "platform/services/DesktopNotifications.h"
-#include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/services/testdata/NotificationBus.h"
 
 namespace svc {
@@ -70,6 +70,15 @@ TEST_F(DesktopNotificationsTest, TheSameRequestShownAgainReplacesItsNotification
   EXPECT_EQ(shown[0].replaces, 0u);
   EXPECT_EQ(shown[1].replaces, shown[0].id);
   EXPECT_EQ(shown[1].summary, "Title 1");
+}
+
+// The bus takes UTF-8 only (libdbus ends the process otherwise): a reminder read back from a
+// damaged file shows with its bad bytes replaced.
+TEST_F(DesktopNotificationsTest, TextThatIsNotUTF8ShowsWithItsBadBytesReplaced) {
+  center_->add({"damaged", {"caf\xE9 \xE2\x9C\x93", "\xFF\xC0\xAFok", false, {}}});
+  ASSERT_TRUE(waitFor([&] { return server_.shown().size() == 1; }));
+  EXPECT_EQ(server_.shown()[0].summary, "caf\uFFFD \u2713");
+  EXPECT_EQ(server_.shown()[0].body, "\uFFFD\uFFFD\uFFFDok");
 }
 
 // A bus without a notification service: what is shown comes back as refused.
