@@ -240,41 +240,40 @@ AVError error(int err, AVErrorCode code, const std::string& operation) {
 
 Input openInput(const std::string& path, const char* format) {
   initialize();
-  AVFormatContext* raw = nullptr;
   const AVInputFormat* input = format ? av_find_input_format(format) : nullptr;
   if (format && !input)
     throw AVError(AVErrorCode::deviceNotConnected, "open \"" + path + "\": no " + format + " input");
   // Devices are read afresh each time; files while unchanged reuse what was found. The file
   // is looked at before it opens, so one changed meanwhile is not kept under its new state.
   const std::optional<FileState> file = format ? std::nullopt : stateOf(path);
-  // A file is read as a file: a playlist inside it opens no network address or other protocol.
-  AVDictionary* options = nullptr;
-  if (!format) av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int r = avformat_open_input(&raw, path.c_str(), input, &options);
-  av_dict_free(&options);
-  if (r < 0) {
-    const AVErrorCode code = r == AVERROR_INVALIDDATA ? AVErrorCode::fileFormatNotRecognized
-                                                      : AVErrorCode::fileFailedToParse;
-    throw error(r, code, "open \"" + path + "\"");
-  }
-  Input in(raw);
+  const auto open = [&](bool ignoreEditList) {
+    AVDictionary* options = nullptr;
+    // A file is read as a file: a playlist inside it opens no network address or other
+    // protocol.
+    if (!format) av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (ignoreEditList) av_dict_set(&options, "ignore_editlist", "1", 0);
+    AVFormatContext* raw = nullptr;
+    const int r = avformat_open_input(&raw, path.c_str(), input, &options);
+    av_dict_free(&options);
+    if (r < 0) {
+      const AVErrorCode code = r == AVERROR_INVALIDDATA ? AVErrorCode::fileFormatNotRecognized
+                                                        : AVErrorCode::fileFailedToParse;
+      throw error(r, code, "open \"" + path + "\"");
+    }
+    return Input(raw);
+  };
+  Input in = open(false);
   const bool lostTimescale = hasLostTimescale(in.get());
   if (lostTimescale) {
     in.reset();
-    raw = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "ignore_editlist", "1", 0);
-    r = avformat_open_input(&raw, path.c_str(), input, &options);
-    av_dict_free(&options);
-    if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "open \"" + path + "\"");
-    in.reset(raw);
+    in = open(true);
   }
   if (file)
     if (const auto kept = probed(path, *file); kept && restoreProbed(in.get(), *kept)) {
       if (lostTimescale) repairLostTimescales(in.get());
       return in;
     }
-  r = avformat_find_stream_info(in.get(), nullptr);
+  const int r = avformat_find_stream_info(in.get(), nullptr);
   if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "read \"" + path + "\"");
   if (lostTimescale) repairLostTimescales(in.get());
   if (file) keepProbed(path, in.get(), *file);
