@@ -301,6 +301,10 @@ def notifications_test(mirvok, root):
         fail("the notification's icon %r is not the app's" % notification["icon"])
     print("shown by dunst: %s" % notification)
 
+    # dunst runs its rule's script when the notification arrives and shows it on its next pass;
+    # an action asked for in between finds nothing on screen and is dropped without an error.
+    wait_for("dunst to show the reminder",
+             lambda: run(["dunstctl", "count", "displayed"], env).strip() not in ("", "0"))
     # The person clicks it: dunst invokes its default action, and the app routes it.
     if subprocess.run(["dunstctl", "action", "0"], env=env).returncode != 0:
         fail("dunstctl could not invoke the default action")
