@@ -702,7 +702,14 @@ ImageRef ImageRenderer::image(const std::function<void(Context&)>& actions) cons
   ctx->scaleBy(format_.scale, format_.scale);
   ctx->impl().base = ctx->ctm();
   actions(*ctx);
-  return ctx->makeImage();
+  // The context ends here: its pixels become the image, without a copy.
+  Context::Impl& m = ctx->impl();
+  m.sync();
+  cairo_destroy(m.cr);
+  m.cr = nullptr;
+  cairo_surface_destroy(m.surface);
+  m.surface = nullptr;
+  return m.bitmap->takeImage();
 }
 
 }  // namespace cg

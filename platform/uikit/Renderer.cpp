@@ -53,6 +53,14 @@ struct Pass {
 void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection traits, bool root,
                bool groupDrawn = false);
 
+// A mask that is not a plain shape clips by a rendering of its alpha.
+bool masksByPicture(const Layer& layer) {
+  const Layer* mask = layer.mask().get();
+  if (!mask) return false;
+  auto* shape = dynamic_cast<const ShapeLayer*>(mask);
+  return !(shape && shape->sublayers().empty());
+}
+
 // Clips to what the mask layer covers: shape masks by their path, others by a rendering of
 // their alpha.
 void clipToMask(Pass& pass, const Layer& mask, const cg::Rect& bounds,
@@ -98,10 +106,13 @@ cg::Rect groupArea(const Layer& layer, const Layer::Presentation& p) {
 
 // A translucent layer with sublayers fades as one picture, as UIKit's group opacity does: its
 // tree is drawn opaque off screen, then laid down at its opacity. A layer with a compositing
-// filter is laid down the same way, blended into what lies beneath.
+// filter is laid down the same way, blended into what lies beneath, and a layer masked by a
+// picture through its mask once, rather than every drawing in its tree through the mask.
 void drawGroup(Pass& pass, const Layer& layer, const Layer::Presentation& p, double alpha,
                const TraitCollection& traits, bool root, std::optional<cg::BlendMode> blend) {
-  const cg::Rect area = groupArea(layer, p);
+  const bool masked = masksByPicture(layer);
+  // The mask clips to the bounds.
+  const cg::Rect area = masked ? p.bounds : groupArea(layer, p);
   if (area.isEmpty()) return;
   cg::ImageRenderer r(area.size, {pass.scale, false});
   auto picture = r.image([&](cg::Context& g) {
@@ -119,6 +130,7 @@ void drawGroup(Pass& pass, const Layer& layer, const Layer::Presentation& p, dou
     ctx.translateBy(-p.bounds.minX(), -p.bounds.minY());
   ctx.setAlpha(alpha * p.opacity);
   if (blend) ctx.setBlendMode(*blend);
+  if (masked) clipToMask(pass, *layer.mask(), p.bounds, traits);
   detail::drawImage(ctx, *image, area, std::nullopt);
   ctx.restoreGState();
 }
@@ -131,7 +143,10 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
   const double a = alpha * p.opacity;
   if (a <= 0.001) return;
   const auto blend = groupDrawn ? std::nullopt : compositingBlend(layer.compositingFilter());
-  if ((p.opacity < 1 && !layer.sublayers().empty()) || blend) {
+  // A backdrop reads what lies beneath, which an off-screen picture does not hold.
+  const bool maskedGroup = !groupDrawn && masksByPicture(layer) &&
+                           !dynamic_cast<const VisualEffectView*>(layer.owningView());
+  if ((!groupDrawn && p.opacity < 1 && !layer.sublayers().empty()) || blend || maskedGroup) {
     if (const View* v = layer.owningView();
         v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
       traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
@@ -151,7 +166,9 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
   const double radius = std::min(p.cornerRadius, std::min(b.width(), b.height()) / 2);
   ctx.setAlpha(a);
 
-  if (layer.mask()) clipToMask(pass, *layer.mask(), b, traits);
+  // A group's mask is applied when its picture is laid down.
+  if (layer.mask() && !(groupDrawn && masksByPicture(layer)))
+    clipToMask(pass, *layer.mask(), b, traits);
   if (auto* effect = dynamic_cast<const VisualEffectView*>(layer.owningView()))
     effect->drawBackdrop(ctx, b, traits, pass.scale);
 
@@ -241,9 +258,8 @@ cg::ImageRef Renderer::render(Window& window, double scale) {
   const cg::Size size = window.bounds().size;
   cg::ImageRenderer r(size, {scale, true});
   const double now = timing::now();
+  // An opaque rendering starts black.
   return r.image([&](cg::Context& ctx) {
-    ctx.setFillColor({0, 0, 0, 1, nullptr});
-    ctx.fill(cg::Rect(0, 0, size.width, size.height));
     Pass pass{ctx, now, scale};
     drawLayer(pass, window.layer(), 1, window.windowTraits(), true);
   });

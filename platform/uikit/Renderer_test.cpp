@@ -76,6 +76,38 @@ TEST(RendererTest, ACompositingFilterBlendsTheLayerIntoWhatLiesBeneath) {
   EXPECT_NEAR(redAtCentre(*window), 159, 2);
 }
 
+// A layer masked by a gradient from opaque at the left to clear at the right, over black: its
+// tree, a child past its bounds included, shows through the mask as one picture.
+TEST(RendererTest, APictureMaskFadesTheLayersTreeAndClipsItToTheBounds) {
+  auto window = Window::make(cg::Rect(0, 0, 40, 20));
+  auto masked = View::make(cg::Rect(0, 0, 20, 20));
+  auto child = View::make(cg::Rect(0, 0, 40, 20));  // reaches past the masked view
+  child->setBackgroundColor(Color(1, 0, 0));
+  auto half = View::make(cg::Rect(0, 0, 20, 20));  // translucent, over the child
+  half->setBackgroundColor(Color(1, 1, 1, 0.5));
+  masked->addSubview(child);
+  masked->addSubview(half);
+  window->addSubview(masked);
+  auto mask = GradientLayer::make();
+  mask->setFrame(cg::Rect(0, 0, 20, 20));
+  mask->setColors({Color(0, 0, 0, 1), Color(0, 0, 0, 0)});
+  mask->setStartPoint({0, 0.5});
+  mask->setEndPoint({1, 0.5});
+  masked->layer().setMask(mask);
+  auto image = Renderer::render(*window, 1);
+  auto rgba = image->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+  const auto at = [&](size_t x, int c) { return int(rgba->row(10)[x * 4 + c]); };
+  // Red with half white over it: (255, 128, 128) where the mask is opaque.
+  EXPECT_NEAR(at(0, 0), 255, 8);
+  EXPECT_NEAR(at(0, 1), 128, 10);
+  // Half way the picture is at half strength, not the white laid at half over a halved red.
+  EXPECT_NEAR(at(10, 0), 128, 12);
+  EXPECT_NEAR(at(10, 1), 64, 10);
+  EXPECT_LT(at(19, 0), 16);
+  // Past the bounds the mask clips the child away.
+  EXPECT_EQ(at(30, 0), 0);
+}
+
 TEST(RendererTest, SublayersDrawInZOrder) {
   auto window = Window::make(cg::Rect(0, 0, 20, 20));
   auto top = Layer::make();

@@ -65,6 +65,7 @@ void View::insertSubview(std::shared_ptr<View> v, size_t index) {
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + ptrdiff_t(index), v);
   v->superview_ = weak_from_this();
+  if (v->needsLayout_ || v->subviewNeedsLayout_) v->noteSubviewNeedsLayout();
   // The layer goes just above the layer of the subview below it, or below the one above it.
   if (index > 0) {
     layer_->insertSublayer(v->layer_, subviews_[index - 1]->layer_.get(), true);
@@ -185,9 +186,17 @@ std::shared_ptr<View> View::hitTest(cg::Point p, const Event* event) {
 // Layout
 
 void View::setNeedsLayout() {
-  if (needsLayout_) return;
-  needsLayout_ = true;
-  Layer::noteChange();
+  if (!needsLayout_) {
+    needsLayout_ = true;
+    Layer::noteChange();
+  }
+  noteSubviewNeedsLayout();
+}
+
+// Marks the way up, so that a layout pass walks only the branches that hold work.
+void View::noteSubviewNeedsLayout() {
+  for (auto p = superview_.lock(); p && !p->subviewNeedsLayout_; p = p->superview_.lock())
+    p->subviewNeedsLayout_ = true;
 }
 
 void View::layoutIfNeeded() {
@@ -206,8 +215,12 @@ void View::layoutTree() {
     layoutSubviews();
     if (owner_) owner_->viewDidLayoutSubviews();
   }
+  // Cleared before the walk: a view marked while it runs marks this one again.
+  if (!subviewNeedsLayout_) return;
+  subviewNeedsLayout_ = false;
   const auto subs = subviews_;
-  for (auto& s : subs) s->layoutTree();
+  for (auto& s : subs)
+    if (s->needsLayout_ || s->subviewNeedsLayout_) s->layoutTree();
 }
 
 void View::boundsDidChange(const cg::Rect& old) {

@@ -242,6 +242,7 @@ class View : public std::enable_shared_from_this<View> {
   void autoresizeSubviews(cg::Size oldSize);
   void notifyMovedToWindow();
   void layoutTree();
+  void noteSubviewNeedsLayout();
 
   std::shared_ptr<Layer> layer_;
   std::weak_ptr<View> superview_;
@@ -254,6 +255,7 @@ class View : public std::enable_shared_from_this<View> {
   std::string accessibilityIdentifier_, accessibilityLabel_;
   bool userInteractionEnabled_ = true, multipleTouchEnabled_ = false, exclusiveTouch_ = false;
   bool needsLayout_ = true;
+  bool subviewNeedsLayout_ = false;  // a view below this one needs layout
   unsigned autoresizingMask_ = autoresizing::none;
   bool autoresizesSubviews_ = true;
   EdgeInsets additionalSafeAreaInsets_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/graphics/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/LayoutConstraint.h"
@@ -190,13 +192,48 @@ class CountingView : public View {
   int layouts = 0;
   std::vector<std::string>* log = nullptr;
   std::string name;
+  std::function<void()> onLayout;
 
  protected:
   void layoutSubviews() override {
     ++layouts;
     if (log) log->push_back(name);
+    if (onLayout) onLayout();
   }
 };
+
+// A pass walks only to the views that ask for layout, wherever they sit in the tree.
+TEST(ViewLayout, APassReachesEveryMarkedViewAndOnlyThose) {
+  auto root = CountingView::make(), a = CountingView::make(), deep = CountingView::make(),
+       b = CountingView::make();
+  root->addSubview(a);
+  a->addSubview(deep);
+  root->addSubview(b);
+  root->layoutIfNeeded();
+  for (auto* v : {root.get(), a.get(), deep.get(), b.get()}) EXPECT_EQ(v->layouts, 1);
+  deep->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(deep->layouts, 2);
+  EXPECT_EQ(a->layouts + b->layouts + root->layouts, 3);
+  // A branch added with its own views still to lay out.
+  auto added = CountingView::make(), addedChild = CountingView::make();
+  added->addSubview(addedChild);
+  added->layoutIfNeeded();
+  addedChild->setNeedsLayout();
+  b->addSubview(added);
+  root->layoutIfNeeded();
+  EXPECT_EQ(added->layouts, 1);
+  EXPECT_EQ(addedChild->layouts, 2);
+  // A view marked during a pass, behind where the pass has been, is laid out by the next one.
+  b->onLayout = [&] { deep->setNeedsLayout(); };
+  b->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(deep->layouts, 2);
+  b->onLayout = nullptr;
+  root->layoutIfNeeded();
+  EXPECT_EQ(deep->layouts, 3);
+  EXPECT_EQ(b->layouts, 2);
+}
 
 TEST(ViewLayout, NeedsLayoutAndOrder) {
   std::vector<std::string> log;
