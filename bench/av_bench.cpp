@@ -1,7 +1,8 @@
-// Video export: the app's exporter writing a 5 s 1080p30 clip of the sample photo (zoomed and
-// panned, with sound) with a catalog film look and film grain, as H.264 at its 8 Mbit/s floor
-// with the sound copied, on 8 cores. FFmpeg does the same job with lut3d of the look's table
-// (exported as a .cube file) and noise into libx264 at the same preset, profile and bit rate.
+// Video export: the app's exporter writing a 5 s 30 fps clip of the sample photo (zoomed and
+// panned, with sound) at 720p, 1080p and 2160p with a catalog film look and film grain, as
+// H.264 at its 8 Mbit/s floor with the sound copied, on 8 cores. FFmpeg does the same job with
+// lut3d of the look's table (exported as a .cube file) and noise into libx264 at the same preset,
+// profile and bit rate.
 // Both encoders get the same x264 options (the option string each writes into its stream is the
 // same). The grain is monochrome, so the peer's noise goes on the luma plane only, at the same
 // strength: on a flat 128 grey frame our grain moves each 8-bit channel by a standard deviation
@@ -72,14 +73,16 @@ int exportOnce(const std::string& source, const std::string& movie, const std::s
   return exported ? 0 : 1;
 }
 
-void BM_Export1080pLookAndGrain(benchmark::State& state) {
+void BM_ExportLookAndGrain(benchmark::State& state) {
+  const int height = int(state.range(0));
+  const std::string size = std::to_string(height * 16 / 9) + "x" + std::to_string(height);
   bench::pinToCores();           // the launcher and both sides inherit it
   const av::test::TempDir temp;  // the clips, the table and the library, gone with it
   const fs::path dir = temp.path();
   if (dir.empty()) return state.SkipWithError("no temporary folder");
   const std::string source = (dir / "source.mov").string(), cube = (dir / "look.cube").string();
   const std::string ours = (dir / "ours.mov").string(), peer = (dir / "peer.mov").string();
-  if (!bench::writePhotoClip(source, kSeconds))
+  if (!bench::writePhotoClip(source, kSeconds, size))
     return state.SkipWithError("ffmpeg cannot make the source clip");
   bench::writeCube(*bundlePicture(*lookupTablePictureName(kLook)), cube);
 
@@ -119,7 +122,13 @@ void BM_Export1080pLookAndGrain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Export1080pLookAndGrain)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExportLookAndGrain)
+    ->Arg(720)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == kOwnExport) return exportOnce(argv[2], argv[3], argv[4]);
