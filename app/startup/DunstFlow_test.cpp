@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/startup/FlowTesting.h"
@@ -26,13 +27,17 @@ namespace {
 // A program the test starts, stopped and waited for when it goes.
 class Child {
  public:
-  // Starts `argv` with `env` added to this process's environment; `keep` stays open in it.
+  // Starts `argv` with `env` added to this process's environment; `keep` stays open in it. The
+  // heap checks the suite may run under are for the app, not for the desktop's programs.
   Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
         int keep = -1) {
+    static const std::set<std::string> kHeapChecks = {"LD_PRELOAD", "MALLOC_PERTURB_",
+                                                      "GLIBC_TUNABLES"};
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
-      if (!env.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
+      const std::string name = entry.substr(0, entry.find('='));
+      if (!env.count(name) && !kHeapChecks.count(name)) environment.push_back(entry);
     }
     for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
     std::vector<char*> args, envp;

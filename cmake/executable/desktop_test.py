@@ -21,6 +21,15 @@ import time
 DEADLINE = 240  # seconds for any one wait, generous under load
 children = []
 app_log = []  # the app's log file, printed when the test fails
+app_binary = []  # the program under test
+# The heap checks the suite may run under are for the app: the desktop's own programs (Xvfb,
+# openbox, the bus, dunst, the X tools) run without them. The debug allocator's lock is not
+# taken over a fork, so dunst's forked script runner could hang on it and never record.
+HEAP_CHECKS = ("LD_PRELOAD", "MALLOC_PERTURB_", "GLIBC_TUNABLES")
+
+
+def for_tool(env):
+    return {k: v for k, v in env.items() if k not in HEAP_CHECKS}
 
 
 def fail(message):
@@ -42,7 +51,7 @@ def wait_for(what, check, deadline=DEADLINE):
 
 
 def start(argv, env, **kw):
-    p = subprocess.Popen(argv, env=env, **kw)
+    p = subprocess.Popen(argv, env=env if argv[0] in app_binary else for_tool(env), **kw)
     children.append(p)
     return p
 
@@ -73,14 +82,14 @@ def start_openbox(env):
 
 
 def run(argv, env, **kw):
-    r = subprocess.run(argv, env=env, capture_output=True, **kw)
+    r = subprocess.run(argv, env=for_tool(env), capture_output=True, **kw)
     return r.stdout.decode(errors="replace") if isinstance(r.stdout, bytes) else r.stdout
 
 
 def rgb(path, env):
     """An image file (PNG, xwd) as raw RGB bytes, through ffmpeg."""
     return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt",
-                           "rgb24", "-"], env=env, capture_output=True).stdout
+                           "rgb24", "-"], env=for_tool(env), capture_output=True).stdout
 
 
 def window_info(env, name="mirvok"):
@@ -151,7 +160,7 @@ def window_test(mirvok, root):
 
     def painted_whole():
         info = viewable()
-        subprocess.run(["xwd", "-silent", "-id", info["id"], "-out", shot], env=env)
+        subprocess.run(["xwd", "-silent", "-id", info["id"], "-out", shot], env=for_tool(env))
         return same_picture(rgb(shot, env), reference)
 
     info = wait_for("the window to show", viewable)
@@ -306,7 +315,7 @@ def notifications_test(mirvok, root):
     wait_for("dunst to show the reminder",
              lambda: run(["dunstctl", "count", "displayed"], env).strip() not in ("", "0"))
     # The person clicks it: dunst invokes its default action, and the app routes it.
-    if subprocess.run(["dunstctl", "action", "0"], env=env).returncode != 0:
+    if subprocess.run(["dunstctl", "action", "0"], env=for_tool(env)).returncode != 0:
         fail("dunstctl could not invoke the default action")
     wait_for("the reminder's link to be opened",
              lambda: os.path.exists(opened) and "https://mirvok.example/news" in open(opened).read())
@@ -322,6 +331,7 @@ def notifications_test(mirvok, root):
 
 def main():
     mirvok, which = sys.argv[1], sys.argv[2]
+    app_binary.append(mirvok)
     for tool in ("Xvfb", "openbox", "dunst", "dunstctl", "dbus-daemon", "xwd", "xwininfo", "xprop",
                  "ffmpeg"):
         if not shutil.which(tool):
