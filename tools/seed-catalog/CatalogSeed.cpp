@@ -1,5 +1,8 @@
 #include "tools/seed-catalog/CatalogSeed.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <set>
@@ -78,8 +81,16 @@ void requireString(const fnd::Json& entry, const char* key, const std::string& w
     bad(where + " has no text \"" + key + "\"");
 }
 
+// A name beside `path` that no other writer uses, for a file moved into place once whole: the
+// first starts of two app instances may make the same media at once.
+fs::path partialPathFor(const fs::path& path) {
+  static std::atomic<unsigned> written{0};
+  return path.parent_path() / (path.stem().string() + ".partial-" + std::to_string(getpid()) +
+                               "-" + std::to_string(written++) + path.extension().string());
+}
+
 void writeJPEG(const cg::ImageRef& image, const fs::path& path) {
-  const fs::path partial = path.string() + ".partial";
+  const fs::path partial = partialPathFor(path);
   auto destination = cg::ImageDestination::createWithURL(partial.string(), "public.jpeg", 1);
   if (!destination) throw CatalogError("cannot create " + partial.string());
   destination->addImage(image, {{cg::kImageDestinationLossyCompressionQuality, 0.85}});
@@ -106,7 +117,15 @@ cg::ImageRef renderCover(const fs::path& photo, const mirvok::PresetParams& para
 
 // A slow push-in over the cover, as a short silent movie.
 void writeClip(const cg::ImageRef& cover, const fs::path& path) {
-  auto writer = av::AssetWriter::make(fnd::URL::fileURL(path), av::kFileTypeQuickTimeMovie);
+  const fs::path partial = partialPathFor(path);
+  struct Leftover {
+    const fs::path& file;
+    ~Leftover() {
+      std::error_code ec;
+      fs::remove(file, ec);
+    }
+  } leftover{partial};
+  auto writer = av::AssetWriter::make(fnd::URL::fileURL(partial), av::kFileTypeQuickTimeMovie);
   av::VideoSettings settings;
   settings.width = kClipWidth;
   settings.height = kClipHeight;
@@ -143,6 +162,7 @@ void writeClip(const cg::ImageRef& cover, const fs::path& path) {
   if (writer->status() != av::AssetWriter::Status::completed)
     throw CatalogError("cannot finish the clip " + path.string() +
                        (writer->error() ? std::string(": ") + writer->error()->what() : ""));
+  fs::rename(partial, path);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/services/URLSession.h"
@@ -104,6 +106,35 @@ TEST(CatalogSeedFile, BadCatalogsAreClearErrors) {
   }
   EXPECT_THROW(checkedBaseURL("ftp://host/x"), CatalogError);
   EXPECT_EQ(checkedBaseURL("https://host/catalog/"), "https://host/catalog");
+}
+
+// Two first starts making the media into one folder at once both succeed, and every file is
+// whole: each is written under a name of its own and moved into place.
+TEST(CatalogSeedMedia, TwoMakersAtOnceBothSucceed) {
+  fnd::TemporaryContainer container;
+  const auto catalog = CatalogSeed::load(kCatalog);
+  const auto folder = container.root() / "catalog";
+  const auto photos = fs::path(MIRVOK_SOURCE_DIR) / "resources/photos";
+  std::atomic<int> failures{0};
+  const auto make = [&] {
+    try {
+      catalog.makeMedia(photos, folder);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      ++failures;
+    }
+  };
+  std::thread other(make);
+  make();
+  other.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(fnd::readString(folder / CatalogSeed::coverName("golden-hour")).substr(0, 2),
+            "\xFF\xD8");
+  EXPECT_GT(fnd::FileManager::fileSize(folder / CatalogSeed::clipName("moving-film")), 1000u);
+  for (const auto& sub : {"covers", "clips"})
+    for (const auto& entry : fs::directory_iterator(folder / sub))
+      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos)
+          << entry.path();
 }
 
 // The media are made once, served on loopback http, and fetched under the seeded addresses.
