@@ -189,8 +189,25 @@ std::shared_ptr<UserNotificationCenter> UserNotificationCenter::current() {
 }
 
 void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) {
-  std::lock_guard lock(mutex_);
-  delegate_ = std::move(delegate);
+  std::vector<std::pair<Notification, std::function<void()>>> taps;
+  std::shared_ptr<UserNotificationCenterDelegate> now;
+  {
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+    now = delegate_.lock();
+    if (now) taps.swap(waitingTaps_);
+  }
+  // The taps that waited reach the delegate once it is in place, on the main queue.
+  for (auto& [notification, completion] : taps)
+    fnd::DispatchQueue::main()->async(
+        [self = weak_from_this(), weak = std::weak_ptr(now), notification, completion] {
+          const auto center = self.lock();
+          const auto delegate = weak.lock();
+          if (center && delegate)
+            delegate->didReceive(*center, notification, completion);
+          else
+            completion();
+        });
 }
 
 AuthorizationStatus UserNotificationCenter::status() const {
@@ -480,13 +497,17 @@ void UserNotificationCenter::respond(const std::string& identifier,
                                      std::function<void()> completion) {
   std::optional<Notification> tapped;
   std::shared_ptr<UserNotificationCenterDelegate> delegate;
+  if (!completion) completion = [] {};
   {
     std::lock_guard lock(mutex_);
     for (const auto& n : delivered_)
       if (n.request.identifier == identifier) tapped = n;
     delegate = delegate_.lock();
+    if (tapped && !delegate) {
+      waitingTaps_.emplace_back(*tapped, std::move(completion));
+      return;
+    }
   }
-  if (!completion) completion = [] {};
   if (tapped && delegate)
     delegate->didReceive(*this, *tapped, std::move(completion));
   else

@@ -117,7 +117,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   // The desktop did not take `notification`: it is kept, and delivered again at the next start;
   // refused once more, it is dropped with a log line. A repeating request's next time stands.
   void keepRefused(const Notification& notification);
-  // The user taps the delivered notification `identifier`: the delegate's didReceive runs.
+  // The user taps the delivered notification `identifier`: the delegate's didReceive runs. A tap
+  // that comes before there is a delegate (while the app starts) waits for the delegate.
   void respond(const std::string& identifier, std::function<void()> completion = {});
 
   // Shows delivered notifications outside the process (on the desktop): each one the delegate
@@ -154,6 +155,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   std::map<std::string, Pending> pending_;
   std::vector<Notification> delivered_;
   std::set<std::string> retried_;  // delivered again after a refusal, in this run
+  // Taps that came before there was a delegate, with their completions.
+  std::vector<std::pair<Notification, std::function<void()>>> waitingTaps_;
   std::uint64_t nextGeneration_ = 1;
 };
 

@@ -118,6 +118,27 @@ TEST_F(NotificationCenterTest, CalendarRequestFiresOnTheClockAndIsTapped) {
   EXPECT_EQ(delegate_->tapped, std::vector<std::string>{"https://example.invalid/x/"});
 }
 
+// A tap on the desktop can come while the app still starts, before it has set its delegate:
+// the delegate gets it once it is set, and only then.
+TEST_F(NotificationCenterTest, ATapBeforeThereIsADelegateReachesTheDelegateSetLater) {
+  grant();
+  center_->setDelegate({});
+  ASSERT_FALSE(add({"early", {"Title", "Body", true, {{"url", "https://example.invalid/e/"}}},
+                    TimeIntervalTrigger{10, false}}));
+  clock_->advance(10);
+  int completions = 0;
+  center_->respond("early", [&] { ++completions; });
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(completions, 0);
+  center_->setDelegate(delegate_);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(delegate_->tapped, std::vector<std::string>{"https://example.invalid/e/"});
+  EXPECT_EQ(completions, 1);
+  center_->setDelegate(delegate_);  // set again: nothing more
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(delegate_->tapped.size(), 1u);
+}
+
 TEST_F(NotificationCenterTest, RepeatsReplacementsAndRemovals) {
   grant();
   ASSERT_FALSE(add({"every", {}, TimeIntervalTrigger{60, true}}));
