@@ -198,9 +198,10 @@ void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDel
     if (now) taps.swap(waitingTaps_);
   }
   // The taps that waited reach the delegate once it is in place, on the main queue.
-  for (auto& [notification, completion] : taps)
+  for (auto& tap : taps)
     fnd::DispatchQueue::main()->async(
-        [self = weak_from_this(), weak = std::weak_ptr(now), notification, completion] {
+        [self = weak_from_this(), weak = std::weak_ptr(now), notification = std::move(tap.first),
+         completion = std::move(tap.second)] {
           const auto center = self.lock();
           const auto delegate = weak.lock();
           if (center && delegate)
