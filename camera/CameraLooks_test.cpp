@@ -59,7 +59,9 @@ TEST(CameraLooks, TheCameraTableNamesItsPictureForEachCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(cameraLookupTable(c.code), c.table);
-    if (c.table) EXPECT_TRUE(bundlePicture(*c.table)) << "the bundle lacks " << *c.table;
+    if (c.table) {
+      EXPECT_TRUE(bundlePicture(*c.table)) << "the bundle lacks " << *c.table;
+    }
   }
 }
 

@@ -80,7 +80,9 @@ TEST(HandleImage, LinesAreAtMostSixteenPointsAndCentred) {
     for (double y : {2.0, 5.5, 9.0}) {
       EXPECT_GT(alphaAt(*image, c.from + 0.5, y), 0);
       EXPECT_GT(alphaAt(*image, c.to - 0.5, y), 0);
-      if (c.from > 1) EXPECT_EQ(alphaAt(*image, c.from - 1, y), 0);
+      if (c.from > 1) {
+        EXPECT_EQ(alphaAt(*image, c.from - 1, y), 0);
+      }
     }
     EXPECT_EQ(alphaAt(*image, c.width / 2, 3.75), 0);  // between the lines
   }

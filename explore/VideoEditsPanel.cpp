@@ -233,7 +233,7 @@ sui::AnyView VideoEditsView::body(sui::Context& ctx) const {
   const bool onEditsTab = state->activeTab() == VideoEditTab::edits;
   const int64_t scrollToken = screen->editsScrollToken();
   const int64_t reselectToken = screen->tabReselectToken();
-  return sui::ScrollViewReader([=](const sui::ScrollViewProxy& proxy) {
+  return sui::ScrollViewReader([=, this](const sui::ScrollViewProxy& proxy) {
     std::vector<sui::AnyView> row{
         sui::buttonStyle(sui::Button(ExploreMoreEditsCellView{}, [m] { m->openEditsPage(); }),
                          NoTapEffectButtonStyle::shared())

@@ -141,6 +141,7 @@ TEST_F(ExportJPEGTest, MakerDictionaryOnlyWithHDRExport) {
       }
 #ifdef NDEBUG
     EXPECT_FALSE(listed);  // diagnostics exist only in debug builds
+    EXPECT_FALSE(withMaker);
 #else
     EXPECT_TRUE(listed);
     EXPECT_EQ(withMaker, hdr);

@@ -231,9 +231,8 @@ void SaveVC::setupSaveEditRow() {
   chevron->setAccessibilityIdentifier("saveEditChevron");
   view()->addSubview(chevron);
   // The row takes taps anywhere in it but on its controls; its texts let them through.
-  for (const std::shared_ptr<ui::Label> label :
-       {std::shared_ptr<ui::Label>(presetLabel.lock()),
-        std::shared_ptr<ui::Label>(presetNameLabel.lock())})
+  for (const auto& label : {std::shared_ptr<ui::Label>(presetLabel.lock()),
+                            std::shared_ptr<ui::Label>(presetNameLabel.lock())})
     if (label) label->setUserInteractionEnabled(false);
   auto row = ui::Button::make(ui::Button::Type::custom);
   row->setAccessibilityIdentifier("saveEditRow");

@@ -345,7 +345,7 @@ TEST_F(HomeVCTest, DoubleTapOutsideEveryCellEmptiesTheSelection) {
 }
 
 TEST_F(HomeVCTest, WithoutAnEditorOpeningLogsAndChangesNothing) {
-  ui::Storyboard::registerScene("Main", "EditVC", [] -> std::shared_ptr<ui::ViewController> {
+  ui::Storyboard::registerScene("Main", "EditVC", []() -> std::shared_ptr<ui::ViewController> {
     throw fnd::Error("Storyboard \"Main\" has no view controller with identifier \"EditVC\"");
   });
   addPhoto();

@@ -102,9 +102,10 @@ TEST_F(ButtonStyleTest, EveryStyleGivesItsRowWhenMadeAndAgainAfterWaking) {
       EXPECT_EQ(button->layer().borderColor(), ui::Color(light.r, light.g, light.b, light.a));
     }
     EXPECT_EQ(button->titleLabelAttributedText().has_value(), row.underlined);
-    if (row.underlined)
+    if (row.underlined) {
       EXPECT_EQ(button->titleLabelAttributedText()->runs().at(0).attributes.underlineStyle,
                 cg::UnderlineStyle::Single);
+    }
   }
 }
 

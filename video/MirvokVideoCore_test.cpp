@@ -285,7 +285,9 @@ TEST_F(VideoDocumentStoreTest, MetadataAndCaptureDatePrecedence) {
     const auto date = MirvokVideoCore::captureDate(
         *untagged, {{"com.apple.quicktime.creationdate", std::string(d.text)}});
     ASSERT_EQ(date.has_value(), d.since1970.has_value());
-    if (date) EXPECT_NEAR(date->timeIntervalSince1970(), *d.since1970, 1e-3);
+    if (date) {
+      EXPECT_NEAR(date->timeIntervalSince1970(), *d.since1970, 1e-3);
+    }
   }
   EXPECT_FALSE(MirvokVideoCore::captureDate(*untagged, {}));
 }

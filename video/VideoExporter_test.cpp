@@ -517,7 +517,9 @@ TEST_F(VideoLibrarySaveTest, AccessStates) {
     const auto outcome = save(movie());
     ASSERT_TRUE(waitOnMain([&] { return outcome->done; }));
     EXPECT_EQ(movieOf(*outcome).has_value(), c.saved);
-    if (!c.saved) EXPECT_TRUE(holds<VideoExporter::PhotosAuthDenied>(*outcome));
+    if (!c.saved) {
+      EXPECT_TRUE(holds<VideoExporter::PhotosAuthDenied>(*outcome));
+    }
     EXPECT_TRUE(fs::exists(movie()));  // the save never deletes the movie
   }
 }
@@ -578,7 +580,9 @@ TEST_F(VideoLibrarySaveTest, PassingFailuresAreRetriedOnTheClock) {
       ph::PhotoLibrary::shared()->rescan();
       if (n < c.failures) ph::PhotoLibrary::shared()->injectFailureForTesting(c.failure);
       clock->advance(delays[n - 1] - 0.01);
-      if (n == 1) EXPECT_FALSE(outcome->done);
+      if (n == 1) {
+        EXPECT_FALSE(outcome->done);
+      }
       clock->advance(0.01);
     }
     ASSERT_TRUE(waitOnMain([&] { return outcome->done; }));

@@ -74,7 +74,9 @@ class VideoFlowTest : public testing::AppFlowTest {
   // The exported movie shows its picture at `size`, filling every column of the frame.
   static void expectMovie(const av::AssetRef& movie, cg::Size size) {
     expectSize(movie, size);
-    if (movie) EXPECT_EQ(av::test::blackColumns(movie, av::Time(1, 2)), 0);
+    if (movie) {
+      EXPECT_EQ(av::test::blackColumns(movie, av::Time(1, 2)), 0);
+    }
   }
 
   std::shared_ptr<VideoEditHostVC> editor_;

@@ -62,7 +62,9 @@ TEST(CropperGeometry, TouchBandAndEdges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(touchStartsCropBoxDrag(c.p, box), c.starts);
-    if (c.starts || c.edge == CropBoxEdge::none) EXPECT_EQ(edgeAtPoint(c.p, box), c.edge);
+    if (c.starts || c.edge == CropBoxEdge::none) {
+      EXPECT_EQ(edgeAtPoint(c.p, box), c.edge);
+    }
   }
 }
 

@@ -594,7 +594,7 @@ TEST_F(PanelsTest, ConfirmedCropCutsThePictureAndCompareUsesTheCroppedPreview) {
 }
 
 TEST_F(PanelsTest, TheCloseQuestionItsAnswersAndAFailedSave) {
-  auto& editor = openEditor();
+  openEditor();
   driver().tap("editorCloseButton");
   driver().runUntilIdle();
   auto alert = driver().alert();

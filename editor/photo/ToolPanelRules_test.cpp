@@ -141,7 +141,9 @@ TEST(ToolPanelRules, TheMagnifierGrowsAboutTheFingersWithinItsLimitsAndEveryEndR
     const cg::Point moved = step->transform.apply(held);
     EXPECT_NEAR(moved.x, held.x, 1e-9);
     EXPECT_NEAR(moved.y, held.y, 1e-9);
-    if (c.animated) EXPECT_TRUE(step->transform.isIdentity());
+    if (c.animated) {
+      EXPECT_TRUE(step->transform.isIdentity());
+    }
   }
 }
 

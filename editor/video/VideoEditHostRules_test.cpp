@@ -247,7 +247,9 @@ TEST(VideoEditHostRules, EachStackRowResetsItsSettingsAndNothingElse) {
     const bool isLook = std::string(row.label).starts_with("Filter");
     EXPECT_EQ(s.selectedFilterId(), isLook ? "NO FILTER" : "FLM01");
     EXPECT_EQ(s.filterIntensity(), isLook ? 1.0f : 0.5f);
-    if (std::string(row.label) != "Frame Rate") EXPECT_EQ(s.frameRateStep(), 2.0f);
+    if (std::string(row.label) != "Frame Rate") {
+      EXPECT_EQ(s.frameRateStep(), 2.0f);
+    }
   }
 }
 

@@ -547,8 +547,9 @@ TEST_F(VideoPanelsTest, PanelsComeAndGoWithoutAnAnimationOfTheirOwn) {
     std::vector<sui::AnimationRecord> added(host->graph().animationRecord().begin() + long(before),
                                             host->graph().animationRecord().end());
     for (const auto& r : added)
-      if (r.property == "insert" || r.property == "remove")
+      if (r.property == "insert" || r.property == "remove") {
         EXPECT_TRUE(r.animation.starts_with("identity")) << r.property << " " << r.animation;
+      }
     return added.size();
   };
   EXPECT_GT(opened([&] {

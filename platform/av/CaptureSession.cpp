@@ -24,7 +24,7 @@ cg::PropertyDictionary captureTimeProperties(fnd::Date date) {
   const auto t = std::time_t(std::floor(date.timeIntervalSince1970()));
   std::tm local{};
   localtime_r(&t, &local);
-  char when[32], offset[8];
+  char when[32], offset[24];
   std::strftime(when, sizeof when, "%Y:%m:%d %H:%M:%S", &local);
   const long minutes = local.tm_gmtoff / 60;
   std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", minutes < 0 ? '-' : '+',

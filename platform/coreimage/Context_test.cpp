@@ -272,7 +272,7 @@ TEST(ContextTest, AFourTwoZeroBufferHoldsItsBgraRenderConverted) {
 
 TEST(ContextTest, FourTwoZeroPlanesRenderAsTheBgraTheyConvertTo) {
   // Odd sizes, as they are and turned (through the transform's samples of the planes' pixels).
-  for (const auto [w, h] : {std::pair{37, 21}, std::pair{64, 8}}) {
+  for (const auto& [w, h] : {std::pair{37, 21}, std::pair{64, 8}}) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     auto planar = cg::PixelBuffer::make(w, h, cg::PixelBuffer::Format::YCbCr420Planar);
     auto bgra = cg::PixelBuffer::make(w, h, cg::PixelBuffer::Format::BGRA32);

@@ -120,8 +120,9 @@ TEST(GPUContext, TasksOverFractionalExtentsFillTheirBufferAndNoMore) {
     task->waitUntilCompleted();
     EXPECT_EQ(task->status(), CommandBuffer::Status::completed);
     // The middle pixel lies inside the crop: opaque.
-    if (w >= 3 && h >= 3)
+    if (w >= 3 && h >= 3) {
       EXPECT_EQ(buffer->baseAddress()[(h / 2) * buffer->bytesPerRow() + (w / 2) * 4 + 3], 255);
+    }
   }
 }
 

@@ -125,7 +125,7 @@ T bgraWord(T c, T d, T e) {
   const T r = clampByte((c + kCrToR * e) >> kInverseShift);
   const T g = clampByte((c + kCbToG * d + kCrToG * e) >> kInverseShift);
   const T b = clampByte((c + kCbToB * d) >> kInverseShift);
-  return b | (g << 8) | (r << 16) | T{} + int(0xff000000u);
+  return b | (g << 8) | (r << 16) | (T{} + int(0xff000000u));
 }
 
 }  // namespace

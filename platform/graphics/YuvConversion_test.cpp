@@ -69,7 +69,7 @@ TEST(YuvConversion, ChromaIsTheMeanOfItsFourPixels) {
 
 TEST(YuvConversion, AnOddLastColumnOrRowCountsTwice) {
   // Each odd picture converts as the even one that repeats its last column and row.
-  for (const auto [width, height] :
+  for (const auto& [width, height] :
        {std::pair{3, 3}, std::pair{17, 2}, std::pair{2, 5}, std::pair{1, 1}}) {
     SCOPED_TRACE(testing::Message() << width << "x" << height);
     const int evenW = width + width % 2, evenH = height + height % 2;

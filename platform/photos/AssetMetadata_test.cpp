@@ -28,7 +28,9 @@ TEST(AssetMetadataTest, ExifDates) {
     SCOPED_TRACE(c.text);
     auto date = exifDate(c.text, c.offset);
     ASSERT_EQ(date.has_value(), c.expected.has_value());
-    if (date) EXPECT_EQ(date->timeIntervalSinceReferenceDate(), *c.expected);
+    if (date) {
+      EXPECT_EQ(date->timeIntervalSinceReferenceDate(), *c.expected);
+    }
   }
 }
 

@@ -50,7 +50,9 @@ TEST(CalendarTrigger, NextDateAtAFixedClockAndZone) {
     CalendarTrigger trigger{c.components, false, c.zone};
     const auto next = trigger.nextTriggerDate(fnd::Date::fromTimeIntervalSince1970(kStartUnix));
     ASSERT_EQ(next.has_value(), c.unix.has_value());
-    if (next) EXPECT_EQ(next->timeIntervalSince1970(), *c.unix);
+    if (next) {
+      EXPECT_EQ(next->timeIntervalSince1970(), *c.unix);
+    }
   }
 }
 

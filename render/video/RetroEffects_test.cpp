@@ -69,9 +69,10 @@ TEST(RetroEffects, OffOrNeutralReturnsTheFrameAndSelectedChangesIt) {
     VideoEffectValues faint = v;
     faint.displayIntensity = v.displayID ? 0.0005f : faint.displayIntensity;
     faint.archiveIntensity = v.archiveID ? 0.0005f : faint.archiveIntensity;
-    if (c.name != std::string("softness") && c.name != std::string("DV details"))
+    if (c.name != std::string("softness") && c.name != std::string("DV details")) {
       EXPECT_EQ(maxDiff(renderFloats(effect->apply(frame(), c.seed, c.time, faint), kRect), before),
                 0);
+    }
     const auto after = renderFloats(effect->apply(frame(), c.seed, c.time, v).cropped(kRect), kRect);
     EXPECT_GT(maxDiff(after, before), 1.0f / 255);
     // The same inputs give the same picture.

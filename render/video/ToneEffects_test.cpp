@@ -103,7 +103,9 @@ TEST(VideoEffects, NeutralReturnsTheFrameAndAMoveChangesItAsNamed) {
     c.move(values);
     const auto after = renderFloats(effect->apply(frame(), 7, values), kRect);
     EXPECT_GT(ci::test::maxDiff(after, before), 1.0f / 255);
-    if (c.moved) EXPECT_TRUE(c.moved(stats(before), stats(after)));
+    if (c.moved) {
+      EXPECT_TRUE(c.moved(stats(before), stats(after)));
+    }
   }
 }
 

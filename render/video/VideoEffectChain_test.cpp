@@ -248,9 +248,10 @@ TEST(VideoEffectChain, EffectsRunInTheChainOrder) {
     const VideoEffect& want = *order[i];
     EXPECT_EQ(typeid(got), typeid(want));
     // The three overlays: archive, distortion, frames, each showing its own row.
-    if (auto* overlay = dynamic_cast<const VideoFrameOverlayEffect*>(&got))
+    if (auto* overlay = dynamic_cast<const VideoFrameOverlayEffect*>(&got)) {
       EXPECT_EQ(overlay->rowFor(v)->category,
                 dynamic_cast<const VideoFrameOverlayEffect&>(want).rowFor(v)->category);
+    }
   }
 }
 
