@@ -55,6 +55,8 @@ function(mirvok_library)
       add_dependencies(tsan_tests ${ARG_NAME}_tests)
       list(APPEND properties LABELS ${label})
     endif()
-    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+    # Listing the tests may wait for a core on a loaded machine.
+    gtest_discover_tests(${ARG_NAME}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ${properties})
   endif()
 endfunction()
