@@ -70,7 +70,9 @@ AnyView videoToolPanel(const std::shared_ptr<VideoEditState>& state, const std::
 
 AnyView VideoToolPanelView::body(Context& ctx) const {
   ctx.observe(state);
-  ctx.observe(state, &VideoEditState::playbackTime);  // the trim panel shows it
+  // The trim panel shows the time; while it is closed, the time's ticks leave this alone.
+  ctx.observe(state->isTrimOverlayVisible() ? state : decltype(state)(),
+              &VideoEditState::playbackTime);
   using S = VideoEditState;
   std::vector<AnyView> panels;
   if (state->isGrainOverlayVisible())

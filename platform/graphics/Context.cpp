@@ -113,6 +113,33 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
+}  // namespace
+
+ImageRef coverageOf(const Image& image) {
+  auto bitmap = Bitmap::make(image.width(), image.height(), PixelFormat::alpha8(), nullptr);
+  if (!bitmap) return nullptr;
+  if (image.format() == PixelFormat::bgra8() || image.format() == PixelFormat::rgba8()) {
+    // Alpha is the fourth byte of each pixel in both.
+    for (size_t y = 0; y < image.height(); ++y) {
+      const uint8_t* in = image.row(y);
+      uint8_t* out = bitmap->row(y);
+      for (size_t x = 0; x < image.width(); ++x) out[x] = in[x * 4 + 3];
+    }
+    return bitmap->takeImage();
+  }
+  std::vector<float> row(image.width() * 4);
+  const bool useAlpha = image.format().hasAlpha();
+  for (size_t y = 0; y < image.height(); ++y) {
+    image.readRow(y, row.data());
+    if (!useAlpha)
+      for (size_t x = 0; x < image.width(); ++x) row[x * 4 + 3] = row[x * 4];
+    bitmap->writeRow(y, row.data());
+  }
+  return bitmap->takeImage();
+}
+
+namespace {
+
 // A Cairo ARGB32 (or A8) surface reading `image` in the context's colour space; a converted
 // copy is kept alive beside the surface when the image's own pixels do not fit.
 struct SourceSurface {
@@ -128,18 +155,8 @@ SourceSurface surfaceFor(const Image& image, const ColorSpaceRef& space, bool al
   const PixelFormat want = alphaOnly ? PixelFormat::alpha8() : PixelFormat::bgra8();
   const Image* src = &image;
   if (alphaOnly && image.alphaInfo() != AlphaInfo::Only) {
-    // Gray levels (or alpha, when there is one) become coverage.
-    auto bitmap = Bitmap::make(image.width(), image.height(), want, nullptr);
-    if (!bitmap) return s;
-    std::vector<float> row(image.width() * 4);
-    const bool useAlpha = image.format().hasAlpha();
-    for (size_t y = 0; y < image.height(); ++y) {
-      image.readRow(y, row.data());
-      if (!useAlpha)
-        for (size_t x = 0; x < image.width(); ++x) row[x * 4 + 3] = row[x * 4];
-      bitmap->writeRow(y, row.data());
-    }
-    s.converted = bitmap->takeImage();
+    s.converted = coverageOf(image);
+    if (!s.converted) return s;
     src = s.converted.get();
   } else if (!(image.format() == want && image.bytesPerRow() % 4 == 0 &&
                (alphaOnly ||
@@ -274,11 +291,13 @@ void Context::Impl::sync() {
 // ---- Context ---------------------------------------------------------------------------
 
 std::shared_ptr<Context> Context::makeBitmap(size_t width, size_t height, PixelFormat format,
-                                             ColorSpaceRef colorSpace) {
+                                             ColorSpaceRef colorSpace,
+                                             const std::shared_ptr<uint8_t[]>& reuse,
+                                             size_t reuseBytes) {
   if (colorSpace && colorSpace->model() != ColorSpace::Model::RGB &&
       colorSpace->model() != ColorSpace::Model::Monochrome)
     return nullptr;
-  auto bitmap = Bitmap::make(width, height, format, colorSpace);
+  auto bitmap = Bitmap::make(width, height, format, colorSpace, 0, reuse, reuseBytes);
   if (!bitmap) return nullptr;
   std::shared_ptr<Context> ctx(new Context());
   ctx->impl_ = std::make_unique<Impl>();
@@ -504,13 +523,24 @@ void Context::clip(const Rect& r, const Image& mask) {
   clip(r);
   SourceSurface s = surfaceFor(mask, nullptr, true);
   if (!s.surface) return;
-  // Render the stretched mask once, in device space, so later transforms leave it in place.
-  const int w = cairo_image_surface_get_width(impl_->surface);
-  const int h = cairo_image_surface_get_height(impl_->surface);
+  // Render the stretched mask once, in device space, so later transforms leave it in place;
+  // only over what the clip leaves, as nothing outside it is drawn.
+  cairo_t* cr = impl_->cr;
+  double x0, y0, x1, y1;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_restore(cr);
+  const int ox = int(std::floor(x0)), oy = int(std::floor(y0));
+  const int w = int(std::ceil(x1)) - ox, h = int(std::ceil(y1)) - oy;
+  if (w <= 0 || h <= 0) return;  // the clip is already empty
   Surface dev(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+  if (cairo_surface_status(dev.get()) != CAIRO_STATUS_SUCCESS) return;
   cairo_t* mc = cairo_create(dev.get());
-  cairo_matrix_t ctm;
-  cairo_get_matrix(impl_->cr, &ctm);
+  cairo_matrix_t ctm, shift;
+  cairo_get_matrix(cr, &ctm);
+  cairo_matrix_init_translate(&shift, -ox, -oy);
+  cairo_matrix_multiply(&ctm, &ctm, &shift);
   cairo_set_matrix(mc, &ctm);
   cairo_pattern_t* p = cairo_pattern_create_for_surface(s.surface.get());
   const double sx = r.width() / double(mask.width()), sy = r.height() / double(mask.height());
@@ -521,20 +551,23 @@ void Context::clip(const Rect& r, const Image& mask) {
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
   cairo_rectangle(mc, r.minX(), r.minY(), r.width(), r.height());
   cairo_clip(mc);
+  cairo_set_source(mc, p);
   if (impl_->state.mask) {
-    cairo_set_source(mc, p);
-    cairo_save(mc);
     cairo_identity_matrix(mc);
+    cairo_translate(mc, -ox, -oy);
     cairo_mask(mc, impl_->state.mask.get());
-    cairo_restore(mc);
   } else {
-    cairo_set_source(mc, p);
     cairo_paint(mc);
   }
   cairo_pattern_destroy(p);
   cairo_destroy(mc);
   cairo_surface_flush(dev.get());
-  impl_->state.mask.reset(cairo_pattern_create_for_surface(dev.get()), cairo_pattern_destroy);
+  // The mask is read in device space, where its first pixel sits at the clip's corner.
+  cairo_pattern_t* m = cairo_pattern_create_for_surface(dev.get());
+  cairo_matrix_t at;
+  cairo_matrix_init_translate(&at, -ox, -oy);
+  cairo_pattern_set_matrix(m, &at);
+  impl_->state.mask.reset(m, cairo_pattern_destroy);
 }
 
 Rect Context::clipBoundingBox() const {
@@ -691,11 +724,18 @@ ImageRef ImageRenderer::image(const std::function<void(Context&)>& actions) cons
   if (px.width < 1 || px.height < 1 || !(format_.scale > 0)) return nullptr;
   if (!imageSizeAllowed(size_t(std::min(px.width, 1e9)), size_t(std::min(px.height, 1e9)), 4))
     return nullptr;
-  const PixelFormat fmt = format_.opaque
-                              ? PixelFormat{8, 32, {AlphaInfo::NoneSkipFirst, ByteOrder::Little32}}
-                              : PixelFormat::bgra8();
-  auto ctx = Context::makeBitmap(size_t(px.width), size_t(px.height), fmt, ColorSpace::sRGB());
+  const PixelFormat fmt = format_.alphaOnly ? PixelFormat::alpha8()
+                         : format_.opaque
+                             ? PixelFormat{8, 32, {AlphaInfo::NoneSkipFirst, ByteOrder::Little32}}
+                             : PixelFormat::bgra8();
+  auto ctx = Context::makeBitmap(size_t(px.width), size_t(px.height), fmt, ColorSpace::sRGB(),
+                                 storage_, storageBytes_);
   if (!ctx) return nullptr;
+  const bool reused = storage_ && ctx->impl().bitmap->storage() == storage_;
+  if (reused && !format_.paintsEveryPixel)
+    std::memset(ctx->impl().bitmap->data(), 0, storageBytes_);
+  storage_ = ctx->impl().bitmap->storage();
+  storageBytes_ = ctx->impl().bitmap->storageBytes();
   // UIKit's space: origin at the top left, y down, points.
   ctx->translateBy(0, px.height);
   ctx->scaleBy(1, -1);

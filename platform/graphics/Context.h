@@ -82,9 +82,12 @@ enum GradientDrawingOptions : unsigned {
 class Context {
  public:
   // nullptr when the size is past the limits or the format cannot hold the colour space
-  // (CGBitmapContextCreate). Pixels start transparent black.
+  // (CGBitmapContextCreate). Pixels start transparent black, or as `reuse` holds them (see
+  // Bitmap::make).
   static std::shared_ptr<Context> makeBitmap(size_t width, size_t height, PixelFormat format,
-                                             ColorSpaceRef colorSpace);
+                                             ColorSpaceRef colorSpace,
+                                             const std::shared_ptr<uint8_t[]>& reuse = nullptr,
+                                             size_t reuseBytes = 0);
   ~Context();
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -139,7 +142,7 @@ class Context {
 
   void clip(FillRule rule = FillRule::Winding);
   void clip(const Rect& r);
-  // Clips to `mask` stretched over `r`: its alpha (or gray level for gray images) keeps.
+  // Clips to `mask` stretched over `r`: its coverage (see coverageOf) keeps.
   void clip(const Rect& r, const Image& mask);
   Rect clipBoundingBox() const;
 
@@ -159,6 +162,10 @@ class Context {
   std::unique_ptr<Impl> impl_;
 };
 
+// The coverage a mask picture clips with, as an 8-bit alpha-only image: its alpha, or its grey
+// level when it has none. Null when it cannot be allocated.
+ImageRef coverageOf(const Image& image);
+
 // UIGraphicsImageRenderer: a context of `size` points at `scale` pixels per point with
 // UIKit's top-left, y-down user space; the result is an image of ceil(size × scale) pixels.
 class ImageRenderer {
@@ -166,15 +173,25 @@ class ImageRenderer {
   struct Format {
     double scale = 1;
     bool opaque = false;
+    // Only the coverage of what is drawn is kept: an 8-bit alpha-only picture.
+    bool alphaOnly = false;
+    // The drawing paints every pixel opaquely, so reused memory is not cleared first.
+    bool paintsEveryPixel = false;
   };
   ImageRenderer(Size size, Format format) : size_(size), format_(format) {}
-  // nullptr when the pixel size is empty or past the limits; `actions` then does not run.
+  // nullptr when the pixel size is empty or past the limits; `actions` then does not run. A
+  // renderer kept for pictures drawn again and again (a window's) draws each into the pixel
+  // memory of the last one once no image holds that any more. Used by one thread at a time.
   ImageRef image(const std::function<void(Context&)>& actions) const;
   Size pixelSize() const;
+  Size size() const { return size_; }
+  const Format& format() const { return format_; }
 
  private:
   Size size_;
   Format format_;
+  mutable std::shared_ptr<uint8_t[]> storage_;
+  mutable size_t storageBytes_ = 0;
 };
 
 }  // namespace cg

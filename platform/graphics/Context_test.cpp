@@ -155,6 +155,67 @@ TEST(Context, ShadowsAndMasksShapeWhatIsDrawn) {
   EXPECT_EQ(at(i2, 6, 1)[3], 0.0f);
 }
 
+// A mask lies where the user space put it when it was set, and keeps only what an earlier
+// mask kept.
+TEST(Context, MasksClipWhereTheyWereSetAndWithinEarlierMasks) {
+  const auto grey = [](std::vector<uint8_t> levels, size_t w) {
+    auto mask = Bitmap::make(w, levels.size() / w, PixelFormat::gray8(), ColorSpace::deviceGray());
+    for (size_t i = 0; i < levels.size(); ++i) mask->row(i / w)[i % w] = levels[i];
+    return mask->takeImage();
+  };
+  // Keeps the left half of the right half.
+  auto moved = rgba(8, 4);
+  moved->translateBy(4, 0);
+  moved->clip(Rect(0, 0, 4, 4), *grey({255, 255, 0, 0}, 4));
+  moved->translateBy(-4, 0);
+  moved->setFillColor(kBlue);
+  moved->fill(Rect(0, 0, 8, 4));
+  auto img = moved->makeImage();
+  const std::pair<size_t, float> kept[] = {{1, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 0}, {7, 0}};
+  for (const auto& [x, alpha] : kept) EXPECT_EQ(at(img, x, 1)[3], alpha) << x;
+  // The top row kept by the first mask, the left column by the second: the top left quarter.
+  auto nested = rgba(8, 4);
+  nested->clip(Rect(0, 0, 8, 4), *grey({255, 0}, 1));
+  nested->clip(Rect(0, 0, 8, 4), *grey({255, 0}, 2));
+  nested->setFillColor(kBlue);
+  nested->fill(Rect(0, 0, 8, 4));
+  img = nested->makeImage();
+  EXPECT_EQ(at(img, 1, 0)[3], 1.0f);
+  EXPECT_EQ(at(img, 6, 0)[3], 0.0f);
+  EXPECT_EQ(at(img, 1, 3)[3], 0.0f);
+  EXPECT_EQ(at(img, 6, 3)[3], 0.0f);
+}
+
+// The coverage of 8-bit pictures with alpha is their alpha, of grey ones their level, whatever
+// the layout.
+TEST(Context, CoverageIsAlphaOrGreyLevel) {
+  const std::pair<PixelFormat, ColorSpaceRef> forms[] = {
+      {PixelFormat::bgra8(), ColorSpace::sRGB()},
+      {PixelFormat::rgba8(), ColorSpace::sRGB()},
+      {PixelFormat::rgba16(), ColorSpace::sRGB()},
+  };
+  for (const auto& [format, space] : forms) {
+    SCOPED_TRACE(format.bitsPerPixel);
+    auto ctx = Context::makeBitmap(3, 1, format, space);
+    ctx->setFillColor(Color{0.2, 0.2, 0.2, 0.25, nullptr});
+    ctx->fill(Rect(1, 0, 1, 1));
+    ctx->setFillColor(Color{1, 1, 1, 1, nullptr});
+    ctx->fill(Rect(2, 0, 1, 1));
+    auto coverage = coverageOf(*ctx->makeImage());
+    ASSERT_TRUE(coverage);
+    EXPECT_EQ(coverage->alphaInfo(), AlphaInfo::Only);
+    EXPECT_EQ(coverage->row(0)[0], 0);
+    EXPECT_NEAR(coverage->row(0)[1], 64, 1);
+    EXPECT_EQ(coverage->row(0)[2], 255);
+  }
+  auto grey = Bitmap::make(2, 1, PixelFormat::gray8(), ColorSpace::deviceGray());
+  grey->row(0)[0] = 10;
+  grey->row(0)[1] = 200;
+  auto coverage = coverageOf(*grey->takeImage());
+  EXPECT_EQ(coverage->row(0)[0], 10);
+  EXPECT_EQ(coverage->row(0)[1], 200);
+}
+
 TEST(ImageRenderer, PixelSizeFollowsTheScaleAndSpaceIsTopLeft) {
   ImageRenderer r(Size{10.5, 4}, {3, false});
   EXPECT_EQ(r.pixelSize(), (Size{32, 12}));

@@ -117,7 +117,8 @@ ImageRef Image::converted(const PixelFormat& format, ColorSpaceRef colorSpace) c
 }
 
 std::unique_ptr<Bitmap> Bitmap::make(size_t width, size_t height, PixelFormat format,
-                                     ColorSpaceRef colorSpace, size_t bytesPerRow) {
+                                     ColorSpaceRef colorSpace, size_t bytesPerRow,
+                                     const std::shared_ptr<uint8_t[]>& reuse, size_t reuseBytes) {
   if (!imageSizeAllowed(width, height, format.bytesPerPixel())) return nullptr;
   const int cc = colorComponentsOf(format, colorSpace);
   if (cc < 0) return nullptr;
@@ -134,7 +135,11 @@ std::unique_ptr<Bitmap> Bitmap::make(size_t width, size_t height, PixelFormat fo
   b->layout_ = *layout;
   b->colorSpace_ = format.info.alpha == AlphaInfo::Only ? nullptr : std::move(colorSpace);
   b->size_ = bytesPerRow * height;
-  b->data_ = makeZeroedPixelStorage(b->size_);
+  if (reuse && reuseBytes == b->size_ && reuse.use_count() == 1) {
+    b->data_ = reuse;
+  } else {
+    b->data_ = makeZeroedPixelStorage(b->size_);
+  }
   if (!b->data_) return nullptr;
   return b;
 }

@@ -94,9 +94,13 @@ class Image {
 class Bitmap {
  public:
   // Zeroed pixels; nullptr when the sizes pass the limits or the format cannot hold the space.
-  // bytesPerRow 0 picks the packed row length rounded up to 16 bytes.
+  // bytesPerRow 0 picks the packed row length rounded up to 16 bytes. `reuse`, pixel memory no
+  // image shares any more, holds the pixels when it is their size; they are then left as they
+  // are, not zeroed.
   static std::unique_ptr<Bitmap> make(size_t width, size_t height, PixelFormat format,
-                                      ColorSpaceRef colorSpace, size_t bytesPerRow = 0);
+                                      ColorSpaceRef colorSpace, size_t bytesPerRow = 0,
+                                      const std::shared_ptr<uint8_t[]>& reuse = nullptr,
+                                      size_t reuseBytes = 0);
 
   size_t width() const { return width_; }
   size_t height() const { return height_; }
@@ -120,6 +124,9 @@ class Bitmap {
   ImageRef shareImage() const;
   // Whether an image shares the pixels.
   bool pixelsShared() const { return data_.use_count() > 1; }
+  // The pixel memory and its size in bytes.
+  const std::shared_ptr<uint8_t[]>& storage() const { return data_; }
+  size_t storageBytes() const { return size_; }
 
  private:
   Bitmap() = default;

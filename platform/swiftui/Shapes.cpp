@@ -32,6 +32,10 @@ class ShapeView final : public NodeView {
     return std::shared_ptr<ShapeView>(new ShapeView(n));
   }
   bool drawsContent() const override { return true; }
+  bool drawsBoundsOpaquely() const override {
+    return shape && shape->isRectangle() && paint.mode == Paint::Mode::fill && !paint.gradient &&
+           detail::toCG(color, style).a >= 1;
+  }
   void draw(cg::Context& ctx, const cg::Rect&) override {
     cg::Rect r = bounds();
     r.origin = {0, 0};
@@ -171,7 +175,9 @@ AnyView Shape::strokeBorder(ui::Color color, double lineWidth) const {
 AnyView Shape::body(Context&) const { return painted(*this, {}); }
 
 Shape Rectangle() {
-  return Shape([](const cg::Rect& r) { return cg::Path::rect(r); });
+  Shape s([](const cg::Rect& r) { return cg::Path::rect(r); });
+  s.rectangle_ = true;
+  return s;
 }
 Shape RoundedRectangle(double radius) {
   return Shape(

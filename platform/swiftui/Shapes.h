@@ -54,9 +54,13 @@ class Shape {
   // Filled with the environment's foreground colour.
   AnyView body(Context&) const;
   cg::Path path(const cg::Rect& r) const { return (*path_)(r); }
+  // Whether the path is the whole rectangle.
+  bool isRectangle() const { return rectangle_; }
 
  private:
+  friend Shape Rectangle();
   std::shared_ptr<const PathIn> path_;
+  bool rectangle_ = false;
 };
 
 Shape Rectangle();

@@ -244,7 +244,12 @@ void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
   }
   const cg::Rect target(-w / 2, -h / 2, w, h);
   if (asTemplate) {
-    ctx.clip(target, *bitmap);
+    const cg::ImageRef mask = image.templateMask();
+    if (!mask) {
+      ctx.restoreGState();
+      return;
+    }
+    ctx.clip(target, *mask);
     ctx.setFillColor(*tint);
     ctx.fill(target);
   } else {

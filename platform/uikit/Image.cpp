@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 
+#include "platform/graphics/Context.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/uikit/internal/Drawing.h"
 
@@ -103,7 +105,24 @@ const std::shared_ptr<const std::vector<uint8_t>>& Image::rgba() const {
 
 const std::vector<uint8_t>& Image::pixels() const { return *rgba(); }
 
-cg::ImageRef Image::drawingBitmap() const { return shared_ ? shared_->bitmap : cgImage(); }
+cg::ImageRef Image::drawingBitmap() const {
+  cg::ImageRef source = shared_ ? shared_->bitmap : cgImage();
+  const auto srgb = cg::ColorSpace::sRGB();
+  if (!source || (source->format() == cg::PixelFormat::bgra8() && source->colorSpace() &&
+                  source->colorSpace()->encodesLike(*srgb)))
+    return source;
+  std::call_once(forms_->bitmapOnce, [&] {
+    forms_->bitmap = source->converted(cg::PixelFormat::bgra8(), srgb);
+  });
+  return forms_->bitmap ? forms_->bitmap : source;
+}
+
+cg::ImageRef Image::templateMask() const {
+  std::call_once(forms_->maskOnce, [&] {
+    if (auto bitmap = drawingBitmap()) forms_->mask = cg::coverageOf(*bitmap);
+  });
+  return forms_->mask;
+}
 
 void Image::draw(cg::Context& context, const cg::Rect& rect) const {
   detail::drawImage(context, *this, rect, std::nullopt);
@@ -131,10 +150,26 @@ std::shared_ptr<const Image> Image::named(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
     return nullptr;
   const std::string base = bundleDir() + "/" + std::string(name);
+  // Named pictures are kept once read, as screens ask for their icons every time they are
+  // built; large ones are read anew each time.
+  constexpr size_t kKeptBytes = 1 << 20, kKeptPictures = 256;
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const Image>> kept;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = kept.find(base); it != kept.end()) return it->second;
+  }
   const std::pair<const char*, double> forms[] = {
       {"@3x.png", 3}, {"@2x.png", 2}, {".png", 1}, {".jpg", 1}, {"", 1}};
   for (const auto& [suffix, scale] : forms)
-    if (auto img = fromFile(base + suffix, scale)) return img;
+    if (auto img = fromFile(base + suffix, scale)) {
+      std::lock_guard lock(mutex);
+      if (size_t(img->width_ * img->height_ * 4) <= kKeptBytes) {
+        if (kept.size() >= kKeptPictures) kept.clear();
+        kept.emplace(base, img);
+      }
+      return img;
+    }
   return nullptr;
 }
 

@@ -68,8 +68,11 @@ class Image {
   const std::vector<uint8_t>& pixels() const;
   // The pixels as a cg::Image (shared, not copied); null for symbol images.
   cg::ImageRef cgImage() const;
-  // The bitmap drawing reads: the shared one of a sharing() picture, else cgImage().
+  // The bitmap drawing reads: the picture in the drawing form (8-bit BGRA, premultiplied, sRGB),
+  // converted once on first use.
   cg::ImageRef drawingBitmap() const;
+  // The coverage a template picture is tinted through, made once on first use.
+  cg::ImageRef templateMask() const;
   const std::string& symbolName() const { return symbol_; }
   // UIImage.draw(in:): upright in `rect` of a context with UIKit's y-down user space.
   void draw(cg::Context& context, const cg::Rect& rect) const;
@@ -87,6 +90,13 @@ class Image {
   };
   std::shared_ptr<Shared> shared_;
   const std::shared_ptr<const std::vector<uint8_t>>& rgba() const;
+  // What drawing reads, made once on first use (from any thread); copies share them, as they
+  // share the pixels.
+  struct DrawingForms {
+    std::once_flag bitmapOnce, maskOnce;
+    cg::ImageRef bitmap, mask;
+  };
+  std::shared_ptr<DrawingForms> forms_ = std::make_shared<DrawingForms>();
   double scale_ = 1;
   Orientation orientation_ = Orientation::up;
   RenderingMode renderingMode_ = RenderingMode::automatic;

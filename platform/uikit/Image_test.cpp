@@ -9,7 +9,7 @@ namespace ui {
 namespace {
 
 // A shared BGRA bitmap is drawn as it is and read as RGBA; a picture made from RGBA bytes is
-// drawn from them.
+// drawn from a BGRA copy made once, which its copies share.
 TEST(Image, SharedBitmapsAreDrawnAsTheyAre) {
   const std::vector<uint8_t> bgra = {10, 20, 30, 255, 40, 50, 60, 255, 0, 0, 0, 0, 70, 80, 90, 255};
   auto bitmap = cg::Image::make(2, 2, 8, cg::PixelFormat::bgra8(), cg::ColorSpace::sRGB(),
@@ -25,7 +25,18 @@ TEST(Image, SharedBitmapsAreDrawnAsTheyAre) {
   EXPECT_EQ(Image::sharing(nullptr), nullptr);
 
   const auto made = Image::make(2, 2, rgba);
-  EXPECT_EQ(made->drawingBitmap()->format(), cg::PixelFormat::rgba8());
+  const auto drawn = made->drawingBitmap();
+  EXPECT_EQ(drawn->format(), cg::PixelFormat::bgra8());
+  EXPECT_EQ(std::vector<uint8_t>(drawn->row(0), drawn->row(0) + 8),
+            std::vector<uint8_t>(bgra.begin(), bgra.begin() + 8));
+  EXPECT_EQ(made->drawingBitmap(), drawn);
+  const auto tinted = made->withRenderingMode(Image::RenderingMode::alwaysTemplate);
+  EXPECT_EQ(tinted->drawingBitmap(), drawn);
+  // A template is tinted through the alpha.
+  const auto mask = tinted->templateMask();
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->row(1)[0], 0);
+  EXPECT_EQ(mask->row(1)[1], 255);
 }
 
 }  // namespace

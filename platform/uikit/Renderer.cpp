@@ -78,7 +78,7 @@ void clipToMask(Pass& pass, const Layer& mask, const cg::Rect& bounds,
     return;
   }
   if (bounds.isEmpty()) return;
-  cg::ImageRenderer r(bounds.size, {pass.scale, false});
+  cg::ImageRenderer r(bounds.size, {pass.scale, false, true});
   auto img = r.image([&](cg::Context& mctx) {
     mctx.translateBy(-bounds.minX(), -bounds.minY());
     Pass inner{mctx, pass.now, pass.scale};
@@ -104,6 +104,40 @@ cg::Rect groupArea(const Layer& layer, const Layer::Presentation& p) {
   return area;
 }
 
+TraitCollection traitsOf(const Layer& layer, TraitCollection traits) {
+  if (const View* v = layer.owningView();
+      v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
+    traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
+  return traits;
+}
+
+bool hidesOwnBounds(const Layer& layer, const Layer::Presentation& p, const TraitCollection& traits,
+                    double now);
+
+// Whether `sub`, drawn as it is, paints every pixel of `area` (in its superlayer's space)
+// opaquely, so that nothing drawn before it there shows.
+bool hidesArea(const Layer& sub, const cg::Rect& area, const TraitCollection& traits,
+               double now) {
+  if (sub.isHidden() || sub.mask() || sub.compositingFilter()) return false;
+  const Layer::Presentation p = sub.presentation(now);
+  if (p.opacity < 1) return false;
+  const cg::AffineTransform t = toSuperlayer(sub, p);
+  if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
+  const cg::Rect frame(p.bounds.minX() + t.tx, p.bounds.minY() + t.ty, p.bounds.width(),
+                       p.bounds.height());
+  return frame.contains(area) && hidesOwnBounds(sub, p, traitsOf(sub, traits), now);
+}
+
+bool hidesOwnBounds(const Layer& layer, const Layer::Presentation& p, const TraitCollection& traits,
+                    double now) {
+  if (p.backgroundColor && p.cornerRadius <= 0 && toCG(*p.backgroundColor, traits).a >= 1)
+    return true;
+  if (const View* v = layer.owningView(); v && v->drawsBoundsOpaquely()) return true;
+  for (const auto& sub : layer.sublayers())
+    if (hidesArea(*sub, p.bounds, traits, now)) return true;
+  return false;
+}
+
 // A translucent layer with sublayers fades as one picture, as UIKit's group opacity does: its
 // tree is drawn opaque off screen, then laid down at its opacity. A layer with a compositing
 // filter is laid down the same way, blended into what lies beneath, and a layer masked by a
@@ -120,7 +154,7 @@ void drawGroup(Pass& pass, const Layer& layer, const Layer::Presentation& p, dou
     Pass inner{g, pass.now, pass.scale};
     drawLayer(inner, layer, 1, traits, true, true);
   });
-  auto image = picture ? Image::make(*picture, pass.scale) : nullptr;
+  auto image = picture ? Image::sharing(picture, pass.scale) : nullptr;
   if (!image) return;
   cg::Context& ctx = pass.ctx;
   ctx.saveGState();
@@ -153,9 +187,17 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
     drawGroup(pass, layer, p, alpha, traits, root, blend);
     return;
   }
-  if (const View* v = layer.owningView();
-      v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
-    traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
+  traits = traitsOf(layer, traits);
+  // A sublayer that hides the whole layer hides everything drawn before it: the layer's own
+  // drawing and the sublayers beneath. Its shadow and border are drawn all the same.
+  std::vector<const Layer*> order;
+  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Layer* l, const Layer* r) { return l->zPosition() < r->zPosition(); });
+  std::optional<size_t> cover;
+  if (a >= 1)
+    for (size_t i = order.size(); i-- > 0 && !cover;)
+      if (hidesArea(*order[i], p.bounds, traits, pass.now)) cover = i;
   cg::Context& ctx = pass.ctx;
   ctx.saveGState();
   if (!root)
@@ -169,16 +211,17 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
   // A group's mask is applied when its picture is laid down.
   if (layer.mask() && !(groupDrawn && masksByPicture(layer)))
     clipToMask(pass, *layer.mask(), b, traits);
-  if (auto* effect = dynamic_cast<const VisualEffectView*>(layer.owningView()))
+  const bool hasShadow = layer.shadowOpacity() > 0 && layer.shadowColor();
+  const bool drawsOwn = !cover || hasShadow;
+  if (auto* effect = dynamic_cast<const VisualEffectView*>(layer.owningView()); effect && drawsOwn)
     effect->drawBackdrop(ctx, b, traits, pass.scale);
 
-  const bool hasShadow = layer.shadowOpacity() > 0 && layer.shadowColor();
   if (hasShadow) {
     cg::Color sc = toCG(*layer.shadowColor(), traits);
     sc.a *= layer.shadowOpacity();
     ctx.setShadow(layer.shadowOffset(), layer.shadowRadius(), sc);
   }
-  if (p.backgroundColor && p.backgroundColor->alpha() > 0)
+  if (drawsOwn && p.backgroundColor && p.backgroundColor->alpha() > 0)
     detail::fillRoundedRect(ctx, b, radius, toCG(*p.backgroundColor, traits));
   else if (hasShadow && layer.shadowPath()) {
     ctx.beginPath();
@@ -187,7 +230,7 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
     ctx.fillPath();
   }
 
-  if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+  if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer); shape && drawsOwn) {
     const BezierPath path = p.path.value_or(shape->path());
     if (shape->fillColor()) {
       ctx.beginPath();
@@ -213,7 +256,7 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
     ctx.clip();
   }
   if (auto* gradient = dynamic_cast<const GradientLayer*>(&layer);
-      gradient && !gradient->colors().empty()) {
+      gradient && !gradient->colors().empty() && drawsOwn) {
     std::vector<cg::Color> colors;
     for (const auto& c : gradient->colors()) colors.push_back(toCG(c, traits));
     if (auto g = cg::Gradient::make(colors, gradient->effectiveLocations())) {
@@ -227,19 +270,15 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
       ctx.restoreGState();
     }
   }
-  if (layer.contents()) detail::drawImage(ctx, *layer.contents(), b, std::nullopt);
-  if (View* v = layer.owningView(); v && v->drawsContent()) {
+  if (layer.contents() && drawsOwn) detail::drawImage(ctx, *layer.contents(), b, std::nullopt);
+  if (View* v = layer.owningView(); v && v->drawsContent() && drawsOwn) {
     ctx.saveGState();
     v->draw(ctx, b);
     ctx.restoreGState();
   }
-  std::vector<const Layer*> order;
-  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
-  for (const Layer* sub : order) {
+  for (size_t i = cover.value_or(0); i < order.size(); ++i) {
     ctx.saveGState();
-    drawLayer(pass, *sub, a, traits, false);
+    drawLayer(pass, *order[i], a, traits, false);
     ctx.restoreGState();
     ctx.setAlpha(a);
   }
@@ -256,10 +295,23 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
 cg::ImageRef Renderer::render(Window& window, double scale) {
   window.layoutIfNeeded();
   const cg::Size size = window.bounds().size;
-  cg::ImageRenderer r(size, {scale, true});
+  // The window is drawn anew every frame: its picture's memory is kept for the next.
+  thread_local std::optional<cg::ImageRenderer> kept;
+  if (!kept || !(kept->size() == size) || kept->format().scale != scale)
+    kept.emplace(size, cg::ImageRenderer::Format{scale, true, false, true});
+  const cg::ImageRenderer& r = *kept;
   const double now = timing::now();
-  // An opaque rendering starts black.
+  const Layer& root = window.layer();
+  const Layer::Presentation p = root.presentation(now);
+  const bool hidden = !root.isHidden() && p.opacity >= 1 && !root.mask() &&
+                      !root.compositingFilter() &&
+                      hidesOwnBounds(root, p, window.windowTraits(), now);
   return r.image([&](cg::Context& ctx) {
+    // An opaque rendering starts black.
+    if (!hidden) {
+      ctx.setFillColor(cg::Color::white(0));
+      ctx.fill(cg::Rect({0, 0}, size));
+    }
     Pass pass{ctx, now, scale};
     drawLayer(pass, window.layer(), 1, window.windowTraits(), true);
   });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,84 @@ TEST(RendererTest, SublayersDrawInZOrder) {
   window->layer().addSublayer(top);
   window->layer().addSublayer(below);  // added later, drawn first
   EXPECT_EQ(redAtCentre(*window), 255);
+}
+
+// A view that counts its drawings.
+class DrawnView : public View {
+ public:
+  static std::shared_ptr<DrawnView> make(const cg::Rect& frame) {
+    return std::shared_ptr<DrawnView>(new DrawnView(frame));
+  }
+  int draws = 0;
+  bool drawsContent() const override { return true; }
+  void draw(cg::Context&, const cg::Rect&) override { ++draws; }
+
+ private:
+  using View::View;
+};
+
+// What an opaque view hides is not drawn; whatever else lies over it leaves it drawn.
+TEST(RendererTest, WhatAnOpaqueViewCoversIsNotDrawn) {
+  struct Case {
+    const char* name;
+    std::function<void(View&)> change;
+    bool drawn;
+  } cases[] = {
+      {"opaque cover", [](View&) {}, false},
+      {"translucent colour", [](View& v) { v.setBackgroundColor(Color(0, 0, 1, 0.5)); }, true},
+      {"faded", [](View& v) { v.setAlpha(0.5); }, true},
+      {"round corners", [](View& v) { v.layer().setCornerRadius(4); }, true},
+      {"smaller", [](View& v) { v.setFrame(cg::Rect(0, 0, 20, 19)); }, true},
+      {"turned", [](View& v) { v.setTransform(cg::AffineTransform::rotation(0.1)); }, true},
+      {"hidden", [](View& v) { v.setHidden(true); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = Window::make(cg::Rect(0, 0, 20, 20));
+    auto below = DrawnView::make(cg::Rect(0, 0, 20, 20));
+    auto cover = View::make(cg::Rect(0, 0, 20, 20));
+    cover->setBackgroundColor(Color(0, 0, 1));
+    window->addSubview(below);
+    window->addSubview(cover);
+    c.change(*cover);
+    Renderer::render(*window, 1);
+    EXPECT_EQ(below->draws > 0, c.drawn);
+  }
+  // A parent hidden by its child: the child's colour is what shows.
+  auto window = Window::make(cg::Rect(0, 0, 20, 20));
+  auto parent = DrawnView::make(cg::Rect(0, 0, 20, 20));
+  parent->setBackgroundColor(Color(0, 1, 0));
+  auto child = View::make(cg::Rect(-5, -5, 30, 30));
+  child->setBackgroundColor(Color(1, 0, 0));
+  parent->addSubview(child);
+  window->addSubview(parent);
+  EXPECT_EQ(redAtCentre(*window), 255);
+  EXPECT_EQ(parent->draws, 0);
+}
+
+// The window's picture memory is drawn into again once the last picture is let go: each frame
+// still starts black where nothing opaque covers the window.
+TEST(RendererTest, EachFrameStartsAnewInTheKeptPictureMemory) {
+  auto window = Window::make(cg::Rect(0, 0, 20, 10));
+  auto square = View::make(cg::Rect(0, 0, 10, 10));
+  square->setBackgroundColor(Color(1, 1, 1));
+  window->addSubview(square);
+  const auto redAt = [&](size_t x) {
+    auto image = Renderer::render(*window, 1);
+    auto rgba = image->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+    return int(rgba->row(5)[x * 4]);
+  };
+  EXPECT_EQ(redAt(5), 255);
+  square->setFrame(cg::Rect(10, 0, 10, 10));
+  EXPECT_EQ(redAt(5), 0);
+  EXPECT_EQ(redAt(15), 255);
+  // A frame still held keeps its pixels while the next is drawn.
+  auto held = Renderer::render(*window, 1);
+  square->setFrame(cg::Rect(0, 0, 10, 10));
+  EXPECT_EQ(redAt(5), 255);
+  auto rgba = held->converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+  EXPECT_EQ(rgba->row(5)[5 * 4], 0);
+  EXPECT_EQ(rgba->row(5)[15 * 4], 255);
 }
 
 TEST(RendererTest, DisabledActionsChangeLayersWithoutAnimating) {

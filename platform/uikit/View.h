@@ -171,6 +171,9 @@ class View : public std::enable_shared_from_this<View> {
   // Drawing: views that override draw() are drawn by the renderer before their subviews.
   void setNeedsDisplay() { layer_->setNeedsDisplay(); }
   virtual bool drawsContent() const { return false; }
+  // Whether draw() paints every pixel of the bounds opaquely (the renderer then skips what lies
+  // beneath).
+  virtual bool drawsBoundsOpaquely() const { return false; }
   virtual void draw(cg::Context& context, const cg::Rect& rect);
 
   // Gestures.
