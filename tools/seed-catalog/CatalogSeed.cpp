@@ -1,9 +1,13 @@
 #include "tools/seed-catalog/CatalogSeed.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <set>
 
@@ -87,6 +91,25 @@ fs::path partialPathFor(const fs::path& path) {
   static std::atomic<unsigned> written{0};
   return path.parent_path() / (path.stem().string() + ".partial-" + std::to_string(getpid()) +
                                "-" + std::to_string(written++) + path.extension().string());
+}
+
+// A partial file whose writer, the process named in it, is gone: a first start stopped before
+// it moved the file into place.
+bool isStalePartial(const fs::path& file) {
+  const std::string name = file.filename().string();
+  const size_t at = name.find(".partial-");
+  if (at == std::string::npos) return false;
+  const char* digits = name.c_str() + at + std::strlen(".partial-");
+  char* end = nullptr;
+  const long pid = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '-' || pid <= 0) return false;
+  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void removeStalePartials(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && isStalePartial(entry.path())) fs::remove(entry.path(), ec);
 }
 
 void writeJPEG(const cg::ImageRef& image, const fs::path& path) {
@@ -237,6 +260,8 @@ CatalogSeed CatalogSeed::load(const fs::path& file) {
 size_t CatalogSeed::makeMedia(const fs::path& photos, const fs::path& folder) const {
   fnd::FileManager::createDirectory(folder / "covers");
   fnd::FileManager::createDirectory(folder / "clips");
+  removeStalePartials(folder / "covers");
+  removeStalePartials(folder / "clips");
   size_t made = 0;
   const auto coverOf = [&](const fnd::Json& edit) {
     return renderCover(fnd::safeJoin(photos, edit["photo"].get<std::string>()),

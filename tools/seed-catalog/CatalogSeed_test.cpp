@@ -1,6 +1,8 @@
 #include "tools/seed-catalog/CatalogSeed.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -145,7 +147,20 @@ TEST(CatalogSeedMedia, CoversAndClipAreMadeOnceAndServed) {
   const auto photos = fs::path(MIRVOK_SOURCE_DIR) / "resources/photos";
   const size_t made = catalog.makeMedia(photos, folder);
   EXPECT_EQ(made, fnd::readJSONFile(kCatalog)["edits"].size() + 1);
+  // What a first start stopped half way left is cleared; what a running one writes is not.
+  const int gone = [] {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return int(child);
+  }();
+  const fs::path stale = folder / ("covers/a.partial-" + std::to_string(gone) + "-0.jpg");
+  const fs::path running = folder / ("clips/b.partial-" + std::to_string(getpid()) + "-7.mov");
+  fnd::writeAtomically(stale, "half");
+  fnd::writeAtomically(running, "half");
   EXPECT_EQ(catalog.makeMedia(photos, folder), 0u);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(running));
   const std::string cover = fnd::readString(folder / CatalogSeed::coverName("golden-hour"));
   ASSERT_GT(cover.size(), 1000u);
   EXPECT_EQ(cover.substr(0, 2), "\xFF\xD8");
