@@ -106,15 +106,17 @@ const std::shared_ptr<const std::vector<uint8_t>>& Image::rgba() const {
 const std::vector<uint8_t>& Image::pixels() const { return *rgba(); }
 
 cg::ImageRef Image::drawingBitmap() const {
-  cg::ImageRef source = shared_ ? shared_->bitmap : cgImage();
   const auto srgb = cg::ColorSpace::sRGB();
-  if (!source || (source->format() == cg::PixelFormat::bgra8() && source->colorSpace() &&
-                  source->colorSpace()->encodesLike(*srgb)))
-    return source;
+  if (shared_ && shared_->bitmap->format() == cg::PixelFormat::bgra8() &&
+      shared_->bitmap->colorSpace() && shared_->bitmap->colorSpace()->encodesLike(*srgb))
+    return shared_->bitmap;
+  // The RGBA wrapper is made only for the one conversion.
   std::call_once(forms_->bitmapOnce, [&] {
-    forms_->bitmap = source->converted(cg::PixelFormat::bgra8(), srgb);
+    const cg::ImageRef source = shared_ ? shared_->bitmap : cgImage();
+    if (source) forms_->bitmap = source->converted(cg::PixelFormat::bgra8(), srgb);
   });
-  return forms_->bitmap ? forms_->bitmap : source;
+  if (forms_->bitmap) return forms_->bitmap;
+  return shared_ ? shared_->bitmap : cgImage();
 }
 
 cg::ImageRef Image::templateMask() const {

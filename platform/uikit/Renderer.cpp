@@ -180,14 +180,11 @@ void drawLayer(Pass& pass, const Layer& layer, double alpha, TraitCollection tra
   // A backdrop reads what lies beneath, which an off-screen picture does not hold.
   const bool maskedGroup = !groupDrawn && masksByPicture(layer) &&
                            !dynamic_cast<const VisualEffectView*>(layer.owningView());
+  traits = traitsOf(layer, traits);
   if ((!groupDrawn && p.opacity < 1 && !layer.sublayers().empty()) || blend || maskedGroup) {
-    if (const View* v = layer.owningView();
-        v && v->overrideUserInterfaceStyle() != UserInterfaceStyle::unspecified)
-      traits.userInterfaceStyle = v->overrideUserInterfaceStyle();
     drawGroup(pass, layer, p, alpha, traits, root, blend);
     return;
   }
-  traits = traitsOf(layer, traits);
   // A sublayer that hides the whole layer hides everything drawn before it: the layer's own
   // drawing and the sublayers beneath. Its shadow and border are drawn all the same.
   std::vector<const Layer*> order;
