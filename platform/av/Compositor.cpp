@@ -1,6 +1,9 @@
 #include "platform/av/internal/Compositor.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/graphics/Context.h"
 
 namespace av {
 
@@ -70,20 +73,36 @@ FrameCompositor::Composed FrameCompositor::compose(const cg::PixelBuffer& source
 
 std::shared_ptr<cg::PixelBuffer> FrameCompositor::render(const cg::PixelBuffer& source,
                                                          const Time& time,
-                                                         cg::PixelBuffer::Format format) {
+                                                         cg::PixelBuffer::Format format,
+                                                         cg::Size fit) {
+  const auto buffer = [&](std::shared_ptr<cg::PixelBufferPool>& pool, cg::Size size) {
+    const size_t w = size_t(size.width), h = size_t(size.height);
+    if (!pool || pool->format() != format || pool->width() != w || pool->height() != h)
+      pool = cg::PixelBufferPool::make(w, h, format,
+                                       format == cg::PixelBuffer::Format::RGBAHalf64
+                                           ? cg::ColorSpace::linearSRGB()
+                                           : cg::ColorSpace::sRGB());
+    auto out = pool ? pool->makePixelBuffer() : nullptr;
+    if (!out)
+      throw AVError(AVErrorCode::unknown, "compose frame: render size " + std::to_string(w) +
+                                              "x" + std::to_string(h) + " not allowed");
+    return out;
+  };
   Composed c = compose(source, time);
-  if (!pool_ || pool_->format() != format)
-    pool_ = cg::PixelBufferPool::make(size_t(size_.width), size_t(size_.height), format,
-                                      format == cg::PixelBuffer::Format::RGBAHalf64
-                                          ? cg::ColorSpace::linearSRGB()
-                                          : cg::ColorSpace::sRGB());
-  auto out = pool_->makePixelBuffer();
-  if (!out)
-    throw AVError(AVErrorCode::unknown, "compose frame: render size " +
-                                            std::to_string(int(size_.width)) + "x" +
-                                            std::to_string(int(size_.height)) + " not allowed");
-  c.context->render(c.image, *out, cg::Rect(0, 0, size_.width, size_.height));
-  return out;
+  auto composed = buffer(pool_, size_);
+  c.context->render(c.image, *composed, cg::Rect(0, 0, size_.width, size_.height));
+  if (format != cg::PixelBuffer::Format::BGRA32 || !(fit.width > 0 && fit.height > 0))
+    return composed;
+  const double k = std::min(fit.width / size_.width, fit.height / size_.height);
+  if (!(k < 1)) return composed;
+  const cg::Size out{std::max(1.0, std::round(size_.width * k)),
+                     std::max(1.0, std::round(size_.height * k))};
+  if (out == size_) return composed;
+  // Scaled down from the composed 8-bit frame, which the render writes in one fused pass.
+  auto fitted = buffer(fittedPool_, out);
+  const cg::ImageRef picture = composed->shareImage();
+  if (!picture || !cg::drawImageFilling(*picture, fitted->bitmap())) return composed;
+  return fitted;
 }
 
 }  // namespace av

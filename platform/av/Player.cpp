@@ -296,7 +296,8 @@ void Player::requestFrame(const Time& t, std::function<void()> shown) {
   AssetTrackRef track = video.front();
   VideoCompositionRef composition = item_->videoComposition();
   std::weak_ptr<PlayerEngine> engine = engine_;
-  engine_->queue->async([weak, engine, item, track, composition, t, id, mustRun, shown] {
+  const cg::Size fit = displayPixelSize_;
+  engine_->queue->async([weak, engine, item, track, composition, t, id, mustRun, fit, shown] {
     auto e = engine.lock();
     if (!e || e->latest.load() == UINT64_MAX || (!mustRun && id != e->latest.load())) return;
     std::shared_ptr<cg::PixelBuffer> image;
@@ -305,7 +306,7 @@ void Player::requestFrame(const Time& t, std::function<void()> shown) {
     try {
       if (auto f = e->frameAt(track, t)) {
         FrameCompositor compositor(composition, track, true);
-        image = compositor.render(*f->image, f->time, cg::PixelBuffer::Format::BGRA32);
+        image = compositor.render(*f->image, f->time, cg::PixelBuffer::Format::BGRA32, fit);
         at = f->time;
       }
     } catch (const fnd::Error& err) {
@@ -328,6 +329,20 @@ void Player::requestFrame(const Time& t, std::function<void()> shown) {
       if (shown) shown();
     });
   });
+}
+
+void Player::setDisplayPixelSize(cg::Size pixels) {
+  if (!(pixels.width > 0 && pixels.height > 0)) pixels = {};
+  if (pixels == displayPixelSize_) return;
+  displayPixelSize_ = pixels;
+  // A playing player shows a frame of the new size at its next tick; a paused one composes its
+  // frame again when that frame was scaled down and could now show larger.
+  if (!frame_ || !item_ || timeControl_ == TimeControlStatus::playing) return;
+  const cg::Size composed = item_->presentationSize();
+  const double w = double(frame_->width()), h = double(frame_->height());
+  const bool scaledDown = w < std::round(composed.width) || h < std::round(composed.height);
+  const bool larger = pixels.width == 0 || pixels.width > w || pixels.height > h;
+  if (scaledDown && larger) requestFrame(currentTime(), nullptr);
 }
 
 void Player::firePeriodic(bool always) {

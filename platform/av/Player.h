@@ -89,6 +89,12 @@ class Player : public std::enable_shared_from_this<Player> {
   const std::shared_ptr<cg::PixelBuffer>& currentFrame() const { return frame_; }
   Time currentFrameTime() const { return frameTime_; }
 
+  // The pixel size the frames are shown at: a frame composed larger is scaled down on the
+  // decode queue to fit it, so showing it costs no resampling. Zero (the default): the composed
+  // size. A paused player whose frame is now too small for it composes that frame again.
+  cg::Size displayPixelSize() const { return displayPixelSize_; }
+  void setDisplayPixelSize(cg::Size pixels);
+
  protected:
   Player();
   // The item after the current one ends with ActionAtItemEnd::advance (queue players).
@@ -131,6 +137,7 @@ class Player : public std::enable_shared_from_this<Player> {
   std::function<void(bool)> pendingSeek_;
   std::shared_ptr<cg::PixelBuffer> frame_;
   Time frameTime_ = Time::invalid();
+  cg::Size displayPixelSize_;
   std::vector<TimeObserver> timeObservers_;
   std::vector<Observer<std::function<void(Status)>>> statusObservers_;
   std::vector<Observer<std::function<void(TimeControlStatus)>>> timeControlObservers_;

@@ -681,12 +681,27 @@ void Context::drawImage(const Rect& rect, const Image& image) {
   const double sx = r.width() / double(image.width()), sy = r.height() / double(image.height());
   cairo_matrix_t pm;
   cairo_matrix_init(&pm, 1 / sx, 0, 0, -1 / sy, -r.minX() / sx, r.maxY() / sy);
+  Rect clip = r;
+  // An upright image that covers within half a pixel of its own pixel size on the device is
+  // laid down pixel for pixel at the nearest whole pixel: a copy rather than a resampling.
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  const double w = double(image.width()), h = double(image.height());
+  if (ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy < 0 &&
+      std::abs(ctm.xx * r.width() - w) <= 0.5 && std::abs(-ctm.yy * r.height() - h) <= 0.5) {
+    const double ox = std::round(ctm.xx * r.minX() + ctm.x0);
+    const double oy = std::round(ctm.yy * r.maxY() + ctm.y0);
+    pm = ctm;
+    pm.x0 -= ox;
+    pm.y0 -= oy;
+    clip = Rect((ox - ctm.x0) / ctm.xx, (oy + h - ctm.y0) / ctm.yy, w / ctm.xx, h / -ctm.yy);
+  }
   cairo_pattern_set_matrix(p, &pm);
   cairo_pattern_set_filter(p, toCairo(impl_->state.interpolation));
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
   withOwnPath(cr, [&] {
     cairo_save(cr);
-    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
     cairo_clip(cr);
     impl_->draw([&] {
       if (maskImage && !a8) {
@@ -707,6 +722,30 @@ void Context::setShadow(Size offset, double blur, const Color& color) {
   impl_->state.shadowOffset = offset;
   impl_->state.shadowBlur = std::max(blur, 0.0);
   impl_->state.shadowColor = impl_->convert(color);
+}
+
+bool drawImageFilling(const Image& image, Bitmap& into) {
+  if (!(into.format() == PixelFormat::bgra8()) || into.bytesPerRow() % 4 || image.width() == 0 ||
+      image.height() == 0 || into.width() == 0 || into.height() == 0)
+    return false;
+  SourceSurface s = surfaceFor(image, into.colorSpace(), false);
+  if (!s.surface) return false;
+  Surface target(cairo_image_surface_create_for_data(into.data(), CAIRO_FORMAT_ARGB32,
+                                                     int(into.width()), int(into.height()),
+                                                     int(into.bytesPerRow())));
+  if (cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_t* cr = cairo_create(target.get());
+  cairo_scale(cr, double(into.width()) / double(image.width()),
+              double(into.height()) / double(image.height()));
+  cairo_set_source_surface(cr, s.surface.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(target.get());
+  return drawn;
 }
 
 // ---- ImageRenderer ---------------------------------------------------------------------

@@ -166,6 +166,11 @@ class Context {
 // level when it has none. Null when it cannot be allocated.
 ImageRef coverageOf(const Image& image);
 
+// Replaces every pixel of `into` (8-bit BGRA, premultiplied) with `image` stretched over it,
+// filtered as drawing filters (box filtering when shrinking). False when `into` is of another
+// format or the image cannot be read.
+bool drawImageFilling(const Image& image, Bitmap& into);
+
 // UIGraphicsImageRenderer: a context of `size` points at `scale` pixels per point with
 // UIKit's top-left, y-down user space; the result is an image of ceil(size × scale) pixels.
 class ImageRenderer {

@@ -108,6 +108,43 @@ TEST(Context, DrawImageIsUprightAndInterpolationQualityMatters) {
   EXPECT_GT(mid[1][2], 0.0f);
 }
 
+TEST(Context, ImagesAtTheirPixelSizeAreLaidDownPixelForPixel) {
+  // Every pixel of the 4 × 3 source differs.
+  auto bmp = Bitmap::make(4, 3, PixelFormat::rgba8(AlphaInfo::Last), ColorSpace::sRGB());
+  for (size_t y = 0; y < 3; ++y) {
+    float row[16];
+    for (size_t x = 0; x < 4; ++x) {
+      row[x * 4] = float(x * 60) / 255, row[x * 4 + 1] = float(y * 100) / 255;
+      row[x * 4 + 2] = float(x + y) / 255, row[x * 4 + 3] = 1;
+    }
+    bmp->writeRow(y, row);
+  }
+  auto src = bmp->takeImage();
+  // Within half a pixel of 4 × 3 at a fractional place: copied to the nearest whole pixel
+  // (device columns 1…4, rows 5…7 from the top).
+  auto ctx = Context::makeBitmap(10, 10, PixelFormat::bgra8(), ColorSpace::sRGB());
+  ctx->drawImage(Rect(1.3, 2.2, 4.2, 2.8), *src);
+  auto img = ctx->makeImage();
+  for (size_t y = 0; y < 3; ++y)
+    for (size_t x = 0; x < 4; ++x) EXPECT_EQ(at(img, 1 + x, 5 + y), at(src, x, y)) << x << "," << y;
+  EXPECT_EQ(at(img, 0, 6)[3], 0.0f);
+  EXPECT_EQ(at(img, 5, 6)[3], 0.0f);
+
+  // Filling a bitmap: shrunk by half, each output pixel is its own half of the source.
+  auto halves = Bitmap::make(4, 2, PixelFormat::rgba8(AlphaInfo::Last), ColorSpace::sRGB());
+  const float row[16] = {1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+  halves->writeRow(0, row);
+  halves->writeRow(1, row);
+  auto picture = halves->takeImage();
+  auto into = Bitmap::make(2, 1, PixelFormat::bgra8(), ColorSpace::sRGB());
+  ASSERT_TRUE(drawImageFilling(*picture, *into));
+  auto shrunk = into->makeImage();
+  EXPECT_EQ(at(shrunk, 0, 0), (std::array<float, 4>{1, 0, 0, 1}));
+  EXPECT_EQ(at(shrunk, 1, 0), (std::array<float, 4>{0, 0, 1, 1}));
+  auto other = Bitmap::make(2, 1, PixelFormat::rgbaHalf(), ColorSpace::sRGB());
+  EXPECT_FALSE(drawImageFilling(*picture, *other));
+}
+
 TEST(Context, GradientsFollowTheirStopsAndOptions) {
   auto g = Gradient::make({kRed, kBlue});
   ASSERT_TRUE(g);

@@ -37,6 +37,9 @@ class ShapeView final : public NodeView {
            detail::toCG(color, style).a >= 1;
   }
   void draw(cg::Context& ctx, const cg::Rect&) override {
+    // A clear colour (a tap area, a spacer) leaves nothing to draw.
+    if (!(paint.mode == Paint::Mode::fill && paint.gradient) && detail::toCG(color, style).a <= 0)
+      return;
     cg::Rect r = bounds();
     r.origin = {0, 0};
     if (paint.mode == Paint::Mode::strokeBorder) {

@@ -22,10 +22,11 @@ class FrameCompositor {
   // Throws the handler's error. The source's pixels are read without a copy: it must not be
   // written while the composed image lives.
   Composed compose(const cg::PixelBuffer& source, const Time& compositionTime) const;
-  // The composed frame in a buffer of this compositor's pool.
+  // The composed frame in a buffer of this compositor's pool. A 32-bit BGRA frame larger than
+  // `fit` (when not zero) is scaled down to fit within it, its aspect kept.
   std::shared_ptr<cg::PixelBuffer> render(const cg::PixelBuffer& source,
                                           const Time& compositionTime,
-                                          cg::PixelBuffer::Format format);
+                                          cg::PixelBuffer::Format format, cg::Size fit = {});
   cg::Size size() const { return size_; }
 
  private:
@@ -33,7 +34,7 @@ class FrameCompositor {
   AssetTrackRef track_;
   bool orient_;
   cg::Size size_;
-  std::shared_ptr<cg::PixelBufferPool> pool_;
+  std::shared_ptr<cg::PixelBufferPool> pool_, fittedPool_;
 };
 
 }  // namespace av

@@ -1,9 +1,11 @@
 #include "platform/av/layer/PlayerLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/av/VideoComposition.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/Screen.h"
 
 namespace av {
 
@@ -56,16 +58,29 @@ void PlayerLayer::setVideoGravity(LayerVideoGravity g) {
 
 cg::Rect PlayerLayer::videoRect() const { return videoRectFor(frameSize_, bounds(), gravity_); }
 
-void PlayerLayer::layoutVideo() { video_->setFrame(videoRect()); }
+void PlayerLayer::layoutVideo() {
+  const cg::Rect rect = videoRect();
+  video_->setFrame(rect);
+  if (!player_) return;
+  // The player composes frames at the pixel size they cover on screen.
+  const cg::AffineTransform t = transformToRoot();
+  const double scale = ui::Screen::main().scale;
+  player_->setDisplayPixelSize({std::round(rect.size.width * std::hypot(t.a, t.b) * scale),
+                                std::round(rect.size.height * std::hypot(t.c, t.d) * scale)});
+}
 
 void PlayerLayer::show(const cg::PixelBuffer& frame) {
   // The composed frame is in the form drawing reads (8-bit BGRA, premultiplied): shown as it
-  // is, without a copy or a conversion on this thread. Its pool keeps it while it shows.
+  // is, without a copy or a conversion on this thread. Its pool keeps it while it shows. It may
+  // be scaled down to its pixel size on screen; it is placed by the item's presentation size.
   auto picture = ui::Image::sharing(frame.shareImage());
   if (!picture) return;
-  const size_t w = frame.width(), h = frame.height();
   video_->setContents(std::move(picture));
-  frameSize_ = {double(w), double(h)};
+  const cg::Size presented =
+      player_ && player_->currentItem() ? player_->currentItem()->presentationSize() : cg::Size{};
+  frameSize_ = presented.width > 0 && presented.height > 0
+                   ? presented
+                   : cg::Size{double(frame.width()), double(frame.height())};
   readyForDisplay_ = true;
   layoutVideo();
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/Screen.h"
 
 namespace av {
 namespace {
@@ -51,6 +52,38 @@ TEST(PlayerLayer, ReadyForDisplayAfterTheFirstFrame) {
 
   layer->setPlayer(nullptr);
   EXPECT_FALSE(layer->isReadyForDisplay());
+}
+
+TEST(PlayerLayer, FramesAreComposedAtTheSizeTheyShowAt) {
+  test::TempDir dir;
+  const std::string path = dir.file("clip.mov");
+  ASSERT_EQ(test::writeClip(path), AssetWriter::Status::completed);  // 64 × 48
+  const double scale = ui::Screen::main().scale;
+  auto layer = PlayerLayer::make();
+  layer->setBounds(cg::Rect(0, 0, 32 / scale, 32 / scale));
+  auto player = Player::make(PlayerItem::make(Asset::make(fnd::URL::fileURL(path))));
+  layer->setPlayer(player);
+  const auto frameIs = [&](size_t w, size_t h) {
+    return fnd::RunLoop::main().runUntil(
+        [&] {
+          const auto& f = player->currentFrame();
+          return f && f->width() == w && f->height() == h;
+        },
+        fnd::test::kUntilTestTimeout);
+  };
+  // The first frame is composed whole; the layer then asks for the 32 × 24 pixels it shows.
+  ASSERT_TRUE(frameIs(64, 48));
+  EXPECT_EQ(player->displayPixelSize(), (cg::Size{32, 24}));
+  player->seek(av::Time(1, 30));
+  ASSERT_TRUE(frameIs(32, 24));
+  // Placed by the presentation size all the same: over the 32 × 24 pixels it holds.
+  EXPECT_NEAR(layer->videoRect().size.width * scale, 32, 1e-9);
+  EXPECT_NEAR(layer->videoRect().size.height * scale, 24, 1e-9);
+  // Shown larger while paused: the frame is composed again, up to its own size.
+  layer->setBounds(cg::Rect(0, 0, 128, 128));
+  layer->layoutVideo();
+  ASSERT_TRUE(frameIs(64, 48));
+  EXPECT_EQ(layer->videoRect(), cg::Rect(0, 16, 128, 96));
 }
 
 }  // namespace
