@@ -4,7 +4,8 @@
 // lut3d of the look's table (exported as a .cube file) and noise into libx264 at the same preset,
 // profile and bit rate.
 // Both encoders get the same x264 options (the option string each writes into its stream is the
-// same). The grain is monochrome, so the peer's noise goes on the luma plane only, at the same
+// same) but for the thread count: past 1080p ours runs twice the cores' frame threads, and the
+// peer is then also timed with that count (same_threads_wall_ratio). The grain is monochrome, so the peer's noise goes on the luma plane only, at the same
 // strength: on a flat 128 grey frame our grain moves each 8-bit channel by a standard deviation
 // of 7.5, which is 6.4 in limited-range luma; noise c0s=12 gives 6.6 there (alls=12 on the
 // RGB planes gave 3.8, a weaker noise that cost the peer's encoder less).
@@ -13,9 +14,11 @@
 // pairs' ratios (ours / FFmpeg, below 1 is better).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,16 @@ int exportOnce(const std::string& source, const std::string& movie, const std::s
   return exported ? 0 : 1;
 }
 
+// The frame threads x264 wrote into its option string at the start of the movie; 0 when none.
+int x264Threads(const std::string& movie) {
+  std::ifstream in(movie, std::ios::binary);
+  std::string head(4 << 20, '\0');
+  in.read(head.data(), std::streamsize(head.size()));
+  head.resize(size_t(in.gcount()));
+  const size_t at = head.find(" threads=");
+  return at == std::string::npos ? 0 : std::atoi(head.c_str() + at + 9);
+}
+
 void BM_ExportLookAndGrain(benchmark::State& state) {
   const int height = int(state.range(0));
   const std::string size = std::to_string(height * 16 / 9) + "x" + std::to_string(height);
@@ -96,6 +109,7 @@ void BM_ExportLookAndGrain(benchmark::State& state) {
       "-b:v", std::to_string(kPeerBitRate), "-threads", "0", "-c:a", "copy", peer};
   // clang-format on
   std::vector<double> wall, peerWall, wallRatio, cpuRatio, peak, peerPeak, peakRatio;
+  std::vector<double> sameThreadsRatio;
   for (auto _ : state) {
     fs::remove(ours);
     const bench::ProcessFigures a = bench::runMeasured(mine), b = bench::runMeasured(theirs);
@@ -110,7 +124,20 @@ void BM_ExportLookAndGrain(benchmark::State& state) {
                  "wall %.2f  CPU %.2f\n",
                  a.wall, a.cpu, a.peakMiB, b.wall, b.cpu, b.peakMiB, a.wall / b.wall,
                  a.cpu / b.cpu);
+    const int threads = x264Threads(ours);
+    if (threads > 0 && threads != x264Threads(peer)) {
+      std::vector<std::string> same = theirs;
+      same[std::find(same.begin(), same.end(), "-threads") - same.begin() + 1] =
+          std::to_string(threads);
+      const bench::ProcessFigures c = bench::runMeasured(same);
+      if (c.wall < 0) return state.SkipWithError("the peer's export failed");
+      sameThreadsRatio.push_back(a.wall / c.wall);
+      std::fprintf(stderr, "ffmpeg with %d threads %.2f s, %.1f CPU s, %.0f MiB  wall %.2f\n",
+                   threads, c.wall, c.cpu, c.peakMiB, a.wall / c.wall);
+    }
   }
+  if (!sameThreadsRatio.empty())
+    state.counters["same_threads_wall_ratio"] = bench::median(sameThreadsRatio);
   state.counters["x_realtime"] = kSeconds / bench::median(wall);
   state.counters["peer_s"] = bench::median(peerWall);
   state.counters["wall_ratio"] = bench::median(wallRatio);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/av/internal/Codec.h"
 #include "platform/foundation/Thread.h"
 
 namespace av {
@@ -9,8 +10,6 @@ namespace {
 
 // Packets a decoder may refuse in a row before the stream counts as broken.
 constexpr int kMaxBadPackets = 16;
-// Frames up to 1080p (coded 1920 × 1088) are decoded on three frame threads at most.
-constexpr int64_t kSmallFramePixels = 1920 * 1088;
 
 int swsColorspace(const AVFrame* f) {
   switch (f->colorspace) {
@@ -52,9 +51,10 @@ VideoDecoder::VideoDecoder(const std::string& path, int trackID, const char* inp
   if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
   codec_->pkt_timebase = stream_->time_base;
   // Each frame thread holds pictures of its own: three keep ahead of an export's encoder up to
-  // 1080p (with two it waited for frames now and then), larger frames take up to eight.
-  const bool large = int64_t(codec_->width) * codec_->height > kSmallFramePixels;
-  codec_->thread_count = std::clamp(fnd::Thread::activeProcessorCount(), 1, large ? 8 : 3);
+  // 1080p (with two it waited for frames now and then), four past it (eight held 100 MB more at
+  // 2160p and were no faster).
+  const bool large = int64_t(codec_->width) * codec_->height > kLargeFramePixels;
+  codec_->thread_count = std::clamp(fnd::Thread::activeProcessorCount(), 1, large ? 4 : 3);
   codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   r = avcodec_open2(codec_.get(), decoder, nullptr);
   if (r < 0) throw ff::error(r, AVErrorCode::decodeFailed, "decode \"" + path + "\"");
