@@ -43,7 +43,7 @@ tsan: deps
 	cd build/tsan && $(TSAN_CTEST) -L '^tsan$$' && $(TSAN_CTEST) -L '^tsan-app$$' -R Flow
 
 # valgrind decodes no AVX-512, so this build stops at AVX2.
-MEMCHECK_TESTS := mirvok_av_tests mirvok_graphics_tests mirvok_video_tests mirvok_app_startup_tests
+MEMCHECK_TESTS := mirvok_av_tests mirvok_av_layer_tests mirvok_graphics_tests mirvok_video_tests mirvok_app_startup_tests
 
 memcheck: deps
 	cmake -S . -B build/memcheck $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOK_CPU_LEVELS=v3
