@@ -20,6 +20,8 @@ std::shared_ptr<PlayerContainerView> PlayerContainerView::make(const cg::Rect& f
   return std::shared_ptr<PlayerContainerView>(new PlayerContainerView(av::PlayerLayer::make(), frame));
 }
 
+void PlayerContainerView::layoutSubviews() { playerLayer_->layoutVideo(); }
+
 VideoPreviewContainerView::VideoPreviewContainerView(const cg::Rect& frame) : ui::View(frame) {}
 
 std::shared_ptr<VideoPreviewContainerView> VideoPreviewContainerView::make(const cg::Rect& frame) {
@@ -91,6 +93,8 @@ void VideoPreviewContainerView::scrollViewDidZoom(ui::ScrollView& scrollView) {
   f.origin.x = f.size.width < b.size.width ? (b.size.width - f.size.width) / 2 : 0;
   f.origin.y = f.size.height < b.size.height ? (b.size.height - f.size.height) / 2 : 0;
   contentView_->setFrame(f);
+  // The player composes its frames for the pixels they now cover.
+  playerView_->playerLayer().layoutVideo();
 }
 
 void VideoPreviewContainerView::attachPlayer(const std::shared_ptr<av::Player>& player) {
@@ -121,6 +125,7 @@ void VideoPreviewContainerView::applyContentTransform(const cg::AffineTransform&
   ui::Transaction::setDisableActions(true);
   layer.setAffineTransform(transform);
   ui::Transaction::commit();
+  layer.layoutVideo();
 }
 
 std::shared_ptr<void> VideoPlayerLayerView::makeCoordinator() const {

@@ -30,6 +30,7 @@ class PlayerContainerView : public ui::View {
 
  protected:
   PlayerContainerView(std::shared_ptr<av::PlayerLayer> layer, const cg::Rect& frame);
+  void layoutSubviews() override;
 
  private:
   std::shared_ptr<av::PlayerLayer> playerLayer_;

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/av/PlayerItem.h"
 #include "platform/av/TestClips.h"
 #include "platform/av/layer/PlayerLayer.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestWaiting.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/PinchGestureRecognizer.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
 
 namespace mirvok {
@@ -79,6 +84,30 @@ TEST_F(VideoPlayerViewsTest, PinchZoomsBetweenOneAndThreeAndCentresTheContent) {
   scroll.setMinimumZoomScale(0.5);
   scroll.setZoomScale(0.5);
   EXPECT_EQ(screen_->container->contentView().frame().origin, (cg::Point{75, 125}));
+}
+
+TEST_F(VideoPlayerViewsTest, ThePlayerIsToldThePixelsItsFramesCoverAsThePreviewZoomsAndResizes) {
+  av::test::TempDir dir;
+  ASSERT_EQ(av::test::writeClip(dir.file("a.mov")), av::AssetWriter::Status::completed);  // 4:3
+  auto player = av::Player::make(av::PlayerItem::make(av::Asset::make(fnd::URL::fileURL(dir.file("a.mov")))));
+  auto& container = *screen_->container;
+  auto& layer = container.playerView().playerLayer();
+  driver_.runUntilIdle();
+  container.attachPlayer(player);
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer.isReadyForDisplay(); },
+                                            fnd::test::kUntilTestTimeout));
+  player->pause();
+  const double scale = ui::Screen::main().scale;
+  const auto covers = [&](double w, double h) {
+    return cg::Size{std::round(w * scale), std::round(h * scale)};
+  };
+  EXPECT_EQ(player->displayPixelSize(), covers(300, 225));
+  container.scrollView().setZoomScale(2);
+  EXPECT_EQ(player->displayPixelSize(), covers(600, 450));
+  container.scrollView().setZoomScale(1);
+  container.setFrame({0, 0, 200, 500});
+  driver_.runUntilIdle();
+  EXPECT_EQ(player->displayPixelSize(), covers(200, 150));
 }
 
 TEST_F(VideoPlayerViewsTest, TheRepresentableAttachesOncePerItemAndResetsZoomOnANewToken) {

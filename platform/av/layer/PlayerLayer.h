@@ -24,7 +24,8 @@ class PlayerLayer final : public ui::Layer {
   bool isReadyForDisplay() const { return readyForDisplay_; }
   // Where the frames show, in the layer's coordinates; empty without a frame.
   cg::Rect videoRect() const;
-  // Places the frames again after the bounds changed.
+  // Places the frames again after the bounds changed, and tells the player the pixels they now
+  // cover; also to be called when what scales the layer on screen changed (a zoom).
   void layoutVideo();
 
  private:
