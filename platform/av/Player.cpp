@@ -24,6 +24,22 @@ struct PlayerEngine {
   AssetTrackRef track;
   std::unique_ptr<TrackFrameSource> source;
   std::optional<TrackFrameSource::Frame> current, next;
+  // Kept while the composition, its render size and the track stay, so that its pools' buffers
+  // serve frame after frame.
+  std::optional<FrameCompositor> compositor;
+  VideoCompositionRef composedWith;
+  AssetTrackRef composedTrack;
+  cg::Size composedRenderSize;
+
+  FrameCompositor& compositorFor(const VideoCompositionRef& composition, const AssetTrackRef& t) {
+    const cg::Size renderSize = composition ? composition->renderSize() : cg::Size{};
+    if (!compositor || composedWith != composition || composedTrack != t ||
+        !(composedRenderSize == renderSize)) {
+      compositor.emplace(composition, t, true);
+      composedWith = composition, composedTrack = t, composedRenderSize = renderSize;
+    }
+    return *compositor;
+  }
 
   // The frame on show at `t`.
   std::optional<TrackFrameSource::Frame> frameAt(const AssetTrackRef& wanted, const Time& t) {
@@ -305,8 +321,8 @@ void Player::requestFrame(const Time& t, std::function<void()> shown) {
     ErrorRef error;
     try {
       if (auto f = e->frameAt(track, t)) {
-        FrameCompositor compositor(composition, track, true);
-        image = compositor.render(*f->image, f->time, cg::PixelBuffer::Format::BGRA32, fit);
+        image = e->compositorFor(composition, track)
+                    .render(*f->image, f->time, cg::PixelBuffer::Format::BGRA32, fit);
         at = f->time;
       }
     } catch (const fnd::Error& err) {
