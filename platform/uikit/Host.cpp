@@ -417,7 +417,8 @@ void Host::stop() {
 }
 
 int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
-  gStop = false;
+  // A stop asked for before the loop turns (a signal during start-up) ends it at its first turn;
+  // the flag is cleared when the loop ends, for the next run.
   openDisplay(options);
   std::unique_ptr<SdlWindow> sdl = std::move(openedWindow());
   gDisplayOpened = false;
@@ -471,6 +472,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
     }
   }
   Pasteboard::general().setSystemClipboard({});
+  gStop = false;
   return result;
 }
 

@@ -61,7 +61,8 @@ class Host {
   // 0 on a clean stop or a written screenshot, 1 when the screenshot cannot be written. Falls
   // back to headless when no display can be opened.
   static int run(const std::shared_ptr<Window>& window, const Options& options);
-  // Callable from any thread (the signal waiter).
+  // Callable from any thread (the signal waiter). Asked for before run() turns its loop (a
+  // signal during start-up), it ends that run at once.
   static void stop();
   // Brings the window to the front (a notification was clicked); callable from any thread.
   static void raiseWindow();

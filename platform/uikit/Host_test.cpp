@@ -72,6 +72,25 @@ TEST(HostTest, HeadlessRunWritesAScreenshotWhenIdle) {
   EXPECT_EQ(Host::run(window, o), 1);
 }
 
+TEST(HostTest, AStopAskedForBeforeTheRunEndsItAtOnceAndOnlyIt) {
+  auto window = Host::makeWindow();
+  window->setRootViewController(ViewController::make());
+  Host::Options o;
+  o.headless = true;
+  Host::stop();
+  {
+    test::HostWatchdog watchdog;
+    EXPECT_EQ(Host::run(window, o), 0);
+    EXPECT_FALSE(watchdog.fired());
+  }
+  // The next run turns until it is done: here, until it has written its screenshot.
+  o.screenshotPath = (outputDir() / "after-stop.png").string();
+  o.idleSeconds = 0.1;
+  std::filesystem::remove(o.screenshotPath);
+  EXPECT_EQ(Host::run(window, o), 0);
+  EXPECT_TRUE(std::filesystem::exists(o.screenshotPath));
+}
+
 TEST(HostTest, TheScaleSettingTakesOneToThree) {
   struct Case {
     const char* text;
