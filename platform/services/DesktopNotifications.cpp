@@ -3,9 +3,7 @@
 #include <dbus/dbus.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -13,6 +11,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/SessionBus.h"
 
 namespace svc {
 namespace {
@@ -213,13 +212,7 @@ struct DesktopNotifications::Bus {
 };
 
 std::optional<std::string> DesktopNotifications::sessionBusAddress() {
-  if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return std::string(a);
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    const auto socket = std::filesystem::path(runtime) / "bus";
-    std::error_code ec;
-    if (std::filesystem::is_socket(socket, ec)) return "unix:path=" + socket.string();
-  }
-  return std::nullopt;
+  return fnd::sessionBusAddress();
 }
 
 std::unique_ptr<DesktopNotifications> DesktopNotifications::connect(const std::string& address,
