@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Model/ShareLinkCodec.h"
 #include "export/ShareCard.h"
 #include "export/ShortLinkService.h"
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/AccessRules.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Auth.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/DesktopDialogs.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/Pasteboard.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -109,6 +114,34 @@ TEST_F(ShareEditVCTest, ShortLinkCopiedSharedAndTheSameTwice) {
   EXPECT_EQ(resolved.at("fid"), "BW02");
   EXPECT_EQ(resolved.at("br"), "0.25");
   EXPECT_EQ(resolved.at("prn"), "Shared");
+}
+
+// The share sheet itself: it says the link is already copied; a copy from it records the share
+// and closes the screen, a close leaves the screen open and records nothing.
+TEST_F(ShareEditVCTest, TheShareSheetSaysTheLinkIsCopiedAndItsAnswerRunsTheAfterShareSteps) {
+  const auto shares = [] {
+    std::ifstream in(fnd::Container::logs() / "analytics.jsonl");
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      n += fnd::parseJSON(line)["event"] == "mirvokLinkShared";
+    return n;
+  };
+  svc::Analytics::setAnalyticsCollectionEnabled(true);
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "close");
+    auto sheet = open();
+    driver_->tap("shareEditCreateLink");
+    driver_->advance(1);
+    auto status = std::dynamic_pointer_cast<ui::Label>(driver_->require("activity.status"));
+    EXPECT_EQ(status->text(), "The link is on the clipboard.");
+    driver_->tap(copy ? "activity.copy" : "activity.close");
+    driver_->advance(2);
+    EXPECT_EQ(shares(), copy ? 1 : 0);
+    EXPECT_EQ(editorScreen_->presentedViewController() == sheet, !copy);
+    if (!copy) sheet->dismiss(false);
+    driver_->advance(1);
+  }
+  svc::Analytics::setAnalyticsCollectionEnabled(false);
 }
 
 TEST_F(ShareEditVCTest, NetworkDownSharesTheLongLink) {

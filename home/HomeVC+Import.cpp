@@ -22,6 +22,7 @@
 #include "platform/graphics/UTType.h"
 #include "platform/photos/Asset.h"
 #include "platform/photos/ImageManager.h"
+#include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Application.h"
@@ -101,6 +102,8 @@ void HomeVC::presentFilesPicker() {
       false);
   picker->delegate = std::static_pointer_cast<ui::DocumentPickerDelegate>(self());
   picker->allowsMultipleSelection = true;
+  if (const auto& folder = ph::PhotoLibrary::shared()->state().importFolder())
+    picker->directoryURL = folder->string();
   present(picker, true);
 }
 

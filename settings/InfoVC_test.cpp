@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Model/AppConfiguration.h"
 #include "analytics/testdata/BackOfficeFixture.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/services/Analytics.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
@@ -177,6 +182,27 @@ TEST_F(InfoVCTest, OutsideLinksAndEvents) {
   share->finish(std::nullopt, false);
   d.advance(1);
   EXPECT_TRUE(log.contains("Användaren avbröt (Cancel) eller backade ur utan att välja något"));
+}
+
+// Sent from the share sheet (its copy): the share is logged and recorded once; the menu stays.
+TEST_F(InfoVCTest, ASharedRecommendationIsLoggedAndRecorded) {
+  auto info = make();
+  ui::Driver d(info);
+  svc::Analytics::setAnalyticsCollectionEnabled(true);
+  d.tap("info.share");
+  d.advance(1);
+  fnd::LogCapture log;
+  d.tap("activity.copy");
+  d.advance(2);
+  svc::Analytics::setAnalyticsCollectionEnabled(false);
+  EXPECT_TRUE(log.contains("Användaren skickade appen"));
+  std::ifstream in(fnd::Container::logs() / "analytics.jsonl");
+  int shares = 0;
+  for (std::string line; std::getline(in, line);)
+    shares += fnd::parseJSON(line)["event"] == "shareToFriend";
+  EXPECT_EQ(shares, 1);
+  EXPECT_FALSE(info->presentedViewController());
+  EXPECT_EQ(d.topViewController(), info);
 }
 
 TEST_F(InfoVCTest, HelpCentreAndNewsOpenOverTheMenu) {

@@ -15,11 +15,13 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SessionBus.h"
 #include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/graphics/PixelFormat.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/FileChooserPortal.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
@@ -425,6 +427,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   Pasteboard::general().setSystemClipboard({});
   if (sdl) {
     Application::shared().usesDesktopOpener = true;
+    FileChooserPortal::busAddress() = fnd::sessionBusAddress();
     Pasteboard::general().setSystemClipboard(
         {[]() -> std::optional<std::string> {
            if (!SDL_HasClipboardText()) return std::nullopt;
