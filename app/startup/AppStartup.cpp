@@ -18,13 +18,16 @@
 #include "export/GalleryExportHome.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
+#include "platform/av/AssetImageGenerator.h"
 #include "platform/av/CaptureDevice.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
 #include "platform/services/Backend.h"
 #include "platform/services/DocumentDatabase.h"
 #include "platform/services/DesktopNotifications.h"
+#include "platform/graphics/UTType.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/FileChooser.h"
 #include "platform/uikit/Host.h"
 #include "render/photo/RendererWarmUp.h"
 #include "render/video/VideoKernelHealth.h"
@@ -73,6 +76,26 @@ void installDesktopNotifications() {
 
 }  // namespace
 
+// The file chooser's rows show a movie's first frame, upright, as well as a picture.
+void installFileChooserThumbnails() {
+  static const ui::FileChooserView::Thumbnailer pictures = ui::FileChooserView::thumbnailer();
+  ui::FileChooserView::thumbnailer() = [](const std::filesystem::path& file,
+                                          double maxPixels) -> cg::ImageRef {
+    const std::string extension = file.extension().string();
+    const auto type = extension.empty() ? std::nullopt
+                                        : cg::UTType::withFilenameExtension(extension.substr(1));
+    if (!type || !type->conforms(cg::UTType::audiovisualContent())) return pictures(file, maxPixels);
+    auto generator = av::AssetImageGenerator::make(av::Asset::make(fnd::URL::fileURL(file)));
+    generator->setAppliesPreferredTrackTransform(true);
+    generator->setMaximumSize({maxPixels, maxPixels});
+    try {
+      return generator->copyCGImage(av::Time::zero());
+    } catch (const fnd::Error&) {
+      return nullptr;
+    }
+  };
+}
+
 void installAppParts() {
   // What a write cut off by an earlier run left; the writes of this process start later, also
   // when the app is started again inside it.
@@ -106,6 +129,7 @@ void installAppParts() {
   installVideoHomeServices();
   installVideoEditor();
   installDesktopNotifications();
+  installFileChooserThumbnails();
 }
 
 void seedCatalogOnFirstStart() {
