@@ -6,14 +6,13 @@
 
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/URL.h"
-#include "platform/uikit/Application.h"
 #include "platform/graphics/UTType.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/FileChooser.h"
 #include "platform/uikit/FileChooserPortal.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Pasteboard.h"
-#include "platform/uikit/PresentationController.h"
 #include "platform/uikit/Timing.h"
 
 namespace ui {
@@ -74,8 +73,6 @@ std::string ActivityViewController::mailURL() const {
   if (!subject.empty()) url += "subject=" + fnd::addingPercentEncoding(subject, allowed) + "&";
   return url + "body=" + fnd::addingPercentEncoding(body, allowed);
 }
-
-std::string ActivityViewController::status() const { return status_ ? status_->text() : ""; }
 
 bool ActivityViewController::offers(const std::string& activity) const {
   return std::find(excludedActivityTypes.begin(), excludedActivityTypes.end(), activity) ==

@@ -28,6 +28,8 @@ inline const std::string openInBrowser = "com.mirvok.activity.OpenInBrowser";
 // application's opener) and, when an item is a web link, OPEN IN BROWSER ("activity.open"); an
 // activity in excludedActivityTypes is not offered. Closing it ("activity.close", Escape, a tap
 // beside it) reports none and false. The completion runs once, after the sheet is gone.
+// "activity.status" says when the items are already on the pasteboard, that they were copied,
+// or that nothing opened them.
 class ActivityViewController : public ViewController {
  public:
   static std::shared_ptr<ActivityViewController> make(std::vector<std::string> activityItems);
@@ -45,9 +47,6 @@ class ActivityViewController : public ViewController {
   // What SEND BY MAIL opens: the first item that is no link as the subject, every item, one a
   // line, as the body.
   std::string mailURL() const;
-  // The sheet's last word to the user ("activity.status"): on the clipboard, copied, or what
-  // failed.
-  std::string status() const;
 
   Origin origin() const override { return Origin::system; }
 

@@ -100,7 +100,6 @@ void FileChooserView::build() {
     if (auto s = self()) s->loadVisibleThumbnails();
   });
   empty_ = Label::make();
-  empty_->setText("No photos, videos or folders here");
   empty_->setTextAlignment(TextAlignment::center);
   empty_->setTextColor(namedColor("secondaryLabel"));
   empty_->setAccessibilityIdentifier("fileChooser.empty");
@@ -129,7 +128,7 @@ void FileChooserView::showFolder(fs::path folder) {
       files.push_back({entry.path(), false});
   }
   if (ec) empty_->setText("This folder cannot be read");
-  else empty_->setText("No photos, videos or folders here");
+  else empty_->setText("Nothing to open here");
   const auto byName = [](const Row& a, const Row& b) {
     return lowered(a.path.filename().string()) < lowered(b.path.filename().string());
   };
