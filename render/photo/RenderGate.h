@@ -20,8 +20,9 @@ class RenderGate {
   static constexpr int kLimit = 3;
   static constexpr int kThumbnailLimit = 2;
 
-  // Held while one render runs; the pass is given back when it is destroyed. A thread that
-  // already holds a pass gets an empty one, so a render nested in another never waits on itself.
+  // Held while one render runs, on the thread that entered; the pass is given back when it is
+  // destroyed. A thread that already holds a pass gets an empty one, so a render nested in
+  // another never waits on itself.
   class Pass {
    public:
     Pass() = default;
