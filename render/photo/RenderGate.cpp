@@ -34,7 +34,11 @@ RenderGate::Pass RenderGate::enter(Kind kind) {
   all_->wait();
   --waiting_;
   ++running_;
-  if (kind == Kind::thumbnail) ++runningThumbnails_;
+  if (kind == Kind::thumbnail) {
+    const int now = ++runningThumbnails_;
+    for (int most = mostRunningThumbnails_.load(); now > most;)
+      if (mostRunningThumbnails_.compare_exchange_weak(most, now)) break;
+  }
   ++tPassesHeld;
   return Pass(this, kind);
 }

@@ -58,6 +58,8 @@ class RenderGate {
   int runningThumbnails() const { return runningThumbnails_.load(); }
   // Threads waiting in enter().
   int waiting() const { return waiting_.load(); }
+  // The most thumbnails that have held a pass at once.
+  int mostRunningThumbnails() const { return mostRunningThumbnails_.load(); }
 
  private:
   void leave(Kind kind);
@@ -69,6 +71,7 @@ class RenderGate {
   std::atomic<int> running_{0};
   std::atomic<int> runningThumbnails_{0};
   std::atomic<int> waiting_{0};
+  std::atomic<int> mostRunningThumbnails_{0};
 };
 
 }  // namespace mirvok

@@ -121,6 +121,7 @@ TEST(RenderGate, RendersAtOnceStayWithinTheLimits) {
       }
       EXPECT_EQ(renders.peak(), thumbnailsIn + previewsIn);
       EXPECT_EQ(renders.peakThumbnails(), std::min(c.thumbnails, c.thumbnailLimit));
+      EXPECT_EQ(gate.mostRunningThumbnails(), renders.peakThumbnails());
     }
     EXPECT_EQ(gate.running(), 0);
     EXPECT_EQ(gate.waiting(), 0);
