@@ -1,8 +1,9 @@
 // The saved-edits screens over 1,000 saved photo edits in 20 collections of an on-disk store,
-// from a cold cache: the manage-collections screen's first screen (queries, rows, the visible
-// thumbnails rendered from a photo through the editor, the frame drawn) and what the EDITS
-// tab's ALL SAVED row shows (the count, the first four edits and their thumbnails rendered,
-// the non-empty collections with their first four).
+// from a cold cache: the manage-collections screen's first screen (queries, rows, the frame
+// drawn: firstFrameMs, its sections closed), then every thumbnail it primes rendered from a
+// photo through the editor and the frame drawn again; and what the EDITS tab's ALL SAVED row
+// shows (the count, the first four edits and their thumbnails rendered, the non-empty
+// collections with their first four).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

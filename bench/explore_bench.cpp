@@ -5,11 +5,10 @@
 // the visible area and one screen either side.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <fstream>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "catalog/EditsCatalogStore.h"
 #include "catalog/EditsHost.h"
 #include "catalog/EditsThumbnailCache.h"
