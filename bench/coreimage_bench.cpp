@@ -3,6 +3,8 @@
 // on the same image.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -84,7 +86,14 @@ void renderRGBA8(const ci::Context& ctx, const ci::Image& img, std::vector<std::
   ctx.render(img, out.data(), w * 4, r, ci::Format::RGBA8, cg::ColorSpace::sRGB());
 }
 
-int threadArg(int a) { return a == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : a; }
+// 0: every core the process may run on (its affinity, which the pinning narrows).
+int threadArg(int a) {
+  if (a != 0) return a;
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+    return static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, CPU_COUNT(&cores));
+}
 
 // Nine point passes of the typical edit (8-bit decode, colour controls, highlights and
 // shadows, vignette, opacity, soft light, noise, overlay, 8-bit encode) over an 880 × 660

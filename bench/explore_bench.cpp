@@ -1,15 +1,18 @@
-// The explore feed over a synthetic catalog of 10,000 active edits in curated rows, with a
-// renderer that hands back a stock thumbnail at once: the first screen (present, lay out,
-// ask for the visible thumbnails), then the whole feed and the search strip scrolled end to
-// end, counting the edit cells alive against the visible area and one screen either side.
+// The explore feed over a synthetic catalog of 10,000 active edits in curated rows: the first
+// screen (present, lay out, render the visible edits' thumbnails from a photo through the
+// editor, draw the frame), then the whole feed and the search strip scrolled end to end with a
+// renderer that hands back a stock thumbnail at once, counting the edit cells alive against
+// the visible area and one screen either side.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "catalog/EditsCatalogStore.h"
 #include "catalog/EditsHost.h"
 #include "catalog/EditsThumbnailCache.h"
+#include "catalog/PhotoEditsHost.h"
 #include "catalog/RecentEditsStore.h"
 #include "explore/EditsFilterModel.h"
 #include "explore/ExploreEditCell.h"
@@ -23,6 +26,8 @@
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
 
 namespace {
@@ -46,6 +51,19 @@ std::shared_ptr<testing::StockEditsHost> makeHost(std::shared_ptr<EditsCatalogSt
   host->stock = ui::Image::make(110, 141, std::vector<uint8_t>(110 * 141 * 4, 140));
   return host;
 }
+
+// A host whose thumbnails are rendered as a shared link's are: each catalog edit's values over
+// the sample photo, through the editor.
+class RenderingEditsHost final : public testing::StockEditsHost {
+ public:
+  using StockEditsHost::StockEditsHost;
+  LightweightPreset preset(const CatalogEdit& edit) override {
+    return cachedCatalogPreset(edit, [&] { return photoParamsForCatalogEdit(edit); });
+  }
+  ThumbnailRenderer thumbnailRenderer() override { return renderer->thumbnailRenderer(); }
+  std::shared_ptr<LinkEditsHost> renderer =
+      LinkEditsHost::make(EditMedia::photo, bench::samplePhoto(1200, 0));
+};
 
 std::shared_ptr<EditsCatalogStore> makeCatalog(const fnd::TemporaryContainer& home) {
   CatalogSnapshot s;
@@ -74,12 +92,18 @@ std::shared_ptr<EditsCatalogStore> makeCatalog(const fnd::TemporaryContainer& ho
 }
 
 struct Feed {
+  explicit Feed(bool rendersThumbnails = false) {
+    if (rendersThumbnails)
+      host = testing::StockEditsHost::make<RenderingEditsHost>({catalog, &recents});
+    else
+      host = makeHost(catalog, recents);
+  }
   fnd::TemporaryContainer home;
   std::shared_ptr<EditsCatalogStore> catalog = makeCatalog(home);
   std::shared_ptr<fnd::UserDefaults> defaults =
       std::make_shared<fnd::UserDefaults>(home.root() / "defaults.json");
   RecentEditsStore recents{defaults};
-  std::shared_ptr<testing::StockEditsHost> host = makeHost(catalog, recents);
+  std::shared_ptr<testing::StockEditsHost> host;
 
   std::shared_ptr<sui::HostingController> screen() {
     ExploreStores stores;
@@ -94,6 +118,14 @@ struct Feed {
     for (int i = 0; i < kEdits; ++i) n += cache.isOnScreen("catalog:e" + std::to_string(i));
     return n;
   }
+  // Whether every cell on screen has its thumbnail.
+  bool visibleThumbnailsMade() const {
+    const auto& cache = host->tabThumbnails();
+    for (int i = 0; i < kEdits; ++i)
+      if (const auto key = "catalog:e" + std::to_string(i); cache.isOnScreen(key) && !cache.contains(key))
+        return false;
+    return true;
+  }
 };
 
 // The scroll views under `v`, outermost first.
@@ -104,8 +136,15 @@ void scrollViews(ui::View& v, std::vector<std::shared_ptr<ui::ScrollView>>& out)
 
 void BM_ExploreFirstScreen(benchmark::State& state) {
   ui::Host::loadBundleResources();
-  Feed feed;
+  Feed feed(true);
   double growth = 0;
+  size_t cells = 0;
+  // Once before: the looks, the grain and the render buffers are made once per process.
+  {
+    ui::Driver driver(feed.screen());
+    driver.runUntilIdle();
+    fnd::RunLoop::main().runUntil([&] { return feed.visibleThumbnailsMade(); }, 120);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     feed.host->tabThumbnails().reset(false);
@@ -113,11 +152,17 @@ void BM_ExploreFirstScreen(benchmark::State& state) {
     state.ResumeTiming();
     ui::Driver driver(feed.screen());
     driver.runUntilIdle();
+    const bool made = fnd::RunLoop::main().runUntil([&] { return feed.visibleThumbnailsMade(); }, 120);
+    driver.runUntilIdle();
+    benchmark::DoNotOptimize(ui::Renderer::render(driver.window(), ui::Screen::main().scale));
     state.PauseTiming();
     growth = std::max(growth, residentBytes() - before);
-    if (feed.cellsAlive() == 0) state.SkipWithError("no cell asked for its thumbnail");
+    cells = feed.cellsAlive();
+    if (cells == 0) state.SkipWithError("no cell asked for its thumbnail");
+    if (!made) state.SkipWithError("the visible thumbnails were not made");
     state.ResumeTiming();
   }
+  state.counters["cells"] = double(cells);
   state.counters["growthMB"] = growth / (1024 * 1024);
   if (growth > 64.0 * 1024 * 1024) state.SkipWithError("the first screen grew by more than 64 MB");
 }

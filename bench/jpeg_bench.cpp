@@ -32,7 +32,13 @@ constexpr size_t kWidth = 4000, kHeight = 3000;
 struct Fixture {
   cg::ImageRef image;
   std::vector<uint8_t> jpeg;
+  std::filesystem::path folder;  // the tools' files, removed when the run ends
   std::string jpegPath, ppmPath;
+
+  ~Fixture() {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  }
 
   Fixture() {
     // A photo-like picture: smooth gradients with fine texture, so the coder has real work.
@@ -56,9 +62,11 @@ struct Fixture {
     dest->addImage(image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
     if (!dest->finalize()) std::abort();
     jpeg = dest->data();
-    const auto dir = std::filesystem::temp_directory_path();
-    jpegPath = (dir / "mirvok-bench-12mp.jpg").string();
-    ppmPath = (dir / "mirvok-bench-12mp.ppm").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "mirvok-jpeg-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    jpegPath = (folder / "12mp.jpg").string();
+    ppmPath = (folder / "12mp.ppm").string();
     cg::writeFileAtomically(jpegPath, jpeg);
     std::ofstream ppm(ppmPath, std::ios::binary);
     ppm << "P6\n" << kWidth << " " << kHeight << "\n255\n";

@@ -65,13 +65,18 @@ double peakResidentBytes() {
   return 0;
 }
 
-void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
+// Renders the typical edit again and again; with `grainSizes` each render takes the next grain
+// size (small, medium, large), as a tap on the grain size asks, so no kept grain serves it.
+void renderEdit(benchmark::State& state, size_t w, size_t h, double scale,
+                bool grainSizes = false) {
   const auto picture = samplePhoto(w, h);
   const cg::Rect extent{{0, 0}, {double(w), double(h)}};
   std::vector<uint8_t> out(w * h * 4);
   const auto context = contextOn(state);
+  int64_t renders = 0;
   const auto render = [&] {
     auto adjustments = typicalEdit(scale, double(w));
+    if (grainSizes) adjustments->grainSize = renders++ % 3;
     const ci::Image result = renderLook(kLook, picture, 0.8f, *adjustments);
     context->render(result.cropped(extent), out.data(), w * 4, extent, ci::Format::RGBA8,
                     cg::ColorSpace::sRGB());
@@ -90,6 +95,7 @@ void renderEdit(benchmark::State& state, size_t w, size_t h, double scale) {
 
 void BM_PreviewTypicalEdit(benchmark::State& state) { renderEdit(state, 880, 660, 0.22); }
 void BM_FullTypicalEdit(benchmark::State& state) { renderEdit(state, 4000, 3000, 1.0); }
+void BM_PreviewGrainSizeChange(benchmark::State& state) { renderEdit(state, 880, 660, 0.22, true); }
 
 constexpr size_t kW = 4000, kH = 3000;
 
@@ -254,6 +260,11 @@ void BM_ExportWholeProcess(benchmark::State& state) {
 BENCHMARK(BM_PreviewTypicalEdit)
     ->Arg(8)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PreviewGrainSizeChange)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -14,6 +14,7 @@
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "render/photo/RenderGate.h"
 #include "ui/ImageRedraw.h"
 
 namespace mirvok {
@@ -39,8 +40,9 @@ std::shared_ptr<KivImage> uncropped(const std::shared_ptr<KivImage>& item) {
 
 ImageRef renderPreview(const PresetParams& params, const ImageRef& image,
                        const std::shared_ptr<KivImage>& item, cg::Size size, double scale,
-                       double textScale) {
+                       double textScale, RenderGate::Kind kind) {
   try {
+    const auto pass = RenderGate::shared().enter(kind);
     auto editor = makePreviewEditor(params, image, item, size);
     editor->scale = scale;
     editor->textRenderScale = textScale;
@@ -156,7 +158,8 @@ EditsHost::ThumbnailRenderer PhotoEditsHost::thumbnailRenderer() {
     // Each render works on its own copy of the record.
     const auto rendered = renderPreview(preset.params, record.image, item->detachedCopy(),
                                         {size.width * screenScale, size.height * screenScale},
-                                        record.renderScale, record.textScale);
+                                        record.renderScale, record.textScale,
+                                        RenderGate::Kind::thumbnail);
     if (!rendered || !(rendered->size().width > 0) || !(rendered->size().height > 0))
       return nullptr;
     return aspectFilledImage(*rendered, size, screenScale);
@@ -177,7 +180,7 @@ std::optional<EditComparisonRendering> PhotoEditsHost::comparisonRenderer() {
   rendering.original = [comparisonBase] { return comparisonBase; };
   rendering.edited = [comparisonBase, item, editorScale, ratio](const LightweightPreset& preset) {
     return renderPreview(preset.params, comparisonBase, item->detachedCopy(),
-                         comparisonBase->size(), editorScale, ratio);
+                         comparisonBase->size(), editorScale, ratio, RenderGate::Kind::preview);
   };
   return rendering;
 }
@@ -256,6 +259,7 @@ EditsHost::ThumbnailRenderer LinkEditsHost::thumbnailRenderer() {
     }
     if (!base.first) return nullptr;
     try {
+      const auto pass = RenderGate::shared().enter(RenderGate::Kind::thumbnail);
       auto editor = KivEditor::make(base.first, base.first->size());
       editor->apply(preset.params);
       editor->scale = base.second;

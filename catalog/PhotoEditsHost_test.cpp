@@ -15,6 +15,7 @@
 #include "platform/uikit/Window.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "render/photo/RenderGate.h"
 
 namespace mirvok {
 namespace {
@@ -84,6 +85,28 @@ TEST_F(PhotoEditsHostTest, RendersRealThumbnailsAndComparisonsOfCatalogEdits) {
   ASSERT_TRUE(waitFor([&] { return compared; }));
   ASSERT_TRUE(host->comparisons().original());
   EXPECT_TRUE(host->comparisons().edited().count("catalog:warm"));
+}
+
+// A row of catalog edits asks for more renders at once than the app lets thumbnails run: every
+// one is made, through the render gate, never more than its thumbnail limit at a time.
+TEST_F(PhotoEditsHostTest, ARowOfThumbnailsRendersThroughTheGate) {
+  std::vector<CatalogEdit> edits;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) {
+    ids.push_back("e" + std::to_string(i));
+    edits.push_back(catalogEdit(ids.back(), EditMedia::photo, "gra=0." + std::to_string(i + 1)));
+  }
+  catalog_.load(edits, {tabCuration("tab", ids)});
+  auto host = PhotoEditsHost::make(editor_, {catalog_.catalog, &catalog_.recents});
+  std::vector<LightweightPreset> presets;
+  for (const auto& id : ids) presets.push_back(host->preset(catalog_.catalog->edits().at(id)));
+  ASSERT_GT(host->renderConcurrency(), 1);
+  host->tabThumbnails().requestUrgentBatch(presets, host);
+  ASSERT_TRUE(waitFor([&] { return host->tabThumbnails().isIdle(); }));
+  EXPECT_TRUE(host->tabThumbnails().allRendered(presets));
+  const auto& gate = RenderGate::shared();
+  EXPECT_GE(gate.mostRunningThumbnails(), 1);
+  EXPECT_LE(gate.mostRunningThumbnails(), RenderGate::kThumbnailLimit);
 }
 
 TEST_F(PhotoEditsHostTest, ApplyingAnEditReachesTheEditorAndCountsAsApplied) {

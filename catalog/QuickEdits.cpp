@@ -14,6 +14,7 @@
 #include "platform/uikit/PresentationController.h"
 #include "platform/uikit/Screen.h"
 #include "render/photo/KivEditor.h"
+#include "render/photo/RenderGate.h"
 
 namespace mirvok {
 namespace {
@@ -203,6 +204,7 @@ void presentQuickEditsSheet(const std::shared_ptr<EditsHost>& host,
         double scale = 1;
         if (photo) {
           try {
+            const auto pass = RenderGate::shared().enter(RenderGate::Kind::preview);
             auto editor = KivEditor::make(photo, false, false, {width * 3, width * 3.75});
             preview = editor->previewImage;
             scale = editor->scale;

@@ -14,6 +14,7 @@
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "render/photo/RenderGate.h"
 #include "ui/ZLLabel.h"
 
 namespace mirvok {
@@ -121,6 +122,7 @@ std::shared_ptr<const ui::Image> QuickPresetVC::renderThumb(
   std::shared_ptr<const ui::Image> out;
   if (source) {
     try {
+      const auto pass = RenderGate::shared().enter(RenderGate::Kind::thumbnail);
       auto editor = makePreviewEditor(item.params, source, KivImage::make(nullptr), kRenderSize);
       if (const auto rendered = editor->renderPreviewImage(true)) {
         const cg::Size s = rendered->size();

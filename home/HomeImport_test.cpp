@@ -71,6 +71,24 @@ fs::path writeOversizedPNG(const fs::path& file, uint32_t w, uint32_t h) {
   return file;
 }
 
+// A baseline JPEG whose frame header claims w × h pixels; its scan is that of a 16 × 16 picture.
+fs::path writeOversizedJPEG(const fs::path& file, uint16_t w, uint16_t h) {
+  writePicture(file, "public.jpeg", 16, 16);
+  auto bytes = fnd::readData(file);
+  // The start-of-frame segment: marker, length, precision, height, width.
+  for (size_t i = 0; i + 8 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = uint8_t(h >> 8);
+      bytes[i + 6] = uint8_t(h);
+      bytes[i + 7] = uint8_t(w >> 8);
+      bytes[i + 8] = uint8_t(w);
+      break;
+    }
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              std::streamsize(bytes.size()));
+  return file;
+}
+
 class HomeImportTest : public test::StoreFixture {
  protected:
   void SetUp() override {
@@ -146,6 +164,7 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   writeBytes(dng, std::string(dngBytes.begin(), dngBytes.end()));
   files.push_back(dng);
   files.push_back(writeOversizedPNG(inbox_ / "huge.png", 20000, 20000));
+  files.push_back(writeOversizedJPEG(inbox_ / "huge.jpg", 30000, 30000));
   const fs::path corrupt = inbox_ / "broken.jpg", empty = inbox_ / "empty.png",
                  unsupported = inbox_ / "notes.pdf";
   writeBytes(corrupt, "\xFF\xD8\xFF\xE0 this is not a picture");
@@ -159,7 +178,7 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   EXPECT_FALSE(home_->loadingScreen->isHidden());
   waitForImport();
 
-  const size_t good = files.size() - 4;
+  const size_t good = files.size() - 5;
   ASSERT_EQ(home_->gridItems.size(), good);
   // Newest first.
   for (size_t i = 1; i < good; ++i)
@@ -181,10 +200,16 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->alertTitle, "Import incomplete");
   const std::string message = alert->message.value_or("");
-  EXPECT_EQ(message.rfind("4 of " + std::to_string(files.size()) + " items couldn't be imported.", 0), 0u)
+  EXPECT_EQ(message.rfind("5 of " + std::to_string(files.size()) + " items couldn't be imported.", 0), 0u)
       << message;
-  for (const char* name : {"broken.jpg", "empty.png", "notes.pdf", "huge.png: the picture is too large"})
-    EXPECT_NE(message.find(name), std::string::npos) << name;
+  // Pictures past the limit are refused from their headers, with their size and the limit.
+  for (const char* name :
+       {"broken.jpg", "empty.png", "notes.pdf",
+        "huge.png: the picture is 20000 × 20000 pixels (400 megapixels); pictures up to 120 "
+        "megapixels can be imported",
+        "huge.jpg: the picture is 30000 × 30000 pixels (900 megapixels); pictures up to 120 "
+        "megapixels can be imported"})
+    EXPECT_NE(message.find(name), std::string::npos) << name << "\n" << message;
   for (const auto& f : files) EXPECT_TRUE(fs::exists(f)) << "the picked file stays: " << f;
   EXPECT_TRUE(fs::is_empty(ImageImporter::stagingFolder()));
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);

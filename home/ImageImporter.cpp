@@ -34,6 +34,15 @@ bool overPixelLimit(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width > ImageImporter::kMaxPixels / height;
 }
 
+// Why a picture over the pixel limit is refused, with its size and the limit.
+std::string tooLarge(int64_t width, int64_t height) {
+  const double megapixels = double(width) * double(height) / 1e6;
+  return "the picture is " + std::to_string(width) + " × " + std::to_string(height) +
+         " pixels (" + std::to_string(std::llround(megapixels)) +
+         " megapixels); pictures up to " + std::to_string(ImageImporter::kMaxPixels / 1'000'000) +
+         " megapixels can be imported";
+}
+
 // The RAW decoder's development at full size, with the metadata of the file's first image.
 ImageImporter::DecodeResult developRaw(const std::filesystem::path& file,
                                        const std::vector<uint8_t>& bytes,
@@ -55,7 +64,7 @@ ImageImporter::DecodeResult developRaw(const std::filesystem::path& file,
     return "the picture could not be developed";
   }
   if (overPixelLimit(int64_t(extent.width()), int64_t(extent.height())))
-    return "the picture is too large";
+    return tooLarge(int64_t(extent.width()), int64_t(extent.height()));
   auto bitmap = RenderContext::sharedContext()->createCGImage(*output, extent);
   if (!bitmap) {
     fnd::print("❌ RAW: Failed to render outputImage for " + name(file));
@@ -107,12 +116,12 @@ ImageImporter::DecodeResult ImageImporter::decode(const std::filesystem::path& f
   if (properties) {
     const auto w = dimension(*properties, cg::kImagePropertyPixelWidth);
     const auto h = dimension(*properties, cg::kImagePropertyPixelHeight);
-    if (w && h && overPixelLimit(*w, *h)) return "the picture is too large";
+    if (w && h && overPixelLimit(*w, *h)) return tooLarge(*w, *h);
   }
   const auto bitmap = source->createImage(index);
   if (!bitmap) return developRaw(file, bytes, std::nullopt);
   if (overPixelLimit(int64_t(bitmap->width()), int64_t(bitmap->height())))
-    return "the picture is too large";
+    return tooLarge(int64_t(bitmap->width()), int64_t(bitmap->height()));
   if (auto hint = rawRescueTypeHint(int64_t(bitmap->width()), int64_t(bitmap->height()), bytes)) {
     fnd::print("Tiny decode for large file " + name(file) + " — rescuing via CIRAWFilter (" +
                *hint + ").");

@@ -20,6 +20,7 @@
 #include "platform/uikit/Screen.h"
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/RenderContext.h"
+#include "render/photo/RenderGate.h"
 #include "render/photo/TextureManager.h"
 #include "render/photo/TextCharacters.h"
 #include "ui/KitCells.h"
@@ -422,6 +423,7 @@ void EditVC::renderPreview(std::optional<bool> includeText, bool animated) {
   // The render reads a copy taken now: the main thread may change the edit while it runs.
   auto snapshot = kivEditor->renderSnapshot();
   renderQueue_->request(request, [snapshot, renderer = previewRenderer_, bake = request.bake] {
+    const auto pass = RenderGate::shared().enter(RenderGate::Kind::preview);
     return renderer(*snapshot, bake);
   });
 }

@@ -11,6 +11,7 @@
 #include "platform/foundation/Logger.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
+#include "render/photo/RenderGate.h"
 #include "ui/ImageRedraw.h"
 
 namespace mirvok {
@@ -44,6 +45,7 @@ std::shared_ptr<FilterThumbnailManager> FilterThumbnailManager::make(Renderer re
 ImageRef FilterThumbnailManager::renderThumbnail(const std::optional<std::string>& lookId,
                                                  const ImageRef& base, bool withLooks) {
   if (!withLooks) return filledPreview(base, kCellSize);
+  const auto pass = RenderGate::shared().enter(RenderGate::Kind::thumbnail);
   auto editor = KivEditor::make(base, kCellSize);
   editor->selectedFilter = lookId.value_or("");
   editor->adjustments = LAdjustments::make();

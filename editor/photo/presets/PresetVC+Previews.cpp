@@ -12,6 +12,7 @@
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
+#include "render/photo/RenderGate.h"
 #include "render/photo/TextCharacters.h"
 #include "ui/ImageRedraw.h"
 #include "ui/KitCells.h"
@@ -30,6 +31,7 @@ bool usable(const ImageRef& image) {
 ImageRef defaultPreview(const PresetParams& params, const ImageRef& base,
                         const std::shared_ptr<KivImage>& source, cg::Size size) {
   try {
+    const auto pass = RenderGate::shared().enter(RenderGate::Kind::thumbnail);
     auto editor = makePreviewEditor(params, base, source, size);
     return filledPreview(editor->renderPreviewImage(true), size);
   } catch (const fnd::Error& error) {
