@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/testdata/PostgresCluster.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/testdata/PostgresCluster.h"
 
 namespace {
 

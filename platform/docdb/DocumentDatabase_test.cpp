@@ -1,4 +1,4 @@
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentCodec.h"
-#include "platform/services/testdata/DatabaseFixture.h"
 
 namespace svc {
 namespace {
