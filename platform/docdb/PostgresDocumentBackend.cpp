@@ -517,9 +517,11 @@ struct Quota {
 constexpr Quota kQuotas[] = {
     {"signUpsPerAddressPerMinute", 10,
      "new users (and logins made again) from one client address in one minute"},
-    {"documentsPerUserPerCollection", 10000, "documents one user may make in one collection"},
+    {"documentsPerUserPerCollection", 10000, "documents one user may make in the collections of one id (the last segment of their path)"},
     {"bytesPerUserPerCollection", 64ll << 20,
-     "bytes of the documents one user made in one collection"},
+     "bytes of the documents one user made in the collections of one id"},
+    {"documentsPerUser", 100000, "documents one user may make in all collections"},
+    {"bytesPerUser", 256ll << 20, "bytes of the documents one user made in all collections"},
     {"connectionsPerUser", 6, "connections of one user's own login at once"},
     {"signUpConnections", 20, "connections of the shared sign-up login at once"},
 };
@@ -568,6 +570,7 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
   std::string functions =
       replaced(std::string(sql::kRules) + sql::kApi, "{bytes}", std::to_string(kMaxDocumentBytes));
   functions = replaced(functions, "{depth}", std::to_string(kMaxDocumentDepth));
+  functions = replaced(functions, "{settings}", sql::kSettings);
   fnd::Json quotas = fnd::Json::array();
   for (const auto& q : kQuotas)
     quotas.push_back({{"name", q.name}, {"value", q.value}, {"meaning", q.meaning}});

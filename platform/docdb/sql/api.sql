@@ -1,6 +1,7 @@
 -- The checked functions apps call (SECURITY DEFINER, run as the database's owner).
 CREATE OR REPLACE FUNCTION mirvok_api.sign_up(OUT new_uid text, OUT new_secret text)
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+{settings} AS $f$
 BEGIN
   PERFORM count_sign_up();
   LOOP
@@ -16,7 +17,8 @@ END $f$;
 -- For a user whose login is missing (issued before users had logins) or was changed by its
 -- user: made again as the server makes it, once the secret is shown.
 CREATE OR REPLACE FUNCTION mirvok_api.open_login(p_uid text, p_secret text) RETURNS void
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+{settings} AS $f$
 BEGIN
   PERFORM count_sign_up();
   IF p_uid IS NULL OR NOT EXISTS (SELECT 1 FROM users WHERE uid = p_uid
@@ -28,7 +30,7 @@ END $f$;
 
 CREATE OR REPLACE FUNCTION mirvok_api.get_document(p_uid text, p_secret text, p_path text)
 RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+{settings} AS $f$
 DECLARE
   who text := caller(p_uid, p_secret);
   segments text[] := check_path(p_path, true);
@@ -44,7 +46,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION mirvok_api.list_documents(p_uid text, p_secret text,
                                                      p_collection text)
 RETURNS TABLE (id text, data text) LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+{settings} AS $f$
 DECLARE
   who text := caller(p_uid, p_secret);
   segments text[] := check_path(p_collection, false);
@@ -57,11 +59,13 @@ BEGIN
 END $f$;
 
 -- p_mode: 'set', 'merge', 'create' (refused over a stored document) or 'remove'. The text is
--- measured before it is parsed. Writers of one path take turns on its row.
+-- measured before it is parsed, and the rules are asked on an unlocked read before any row is
+-- locked, so a refused writer never holds or waits for another's row; writers of one path then
+-- take turns on its row, where the rules are asked again.
 CREATE OR REPLACE FUNCTION mirvok_api.write_document(p_uid text, p_secret text, p_path text,
                                                      p_text text, p_mode text)
 RETURNS void LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+{settings} AS $f$
 DECLARE
   who text := caller(p_uid, p_secret);
   segments text[] := check_path(p_path, true);
@@ -85,21 +89,25 @@ BEGIN
       RAISE EXCEPTION 'document "%" is not an object of fields', p_path USING ERRCODE = '22023';
     END IF;
   END IF;
+  SELECT d.data INTO stored FROM documents d WHERE d.path = p_path;
+  held := FOUND;
+  IF NOT write_allowed(p_mode, segments, who, stored, held, written) THEN
+    PERFORM refuse(format('write "%s"', p_path));
+  END IF;
+  IF p_mode IN ('set', 'create') THEN PERFORM check_limits(p_path, written); END IF;
   LOOP
     SELECT d.data, d.writer INTO stored, maker FROM documents d WHERE d.path = p_path FOR UPDATE;
     held := FOUND;
     IF p_mode = 'create' AND held THEN
       RAISE EXCEPTION 'document "%" already exists', p_path USING ERRCODE = '23505';
     END IF;
+    IF NOT write_allowed(p_mode, segments, who, stored, held, written) THEN
+      PERFORM refuse(format('write "%s"', p_path));
+    END IF;
     next := CASE p_mode WHEN 'remove' THEN NULL
                         WHEN 'merge' THEN merge_fields(coalesce(stored, '{}'), written)
                         ELSE written END;
-    IF next IS NOT NULL THEN PERFORM check_limits(p_path, next); END IF;
-    IF NOT allows('documents', CASE WHEN next IS NULL THEN 'remove'
-                                    WHEN held THEN 'update' ELSE 'create' END,
-                  segments, who, stored, next) THEN
-      PERFORM refuse(format('write "%s"', p_path));
-    END IF;
+    IF p_mode = 'merge' THEN PERFORM check_limits(p_path, next); END IF;
     IF held AND next IS NULL THEN
       DELETE FROM documents WHERE path = p_path;
       PERFORM charge(maker, parent, -1, -octet_length(stored::text));
@@ -125,7 +133,7 @@ END $f$;
 -- The realtime branch at p_segments, with the keys above it.
 CREATE OR REPLACE FUNCTION mirvok_api.read_tree(p_uid text, p_secret text, p_segments text[])
 RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+{settings} AS $f$
 DECLARE
   who text := caller(p_uid, p_secret);
   branch jsonb;
@@ -144,7 +152,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION mirvok_api.write_tree(p_uid text, p_secret text, p_segments text[],
                                                  p_value jsonb)
 RETURNS void LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+{settings} AS $f$
 DECLARE
   who text := caller(p_uid, p_secret);
   whole jsonb;

@@ -15,3 +15,8 @@ BEGIN
   END LOOP;
   REVOKE SELECT ON pg_catalog.pg_stat_activity, pg_catalog.pg_locks FROM PUBLIC;
 END $$;
+
+-- Temporary files of one session in this database, which no login may raise for itself.
+DO $$ BEGIN
+  EXECUTE format('ALTER DATABASE %I SET temp_file_limit = %L', current_database(), '256MB');
+END $$;
