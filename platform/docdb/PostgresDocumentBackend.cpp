@@ -517,7 +517,8 @@ struct Quota {
 constexpr Quota kQuotas[] = {
     {"signUpsPerAddressPerMinute", 10,
      "new users (and logins made again) from one client address in one minute"},
-    {"documentsPerUserPerCollection", 10000, "documents one user may make in the collections of one id (the last segment of their path)"},
+    {"documentsPerUserPerCollection", 10000,
+     "documents one user may make in the collections of one id (the last segment of their path)"},
     {"bytesPerUserPerCollection", 64ll << 20,
      "bytes of the documents one user made in the collections of one id"},
     {"documentsPerUser", 100000, "documents one user may make in all collections"},

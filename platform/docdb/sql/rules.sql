@@ -371,8 +371,11 @@ BEGIN
   SELECT max(depth + CASE WHEN kind = 'leaf' THEN 0 ELSE 1 END),
          count(*) FILTER (WHERE value = '{"delete": true}'),
          sum(CASE kind
-             WHEN 'map' THEN 1 + greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value -> 'map')) - 1, 0)
-             WHEN 'object' THEN greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value)) - 1, 0)
+             WHEN 'map'
+               THEN 1 + greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value -> 'map')) - 1,
+                                 0)
+             WHEN 'object'
+               THEN greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value)) - 1, 0)
              WHEN 'array' THEN greatest(jsonb_array_length(value) - 1, 0)
              ELSE CASE WHEN jsonb_typeof(value) <> 'object' THEN 0
                        WHEN value ? 'ts' THEN 2 ELSE 1 END END)
