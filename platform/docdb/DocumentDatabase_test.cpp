@@ -1430,6 +1430,10 @@ TEST_F(PostgresHostile, ARefusedMergeLeavesTheRowUnlockedAndLargeMergesGoThrough
                         "WHERE path = $1",
                         {own}),
             "1yes");
+  // A create over a stored document is told as such, before the rules see an update.
+  const std::string link = "shortLinks/" + attacker_->user.uid;
+  EXPECT_EQ(attackerWrites(link, R"({"q": "x"})", "create"), "ok");
+  EXPECT_EQ(attackerWrites(link, R"({"q": "y"})", "create"), "23505");
 }
 
 TEST_F(PostgresHostile, SignUpMinutesAreUTCWhateverTheSessionsTimeZone) {

@@ -91,6 +91,9 @@ BEGIN
   END IF;
   SELECT d.data INTO stored FROM documents d WHERE d.path = p_path;
   held := FOUND;
+  IF p_mode = 'create' AND held THEN
+    RAISE EXCEPTION 'document "%" already exists', p_path USING ERRCODE = '23505';
+  END IF;
   IF NOT write_allowed(p_mode, segments, who, stored, held, written) THEN
     PERFORM refuse(format('write "%s"', p_path));
   END IF;
