@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/docdb/FieldValue.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/FieldValue.h"
 
 namespace fnd {
 class Error;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Model/StoreEnvironment.h"
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "render/photo/KivEditor.h"
 
 namespace fnd {

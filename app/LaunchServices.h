@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/Auth.h"
+#include "platform/docdb/Auth.h"
 #include "platform/services/Messaging.h"
 #include "platform/services/UserNotificationCenter.h"
 

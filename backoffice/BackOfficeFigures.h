@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Model/PresetParams.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/TimeZone.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/uikit/ViewController.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backoffice/BackOfficeListVC.h"
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/uikit/TableView.h"
 
 namespace ui {

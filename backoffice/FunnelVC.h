@@ -5,7 +5,7 @@
 
 #include "backoffice/BackOfficeFigures.h"
 #include "backoffice/BackOfficeListVC.h"
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/uikit/TableView.h"
 
 namespace mirvok {

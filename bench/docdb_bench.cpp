@@ -2,7 +2,11 @@
 // signed in as its own user, add 1,000 documents each at once under the access rules (the
 // embedded engine on one SQLite file; PostgreSQL on a throwaway cluster, through the server's
 // checked functions). Every write must succeed and every one must be there when counted back.
+// Then one user's merge of 40,000 fields on PostgreSQL: into its own document, and refused
+// (with the rows it takes) in another user's.
 #include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/testdata/PostgresCluster.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/testdata/PostgresCluster.h"
 
 namespace {
 
@@ -95,6 +99,74 @@ void BM_Postgres8x1000Writes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Postgres8x1000Writes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A user signed in by the app's own code, and a connection on its own login.
+struct SignedIn {
+  std::shared_ptr<svc::Auth> auth;
+  std::shared_ptr<svc::DocumentDatabase> db;
+  svc::Auth::User user;
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn{nullptr, &PQfinish};
+};
+
+SignedIn signIn(const std::string& app, const std::filesystem::path& file) {
+  SignedIn out;
+  out.auth = svc::Auth::make(file);
+  out.db = svc::DocumentDatabase::open({app, out.auth, rules(), false});
+  out.auth->signInAnonymously([&](const auto& u, const auto&) {
+    if (u) out.user = *u;
+  });
+  fnd::RunLoop::main().runUntilIdle();
+  const std::string login =
+      std::string(svc::testing::PostgresCluster::kAppRole) + "_" + out.user.uid;
+  const char* keys[] = {"dbname", "user", "password", nullptr};
+  const char* values[] = {app.c_str(), login.c_str(), out.user.secret.c_str(), nullptr};
+  out.conn.reset(PQconnectdbParams(keys, values, 1));
+  return out;
+}
+
+// The SQLSTATE of a checked merge, "" when it succeeds.
+std::string merge(PGconn* conn, const svc::Auth::User& as, const std::string& path,
+                  const std::string& text) {
+  const char* params[] = {as.uid.c_str(), as.secret.c_str(), path.c_str(), text.c_str(), "merge"};
+  std::unique_ptr<PGresult, decltype(&PQclear)> r(
+      PQexecParams(conn, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)", 5, nullptr,
+                   params, nullptr, nullptr, 0),
+      &PQclear);
+  if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) return "";
+  const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+  return state ? state : "no state";
+}
+
+std::string fortyThousandFields() {
+  std::string text = "{";
+  for (int i = 0; i < 40000; ++i)
+    text += (i ? ", \"f" : "\"f") + std::to_string(i) + R"(": {"int": "1"})";
+  return text + "}";
+}
+
+// state.range(0): 1 merges into the user's own document, 0 into another user's (refused).
+void BM_PostgresMerge40000Fields(benchmark::State& state) {
+  fnd::TemporaryContainer container;
+  const auto served = svc::testing::PostgresCluster::shared().createServedDatabase(*rules());
+  auto a = signIn(served.app, container.root() / "a.json");
+  auto b = signIn(served.app, container.root() / "b.json");
+  if (PQstatus(a.conn.get()) != CONNECTION_OK) {
+    state.SkipWithError(PQerrorMessage(a.conn.get()));
+    return;
+  }
+  const bool own = state.range(0) == 1;
+  const std::string path = "users/" + (own ? a.user.uid : b.user.uid);
+  const std::string expected = own ? "" : "42501";
+  const std::string text = fortyThousandFields();
+  for (auto _ : state) {
+    const auto answer = merge(a.conn.get(), a.user, path, text);
+    if (answer != expected) {
+      state.SkipWithError(("merge answered \"" + answer + "\"").c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_PostgresMerge40000Fields)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

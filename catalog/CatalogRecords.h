@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/docdb/FieldValue.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URL.h"
-#include "platform/services/FieldValue.h"
 
 namespace mirvok {
 

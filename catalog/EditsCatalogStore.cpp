@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
-#include "platform/services/testdata/DatabaseFixture.h"
 
 namespace mirvok {
 namespace {

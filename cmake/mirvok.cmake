@@ -60,3 +60,29 @@ function(mirvok_library)
                          PROPERTIES ${properties})
   endif()
 endfunction()
+
+# mirvok_embed_text(<target> HEADER <include path> NAMESPACE <ns> ENTRIES <name> <file> ...)
+# Adds to <target> a generated source that defines each <name> (declared in the header as
+# `extern const char* const`) as the text of <file>, a path below the calling folder; the source
+# is made again when a file changes.
+function(mirvok_embed_text target)
+  cmake_parse_arguments(ARG "" "HEADER;NAMESPACE" "ENTRIES" ${ARGN})
+  set(entries)
+  set(files)
+  while(ARG_ENTRIES)
+    list(POP_FRONT ARG_ENTRIES name file)
+    set(path ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    list(APPEND entries "${name}=${path}")
+    list(APPEND files ${path})
+  endwhile()
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.cpp)
+  string(REPLACE ";" "|" entries "${entries}")
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DHEADER=${ARG_HEADER} -DNAMESPACE=${ARG_NAMESPACE}
+            "-DENTRIES=${entries}" -P ${CMAKE_SOURCE_DIR}/cmake/embed-text.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/embed-text.cmake
+    COMMENT "Embedding the text of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -4,12 +4,12 @@
 
 #include "collections/SavedEditsStore.h"
 #include "collections/testdata/SavedEditsFixture.h"
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok {
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "collections/SavedEditsStore.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok {
 namespace {

@@ -1,8 +1,8 @@
 #include "export/ShortLinkService.h"
 
 #include "Model/ShareLinkCodec.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok {
 namespace {

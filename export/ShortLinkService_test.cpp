@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Model/ShareLinkCodec.h"
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok {
 namespace {

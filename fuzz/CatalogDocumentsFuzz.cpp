@@ -4,11 +4,11 @@
 
 #include "catalog/EditsCatalogStore.h"
 #include "fuzz/FuzzTargets.h"
+#include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/DocumentCodec.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace mirvok::fuzz {
 namespace {

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTargets.h"
-#include "platform/services/DocumentCodec.h"
+#include "platform/docdb/DocumentCodec.h"
 
 namespace mirvok::fuzz {
 

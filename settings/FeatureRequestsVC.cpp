@@ -1,9 +1,9 @@
 #include "settings/FeatureRequestsVC.h"
 
 #include "backoffice/BackOfficeScreens.h"
+#include "platform/docdb/Auth.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Logger.h"
-#include "platform/services/Auth.h"
 #include "platform/uikit/Color.h"
 #include "ui/ZLLabel.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Date.h"
-#include "platform/services/DocumentDatabase.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/ViewController.h"
 

@@ -12,14 +12,14 @@
 #include <string>
 
 #include "Model/testdata/StoreFixture.h"
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/RealtimeDatabase.h"
 
 namespace mirvok::test {
 

@@ -2,17 +2,17 @@
 
 #include <cstdlib>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/AccessRules.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppEvents.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/RealtimeDatabase.h"
 
 namespace svc {
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/RealtimeDatabase.h"
 
 namespace svc {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/docdb/Auth.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Auth.h"
 #include "platform/services/EventLog.h"
 
 namespace svc {

@@ -15,15 +15,15 @@
 #include <regex>
 #include <string>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
 #include "platform/services/Backend.h"
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/RealtimeDatabase.h"
 
 namespace {
 

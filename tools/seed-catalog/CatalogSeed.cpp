@@ -15,6 +15,8 @@
 #include "Model/PresetParams.h"
 #include "Model/PresetsLight.h"
 #include "platform/av/AssetWriter.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/DocumentPath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -24,8 +26,6 @@
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/services/Backend.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/DocumentPath.h"
 #include "render/photo/KivEditor.h"
 
 namespace seed {

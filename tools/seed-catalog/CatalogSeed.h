@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/docdb/FieldValue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/JSON.h"
-#include "platform/services/FieldValue.h"
 
 namespace fnd {
 class Bundle;

@@ -8,9 +8,9 @@
 #include <condition_variable>
 #include <thread>
 
+#include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/services/URLSession.h"
-#include "platform/services/testdata/DatabaseFixture.h"
 #include "platform/services/testdata/LoopbackServer.h"
 
 namespace seed {

@@ -1,4 +1,4 @@
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentCodec.h"
-#include "platform/services/testdata/DatabaseFixture.h"
 
 namespace svc {
 namespace {
@@ -1358,6 +1358,223 @@ TEST(PostgresDocumentDatabase, UnreachableServerFailsClearlyWithoutItsPassword) 
     EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos);
     EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
   }
+}
+
+// A hostile user A, signed up by the app's own code beside an honest user B, does its worst in
+// plain SQL with what its app holds; B's writes still succeed.
+class PostgresHostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    served_ = testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
+    attacker_ = std::make_unique<ServedApp>(served_.app, container_.root() / "a.json");
+    victim_ = std::make_unique<ServedApp>(served_.app, container_.root() / "b.json");
+    ASSERT_FALSE(attacker_->user.uid.empty());
+    ASSERT_FALSE(victim_->user.uid.empty());
+    a_ =
+        std::make_unique<SqlSession>(served_.app, loginOf(attacker_->user), attacker_->user.secret);
+    ASSERT_TRUE(a_->connected()) << a_->error();
+  }
+
+  // B writes its own document and reads it back.
+  void victimWrites(const std::string& step) {
+    SCOPED_TRACE(step);
+    const std::string doc = "users/" + victim_->user.uid;
+    const auto written = victim_->set(doc, {{"step", step}}, true);
+    ASSERT_FALSE(written) << written->what();
+    const auto read = victim_->get(doc);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->at("step"), FieldValue(step));
+  }
+
+  // "ok" or the SQLSTATE of A's checked write.
+  std::string attackerWrites(const std::string& path, const std::string& text,
+                             const std::string& mode = "set") {
+    return a_->run("SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
+                   {attacker_->user.uid, attacker_->user.secret, path, text, mode});
+  }
+
+  fnd::TemporaryContainer container_;
+  testing::PostgresCluster::ServedDatabase served_;
+  std::unique_ptr<ServedApp> attacker_;
+  std::unique_ptr<ServedApp> victim_;
+  std::unique_ptr<SqlSession> a_;
+};
+
+// Fields f0 … f<count-1> of integer values, as the checked functions take them.
+std::string manyFields(int count) {
+  std::string text = "{";
+  for (int i = 0; i < count; ++i)
+    text += (i ? ", \"f" : "\"f") + std::to_string(i) + R"(": {"int": "1"})";
+  return text + "}";
+}
+
+TEST_F(PostgresHostile, ARefusedMergeLeavesTheRowUnlockedAndLargeMergesGoThrough) {
+  victimWrites("before");
+  const std::string fields = manyFields(40000);
+  // Refused, and A's transaction is left open (aborted) with whatever it took.
+  ASSERT_EQ(a_->run("BEGIN"), "ok");
+  EXPECT_EQ(attackerWrites("users/" + victim_->user.uid, fields, "merge"), "42501");
+  victimWrites("while the refused transaction is open");
+  EXPECT_EQ(a_->run("ROLLBACK"), "ok");
+  // A's own document takes the same merge, twice, field for field.
+  const std::string own = "users/" + attacker_->user.uid;
+  EXPECT_EQ(attackerWrites(own, R"({"kept": "yes", "f1": "text"})"), "ok");
+  EXPECT_EQ(attackerWrites(own, fields, "merge"), "ok");
+  EXPECT_EQ(attackerWrites(own, fields, "merge"), "ok");
+  SqlSession owner(served_.owner);
+  EXPECT_EQ(owner.value("SELECT count(*) FROM jsonb_object_keys("
+                        "(SELECT data FROM mirvok.documents WHERE path = $1))",
+                        {own}),
+            "40001");
+  EXPECT_EQ(owner.value("SELECT (data #>> '{f1,int}') || (data ->> 'kept') FROM mirvok.documents "
+                        "WHERE path = $1",
+                        {own}),
+            "1yes");
+  // A create over a stored document is told as such, before the rules see an update.
+  const std::string link = "shortLinks/" + attacker_->user.uid;
+  EXPECT_EQ(attackerWrites(link, R"({"q": "x"})", "create"), "ok");
+  EXPECT_EQ(attackerWrites(link, R"({"q": "y"})", "create"), "23505");
+}
+
+TEST_F(PostgresHostile, SignUpMinutesAreUTCWhateverTheSessionsTimeZone) {
+  SqlSession signUp(served_.app);
+  ASSERT_TRUE(signUp.connected()) << signUp.error();
+  // Offsets of whole seconds would give every sign-up a minute of its own. The flood may span
+  // a minute's end, so it goes on until it is refused.
+  std::string answer = "ok";
+  for (int i = 0; i < 40 && answer == "ok"; ++i) {
+    ASSERT_EQ(signUp.run("SET TIME ZONE INTERVAL '00:00:" + std::to_string(10 + i % 50) + "'"),
+              "ok");
+    answer = signUp.run("SELECT * FROM mirvok_api.sign_up()");
+  }
+  EXPECT_EQ(answer, "53400");
+  SqlSession superuser(served_.superuser);
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM mirvok.sign_ups "
+                            "WHERE minute <> date_trunc('minute', minute, 'UTC')"),
+            "0");
+  EXPECT_EQ(superuser.value("SELECT max(n) <= 10 FROM (SELECT sum(count) AS n "
+                            "FROM mirvok.sign_ups GROUP BY address, minute) m"),
+            "t");
+  // Another address signs up.
+  ServedApp newcomer(testing::PostgresCluster::shared().socketUri(
+                         served_.name, testing::PostgresCluster::kAppRole),
+                     container_.root() / "newcomer.json");
+  EXPECT_FALSE(newcomer.user.uid.empty());
+  victimWrites("after the flood");
+}
+
+TEST_F(PostgresHostile, AnOpenSignUpHoldsNoRowOtherSignUpsWaitFor) {
+  SqlSession signUp(served_.app);
+  ASSERT_TRUE(signUp.connected()) << signUp.error();
+  ASSERT_EQ(signUp.run("BEGIN"), "ok");
+  ASSERT_EQ(signUp.run("SELECT * FROM mirvok_api.sign_up()"), "ok");
+  // From the same address, while that transaction stays open.
+  ServedApp other(served_.app, container_.root() / "other.json");
+  EXPECT_FALSE(other.user.uid.empty());
+  SqlSession reopen(served_.app);
+  EXPECT_EQ(
+      reopen.run("SELECT mirvok_api.open_login($1, $2)", {victim_->user.uid, victim_->user.secret}),
+      "ok");
+  victimWrites("beside the open sign-up");
+  EXPECT_EQ(signUp.run("COMMIT"), "ok");
+}
+
+TEST_F(PostgresHostile, QuotasFollowTheCollectionAndAUsersTotal) {
+  SqlSession superuser(served_.superuser);
+  ASSERT_TRUE(superuser.connected()) << superuser.error();
+  // Usage kept by whole parent paths is read into its collection's at the next set-up.
+  ASSERT_EQ(superuser.run("INSERT INTO mirvok.usage VALUES ($1, 'exports/old/fontUsage', 2, 10)",
+                          {attacker_->user.uid}),
+            "ok");
+  ASSERT_NO_THROW(setUpDocumentServer(served_.superuser, *testing::projectRules(),
+                                      testing::PostgresCluster::kAppRole));
+  EXPECT_EQ(superuser.value("SELECT string_agg(collection || '=' || documents, ',' "
+                            "ORDER BY collection) FROM mirvok.usage WHERE uid = $1",
+                            {attacker_->user.uid}),
+            "=2,fontUsage=2");
+  ASSERT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 3 "
+                          "WHERE name = 'documentsPerUserPerCollection'"),
+            "ok");
+  ASSERT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 5 WHERE name = 'documentsPerUser'"),
+            "ok");
+  const struct {
+    const char* path;
+    const char* expected;
+  } writes[] = {
+      {"exports/p1/fontUsage/F", "ok"},
+      // An invented parent is the same collection.
+      {"exports/p2/fontUsage/F", "53400"},
+      {"exports/t1", "ok"},
+      {"exports/t2", "ok"},
+      {"exports/t3", "53400"},
+      // Past the total, a fresh collection too.
+      {"feature_request/t4", "53400"},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.path);
+    EXPECT_EQ(attackerWrites(w.path, R"({"n": 1})"), w.expected);
+  }
+  EXPECT_FALSE(victim_->set("exports/v1/fontUsage/F", {{"n", 1}}));
+  EXPECT_FALSE(victim_->set("feature_request/v2", {{"n", 1}}));
+  victimWrites("past the attacker's quotas");
+}
+
+TEST_F(PostgresHostile, PlainObjectsNestLikeMapsAndTheCheckStaysWithinTheTemporaryFileCap) {
+  const auto nested = [](int levels) {
+    std::string text = R"({"f": )";
+    for (int i = 0; i < levels; ++i) text += R"({"a": )";
+    text += "1";
+    return text + std::string(levels, '}') + "}";
+  };
+  const struct {
+    int levels;
+    const char* expected;
+  } cases[] = {{20, "ok"}, {21, "22023"}, {12000, "22023"}};
+  const std::string own = "users/" + attacker_->user.uid;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    EXPECT_EQ(attackerWrites(own, nested(c.levels)), c.expected);
+  }
+  // A merge of a timestamp at the deepest level still counts it as a value.
+  std::string deepest = R"({"f": )";
+  for (int i = 0; i < 19; ++i) deepest += R"({"map": {"m": )";
+  deepest += R"({"map": {"t": {"ts": [1, 2]}}})" + std::string(19 * 2, '}') + "}";
+  EXPECT_EQ(attackerWrites(own, deepest, "merge"), "ok");
+  // No session raises the temporary files' cap, and every checked function pins its settings.
+  EXPECT_EQ(a_->value("SHOW temp_file_limit"), "256MB");
+  EXPECT_EQ(a_->run("SET temp_file_limit = -1"), "42501");
+  SqlSession owner(served_.owner);
+  EXPECT_EQ(owner.value("SELECT count(*) FROM pg_proc WHERE pronamespace = "
+                        "'mirvok_api'::regnamespace AND NOT coalesce(proconfig, '{}') @> "
+                        "ARRAY['TimeZone=UTC', 'work_mem=4MB', 'lock_timeout=5s']"),
+            "0");
+  victimWrites("after the nesting");
+}
+
+TEST_F(PostgresHostile, TheSignUpLoginsDefaultsCannotWeakenNewUsersPasswords) {
+  struct DefaultsReset {
+    std::string superuser;
+    ~DefaultsReset() {
+      try {
+        testing::PostgresCluster::execute(superuser, "ALTER ROLE mirvok_app RESET ALL");
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } defaultsReset{served_.superuser};
+  {
+    SqlSession signUp(served_.app);
+    ASSERT_TRUE(signUp.connected()) << signUp.error();
+    ASSERT_EQ(signUp.run("ALTER ROLE CURRENT_USER SET password_encryption = 'md5'"), "ok");
+  }
+  ServedApp newcomer(served_.app, container_.root() / "newcomer.json");
+  ASSERT_FALSE(newcomer.user.uid.empty());
+  EXPECT_FALSE(newcomer.set("users/" + newcomer.user.uid, {{"n", 1}}));
+  SqlSession superuser(served_.superuser);
+  EXPECT_EQ(superuser.value("SELECT left(rolpassword, 14) FROM pg_authid WHERE rolname = $1",
+                            {loginOf(newcomer.user)}),
+            "SCRAM-SHA-256$");
+  victimWrites("after the defaults");
 }
 
 }  // namespace

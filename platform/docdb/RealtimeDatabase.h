@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/foundation/JSON.h"
-#include "platform/services/DocumentDatabaseError.h"
 
 namespace svc {
 

@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/testdata/PostgresCluster.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/testdata/PostgresCluster.h"
 
 namespace svc::testing {
 

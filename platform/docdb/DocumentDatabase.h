@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/DocumentDatabaseError.h"
-#include "platform/services/DocumentPath.h"
-#include "platform/services/FieldValue.h"
+#include "platform/docdb/DocumentDatabaseError.h"
+#include "platform/docdb/DocumentPath.h"
+#include "platform/docdb/FieldValue.h"
 
 namespace svc {
 

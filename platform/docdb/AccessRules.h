@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/docdb/FieldValue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/JSON.h"
-#include "platform/services/FieldValue.h"
 
 namespace svc {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/DocumentDatabaseError.h"
+#include "platform/docdb/DocumentDatabaseError.h"
 
 namespace svc {
 

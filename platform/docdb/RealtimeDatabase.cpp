@@ -1,11 +1,11 @@
-#include "platform/services/RealtimeDatabase.h"
+#include "platform/docdb/RealtimeDatabase.h"
 
 #include <atomic>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentDatabase.h"
 
 namespace svc {
 

@@ -1,7 +1,7 @@
-#include "platform/services/DocumentPath.h"
+#include "platform/docdb/DocumentPath.h"
 
+#include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/foundation/PercentEncoding.h"
-#include "platform/services/DocumentDatabaseError.h"
 
 namespace svc {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentDatabaseError.h"
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentDatabaseError.h"
 
 namespace svc {
 namespace {

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/DocumentBackend.h"
 #include "platform/foundation/TestWaiting.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/DocumentBackend.h"
 
 extern char** environ;
 

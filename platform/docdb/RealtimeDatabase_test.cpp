@@ -1,10 +1,10 @@
-#include "platform/services/RealtimeDatabase.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/TestWaiting.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/services/DocumentDatabase.h"
-#include "platform/services/testdata/DatabaseFixture.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/testdata/DatabaseFixture.h"
 
 namespace svc {
 namespace {

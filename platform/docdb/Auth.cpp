@@ -1,4 +1,4 @@
-#include "platform/services/Auth.h"
+#include "platform/docdb/Auth.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/services/FieldValue.h"
+#include "platform/docdb/FieldValue.h"
 
 #include <cmath>
 

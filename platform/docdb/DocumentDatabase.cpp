@@ -1,16 +1,16 @@
-#include "platform/services/DocumentDatabase.h"
+#include "platform/docdb/DocumentDatabase.h"
 
 #include <algorithm>
 #include <atomic>
 
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/Auth.h"
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
-#include "platform/services/AccessRules.h"
-#include "platform/services/Auth.h"
-#include "platform/services/DocumentBackend.h"
-#include "platform/services/DocumentCodec.h"
-#include "platform/services/RealtimeDatabase.h"
 
 namespace svc {
 

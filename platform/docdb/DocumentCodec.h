@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/docdb/FieldValue.h"
 #include "platform/foundation/JSON.h"
-#include "platform/services/FieldValue.h"
 
 namespace svc {
 

@@ -1,12 +1,12 @@
-#include "platform/services/DocumentCodec.h"
+#include "platform/docdb/DocumentCodec.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/foundation/PercentEncoding.h"
-#include "platform/services/DocumentDatabaseError.h"
 
 namespace svc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/services/AccessRules.h"
+#include "platform/docdb/AccessRules.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,641 @@
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/DocumentDatabaseError.h"
+#include "platform/docdb/ServerSql.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/Logger.h"
+
+namespace svc {
+namespace {
+
+struct ConnectionDeleter {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Connection = std::unique_ptr<PGconn, ConnectionDeleter>;
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+constexpr const char* kChannel = "mirvok_documents";
+// Taken while the tables are made, so two first connections do not race. The set-up takes the
+// advisory-lock functions away from PUBLIC, so no app can hold it.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7262100)";
+
+// What every connection relies on, sent with the connection itself: a role's own defaults
+// (which any login may change for itself) come before these and cannot change them.
+constexpr const char* kSessionOptions =
+    "-c statement_timeout=30s -c lock_timeout=15s -c idle_session_timeout=0"
+    " -c idle_in_transaction_session_timeout=0 -c default_transaction_read_only=off"
+    " -c default_transaction_isolation=read\\ committed -c search_path=pg_catalog"
+    " -c plpgsql.extra_errors=none -c plpgsql.extra_warnings=none -c local_preload_libraries=";
+
+const fnd::Logger& pgLog() {
+  static const fnd::Logger logger("com.mirvok", "DocumentDatabase");
+  return logger;
+}
+
+std::string collectionOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A login other than the connection string's own: a user's, by name and password.
+struct Login {
+  std::string user;
+  std::string password;
+};
+
+// Connects with the session settings the client relies on (see kSessionOptions).
+Connection connect(const std::string& uri, const std::optional<Login>& login = std::nullopt) {
+  std::vector<const char*> keys{"dbname"};
+  std::vector<const char*> values{uri.c_str()};
+  if (login) {
+    keys.insert(keys.end(), {"user", "password"});
+    values.insert(values.end(), {login->user.c_str(), login->password.c_str()});
+  }
+  keys.insert(keys.end(), {"options", "client_encoding", nullptr});
+  values.insert(values.end(), {kSessionOptions, "UTF8", nullptr});
+  Connection conn(PQconnectdbParams(keys.data(), values.data(), 1));
+  if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
+    // libpq's message names the host and the reason, never the password.
+    const std::string reason = conn ? PQerrorMessage(conn.get()) : "out of memory";
+    throw DocumentDatabaseError(DocumentErrorCode::unavailable,
+                                "document server: cannot connect: " + reason);
+  }
+  PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+  return conn;
+}
+
+// The database's code for a failed statement: the checked functions raise these SQLSTATEs.
+DocumentErrorCode codeOf(const PGresult* result) {
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string code = state ? state : "";
+  if (code == "42501") return DocumentErrorCode::permissionDenied;
+  if (code == "28000") return DocumentErrorCode::unauthenticated;
+  if (code == "23505") return DocumentErrorCode::alreadyExists;
+  if (code == "53400") return DocumentErrorCode::resourceExhausted;
+  // Data exceptions (bad text, NUL, malformed values) and values past the parser's limits.
+  if (code.starts_with("22") || code.starts_with("54")) return DocumentErrorCode::invalidArgument;
+  return DocumentErrorCode::internal;
+}
+
+using Params = std::vector<std::optional<std::string>>;
+
+// Runs one statement with text parameters (never spliced into the SQL); `reset` reconnects a
+// lost connection before the error is thrown.
+Result run(PGconn* conn, const char* sql, const Params& params, bool reset = true) {
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  Result r(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                        nullptr, 0));
+  const auto status = PQresultStatus(r.get());
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
+  const bool lost = PQstatus(conn) != CONNECTION_OK;
+  const char* primary = r ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const std::string reason = primary ? primary : PQerrorMessage(conn);
+  if (lost && reset) PQreset(conn);
+  throw DocumentDatabaseError(lost ? DocumentErrorCode::unavailable : codeOf(r.get()),
+                              std::string("document server: ") + reason);
+}
+
+void runScript(PGconn* conn, const std::string& sql) {
+  Result r(PQexec(conn, sql.c_str()));
+  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+    throw DocumentDatabaseError(DocumentErrorCode::internal,
+                                std::string("document server set-up: ") + PQerrorMessage(conn));
+}
+
+// Runs `body` in one transaction that holds the schema lock.
+template <class F>
+void underSchemaLock(PGconn* conn, F&& body) {
+  runScript(conn, "BEGIN");
+  try {
+    run(conn, kSchemaLock, {});
+    body();
+    runScript(conn, "COMMIT");
+  } catch (...) {
+    PQclear(PQexec(conn, "ROLLBACK"));
+    throw;
+  }
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string jsonArray(const std::vector<std::string>& items) {
+  return fnd::serializeJSON(fnd::Json(items));
+}
+
+// A listener hands on what changed at most this often, however many notices arrive.
+constexpr auto kNoticeGap = std::chrono::milliseconds(250);
+// More places than this in one hand-over go out as "*".
+constexpr size_t kNoticePlaces = 16;
+// How soon a lost or refused listening connection is tried again.
+constexpr auto kListenRetry = std::chrono::seconds(1);
+
+class PostgresDocumentBackend final : public DocumentBackend {
+ public:
+  PostgresDocumentBackend(const std::string& uri, bool owner)
+      : uri_(uri), owner_(owner), conn_(connect(uri)), signUpUser_(PQuser(conn_.get())) {
+    if (owner_) {
+      underSchemaLock(conn_.get(), [&] { runScript(conn_.get(), sql::kTables); });
+      const auto r = exec("SELECT to_regprocedure('mirvok.notify_change(text)') IS NOT NULL", {});
+      checkedNotices_ = std::string(PQgetvalue(r.get(), 0, 0)) == "t";
+      return;
+    }
+    const auto r = exec(
+        "SELECT to_regprocedure('mirvok_api.write_document(text,text,text,text,text)')"
+        " IS NOT NULL",
+        {});
+    if (std::string(PQgetvalue(r.get(), 0, 0)) != "t")
+      throw DocumentDatabaseError(DocumentErrorCode::unavailable,
+                                  "document server: not set up for apps (run mirvok-back-office "
+                                  "setup as a superuser)");
+    // The shared login's few connections are not held while the app waits for its user.
+    conn_.reset();
+  }
+
+  ~PostgresDocumentBackend() override {
+    stop_ = true;
+    if (listener_.joinable()) listener_.join();
+  }
+
+  bool checksAccess() const override { return !owner_; }
+  void setCaller(CallerSource caller) override { caller_ = std::move(caller); }
+
+  // On a sign-up connection of its own, closed when done: the shared login's few connections
+  // are held only while a user is made.
+  Caller signUp() override {
+    auto conn = connect(uri_);
+    const auto r =
+        run(conn.get(), "SELECT new_uid, new_secret FROM mirvok_api.sign_up()", {}, false);
+    return {PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)};
+  }
+
+  std::optional<std::string> read(const std::string& path) override {
+    if (owner_) {
+      std::lock_guard lock(mutex_);
+      return readLocked(path);
+    }
+    const auto who = credentials();
+    std::lock_guard lock(mutex_);
+    return optionalText(call(who, "SELECT mirvok_api.get_document($1, $2, $3)", {path}));
+  }
+
+  std::vector<std::pair<std::string, std::string>> readCollection(
+      const std::string& collection) override {
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto who = owner_ ? std::nullopt : credentials();
+    std::lock_guard lock(mutex_);
+    if (!owner_) {
+      const auto r =
+          call(who, "SELECT id, data FROM mirvok_api.list_documents($1, $2, $3)", {collection});
+      for (int i = 0; i < PQntuples(r.get()); ++i)
+        out.emplace_back(PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1));
+      return out;
+    }
+    const auto r = exec(
+        "SELECT path, data::text FROM mirvok.documents WHERE collection = $1 "
+        "ORDER BY path",
+        {collection});
+    const size_t prefix = collection.size() + 1;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+      out.emplace_back(std::string(PQgetvalue(r.get(), i, 0)).substr(prefix),
+                       PQgetvalue(r.get(), i, 1));
+    return out;
+  }
+
+  void transact(const std::string& path, const std::function<void(Transaction&)>& body) override {
+    requireOwner();
+    std::lock_guard lock(mutex_);
+    exec("BEGIN", {});
+    try {
+      // Writers of one path take their turns: the owner's among themselves by the path's
+      // advisory lock (held for paths not stored yet), everyone on its row.
+      exec("SELECT pg_advisory_xact_lock(hashtext($1))", {path});
+      exec("SELECT 1 FROM mirvok.documents WHERE path = $1 FOR UPDATE", {path});
+      Tx tx(*this);
+      body(tx);
+      exec("COMMIT", {});
+    } catch (...) {
+      PQclear(PQexec(conn_.get(), "ROLLBACK"));
+      throw;
+    }
+  }
+
+  void writeChecked(const std::string& path, const std::string&,
+                    const std::optional<std::string>& text, WriteMode mode) override {
+    static constexpr const char* kModes[] = {"set", "merge", "create", "remove"};
+    const auto who = credentials();
+    std::lock_guard lock(mutex_);
+    call(who, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
+         {path, text, kModes[static_cast<int>(mode)]});
+  }
+
+  std::optional<std::string> readTree(const std::vector<std::string>& under) override {
+    if (owner_) {
+      std::lock_guard lock(mutex_);
+      return readTreeLocked();
+    }
+    const auto who = credentials();
+    std::lock_guard lock(mutex_);
+    return optionalText(call(who,
+                             "SELECT mirvok_api.read_tree($1, $2, "
+                             "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)))",
+                             {jsonArray(under)}));
+  }
+
+  void updateTree(
+      const std::function<std::string(const std::optional<std::string>&)>& update) override {
+    requireOwner();
+    std::lock_guard lock(mutex_);
+    exec("BEGIN", {});
+    try {
+      exec("SELECT pg_advisory_xact_lock(hashtext('realtime'))", {});
+      exec("SELECT 1 FROM mirvok.realtime WHERE name = 'root' FOR UPDATE", {});
+      const std::string text = update(readTreeLocked());
+      exec(
+          "INSERT INTO mirvok.realtime (name, tree) VALUES ('root', $1::jsonb) "
+          "ON CONFLICT (name) DO UPDATE SET tree = excluded.tree",
+          {text});
+      exec("SELECT pg_notify($1, '')", {kChannel});
+      exec("COMMIT", {});
+    } catch (...) {
+      PQclear(PQexec(conn_.get(), "ROLLBACK"));
+      throw;
+    }
+  }
+
+  void writeTreeChecked(const std::vector<std::string>& segments,
+                        const std::string& value) override {
+    const auto who = credentials();
+    std::lock_guard lock(mutex_);
+    call(who,
+         "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)), "
+         "$4::jsonb)",
+         {jsonArray(segments), value});
+  }
+
+  // The owner listens from the start. An app listens from its user's own login once signed in
+  // (and again after a change of user or a lost connection), then re-reads everything once, so
+  // nothing changed meanwhile is missed.
+  void setChangeHandler(std::function<void(const std::string&)> handler) override {
+    if (listener_.joinable() || !handler) return;
+    Connection conn;
+    std::optional<std::string> uid;
+    if (owner_) {
+      conn = listening(connect(uri_));
+    } else if (const auto who = credentials()) {
+      try {
+        conn = listening(userConnection(*who));
+        uid = who->uid;
+      } catch (const DocumentDatabaseError& e) {
+        pgLog().error(std::string("change notices wait: ") + e.what());
+      }
+    }
+    listener_ =
+        std::thread([this, conn = std::move(conn), uid, handler = std::move(handler)]() mutable {
+          listen(std::move(conn), std::move(uid), handler);
+        });
+  }
+
+ private:
+  using Param = std::optional<std::string>;
+  using Clock = std::chrono::steady_clock;
+
+  class Tx final : public Transaction {
+   public:
+    explicit Tx(PostgresDocumentBackend& owner) : owner_(owner) {}
+    std::optional<std::string> read(const std::string& path) override {
+      return owner_.readLocked(path);
+    }
+    void write(const std::string& path, const std::string& collection,
+               const std::string& text) override {
+      owner_.exec(
+          "INSERT INTO mirvok.documents (path, collection, data) "
+          "VALUES ($1, $2, $3::jsonb) ON CONFLICT (path) DO UPDATE SET data = excluded.data",
+          {path, collection, text});
+      owner_.notify(collection);
+    }
+    void remove(const std::string& path) override {
+      owner_.exec("DELETE FROM mirvok.documents WHERE path = $1", {path});
+      owner_.notify(collectionOf(path));
+    }
+
+   private:
+    PostgresDocumentBackend& owner_;
+  };
+
+  // A notice of a change in `collection`; on a served database it names only what any user
+  // may list.
+  void notify(const std::string& collection) {
+    if (checkedNotices_)
+      exec("SELECT mirvok.notify_change($1)", {collection});
+    else
+      exec("SELECT pg_notify($1, $2)", {kChannel, collection});
+  }
+
+  // The signed-in user's id and secret, or none. Asked before the connection's lock is taken,
+  // as the source may wait for a sign-in that itself calls the server.
+  std::optional<Caller> credentials() const { return caller_ ? caller_() : std::nullopt; }
+
+  // `who`'s own login: the sign-up login's name and the user's id.
+  Login loginOf(const Caller& who) const { return {signUpUser_ + "_" + who.uid, who.secret}; }
+
+  // A connection on `who`'s own login. One refused for its password may be missing (a user
+  // issued before users had logins) or changed by its user: shown the secret, the server makes
+  // it again, once per backend (each time counts against the address's sign-ups). A refused
+  // secret is told again without asking.
+  Connection userConnection(const Caller& who) {
+    try {
+      return connect(uri_, loginOf(who));
+    } catch (const DocumentDatabaseError& e) {
+      if (std::string(e.what()).find("too many connections") != std::string::npos) throw;
+      {
+        std::lock_guard lock(loginMutex_);
+        if (loginRefusal_) throw *loginRefusal_;
+        if (loginOpened_) throw;
+        loginOpened_ = true;
+      }
+      try {
+        auto signUp = connect(uri_);
+        run(signUp.get(), "SELECT mirvok_api.open_login($1, $2)", {who.uid, who.secret}, false);
+      } catch (const DocumentDatabaseError& refusal) {
+        std::lock_guard lock(loginMutex_);
+        if (refusal.errorCode() == DocumentErrorCode::unauthenticated) loginRefusal_ = refusal;
+        throw;
+      }
+      return connect(uri_, loginOf(who));
+    }
+  }
+
+  // Runs a checked function as `who` (its uid and secret first): on the user's own login, or
+  // the sign-up login for no user. The connection's lock is held.
+  Result call(const std::optional<Caller>& who, const char* sql, Params params) {
+    const Param uid = who ? Param(who->uid) : std::nullopt;
+    if (!conn_ || connUid_ != uid) {
+      conn_.reset();
+      conn_ = who ? userConnection(*who) : connect(uri_);
+      connUid_ = uid;
+    }
+    params.insert(params.begin(), {uid, who ? Param(who->secret) : std::nullopt});
+    return exec(sql, params);
+  }
+
+  static Connection listening(Connection conn) {
+    Result r(PQexec(conn.get(), (std::string("LISTEN ") + kChannel).c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw DocumentDatabaseError(
+          DocumentErrorCode::unavailable,
+          std::string("document server: listen: ") + PQerrorMessage(conn.get()));
+    return conn;
+  }
+
+  // Gathers notices and hands them on at most every kNoticeGap. A notice names only the
+  // collection (or "*"); what listeners then read goes through the checks.
+  void listen(Connection conn, std::optional<std::string> uid,
+              const std::function<void(const std::string&)>& handler) {
+    std::set<std::string> due;
+    auto handedOn = Clock::now() - kNoticeGap;
+    auto tried = Clock::now();
+    while (!stop_) {
+      if (!owner_) {
+        const auto who = credentials();
+        const Param now = who ? Param(who->uid) : std::nullopt;
+        if (now != uid) {
+          conn.reset();
+          uid = now;
+          tried = Clock::now() - kListenRetry;
+        }
+        if (!conn && who && Clock::now() - tried >= kListenRetry) {
+          tried = Clock::now();
+          try {
+            conn = listening(userConnection(*who));
+            due.insert("*");
+          } catch (const DocumentDatabaseError& e) {
+            pgLog().error(std::string("change notices wait: ") + e.what());
+          }
+        }
+      }
+      const auto wait =
+          due.empty() ? kNoticeGap
+                      : std::max(Clock::duration::zero(), handedOn + kNoticeGap - Clock::now());
+      const int waitMs = static_cast<int>(std::min<long long>(
+          100, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+      if (!conn) {
+        poll(nullptr, 0, waitMs);
+      } else {
+        pollfd fd{PQsocket(conn.get()), POLLIN, 0};
+        if (poll(&fd, 1, waitMs) < 0) continue;
+        if (!PQconsumeInput(conn.get())) {
+          pgLog().error(std::string("change notices stopped: ") + PQerrorMessage(conn.get()));
+          if (owner_) return;
+          conn.reset();
+          tried = Clock::now();
+        }
+        while (PGnotify* n = conn ? PQnotifies(conn.get()) : nullptr) {
+          due.insert(n->extra);
+          PQfreemem(n);
+        }
+      }
+      if (due.empty() || Clock::now() - handedOn < kNoticeGap) continue;
+      if (due.size() > kNoticePlaces || due.count("*")) due = {"*"};
+      for (const auto& collection : due) handler(collection);
+      due.clear();
+      handedOn = Clock::now();
+    }
+  }
+
+  void requireOwner() const {
+    if (!owner_)
+      throw DocumentDatabaseError(DocumentErrorCode::internal,
+                                  "document server: an app's connection writes through the "
+                                  "checked functions only");
+  }
+
+  static std::optional<std::string> optionalText(const Result& r) {
+    if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+    return std::string(PQgetvalue(r.get(), 0, 0));
+  }
+
+  std::optional<std::string> readLocked(const std::string& path) {
+    return optionalText(exec("SELECT data::text FROM mirvok.documents WHERE path = $1", {path}));
+  }
+
+  std::optional<std::string> readTreeLocked() {
+    return optionalText(exec("SELECT tree::text FROM mirvok.realtime WHERE name = 'root'", {}));
+  }
+
+  Result exec(const char* sql, const Params& params) { return run(conn_.get(), sql, params); }
+
+  std::string uri_;
+  bool owner_;
+  CallerSource caller_;
+  std::mutex mutex_;
+  Connection conn_;  // the owner's; an app's for connUid_ (none: the sign-up login)
+  Param connUid_;
+  std::string signUpUser_;       // the connection string's login
+  bool checkedNotices_ = false;  // the owner's notices go through the served database's checks
+  std::mutex loginMutex_;
+  bool loginOpened_ = false;  // open_login was asked for
+  std::optional<DocumentDatabaseError> loginRefusal_;
+  std::atomic<bool> stop_{false};
+  std::thread listener_;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
+                                                             bool owner) {
+  return std::make_unique<PostgresDocumentBackend>(connection, owner);
+}
+
+namespace {
+
+// The quotas the set-up states in mirvok.quotas; a value changed there later is kept.
+struct Quota {
+  const char* name;
+  long long value;
+  const char* meaning;
+};
+constexpr Quota kQuotas[] = {
+    {"signUpsPerAddressPerMinute", 10,
+     "new users (and logins made again) from one client address in one minute"},
+    {"documentsPerUserPerCollection", 10000,
+     "documents one user may make in the collections of one id (the last segment of their path)"},
+    {"bytesPerUserPerCollection", 64ll << 20,
+     "bytes of the documents one user made in the collections of one id"},
+    {"documentsPerUser", 100000, "documents one user may make in all collections"},
+    {"bytesPerUser", 256ll << 20, "bytes of the documents one user made in all collections"},
+    {"connectionsPerUser", 6, "connections of one user's own login at once"},
+    {"signUpConnections", 20, "connections of the shared sign-up login at once"},
+};
+
+std::string quotedIdentifier(PGconn* c, const std::string& name) {
+  std::unique_ptr<char, decltype(&PQfreemem)> quoted(
+      PQescapeIdentifier(c, name.c_str(), name.size()), &PQfreemem);
+  if (!quoted)
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                std::string("document server set-up: ") + PQerrorMessage(c));
+  return quoted.get();
+}
+
+[[noreturn]] void setUpRefused(const std::string& why) {
+  throw DocumentDatabaseError(DocumentErrorCode::invalidArgument, "document server set-up: " + why);
+}
+
+}  // namespace
+
+void setUpDocumentServer(const std::string& superuserConnection, const AccessRules& rules,
+                         const std::string& signUpRole) {
+  auto conn = connect(superuserConnection);
+  PGconn* c = conn.get();
+  const auto who = run(c,
+                       "SELECT r.rolsuper, o.rolname, o.rolsuper FROM pg_roles r, pg_database d "
+                       "JOIN pg_roles o ON o.oid = d.datdba "
+                       "WHERE r.rolname = current_user AND d.datname = current_database()",
+                       {});
+  if (std::string(PQgetvalue(who.get(), 0, 0)) != "t")
+    setUpRefused("run it as a superuser (it takes functions away from PUBLIC)");
+  const std::string ownerName = PQgetvalue(who.get(), 0, 1);
+  if (std::string(PQgetvalue(who.get(), 0, 2)) == "t")
+    setUpRefused("the database's owner \"" + ownerName +
+                 "\" must not be a superuser (make the database with createdb -O ROLE)");
+  // Users' logins are <role>_<28-letter uid>, within PostgreSQL's 63 bytes.
+  if (signUpRole.size() + 29 > 63) setUpRefused("the apps' role's name is too long");
+  const auto role = run(c, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {signUpRole});
+  if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + signUpRole + "\"");
+  if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || signUpRole == ownerName)
+    setUpRefused("the apps' role \"" + signUpRole +
+                 "\" must be neither a superuser nor the database's owner");
+  const std::string usersName = signUpRole + "_users";
+  const std::string app = quotedIdentifier(c, signUpRole);
+  const std::string users = quotedIdentifier(c, usersName);
+  const std::string owner = quotedIdentifier(c, ownerName);
+  std::string functions =
+      replaced(std::string(sql::kRules) + sql::kApi, "{bytes}", std::to_string(kMaxDocumentBytes));
+  functions = replaced(functions, "{depth}", std::to_string(kMaxDocumentDepth));
+  functions = replaced(functions, "{settings}", sql::kSettings);
+  fnd::Json quotas = fnd::Json::array();
+  for (const auto& q : kQuotas)
+    quotas.push_back({{"name", q.name}, {"value", q.value}, {"meaning", q.meaning}});
+  underSchemaLock(c, [&] {
+    // As the superuser: the users' group, the owner's right to make their logins, and what
+    // PUBLIC may no longer run.
+    if (PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {usersName}).get()) == 0)
+      runScript(c, "CREATE ROLE " + users + " NOLOGIN");
+    runScript(c, "ALTER ROLE " + owner + " CREATEROLE; ALTER ROLE " + users +
+                     " NOLOGIN NOCREATEDB NOCREATEROLE");
+    runScript(c, sql::kPrivileges);
+    runScript(c, "GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(bigint) TO " + owner);
+    // The rest belongs to the owner, whose checked functions run as it.
+    runScript(c, "SET LOCAL ROLE " + owner);
+    runScript(c, sql::kTables);
+    runScript(c,
+              "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text)");
+    runScript(c, functions);
+    run(c, "DELETE FROM mirvok.rules", {});
+    run(c,
+        "INSERT INTO mirvok.rules (section, position, pattern, rest, operations) "
+        "SELECT s.key, r.position, ARRAY(SELECT jsonb_array_elements_text(r.rule -> 'pattern')), "
+        "(r.rule ->> 'rest')::boolean, r.rule -> 'operations' "
+        "FROM jsonb_each($1::jsonb) s, jsonb_array_elements(s.value) WITH ORDINALITY "
+        "AS r(rule, position)",
+        {fnd::serializeJSON(rules.serverForm())});
+    run(c,
+        "INSERT INTO mirvok.quotas (name, value, meaning) "
+        "SELECT q ->> 'name', (q ->> 'value')::bigint, q ->> 'meaning' "
+        "FROM jsonb_array_elements($1::jsonb) q "
+        "ON CONFLICT (name) DO UPDATE SET meaning = excluded.meaning",
+        {fnd::serializeJSON(quotas)});
+    run(c,
+        "INSERT INTO mirvok.roles (kind, name) VALUES ('signUp', $1), ('users', $2) "
+        "ON CONFLICT (kind) DO UPDATE SET name = excluded.name",
+        {signUpRole, usersName});
+    const auto limit = run(c, "SELECT mirvok.quota('signUpConnections')", {});
+    runScript(c, "ALTER ROLE " + app + " CONNECTION LIMIT " +
+                     std::to_string(std::stoll(PQgetvalue(limit.get(), 0, 0))));
+    // Apps own nothing and reach the tables only through the checked functions: the sign-up
+    // login signs up and reads what anyone may; a user's login runs the checked functions.
+    const std::string both = app + ", " + users;
+    const std::vector<std::string> grants = {
+        "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + both,
+        "REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + both,
+        "REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + both,
+        "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " + both,
+        "REVOKE ALL ON SCHEMA mirvok_api FROM PUBLIC",
+        "REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + both,
+        "GRANT USAGE ON SCHEMA mirvok_api TO " + both,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(), mirvok_api.open_login(text, text) TO " +
+            app,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text), "
+        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]) "
+        "TO " + both,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.write_document(text, text, text, text, text), "
+        "mirvok_api.write_tree(text, text, text[], jsonb) TO " + users,
+    };
+    for (const auto& grant : grants) runScript(c, grant);
+    runScript(c, "DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC, " +
+                     replaced(both, "'", "''") +
+                     "', current_database()); EXECUTE format('GRANT CONNECT ON DATABASE %I TO " +
+                     replaced(both, "'", "''") + "', current_database()); END $$");
+  });
+}
+
+}  // namespace svc

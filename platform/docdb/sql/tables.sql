@@ -1,0 +1,21 @@
+-- The tables, in a schema no app may use; tables of an older layout in "public" move in. Only
+-- what is missing is made, so a run takes no lock an app's open transaction could hold up.
+DO $$ BEGIN
+  IF to_regnamespace('mirvok') IS NULL THEN CREATE SCHEMA mirvok; END IF;
+  IF to_regclass('mirvok.documents') IS NULL AND to_regclass('public.documents') IS NOT NULL THEN
+    ALTER TABLE public.documents SET SCHEMA mirvok;
+  END IF;
+  IF to_regclass('mirvok.realtime') IS NULL AND to_regclass('public.realtime') IS NOT NULL THEN
+    ALTER TABLE public.realtime SET SCHEMA mirvok;
+  END IF;
+  IF to_regclass('mirvok.documents') IS NULL THEN
+    CREATE TABLE mirvok.documents (path text PRIMARY KEY, collection text NOT NULL,
+                                   data jsonb NOT NULL);
+  END IF;
+  IF to_regclass('mirvok.documents_collection') IS NULL THEN
+    CREATE INDEX documents_collection ON mirvok.documents (collection);
+  END IF;
+  IF to_regclass('mirvok.realtime') IS NULL THEN
+    CREATE TABLE mirvok.realtime (name text PRIMARY KEY, tree jsonb NOT NULL);
+  END IF;
+END $$;
