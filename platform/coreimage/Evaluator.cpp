@@ -1,8 +1,10 @@
 #include "platform/coreimage/Evaluator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Nodes.h"
 #include "platform/coreimage/TilePool.h"
 #include "platform/graphics/PixelFormat.h"
@@ -18,10 +21,34 @@ namespace ci {
 
 namespace {
 
+// The most floats one tile buffer may hold: 16 M (64 MB, 4 M pixels). Tiles are split until
+// each buffer holds at most kTileRegionPixels, so a buffer this large means a node reads a
+// region out of all proportion to a few pixels of output; a dozen workers, each with a few such
+// buffers, then still fit in a couple of gigabytes.
+constexpr std::size_t kMaxTileFloats = std::size_t(1) << 24;
+// The pixels a tile's buffers are kept within by splitting the tile (4 MB each).
+constexpr long long kTileRegionPixels = 1LL << 18;
+// The smallest tile side splitting goes down to.
+constexpr int kMinTileSide = 8;
+
+std::atomic<std::size_t> largestFloats{0};
+
+void noteBuffer(std::size_t floats) {
+  std::size_t seen = largestFloats.load(std::memory_order_relaxed);
+  while (floats > seen && !largestFloats.compare_exchange_weak(seen, floats)) {
+  }
+}
+
 // Per-thread reusable pixel blocks, handed out and returned within one tile.
 class Arena {
  public:
+  // Throws RenderError past kMaxTileFloats, before any memory is taken.
   int acquire(std::size_t floats) {
+    if (floats > kMaxTileFloats)
+      throw RenderError("ci::Context::render: a tile needs " + std::to_string(floats / 4) +
+                        " pixels, more than the " + std::to_string(kMaxTileFloats / 4) +
+                        " a tile may hold");
+    noteBuffer(floats);
     int best = -1;
     for (int i = 0; i < static_cast<int>(blocks_.size()); ++i) {
       if (blocks_[i].refs) continue;
@@ -116,6 +143,13 @@ struct HalfBuf {
   }
 };
 
+// A whole-region buffer (a kept node, a whole-region node's input or output), noted as a tile
+// buffer is.
+PixelBlock regionBlock(std::size_t floats) {
+  noteBuffer(floats);
+  return PixelBlock(floats);
+}
+
 Arena& threadArena() {
   thread_local Arena arena;
   return arena;
@@ -206,7 +240,7 @@ class Evaluation {
       if (halfKept_[i]) {
         keepAsHalves(i, need[i]);
       } else if (shared[i]) {
-        storage_[i] = PixelBlock(static_cast<std::size_t>(need[i].area()) * 4);
+        storage_[i] = regionBlock(static_cast<std::size_t>(need[i].area()) * 4);
         Buf b{storage_[i].data(), static_cast<std::ptrdiff_t>(need[i].w) * 4, need[i]};
         evaluateTiles(i, need[i], &b, nullptr);
         materialized_[i] = b;
@@ -427,6 +461,7 @@ class Evaluation {
 
   // Renders shared node i over `region` tile by tile into half floats.
   void keepAsHalves(int i, const IRect& region) {
+    noteBuffer(static_cast<std::size_t>(region.area()) * 4);
     storage_[i] = PixelBlock((static_cast<std::size_t>(region.area()) * 4 + 1) / 2);
     HalfBuf& h = halves_[i];
     h = {reinterpret_cast<std::uint16_t*>(storage_[i].data()),
@@ -451,7 +486,7 @@ class Evaluation {
 
   void materialize(int i, const IRect& region, const IRect& inside) {
     const Node* node = g_.nodes[i];
-    storage_[i] = PixelBlock(static_cast<std::size_t>(region.area()) * 4);
+    storage_[i] = regionBlock(static_cast<std::size_t>(region.area()) * 4);
     Buf out{storage_[i].data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
     ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
       TilePool::shared().run(count, settings_.threads, fn);
@@ -491,7 +526,7 @@ class Evaluation {
         ins.push_back(materialized_[in]);
         continue;
       }
-      inStore.emplace_back(static_cast<std::size_t>(std::max(0LL, r.area())) * 4);
+      inStore.push_back(regionBlock(static_cast<std::size_t>(std::max(0LL, r.area())) * 4));
       Buf b{inStore.back().data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
       if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
       ins.push_back(b);
@@ -509,8 +544,26 @@ class Evaluation {
     const std::vector<int> sub = subgraph(top);
     const std::function<void(const Buf&)> noSink;
     const auto& sink = sinkPtr ? *sinkPtr : noSink;
-    forTiles(rect, passTiles(top, rect, sub),
+    forTiles(rect, boundedTiles(top, rect, sub, passTiles(top, rect, sub)),
              [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
+  }
+
+  // `shape` split in halves, the longer side first, until no node of the pass asks more than
+  // kTileRegionPixels for a tile in the middle of `rect` (a downscale or a wide reach asks for
+  // regions many times its tile), or the tile is kMinTileSide square.
+  TileShape boundedTiles(int top, const IRect& rect, const std::vector<int>& sub,
+                         TileShape shape) const {
+    while (shape.w > kMinTileSide || shape.h > kMinTileSide) {
+      const int w = std::min(shape.w, rect.w), h = std::min(shape.h, rect.h);
+      const IRect probe{rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+      const std::vector<long long> a = areas(top, probe, sub);
+      if (*std::max_element(a.begin(), a.end()) <= kTileRegionPixels) break;
+      if (shape.w >= shape.h)
+        shape.w = std::max(kMinTileSide, shape.w / 2);
+      else
+        shape.h = std::max(kMinTileSide, shape.h / 2);
+    }
+    return shape;
   }
 
   // The subgraph from `top` down to materialized nodes, in topological order.
@@ -573,6 +626,11 @@ class Evaluation {
                   const std::function<void(const Buf&)>& sink) {
     const int n = static_cast<int>(g_.nodes.size());
     Arena& arena = threadArena();
+    // The blocks go back however the tile ends, a refused allocation included.
+    struct Release {
+      Arena& arena;
+      ~Release() { arena.releaseAll(); }
+    } release{arena};
     std::vector<IRect> q(n);
     std::vector<int> uses(n, 0), block(n, -1);
     std::vector<Buf> buf(n);
@@ -678,8 +736,6 @@ class Evaluation {
       buf[i].clearOutside(c);
     }
     if (sink) sink(buf[top]);
-    if (block[top] >= 0) arena.release(block[top]);
-    arena.releaseAll();
   }
 
   // Point operation `root` and those fused into it, inputs before their readers.
@@ -753,5 +809,9 @@ void evaluate(const NodePtr& root, const IRect& rect, const EvalSettings& settin
   if (rect.empty()) return;
   Evaluation(root, settings).run(rect, sink);
 }
+
+std::size_t largestRenderBufferPixels() { return largestFloats.load() / 4; }
+void resetLargestRenderBuffer() { largestFloats.store(0); }
+std::size_t maxTilePixels() { return kMaxTileFloats / 4; }
 
 }  // namespace ci
