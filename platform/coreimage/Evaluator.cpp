@@ -21,12 +21,13 @@ namespace ci {
 
 namespace {
 
-// The most floats one tile buffer may hold: 16 M (64 MB, 4 M pixels). Tiles are split until
-// each buffer holds at most kTileRegionPixels, so a buffer this large means a node reads a
-// region out of all proportion to a few pixels of output; a dozen workers, each with a few such
-// buffers, then still fit in a couple of gigabytes.
+// The most floats one tile buffer may hold: 16 M (64 MB, 4 M pixels), room for a large tile
+// with a margin of 900 pixels all round. Tiles are split to keep under it, so a buffer this
+// large means a node reads a region out of all proportion to a few pixels of output (a reach
+// or a downscale from outside input); a dozen workers with a few such buffers each would
+// still fit in a couple of gigabytes.
 constexpr std::size_t kMaxTileFloats = std::size_t(1) << 24;
-// The pixels a tile's buffers are kept within by splitting the tile (4 MB each).
+// Tiles whose buffers pass this many pixels (4 MB each) are split while that pays.
 constexpr long long kTileRegionPixels = 1LL << 18;
 // The smallest tile side splitting goes down to.
 constexpr int kMinTileSide = 8;
@@ -548,20 +549,30 @@ class Evaluation {
              [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
   }
 
-  // `shape` split in halves, the longer side first, until no node of the pass asks more than
-  // kTileRegionPixels for a tile in the middle of `rect` (a downscale or a wide reach asks for
-  // regions many times its tile), or the tile is kMinTileSide square.
+  // `shape` split in halves, the longer side first, while a node of the pass asks more than
+  // kTileRegionPixels for a tile in the middle of `rect` and halving the tile nearly halves
+  // that (a downscale asks for many times its tile; a blur's margin stays as its tile shrinks,
+  // and smaller tiles would only compute it more often), or while a node asks for more than a
+  // tile may hold; down to kMinTileSide.
   TileShape boundedTiles(int top, const IRect& rect, const std::vector<int>& sub,
                          TileShape shape) const {
-    while (shape.w > kMinTileSide || shape.h > kMinTileSide) {
-      const int w = std::min(shape.w, rect.w), h = std::min(shape.h, rect.h);
+    constexpr double kSplitPays = 0.7;
+    const auto largest = [&](TileShape s) {
+      const int w = std::min(s.w, rect.w), h = std::min(s.h, rect.h);
       const IRect probe{rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
       const std::vector<long long> a = areas(top, probe, sub);
-      if (*std::max_element(a.begin(), a.end()) <= kTileRegionPixels) break;
+      return *std::max_element(a.begin(), a.end());
+    };
+    long long now = largest(shape);
+    while (now > kTileRegionPixels && (shape.w > kMinTileSide || shape.h > kMinTileSide)) {
+      TileShape half = shape;
       if (shape.w >= shape.h)
-        shape.w = std::max(kMinTileSide, shape.w / 2);
+        half.w = std::max(kMinTileSide, shape.w / 2);
       else
-        shape.h = std::max(kMinTileSide, shape.h / 2);
+        half.h = std::max(kMinTileSide, shape.h / 2);
+      const long long then = largest(half);
+      if (now * 4 <= static_cast<long long>(kMaxTileFloats) && then > kSplitPays * now) break;
+      shape = half, now = then;
     }
     return shape;
   }

@@ -210,5 +210,24 @@ TEST(PreviewGrain, ATinyPhotoOnALargePreviewKeepsFineGrain) {
   EXPECT_GT(differing, 32 * 32 / 4);
 }
 
+// A render the engine refuses (a colour bleed reaching millions of pixels sideways needs tiles
+// past the limit) gives no picture instead of taking the memory, and the editor renders again
+// once the edit is one it can draw.
+TEST(RefusedRender, GivesNoPictureAndTheEditorRendersAgain) {
+  const auto photo = solidImage(ui::Color(0.4, 0.5, 0.6, 1), {64, 48}, 1.0);
+  ASSERT_TRUE(photo);
+  auto editor = KivEditor::make(photo, photo->size());
+  editor->adjustments->chromaticID = 2;
+  editor->adjustments->cromatic = 1e8f;
+  ci::resetLargestRenderBuffer();
+  EXPECT_FALSE(editor->renderPreviewImage(true));
+  EXPECT_FALSE(editor->renderFullResolutionImage(true));
+  EXPECT_LE(ci::largestRenderBufferPixels(), ci::maxTilePixels());
+  editor->adjustments->cromatic = 20;
+  const auto preview = editor->renderPreviewImage(true);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->pixelWidth(), 64);
+}
+
 }  // namespace
 }  // namespace mirvok
