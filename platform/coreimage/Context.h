@@ -36,7 +36,8 @@ struct ContextOptions {
 // benchmarks.
 std::size_t largestRenderBufferPixels();
 void resetLargestRenderBuffer();
-// The most pixels a tile's buffer may hold; a render that would need more throws RenderError.
+// The most pixels a tile's buffer may hold; a render that would need more, or a whole region
+// past a limit many times larger, throws RenderError.
 std::size_t maxTilePixels();
 
 // CIContext: renders image recipes into pixels. Safe to use from many threads at once.
@@ -50,7 +51,8 @@ class Context {
   // image's extent are transparent. Throws RenderError for a bad destination (null data,
   // rows too short, empty or infinite bounds, or bounds off the pixel grid: the bitmap holds
   // exactly bounds.width × bounds.height pixels), and when a tile would need more than
-  // maxTilePixels() (the destination may then be partly written).
+  // maxTilePixels() or a region more than a render may hold (the destination may then be
+  // partly written).
   void render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
               Format format, const cg::ColorSpaceRef& colorSpace) const;
   // Fills the pixel buffer with `bounds` of the image (the buffer's own colour space when
@@ -60,7 +62,7 @@ class Context {
               const cg::ColorSpaceRef& colorSpace = nullptr) const;
   // A CGImage of `rect` in the format and colour space (the output colour space when null);
   // nullptr when the rect is empty or infinite or too large for a bitmap. Throws RenderError
-  // as render() does for a tile past maxTilePixels().
+  // as render() does for a tile or a region past the limits.
   cg::ImageRef createCGImage(const Image& image, const cg::Rect& rect,
                              Format format = Format::RGBA8,
                              const cg::ColorSpaceRef& colorSpace = nullptr) const;

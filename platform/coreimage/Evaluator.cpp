@@ -27,6 +27,10 @@ namespace {
 // or a downscale from outside input); a dozen workers with a few such buffers each would
 // still fit in a couple of gigabytes.
 constexpr std::size_t kMaxTileFloats = std::size_t(1) << 24;
+// The most floats one whole-region buffer (a kept node's, a large blur's) may hold: 1 G (4 GiB,
+// 256 M pixels), a 100 MP photo's frame twice over with the margins of the widest blur. Past it
+// the region is what a downscale or a reach asks of a far larger input, not a picture.
+constexpr std::size_t kMaxRegionFloats = std::size_t(1) << 30;
 // Tiles whose buffers pass this many pixels (4 MB each) are split while that pays.
 constexpr long long kTileRegionPixels = 1LL << 18;
 // The smallest tile side splitting goes down to.
@@ -144,12 +148,18 @@ struct HalfBuf {
   }
 };
 
-// A whole-region buffer (a kept node, a whole-region node's input or output), noted as a tile
-// buffer is.
-PixelBlock regionBlock(std::size_t floats) {
+// A whole-region buffer (a kept node, a whole-region node's input or output) of `floats` working
+// floats (`stored` floats of memory), noted as a tile buffer is; throws RenderError past
+// kMaxRegionFloats.
+PixelBlock regionBlock(std::size_t floats, std::size_t stored) {
+  if (floats > kMaxRegionFloats)
+    throw RenderError("ci::Context::render: a region needs " + std::to_string(floats / 4) +
+                      " pixels, more than the " + std::to_string(kMaxRegionFloats / 4) +
+                      " a render may hold");
   noteBuffer(floats);
-  return PixelBlock(floats);
+  return PixelBlock(stored);
 }
+PixelBlock regionBlock(std::size_t floats) { return regionBlock(floats, floats); }
 
 Arena& threadArena() {
   thread_local Arena arena;
@@ -462,8 +472,8 @@ class Evaluation {
 
   // Renders shared node i over `region` tile by tile into half floats.
   void keepAsHalves(int i, const IRect& region) {
-    noteBuffer(static_cast<std::size_t>(region.area()) * 4);
-    storage_[i] = PixelBlock((static_cast<std::size_t>(region.area()) * 4 + 1) / 2);
+    const std::size_t floats = static_cast<std::size_t>(region.area()) * 4;
+    storage_[i] = regionBlock(floats, (floats + 1) / 2);
     HalfBuf& h = halves_[i];
     h = {reinterpret_cast<std::uint16_t*>(storage_[i].data()),
          static_cast<std::ptrdiff_t>(region.w) * 4, region};

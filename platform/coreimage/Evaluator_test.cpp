@@ -223,23 +223,29 @@ TEST_F(EvaluatorTest, ADownscaleIsRenderedInTilesWhoseBuffersStaySmall) {
     resetLargestRenderBuffer();
     const auto split = test::renderFloats(small, rect, {.workingFormat = Format::RGBAf});
     EXPECT_LE(largestRenderBufferPixels(), kSmallBuffer) << scale;
-    EXPECT_EQ(split, test::renderFloats(small, rect, {.workingFormat = Format::RGBAf,
-                                                      .tileSize = 16}))
+    EXPECT_EQ(split,
+              test::renderFloats(small, rect, {.workingFormat = Format::RGBAf, .tileSize = 16}))
         << scale;
   }
 }
 
-// A render that would need a tile past the limit fails with a RenderError before taking the
-// memory, and the context renders as before afterwards.
-TEST_F(EvaluatorTest, ARenderPastTheTileLimitFailsBeforeTakingTheMemory) {
+// A render that would need a tile, or a whole region, past the limit (a strong downscale of
+// noise, of a wide blur of noise) fails with a RenderError before taking the memory, and the
+// context renders as before afterwards.
+TEST_F(EvaluatorTest, ARenderPastTheLimitFailsBeforeTakingTheMemory) {
   const Image noise = *Filter::make("CIRandomGenerator")->outputImage();
-  const Image tiny = noise.transformed(cg::AffineTransform::scale(1e-4, 1e-4));
+  const auto far = cg::AffineTransform::scale(1e-4, 1e-4);
+  const Image tile = noise.transformed(far);
+  const Image region =
+      noise.applyingFilter("CIGaussianBlur", {{"inputRadius", 80.0}}).transformed(far);
   const auto ctx = Context::make();
   std::vector<float> out(16 * 16 * 4);
-  resetLargestRenderBuffer();
-  EXPECT_THROW(ctx->render(tiny, out.data(), 16 * 16, {0, 0, 16, 16}, Format::RGBAf, nullptr),
-               RenderError);
-  EXPECT_LE(largestRenderBufferPixels(), maxTilePixels());
+  for (const Image* refused : {&tile, &region}) {
+    resetLargestRenderBuffer();
+    EXPECT_THROW(ctx->render(*refused, out.data(), 16 * 16, {0, 0, 16, 16}, Format::RGBAf, nullptr),
+                 RenderError);
+    EXPECT_LE(largestRenderBufferPixels(), maxTilePixels());
+  }
   const Image grey = Image::constantColor(Color{0.5, 0.5, 0.5, 1}).cropped({0, 0, 16, 16});
   ctx->render(grey, out.data(), 16 * 16, {0, 0, 16, 16}, Format::RGBAf, nullptr);
   EXPECT_EQ(out[4 * 100 + 3], 1.0f);
