@@ -31,6 +31,15 @@ struct ContextOptions {
   int tileSize = 128;
 };
 
+// The most pixels one working buffer of any render (a tile's, or a whole region's) has held
+// since the last reset, over all threads: what a render's memory grows with. For tests and
+// benchmarks.
+std::size_t largestRenderBufferPixels();
+void resetLargestRenderBuffer();
+// The most pixels a tile's buffer may hold; a render that would need more, or a whole region
+// past a limit many times larger, throws RenderError.
+std::size_t maxTilePixels();
+
 // CIContext: renders image recipes into pixels. Safe to use from many threads at once.
 class Context {
  public:
@@ -41,7 +50,9 @@ class Context {
   // the given format and colour space (null: working values unchanged). Pixels outside the
   // image's extent are transparent. Throws RenderError for a bad destination (null data,
   // rows too short, empty or infinite bounds, or bounds off the pixel grid: the bitmap holds
-  // exactly bounds.width × bounds.height pixels).
+  // exactly bounds.width × bounds.height pixels), and when a tile would need more than
+  // maxTilePixels() or a region more than a render may hold (the destination may then be
+  // partly written).
   void render(const Image& image, void* data, std::size_t rowBytes, const cg::Rect& bounds,
               Format format, const cg::ColorSpaceRef& colorSpace) const;
   // Fills the pixel buffer with `bounds` of the image (the buffer's own colour space when
@@ -50,7 +61,8 @@ class Context {
   void render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect& bounds,
               const cg::ColorSpaceRef& colorSpace = nullptr) const;
   // A CGImage of `rect` in the format and colour space (the output colour space when null);
-  // nullptr when the rect is empty or infinite or too large for a bitmap.
+  // nullptr when the rect is empty or infinite or too large for a bitmap. Throws RenderError
+  // as render() does for a tile or a region past the limits.
   cg::ImageRef createCGImage(const Image& image, const cg::Rect& rect,
                              Format format = Format::RGBA8,
                              const cg::ColorSpaceRef& colorSpace = nullptr) const;

@@ -1,8 +1,10 @@
 #include "platform/coreimage/Evaluator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Nodes.h"
 #include "platform/coreimage/TilePool.h"
 #include "platform/graphics/PixelFormat.h"
@@ -18,10 +21,39 @@ namespace ci {
 
 namespace {
 
+// The most floats one tile buffer may hold: 16 M (64 MB, 4 M pixels), room for a large tile
+// with a margin of 900 pixels all round. Tiles are split to keep under it, so a buffer this
+// large means a node reads a region out of all proportion to a few pixels of output (a reach
+// or a downscale from outside input); a dozen workers with a few such buffers each would
+// still fit in a couple of gigabytes.
+constexpr std::size_t kMaxTileFloats = std::size_t(1) << 24;
+// The most floats one whole-region buffer (a kept node's, a large blur's) may hold: 1 G (4 GiB,
+// 256 M pixels), a 100 MP photo's frame twice over with the margins of the widest blur. Past it
+// the region is what a downscale or a reach asks of a far larger input, not a picture.
+constexpr std::size_t kMaxRegionFloats = std::size_t(1) << 30;
+// Tiles whose buffers pass this many pixels (4 MB each) are split while that pays.
+constexpr long long kTileRegionPixels = 1LL << 18;
+// The smallest tile side splitting goes down to.
+constexpr int kMinTileSide = 8;
+
+std::atomic<std::size_t> largestFloats{0};
+
+void noteBuffer(std::size_t floats) {
+  std::size_t seen = largestFloats.load(std::memory_order_relaxed);
+  while (floats > seen && !largestFloats.compare_exchange_weak(seen, floats)) {
+  }
+}
+
 // Per-thread reusable pixel blocks, handed out and returned within one tile.
 class Arena {
  public:
+  // Throws RenderError past kMaxTileFloats, before any memory is taken.
   int acquire(std::size_t floats) {
+    if (floats > kMaxTileFloats)
+      throw RenderError("ci::Context::render: a tile needs " + std::to_string(floats / 4) +
+                        " pixels, more than the " + std::to_string(kMaxTileFloats / 4) +
+                        " a tile may hold");
+    noteBuffer(floats);
     int best = -1;
     for (int i = 0; i < static_cast<int>(blocks_.size()); ++i) {
       if (blocks_[i].refs) continue;
@@ -116,6 +148,19 @@ struct HalfBuf {
   }
 };
 
+// A whole-region buffer (a kept node, a whole-region node's input or output) of `floats` working
+// floats (`stored` floats of memory), noted as a tile buffer is; throws RenderError past
+// kMaxRegionFloats.
+PixelBlock regionBlock(std::size_t floats, std::size_t stored) {
+  if (floats > kMaxRegionFloats)
+    throw RenderError("ci::Context::render: a region needs " + std::to_string(floats / 4) +
+                      " pixels, more than the " + std::to_string(kMaxRegionFloats / 4) +
+                      " a render may hold");
+  noteBuffer(floats);
+  return PixelBlock(stored);
+}
+PixelBlock regionBlock(std::size_t floats) { return regionBlock(floats, floats); }
+
 Arena& threadArena() {
   thread_local Arena arena;
   return arena;
@@ -206,7 +251,7 @@ class Evaluation {
       if (halfKept_[i]) {
         keepAsHalves(i, need[i]);
       } else if (shared[i]) {
-        storage_[i] = PixelBlock(static_cast<std::size_t>(need[i].area()) * 4);
+        storage_[i] = regionBlock(static_cast<std::size_t>(need[i].area()) * 4);
         Buf b{storage_[i].data(), static_cast<std::ptrdiff_t>(need[i].w) * 4, need[i]};
         evaluateTiles(i, need[i], &b, nullptr);
         materialized_[i] = b;
@@ -427,7 +472,8 @@ class Evaluation {
 
   // Renders shared node i over `region` tile by tile into half floats.
   void keepAsHalves(int i, const IRect& region) {
-    storage_[i] = PixelBlock((static_cast<std::size_t>(region.area()) * 4 + 1) / 2);
+    const std::size_t floats = static_cast<std::size_t>(region.area()) * 4;
+    storage_[i] = regionBlock(floats, (floats + 1) / 2);
     HalfBuf& h = halves_[i];
     h = {reinterpret_cast<std::uint16_t*>(storage_[i].data()),
          static_cast<std::ptrdiff_t>(region.w) * 4, region};
@@ -451,7 +497,7 @@ class Evaluation {
 
   void materialize(int i, const IRect& region, const IRect& inside) {
     const Node* node = g_.nodes[i];
-    storage_[i] = PixelBlock(static_cast<std::size_t>(region.area()) * 4);
+    storage_[i] = regionBlock(static_cast<std::size_t>(region.area()) * 4);
     Buf out{storage_[i].data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
     ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
       TilePool::shared().run(count, settings_.threads, fn);
@@ -491,7 +537,7 @@ class Evaluation {
         ins.push_back(materialized_[in]);
         continue;
       }
-      inStore.emplace_back(static_cast<std::size_t>(std::max(0LL, r.area())) * 4);
+      inStore.push_back(regionBlock(static_cast<std::size_t>(std::max(0LL, r.area())) * 4));
       Buf b{inStore.back().data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
       if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
       ins.push_back(b);
@@ -509,8 +555,36 @@ class Evaluation {
     const std::vector<int> sub = subgraph(top);
     const std::function<void(const Buf&)> noSink;
     const auto& sink = sinkPtr ? *sinkPtr : noSink;
-    forTiles(rect, passTiles(top, rect, sub),
+    forTiles(rect, boundedTiles(top, rect, sub, passTiles(top, rect, sub)),
              [&](const IRect& t) { renderTile(top, t, sub, dest, sink); });
+  }
+
+  // `shape` split in halves, the longer side first, while a node of the pass asks more than
+  // kTileRegionPixels for a tile in the middle of `rect` and halving the tile nearly halves
+  // that (a downscale asks for many times its tile; a blur's margin stays as its tile shrinks,
+  // and smaller tiles would only compute it more often), or while a node asks for more than a
+  // tile may hold; down to kMinTileSide.
+  TileShape boundedTiles(int top, const IRect& rect, const std::vector<int>& sub,
+                         TileShape shape) const {
+    constexpr double kSplitPays = 0.7;
+    const auto largest = [&](TileShape s) {
+      const int w = std::min(s.w, rect.w), h = std::min(s.h, rect.h);
+      const IRect probe{rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+      const std::vector<long long> a = areas(top, probe, sub);
+      return *std::max_element(a.begin(), a.end());
+    };
+    long long now = largest(shape);
+    while (now > kTileRegionPixels && (shape.w > kMinTileSide || shape.h > kMinTileSide)) {
+      TileShape half = shape;
+      if (shape.w >= shape.h)
+        half.w = std::max(kMinTileSide, shape.w / 2);
+      else
+        half.h = std::max(kMinTileSide, shape.h / 2);
+      const long long then = largest(half);
+      if (now * 4 <= static_cast<long long>(kMaxTileFloats) && then > kSplitPays * now) break;
+      shape = half, now = then;
+    }
+    return shape;
   }
 
   // The subgraph from `top` down to materialized nodes, in topological order.
@@ -573,6 +647,11 @@ class Evaluation {
                   const std::function<void(const Buf&)>& sink) {
     const int n = static_cast<int>(g_.nodes.size());
     Arena& arena = threadArena();
+    // The blocks go back however the tile ends, a refused allocation included.
+    struct Release {
+      Arena& arena;
+      ~Release() { arena.releaseAll(); }
+    } release{arena};
     std::vector<IRect> q(n);
     std::vector<int> uses(n, 0), block(n, -1);
     std::vector<Buf> buf(n);
@@ -678,8 +757,6 @@ class Evaluation {
       buf[i].clearOutside(c);
     }
     if (sink) sink(buf[top]);
-    if (block[top] >= 0) arena.release(block[top]);
-    arena.releaseAll();
   }
 
   // Point operation `root` and those fused into it, inputs before their readers.
@@ -753,5 +830,9 @@ void evaluate(const NodePtr& root, const IRect& rect, const EvalSettings& settin
   if (rect.empty()) return;
   Evaluation(root, settings).run(rect, sink);
 }
+
+std::size_t largestRenderBufferPixels() { return largestFloats.load() / 4; }
+void resetLargestRenderBuffer() { largestFloats.store(0); }
+std::size_t maxTilePixels() { return kMaxTileFloats / 4; }
 
 }  // namespace ci

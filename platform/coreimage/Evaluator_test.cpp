@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
+#include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/TestSupport.h"
@@ -208,6 +210,45 @@ TEST_F(EvaluatorTest, PointOperationsRunTogetherGiveTheSameAsOneAtATime) {
   const auto together = test::renderFloats(steps(src, [](const Image& i) { return i; }), rect,
                                            {.workingFormat = Format::RGBAf, .tileSize = 16});
   EXPECT_EQ(together, test::renderFloats(steps(src, alone), rect));
+}
+
+// A strong downscale reads many input pixels for each it draws: its tiles are split until
+// their buffers are small, and the pixels are those of small tiles throughout.
+TEST_F(EvaluatorTest, ADownscaleIsRenderedInTilesWhoseBuffersStaySmall) {
+  constexpr std::size_t kSmallBuffer = 512 * 512;
+  const cg::Rect rect{0, 0, 200, 150};
+  const Image noise = *Filter::make("CIRandomGenerator")->outputImage();
+  for (const double scale : {0.05, 0.3}) {
+    const Image small = noise.applyingFilter("CILanczosScaleTransform", {{"inputScale", scale}});
+    resetLargestRenderBuffer();
+    const auto split = test::renderFloats(small, rect, {.workingFormat = Format::RGBAf});
+    EXPECT_LE(largestRenderBufferPixels(), kSmallBuffer) << scale;
+    EXPECT_EQ(split,
+              test::renderFloats(small, rect, {.workingFormat = Format::RGBAf, .tileSize = 16}))
+        << scale;
+  }
+}
+
+// A render that would need a tile, or a whole region, past the limit (a strong downscale of
+// noise, of a wide blur of noise) fails with a RenderError before taking the memory, and the
+// context renders as before afterwards.
+TEST_F(EvaluatorTest, ARenderPastTheLimitFailsBeforeTakingTheMemory) {
+  const Image noise = *Filter::make("CIRandomGenerator")->outputImage();
+  const auto far = cg::AffineTransform::scale(1e-4, 1e-4);
+  const Image tile = noise.transformed(far);
+  const Image region =
+      noise.applyingFilter("CIGaussianBlur", {{"inputRadius", 80.0}}).transformed(far);
+  const auto ctx = Context::make();
+  std::vector<float> out(16 * 16 * 4);
+  for (const Image* refused : {&tile, &region}) {
+    resetLargestRenderBuffer();
+    EXPECT_THROW(ctx->render(*refused, out.data(), 16 * 16, {0, 0, 16, 16}, Format::RGBAf, nullptr),
+                 RenderError);
+    EXPECT_LE(largestRenderBufferPixels(), maxTilePixels());
+  }
+  const Image grey = Image::constantColor(Color{0.5, 0.5, 0.5, 1}).cropped({0, 0, 16, 16});
+  ctx->render(grey, out.data(), 16 * 16, {0, 0, 16, 16}, Format::RGBAf, nullptr);
+  EXPECT_EQ(out[4 * 100 + 3], 1.0f);
 }
 
 }  // namespace

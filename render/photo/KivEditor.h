@@ -87,7 +87,8 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   void migrateLegacyTextOverlay();
 
   // Renders. A preview renders from the screen-size copy; a full-resolution render from the
-  // full picture (loaded for the render and dropped again for a stored photo).
+  // full picture (loaded for the render and dropped again for a stored photo). Nothing when
+  // the render engine refuses the render (a tile past its limit).
   ImageRef renderPreviewImage(bool includeText);
   ImageRef renderFullResolutionImage(bool includeText);
   // Look and adjustments over the picture, below the texture limit; the (downscaled) picture

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/coreimage/Errors.h"
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/Context.h"
@@ -21,6 +22,20 @@ bool hasPixels(const KivEditor::ImageRef& image) {
 }
 
 bool isBlackAndWhiteLook(const std::string& code) { return code.rfind("BW", 0) == 0; }
+
+// The render's picture, or nothing when the engine refuses it (a tile past its limit): the
+// caller keeps its placeholder or the picture it shows.
+template <class F>
+KivEditor::ImageRef unlessRefused(const char* what, F&& render) {
+  try {
+    return render();
+  } catch (const ci::RenderError& error) {
+    const std::string line = std::string(what) + ": " + error.localizedDescription();
+    fnd::print(line);
+    svc::CrashReporter::log(line);
+    return nullptr;
+  }
+}
 
 }  // namespace
 
@@ -153,8 +168,10 @@ KivEditor::ImageRef KivEditor::renderPreviewImage(bool includeText) {
     adjustments->scale = scale;
   }
   fnd::print("renderPreviewImage Rendering textLayers: " + std::to_string(textLayers.size()));
-  auto edited = applyEdit(source, nullptr);
-  auto result = composeTexturesAndText(edited, false, includeText, nullptr);
+  auto result = unlessRefused("renderPreviewImage", [&] {
+    auto edited = applyEdit(source, nullptr);
+    return composeTexturesAndText(edited, false, includeText, nullptr);
+  });
   isPreviewRendering = false;
   return result;
 }
@@ -168,8 +185,10 @@ KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
   if (hasPixels(source))
     if (auto bitmap = cgImage(*source)) space = bitmap->colorSpace();
   if (!space) space = cg::ColorSpace::sRGB();
-  auto edited = applyEdit(source, space);
-  auto result = composeTexturesAndText(edited, true, includeText, space);
+  auto result = unlessRefused("renderFullResolutionImage", [&] {
+    auto edited = applyEdit(source, space);
+    return composeTexturesAndText(edited, true, includeText, space);
+  });
   if (!wasLoaded) releaseOriginal();
   return result;
 }

@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Model/PictureBitmaps.h"
 #include "Model/PresetsLight.h"
+#include "platform/coreimage/Context.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/uikit/Color.h"
+#include "render/photo/ImageUtilities.h"
 #include "render/photo/KivEditor.h"
+#include "render/photo/LAdjustments.h"
 
 namespace mirvok {
 namespace {
@@ -112,6 +118,116 @@ TEST_P(PresetReference, EveryBuiltInPresetRendersAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(SamplePhotos, PresetReference,
                          ::testing::Values("astronaut", "chelsea", "coffee"));
+
+// A thumbnail of an 8000 x 6000 photo, rendered as the EDITS tab renders one: from a copy at
+// the thumbnail's size, at the thumbnail's scale of the photo. Whatever the edit, no buffer of
+// the render holds more than a few times the thumbnail's pixels.
+struct ThumbnailEdit {
+  const char* name;
+  std::function<void(LAdjustments&)> adjust;
+  enum class Shape { whole, cropped, turned } shape = Shape::whole;
+  std::string look = "NO FILTER";
+};
+
+class ThumbnailOfALargePhoto : public ::testing::TestWithParam<ThumbnailEdit> {};
+
+TEST_P(ThumbnailOfALargePhoto, AsksForBuffersOfAboutItsOwnSize) {
+  constexpr double kPhotoW = 8000, kPhotoH = 6000, kSide = 660;
+  const ThumbnailEdit& c = GetParam();
+  // The photo's copy at the thumbnail's size; a crop keeps the left half, a quarter turn
+  // stands the photo up.
+  cg::Size photo{kPhotoW, kPhotoH};
+  if (c.shape == ThumbnailEdit::Shape::cropped) photo.width /= 2;
+  if (c.shape == ThumbnailEdit::Shape::turned) std::swap(photo.width, photo.height);
+  const double k = kSide / std::max(photo.width, photo.height);
+  const cg::Size size{std::round(photo.width * k), std::round(photo.height * k)};
+  const auto base = solidImage(ui::Color(0.55, 0.45, 0.35, 1), size, 1.0);
+  ASSERT_TRUE(base);
+  auto editor = KivEditor::make(base, size);
+  editor->selectedFilter = c.look;
+  c.adjust(*editor->adjustments);
+  if (c.shape == ThumbnailEdit::Shape::whole)
+    editor->scale = size.width / photo.width;
+  else
+    editor->croppedImage = CroppedImage{base, base, size.width / photo.width};
+
+  ci::resetLargestRenderBuffer();
+  const auto thumbnail = editor->renderPreviewImage(true);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->pixelWidth(), int64_t(size.width));
+  const double area = size.width * size.height;
+  EXPECT_LE(double(ci::largestRenderBufferPixels()), 4 * area) << c.name;
+}
+
+const ThumbnailEdit kThumbnailEdits[] = {
+    {"look", [](LAdjustments&) {}, ThumbnailEdit::Shape::whole, "CH03"},
+    {"fineGrain", [](LAdjustments& a) { a.grainAmount = 0.8f, a.grainSize = 0; }},
+    {"mediumGrain", [](LAdjustments& a) { a.grainAmount = 0.8f, a.grainSize = 1; }},
+    {"coarseGrain", [](LAdjustments& a) { a.grainAmount = 0.8f, a.grainSize = 2; }},
+    {"colourGrainTurned",
+     [](LAdjustments& a) { a.grainAmount = 0.8f, a.grainColor = 2, a.grainRotation = 0.7f; }},
+    {"focusBlur", [](LAdjustments& a) { a.focus = 40; }},
+    {"filmBlur", [](LAdjustments& a) { a.filmBlur = 40; }},
+    {"motionBlur", [](LAdjustments& a) { a.motionRadius = 60, a.motionAngle = 0.5f; }},
+    {"glowAndHalation",
+     [](LAdjustments& a) { a.smearIntensity = 0.7f, a.smearRadius = 40, a.halationAmount = 0.6f; }},
+    {"textures",
+     [](LAdjustments& a) {
+       a.textureDustID = 1, a.textureLightID = 1, a.texturePaperID = 1, a.textureDigitalID = 1;
+     }},
+    {"croppedWithGrainAndBlur", [](LAdjustments& a) { a.grainAmount = 0.8f, a.focus = 30; },
+     ThumbnailEdit::Shape::cropped},
+    {"quarterTurnWithLookAndGrain", [](LAdjustments& a) { a.grainAmount = 0.8f, a.grainSize = 2; },
+     ThumbnailEdit::Shape::turned, "CH03"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, ThumbnailOfALargePhoto, ::testing::ValuesIn(kThumbnailEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A one-pixel photo on a large preview: the grain's cells stay a few pixels wide (neighbouring
+// pixels differ), and no buffer outgrows the preview.
+TEST(PreviewGrain, ATinyPhotoOnALargePreviewKeepsFineGrain) {
+  constexpr int kSide = 512;
+  const auto photo = solidImage(ui::Color(0.5, 0.5, 0.5, 1), {1, 1}, 1.0);
+  ASSERT_TRUE(photo);
+  auto editor = KivEditor::make(photo, {double(kSide), double(kSide)});
+  ASSERT_DOUBLE_EQ(editor->scale, kSide);
+  editor->adjustments->grainAmount = 1;
+  editor->adjustments->grainSize = 2;
+  ci::resetLargestRenderBuffer();
+  const auto preview = editor->renderPreviewImage(true);
+  ASSERT_TRUE(preview);
+  ASSERT_EQ(preview->pixelWidth(), kSide);
+  EXPECT_LE(ci::largestRenderBufferPixels(), std::size_t(4 * kSide * kSide));
+  // In a 32 x 32 block in the middle, most pixels differ from their right-hand neighbour.
+  const uint8_t* px = preview->pixels().data();
+  int differing = 0;
+  for (int y = kSide / 2; y < kSide / 2 + 32; ++y)
+    for (int x = kSide / 2; x < kSide / 2 + 32; ++x) {
+      const uint8_t* p = px + (size_t(y) * kSide + x) * 4;
+      differing += p[0] != p[4];
+    }
+  EXPECT_GT(differing, 32 * 32 / 4);
+}
+
+// A render the engine refuses (a colour bleed reaching millions of pixels sideways needs tiles
+// past the limit) gives no picture instead of taking the memory, and the editor renders again
+// once the edit is one it can draw.
+TEST(RefusedRender, GivesNoPictureAndTheEditorRendersAgain) {
+  const auto photo = solidImage(ui::Color(0.4, 0.5, 0.6, 1), {64, 48}, 1.0);
+  ASSERT_TRUE(photo);
+  auto editor = KivEditor::make(photo, photo->size());
+  editor->adjustments->chromaticID = 2;
+  editor->adjustments->cromatic = 1e8f;
+  ci::resetLargestRenderBuffer();
+  EXPECT_FALSE(editor->renderPreviewImage(true));
+  EXPECT_FALSE(editor->renderFullResolutionImage(true));
+  EXPECT_LE(ci::largestRenderBufferPixels(), ci::maxTilePixels());
+  editor->adjustments->cromatic = 20;
+  const auto preview = editor->renderPreviewImage(true);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->pixelWidth(), 64);
+}
 
 }  // namespace
 }  // namespace mirvok

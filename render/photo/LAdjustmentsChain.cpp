@@ -365,16 +365,31 @@ ci::Image LAdjustments::apply(const ci::Image& image) const {
   }
 
   // Grain: hexagonal noise sized from the original's width, the same for every picture of an
-  // extent, so it is kept between renders.
+  // extent, so it is kept between renders. The width is the original's, or what the picture
+  // drawn is at full size when that is more (a copy made small for a thumbnail, drawn at the
+  // thumbnail's scale of the original), so a thumbnail's grain is the preview's made small.
   if (grainAmount > 0) {
-    const double w = inputImageSize.width > 0 ? inputImageSize.width
-                                              : (inputImage ? inputImage->size().width : 0);
+    // A picture drawn larger than this many times its size keeps grain of this many: a tiny
+    // picture on a large preview gets cells a few pixels wide, not a few hundred.
+    constexpr double kMostGrainMagnification = 4;
+    // Noise made smaller than this is made this small and its contrast lowered for the rest: a
+    // mean of n noise pixels varies by 1/sqrt(n) of one, as the resampling's would, while the
+    // resampling would read 1/scale² noise pixels for each one drawn.
+    constexpr double kSmallestNoiseScale = 0.25;
+    const double drawnScale = scale > 0 && std::isfinite(scale) ? double(scale) : 1.0;
+    const double original = inputImageSize.width > 0
+                                ? inputImageSize.width
+                                : (inputImage ? inputImage->size().width : 0);
+    const double w = std::max(original, image.extent().width() / drawnScale);
     const double f = w > 1000 ? w / 800 : 1;
     const double k = grainSize == 0 ? 0.3 : grainSize == 2 ? 0.8 : 0.5;
+    const double grainScale = std::min(drawnScale, kMostGrainMagnification);
     // One resampling by the product of the two factors: the same grain as scaling by f × k
     // and then by the render scale, at the cost of one pass over the output size.
-    const double noiseScale = f * k * scale;
-    const float cell = float(f * scale * k) * 1.5f;
+    const double noiseScale = f * k * grainScale;
+    const double resampling = std::max(noiseScale, kSmallestNoiseScale);
+    const double noiseContrast = noiseScale / resampling;
+    const float cell = float(f * grainScale * k) * 1.5f;
     const int64_t colour = grainColor;
     const float rotation = grainRotation;
     auto make = [&]() -> std::optional<ci::Image> {
@@ -383,8 +398,18 @@ ci::Image LAdjustments::apply(const ci::Image& image) const {
       if (!grey || !noise) return std::nullopt;
       if (rotation != 0) noise = noise->transformed(cg::AffineTransform::rotation(rotation));
       if (auto scaled =
-              run("CILanczosScaleTransform", {{"inputImage", *noise}, {"inputScale", noiseScale}}))
+              run("CILanczosScaleTransform", {{"inputImage", *noise}, {"inputScale", resampling}}))
         noise = scaled;
+      if (noiseContrast < 1) {
+        const double c = noiseContrast, bias = (1 - c) * 0.5;
+        noise = run("CIColorMatrix", {{"inputImage", *noise},
+                                      {"inputRVector", ci::Vector(c, 0, 0, 0)},
+                                      {"inputGVector", ci::Vector(0, c, 0, 0)},
+                                      {"inputBVector", ci::Vector(0, 0, c, 0)},
+                                      {"inputAVector", ci::Vector(0, 0, 0, 1)},
+                                      {"inputBiasVector", ci::Vector(bias, bias, bias, 0)}})
+                    .value_or(*noise);
+      }
       auto hex = run("CIHexagonalPixellate", {{"inputImage", *noise}, {"inputScale", cell}});
       auto mono =
           hex ? run("CIColorControls",
