@@ -10,6 +10,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/MemoryPressureMonitor.h"
 #include "platform/uikit/StopSignals.h"
 
 // Entry: lays out the app container, launches the application with its delegates, then runs the
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,
                                    mirvok::sceneOptionsFromArguments(argc, argv));
+  // The machine's memory running short reaches the app as the memory warning.
+  const auto memoryPressure = ui::MemoryPressureMonitor::make();
+  memoryPressure->start();
 
   const int status = stopSignals.run(window, hostOptions);
+  memoryPressure->stop();
   mirvok::finishAppWork();
   // The stores close with their last users: the screens, the delegate's container and the
   // shared environment.

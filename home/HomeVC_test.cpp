@@ -32,6 +32,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/MemoryPressureMonitor.h"
 #include "ui/KitCells.h"
 #include "ui/MigrationVC.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -193,6 +194,23 @@ TEST_F(HomeVCTest, EachApplicationNoticeEmptiesTheCacheItIsFor) {
     EXPECT_EQ(!home_->gridThumbCache.object("thumb"), n.thumbnailsGo);
     EXPECT_EQ(home_->quickEditsCache == nullptr, n.quickEditsGo);
   }
+}
+
+// The machine's memory running short reaches the gallery as the memory warning.
+TEST_F(HomeVCTest, ShortMemoryOnTheMachineEmptiesTheGallerysCaches) {
+  show();
+  home_->quickEditsCache = std::make_shared<KeptQuickEditsHost>();
+  home_->gridThumbCache.setObject(ui::Image::make(1, 1, {0, 0, 0, 255}), "thumb");
+  ui::MemoryReading reading{1.0};
+  const auto monitor = ui::MemoryPressureMonitor::make([&] { return reading; });
+  monitor->start();
+  driver_->advance(ui::MemoryPressureMonitor::kPollInterval);
+  EXPECT_TRUE(home_->gridThumbCache.object("thumb"));
+  EXPECT_TRUE(home_->quickEditsCache);
+  reading.stalledPercent = 60;
+  driver_->advance(ui::MemoryPressureMonitor::kPollInterval);
+  EXPECT_FALSE(home_->gridThumbCache.object("thumb"));
+  EXPECT_FALSE(home_->quickEditsCache);
 }
 
 TEST_F(HomeVCTest, BecomingActiveShowsTheLimitedAccessMarkOnlyWhileAccessIsLimited) {

@@ -5,6 +5,7 @@
 //   mirvok-bake icon RECIPES NAME OUT.png
 //   mirvok-bake picture RECIPES NAME OUT.png PHOTOS BUNDLE
 //   mirvok-bake colors CATALOGUE OUT.json
+//   mirvok-bake templates OUT.txt KEY RECIPES [KEY RECIPES]...
 //   mirvok-bake font-config FONTS.json NODE_MODULES OUT.conf
 //   mirvok-bake noise-frames WIDTH HEIGHT FRAMES SEED   (raw RGB24 on standard output)
 //   mirvok-bake contact-sheet RECIPES BUNDLE OUT.png FAMILY|all PHOTO...
@@ -93,6 +94,21 @@ void bakeColors(const Args& a) {
   fnd::writeAtomically(a.at(1), j.dump(2) + "\n");
 }
 
+// The names of the pictures marked "template" in the arrays `key` of the recipe files, one a
+// line: the pictures drawn in one colour, which the app tints at draw time.
+void bakeTemplates(const Args& a) {
+  if (a.size() % 2 == 0) throw fnd::Error("templates: expected KEY RECIPES pairs");
+  std::string names;
+  for (size_t i = 1; i + 1 < a.size(); i += 2) {
+    std::ifstream in(a.at(i + 1));
+    if (!in) throw fnd::Error("cannot open " + a.at(i + 1));
+    const nlohmann::json j = nlohmann::json::parse(in);
+    for (const auto& e : j.at(a.at(i)))
+      if (e.value("template", false)) names += e.at("name").get<std::string>() + "\n";
+  }
+  fnd::writeAtomically(a.at(0), names);
+}
+
 void bakeFontConfig(const Args& a) {
   fnd::writeAtomically(a.at(2), tools::fontConfig(tools::loadFontList(a.at(0), a.at(1))));
 }
@@ -128,6 +144,7 @@ const std::map<std::string, Command>& commands() {
       {"icon", {3, bakeIcon}},
       {"picture", {5, bakePicture}},
       {"colors", {2, bakeColors}},
+      {"templates", {3, bakeTemplates, true}},
       {"font-config", {3, bakeFontConfig}},
       {"noise-frames", {4, noiseFrames}},
       {"contact-sheet", {5, contactSheet, true}},

@@ -255,6 +255,31 @@ TEST_F(EditVCTest, MenuRowsShowTheirPanelAndTellTheToolStripInOrder) {
   test::expectAsset(looks->menuButton.lock()->backgroundColor(), "ColorBackground");
 }
 
+// In dark appearance the icons of the tool strips and of the edit stack's pill stand out from
+// what is drawn behind them, as the texts do.
+TEST_F(EditVCTest, TheStripsIconsReadInTheDarkAppearance) {
+  auto photo = storePhoto();
+  photo->setFilter(std::string("BW01"));
+  context()->save();
+  auto editor = open(photo);
+  driver().window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
+  const struct {
+    const char* name;
+    int64_t menu;
+    std::weak_ptr<ui::View> view;
+    size_t atLeast;  // images drawn
+  } strips[] = {{"tools", EditVC::tools, editor->toolsView, 4},
+                {"effects", EditVC::effects, editor->toolsView, 4},
+                {"stack pill", EditVC::filtersMenu, editor->stackButton, 1}};
+  for (const auto& s : strips) {
+    SCOPED_TRACE(s.name);
+    tapMenu(s.menu);
+    size_t checked = 0;
+    EXPECT_EQ(driver().lowContrastImages(*s.view.lock(), 3, &checked), std::vector<std::string>{});
+    EXPECT_GE(checked, s.atLeast);
+  }
+}
+
 TEST_F(EditVCTest, RetappingFiltersScrollsTheStripAndTheBarBackToTheirStart) {
   auto editor = open(storePhoto());
   tapMenu(EditVC::filtersMenu);

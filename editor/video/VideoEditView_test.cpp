@@ -10,6 +10,7 @@
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
+#include "ui/testdata/KitEnvironment.h"
 #include "video/VideoFilterThumbnailCache.h"
 
 namespace mirvok {
@@ -278,6 +279,32 @@ TEST_F(VideoEditLooksTest, ScrollingSetsTheSectionInTheMiddle) {
   strip().setContentOffset(cg::Point{0, 0});
   driver->runUntilIdle();
   EXPECT_EQ(state->activeSectionIndex(), 1);
+}
+
+// In dark appearance the icons of the tool strips, the edit stack's pill and the title picture
+// stand out from what is drawn behind them.
+TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
+  test::loadBundleOnce();
+  screen->player = av::Player::make();
+  state->brightness = 0.4f;
+  driver->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
+  const struct {
+    const char* tab;
+    const char* view;
+    size_t atLeast;  // images drawn
+  } strips[] = {{"TOOLS", "videoEdit.page.tools", 4},
+                {"EFFECTS", "videoEdit.page.tools", 4},
+                {"TOOLS", "videoEdit.pill", 1},
+                {"TOOLS", "videoEdit.header", 1}};
+  for (const auto& s : strips) {
+    SCOPED_TRACE(std::string(s.tab) + " " + s.view);
+    tap(std::string("videoEdit.tab.") + s.tab);
+    driver->advance(1);
+    size_t checked = 0;
+    EXPECT_EQ(driver->lowContrastImages(*driver->require(s.view), 3, &checked),
+              std::vector<std::string>{});
+    EXPECT_GE(checked, s.atLeast);
+  }
 }
 
 TEST_F(VideoEditViewTest, ThePillCountsTheEditsAndHidesWhileAPanelIsOpen) {

@@ -229,6 +229,65 @@ TEST(Asset, AMovieWhoseHeaderLiesKeepsItsStreamsDuration) {
   }
 }
 
+// A silent movie whose timescales are lost has no sound to take its time from: it lasts as
+// many frames as it holds at the rate its bitstream states, or, stating none, is refused.
+// testdata/silent-lost-timescales.mp4 is 2 s of 25 fps H.264 with no sound, made by
+//   ffmpeg -f lavfi -i testsrc2=size=64x48:rate=25:duration=2 -c:v libx264 -preset veryfast \
+//     -crf 40 -pix_fmt yuv420p -an -movflags +faststart silent.mp4
+// with the timescale of its mvhd and of its mdhd then overwritten with 0.
+TEST(Asset, ASilentMovieWhoseTimescalesAreLostLastsAsItsFrames) {
+  test::TempDir dir;
+  const std::string mjpeg = dir.file("mjpeg.mov");
+  ASSERT_TRUE(test::ffmpeg("-f lavfi -i testsrc2=size=32x24:rate=10:duration=1 -c:v mjpeg \"" +
+                           mjpeg + "\""));
+  // Our writer's H.264 states the ticks a second of its time base, not of the movie's.
+  const std::string written = dir.file("written.mov");
+  ASSERT_EQ(test::writeClip(written), AssetWriter::Status::completed);
+  for (const auto& path : {mjpeg, written})
+    for (const char* box : {"mvhd", "mdhd"}) ASSERT_TRUE(test::patchHeader(path, box, 16, 0));
+  const struct {
+    const char* name;
+    std::string path;
+    int frames;  // 0: refused
+    double seconds;
+  } cases[] = {
+      {"H.264 stating 25 fps", std::string(MIRVOK_TESTDATA) + "/silent-lost-timescales.mp4", 50, 2},
+      {"Motion JPEG, no rate stated", mjpeg, 0, 0},
+      {"H.264 stating another time base", written, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto asset = open(c.path);
+    if (c.frames == 0) {
+      ASSERT_NE(asset->loadError(), nullptr);
+      EXPECT_NE(asset->loadError()->localizedDescription().find("timescales are lost"),
+                std::string::npos)
+          << asset->loadError()->localizedDescription();
+      EXPECT_FALSE(asset->duration().isValid());
+      continue;
+    }
+    ASSERT_EQ(asset->loadError(), nullptr);
+    // Read without its edit list, the movie shows the two frames that reordering delays.
+    const double within = 2 / 25.0 + 1e-6;
+    EXPECT_NEAR(asset->duration().seconds(), c.seconds, within);
+    const auto video = asset->tracksWithMediaType(MediaType::video);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_NEAR(video[0]->nominalFrameRate(), c.frames / c.seconds, 1e-3);
+    auto reader = AssetReader::make(asset);
+    auto output = AssetReaderTrackOutput::make(video[0]);
+    reader->addOutput(output);
+    ASSERT_TRUE(reader->startReading());
+    int frames = 0;
+    Time last = Time::invalid();
+    while (const auto sample = output->copyNextSampleBuffer()) {
+      ++frames;
+      last = sample->presentationTimeStamp();
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_NEAR(last.seconds(), c.seconds * (c.frames - 1) / c.frames, within);
+  }
+}
+
 TEST(MetadataItem, TypedValuesAndTheSharingFilter) {
   MetadataItem n{kMetadataKeySpaceQuickTimeMetadata, "k", "12"};
   EXPECT_EQ(n.numberValue(), 12.0);

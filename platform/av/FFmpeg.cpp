@@ -142,10 +142,56 @@ bool hasLostTimescale(const AVFormatContext* in) {
   return false;
 }
 
+// The frame rates a movie may have; a stated rate outside them is not one of frames.
+constexpr double kLeastFrameRate = 1, kMostFrameRate = 240;
+
+// The frame rate a video stream's own bitstream states (H.264's and HEVC's timing information,
+// MPEG-4's time increments), read by the codec's parser from the first sample; none when the
+// codec has no parser or the bitstream states none.
+std::optional<AVRational> statedFrameRate(AVFormatContext* in, AVStream* st) {
+  if (avformat_index_get_entries_count(st) < 1) return std::nullopt;
+  const AVIndexEntry* first = avformat_index_get_entry(st, 0);
+  constexpr int kMaxSampleBytes = 8 << 20;
+  if (!in->pb || first->size <= 0 || first->size > kMaxSampleBytes) return std::nullopt;
+  std::unique_ptr<AVCodecParserContext, decltype(&av_parser_close)> parser(
+      av_parser_init(st->codecpar->codec_id), &av_parser_close);
+  // An opened decoder's context: the parser reckons the rate in its ticks per frame.
+  const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
+      avcodec_alloc_context3(decoder), [](AVCodecContext* c) { avcodec_free_context(&c); });
+  if (!parser || !decoder || !codec ||
+      avcodec_parameters_to_context(codec.get(), st->codecpar) < 0 ||
+      avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    return std::nullopt;
+  parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+  std::vector<uint8_t> sample(size_t(first->size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  // The demuxer seeks to each sample it reads, but the reading position is put back anyway.
+  const int64_t was = avio_tell(in->pb);
+  const bool read = avio_seek(in->pb, first->pos, SEEK_SET) >= 0 &&
+                    avio_read(in->pb, sample.data(), first->size) == first->size;
+  avio_seek(in->pb, was, SEEK_SET);
+  if (!read) return std::nullopt;
+  const uint8_t* data = sample.data();
+  int left = first->size;
+  while (left > 0) {
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    const int used = av_parser_parse2(parser.get(), codec.get(), &out, &outSize, data, left,
+                                      AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    if (used <= 0) break;
+    data += used, left -= used;
+  }
+  const AVRational rate = codec->framerate;
+  if (rate.num <= 0 || rate.den <= 0) return std::nullopt;
+  return rate;
+}
+
 // The streams of such a file still know their time: audio counts its samples at its sample
 // rate, so it is given that time base, and video the one that makes it last as long as the
-// audio beside it (video alone keeps what the header says). The movie lasts as its streams.
-void repairLostTimescales(AVFormatContext* in) {
+// audio beside it. Video with no sound beside it takes its time from the rate its bitstream
+// states; a silent movie whose bitstream states none that fits is refused, as nothing bears out
+// how long its frames last. The movie lasts as its streams.
+void repairLostTimescales(AVFormatContext* in, const std::string& path) {
   // The first sample's ticks and the ticks the samples span, the last one's included; none
   // for fewer than two samples or timestamps out of order or range.
   const auto span = [](AVStream* st) -> std::optional<std::pair<int64_t, int64_t>> {
@@ -176,15 +222,34 @@ void repairLostTimescales(AVFormatContext* in) {
     retime(st, rate);
     audioSeconds = std::max(audioSeconds, double(st->duration) / rate);
   }
-  if (audioSeconds <= 0) return;
   for (unsigned i = 0; i < in->nb_streams; ++i) {
     AVStream* st = in->streams[i];
     if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || !lost(st)) continue;
-    const double timescale = std::round(double(span(st)->second) / audioSeconds);
-    if (!(timescale > 1 && timescale <= INT32_MAX)) continue;
-    retime(st, int64_t(timescale));
     const double frames = avformat_index_get_entries_count(st);
-    st->avg_frame_rate = st->r_frame_rate = av_d2q(frames / audioSeconds, 1 << 16);
+    const double ticks = double(span(st)->second);
+    if (audioSeconds > 0) {
+      const double timescale = std::round(ticks / audioSeconds);
+      if (!(timescale > 1 && timescale <= INT32_MAX)) continue;
+      retime(st, int64_t(timescale));
+      st->avg_frame_rate = st->r_frame_rate = av_d2q(frames / audioSeconds, 1 << 16);
+      continue;
+    }
+    // Encoders state either the frames a second or, given no frame rate, the ticks a second
+    // of their time base: the first when it is a frame rate at all, else the second when that
+    // makes one.
+    const auto stated = statedFrameRate(in, st);
+    const double rate = stated ? av_q2d(*stated) : 0, frameTicks = ticks / frames;
+    const auto plausible = [](double fps) { return fps >= kLeastFrameRate && fps <= kMostFrameRate; };
+    const double timescale = plausible(rate)              ? std::round(frameTicks * rate)
+                             : plausible(rate / frameTicks) ? std::round(rate)
+                                                            : 0;
+    if (!(timescale > 1 && timescale <= INT32_MAX))
+      throw AVError(AVErrorCode::fileFailedToParse,
+                    "read \"" + path +
+                        "\": the movie's timescales are lost and it has neither sound nor a "
+                        "stated frame rate to tell how long its frames last");
+    retime(st, int64_t(timescale));
+    st->avg_frame_rate = st->r_frame_rate = av_d2q(frames * timescale / ticks, 1 << 16);
   }
   int64_t longest = 0;
   for (unsigned i = 0; i < in->nb_streams; ++i) {
@@ -270,12 +335,12 @@ Input openInput(const std::string& path, const char* format) {
   }
   if (file)
     if (const auto kept = probed(path, *file); kept && restoreProbed(in.get(), *kept)) {
-      if (lostTimescale) repairLostTimescales(in.get());
+      if (lostTimescale) repairLostTimescales(in.get(), path);
       return in;
     }
   const int r = avformat_find_stream_info(in.get(), nullptr);
   if (r < 0) throw error(r, AVErrorCode::fileFailedToParse, "read \"" + path + "\"");
-  if (lostTimescale) repairLostTimescales(in.get());
+  if (lostTimescale) repairLostTimescales(in.get(), path);
   if (file) keepProbed(path, in.get(), *file);
   return in;
 }

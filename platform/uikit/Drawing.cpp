@@ -203,9 +203,10 @@ cg::AttributedString withDefaults(const cg::AttributedString& text, const cg::Fo
 }
 
 void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
-               const std::optional<cg::Color>& tint) {
+               const std::optional<cg::Color>& tint, bool forceTemplate) {
   if (rect.isEmpty()) return;
-  const bool asTemplate = image.renderingMode() == Image::RenderingMode::alwaysTemplate && tint;
+  const bool asTemplate =
+      (forceTemplate || image.renderingMode() == Image::RenderingMode::alwaysTemplate) && tint;
   const cg::ImageRef bitmap = image.drawingBitmap();
   if (!bitmap) {
     drawSymbol(ctx, image.symbolName(), rect, tint.value_or(cg::Color{0, 0, 0, 1, nullptr}));

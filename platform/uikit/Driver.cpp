@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ColorSpace.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextCut.h"
@@ -139,14 +140,27 @@ void collectTexts(const View& v, const cg::Rect& window, std::vector<const View*
   for (const auto& sub : v.subviews()) collectTexts(*sub, window, out);
 }
 
+void collectImages(const View& v, const cg::Rect& window, std::vector<const View*>& out) {
+  if (v.isHidden() || v.alpha() < 0.01) return;
+  // Only pictures wholly in the window: a cut one may show nothing but its ground.
+  if (const auto* image = dynamic_cast<const ImageView*>(&v))
+    if (image->image() && window.contains(v.convert(v.bounds(), nullptr))) out.push_back(&v);
+  for (const auto& sub : v.subviews()) collectImages(*sub, window, out);
+}
+
+std::string nearestIdentifier(const View* v) {
+  for (; v; v = v->superview().get())
+    if (!v->accessibilityIdentifier().empty()) return v->accessibilityIdentifier();
+  return "an image";
+}
+
 }  // namespace
 
-std::vector<std::string> Driver::lowContrastTexts(const View& root, double minimumRatio) {
-  runUntilIdle();
-  std::vector<const View*> texts;
-  collectTexts(root, window_->bounds(), texts);
+std::vector<std::string> Driver::lowContrastViews(
+    const std::vector<const View*>& views, double minimumRatio,
+    const std::function<std::string(const View&)>& name) {
   std::vector<std::string> out;
-  if (texts.empty()) return out;
+  if (views.empty()) return out;
   constexpr double kScale = 3;  // glyph strokes wide enough for fully covered pixels
   const auto rendered = Renderer::render(*window_, kScale);
   const auto picture =
@@ -154,7 +168,7 @@ std::vector<std::string> Driver::lowContrastTexts(const View& root, double minim
                                      cg::ColorSpace::sRGB())
                : nullptr;
   if (!picture) return {"the window could not be rendered"};
-  for (const View* v : texts) {
+  for (const View* v : views) {
     const cg::Rect frame = v->convert(v->bounds(), nullptr).intersection(window_->bounds());
     const cg::Rect pixels(frame.minX() * kScale, frame.minY() * kScale, frame.width() * kScale,
                           frame.height() * kScale);
@@ -162,10 +176,29 @@ std::vector<std::string> Driver::lowContrastTexts(const View& root, double minim
     if (ratio < minimumRatio) {
       char shown[16];
       std::snprintf(shown, sizeof shown, "%.2f", ratio);
-      out.push_back("\"" + dynamic_cast<const TextShowing*>(v)->shownString() + "\": " + shown);
+      out.push_back(name(*v) + ": " + shown);
     }
   }
   return out;
+}
+
+std::vector<std::string> Driver::lowContrastTexts(const View& root, double minimumRatio) {
+  runUntilIdle();
+  std::vector<const View*> texts;
+  collectTexts(root, window_->bounds(), texts);
+  return lowContrastViews(texts, minimumRatio, [](const View& v) {
+    return "\"" + dynamic_cast<const TextShowing*>(&v)->shownString() + "\"";
+  });
+}
+
+std::vector<std::string> Driver::lowContrastImages(const View& root, double minimumRatio,
+                                                   size_t* checked) {
+  runUntilIdle();
+  std::vector<const View*> images;
+  collectImages(root, window_->bounds(), images);
+  if (checked) *checked = images.size();
+  return lowContrastViews(images, minimumRatio,
+                          [](const View& v) { return nearestIdentifier(&v); });
 }
 
 std::vector<std::string> Driver::clippedTexts() {

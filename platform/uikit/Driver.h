@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ class Driver {
   // less than `minimumRatio` (WCAG contrast; 4.5 is the bar for normal text), each named with
   // its ratio. Empty when every one reads.
   std::vector<std::string> lowContrastTexts(const View& root, double minimumRatio = 4.5);
+  // The same for the shown image views under `root` with a picture wholly in the window (3 is
+  // the bar for icons), each named by its nearest accessibility identifier; `checked`, when
+  // given, counts them.
+  std::vector<std::string> lowContrastImages(const View& root, double minimumRatio = 3,
+                                             size_t* checked = nullptr);
   // The centre of the view, in window coordinates.
   cg::Point centerOf(const View& v);
 
@@ -84,6 +90,10 @@ class Driver {
 
  private:
   void touch(int64_t finger, Touch::Phase phase, cg::Point p);
+  // The named views of `views` that stand out from their ground by less than `minimumRatio`.
+  std::vector<std::string> lowContrastViews(const std::vector<const View*>& views,
+                                            double minimumRatio,
+                                            const std::function<std::string(const View&)>& name);
   cg::Point reachableCenterOf(const std::string& id);
   std::shared_ptr<fnd::ManualClock> clock_;
   fnd::ScopedClock scoped_;

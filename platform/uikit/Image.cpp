@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/ImageSource.h"
@@ -18,6 +20,15 @@ std::string bundleDir() {
 #else
   return "bundle";
 #endif
+}
+
+// The names of the bundle's single-colour pictures: "templates.txt", one a line.
+std::unordered_set<std::string> readTemplateNames(const std::string& bundle) {
+  std::unordered_set<std::string> names;
+  std::ifstream in(bundle + "/templates.txt");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.insert(line);
+  return names;
 }
 
 // The symbols the screens use; the renderer draws each from its name.
@@ -151,20 +162,27 @@ cg::ImageRef Image::cgImage() const {
 std::shared_ptr<const Image> Image::named(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
     return nullptr;
-  const std::string base = bundleDir() + "/" + std::string(name);
+  const std::string bundle = bundleDir();
+  const std::string base = bundle + "/" + std::string(name);
   // Named pictures are kept once read, as screens ask for their icons every time they are
   // built; large ones are read anew each time.
   constexpr size_t kKeptBytes = 1 << 20, kKeptPictures = 256;
   static std::mutex mutex;
   static std::unordered_map<std::string, std::shared_ptr<const Image>> kept;
+  static std::unordered_map<std::string, std::unordered_set<std::string>> templates;
+  bool isTemplate = false;
   {
     std::lock_guard lock(mutex);
     if (auto it = kept.find(base); it != kept.end()) return it->second;
+    auto listed = templates.find(bundle);
+    if (listed == templates.end()) listed = templates.emplace(bundle, readTemplateNames(bundle)).first;
+    isTemplate = listed->second.count(std::string(name)) > 0;
   }
   const std::pair<const char*, double> forms[] = {
       {"@3x.png", 3}, {"@2x.png", 2}, {".png", 1}, {".jpg", 1}, {"", 1}};
   for (const auto& [suffix, scale] : forms)
-    if (auto img = fromFile(base + suffix, scale)) {
+    if (auto read = fromFile(base + suffix, scale)) {
+      const auto img = isTemplate ? read->withTintColor(*Color::named("label")) : read;
       std::lock_guard lock(mutex);
       if (size_t(img->width_ * img->height_ * 4) <= kKeptBytes) {
         if (kept.size() >= kKeptPictures) kept.clear();
@@ -203,6 +221,12 @@ cg::Size Image::size() const {
 std::shared_ptr<const Image> Image::withRenderingMode(RenderingMode m) const {
   auto img = std::shared_ptr<Image>(new Image(*this));
   img->renderingMode_ = m;
+  return img;
+}
+
+std::shared_ptr<const Image> Image::withTintColor(std::optional<Color> color) const {
+  auto img = std::shared_ptr<Image>(new Image(*this));
+  img->tint_ = color;
   return img;
 }
 

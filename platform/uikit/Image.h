@@ -9,6 +9,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/EdgeInsets.h"
 
 namespace cg {
@@ -48,7 +49,8 @@ class Image {
   // A decodable picture file (PNG, JPEG, HEIC …); null when it cannot be read.
   static std::shared_ptr<const Image> fromFile(const std::string& path, double scale = 1);
   // "<bundle>/<name>.png" (also "@3x"/"@2x" forms, and ".jpg"); null when absent or when the
-  // name is not a plain file name.
+  // name is not a plain file name. A picture the bundle lists as drawn in one colour (its
+  // "templates.txt") is a template in the label colour (see tintColor).
   static std::shared_ptr<const Image> named(std::string_view name);
   // A symbol glyph drawn by the renderer as a template image; null for a name it does not draw.
   static std::shared_ptr<const Image> systemNamed(std::string_view name);
@@ -58,6 +60,11 @@ class Image {
   Orientation orientation() const { return orientation_; }
   RenderingMode renderingMode() const { return renderingMode_; }
   std::shared_ptr<const Image> withRenderingMode(RenderingMode m) const;
+  // A single-colour picture's own colour (dynamic colours follow the appearance): an image view
+  // fills its shape with the tint set on the view or an ancestor, else with this colour, unless
+  // the picture is marked alwaysOriginal. None for other pictures.
+  const std::optional<Color>& tintColor() const { return tint_; }
+  std::shared_ptr<const Image> withTintColor(std::optional<Color> color) const;
   // A copy marked resizable with its cap insets. Drawing stretches the whole picture, which is
   // what zero insets (the only ones the app uses) ask for.
   std::shared_ptr<const Image> resizableImage(const EdgeInsets& capInsets) const;
@@ -100,6 +107,7 @@ class Image {
   double scale_ = 1;
   Orientation orientation_ = Orientation::up;
   RenderingMode renderingMode_ = RenderingMode::automatic;
+  std::optional<Color> tint_;
   std::string symbol_;
   bool resizable_ = false;
   EdgeInsets capInsets_;

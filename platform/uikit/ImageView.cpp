@@ -101,7 +101,13 @@ void ImageView::draw(cg::Context& ctx, const cg::Rect&) {
   if (r.isNull()) return;
   ctx.saveGState();
   if (clipsToBounds()) ctx.clip(bounds());
-  detail::drawImage(ctx, *img, r, detail::toCG(tintColor(), traitCollection()));
+  if (img->renderingMode() != Image::RenderingMode::alwaysOriginal && img->tintColor()) {
+    // A single-colour picture: in the tint set on the view, else in its own colour.
+    const Color tint = inheritedTintColor().value_or(*img->tintColor());
+    detail::drawImage(ctx, *img, r, detail::toCG(tint, traitCollection()), true);
+  } else {
+    detail::drawImage(ctx, *img, r, detail::toCG(tintColor(), traitCollection()));
+  }
   ctx.restoreGState();
 }
 

@@ -21,6 +21,42 @@ int redAtCentre(Window& window) {
   return rgba->row(y)[x * 4];
 }
 
+// A single-colour picture with a colour of its own is drawn through its shape: in that colour
+// for the window's appearance, in the tint set on its view or an ancestor, or as it is when
+// marked original; a plain picture is drawn as it is whatever the tint.
+TEST(RendererTest, ASingleColourPictureFollowsTheAppearanceAndTheSetTint) {
+  const auto grey = Image::make(1, 1, {26, 26, 26, 255});
+  const auto own = grey->withTintColor(Color({0, 0, 0, 1}, {1, 1, 1, 1}));
+  const struct {
+    const char* name;
+    std::shared_ptr<const Image> image;
+    UserInterfaceStyle style;
+    std::optional<Color> ancestorTint;
+    int red;
+  } cases[] = {
+      {"own colour, light", own, UserInterfaceStyle::light, std::nullopt, 0},
+      {"own colour, dark", own, UserInterfaceStyle::dark, std::nullopt, 255},
+      {"a set tint", own, UserInterfaceStyle::dark, Color(1, 0, 0), 255},
+      {"a set tint, light", own, UserInterfaceStyle::light, Color(1, 0, 0), 255},
+      {"marked original", own->withRenderingMode(Image::RenderingMode::alwaysOriginal),
+       UserInterfaceStyle::dark, std::nullopt, 26},
+      {"a plain picture", grey, UserInterfaceStyle::dark, Color(1, 0, 0), 26},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = Window::make(cg::Rect(0, 0, 20, 20));
+    window->setOverrideUserInterfaceStyle(c.style);
+    auto holder = View::make(cg::Rect(0, 0, 20, 20));
+    holder->setTintColor(c.ancestorTint);
+    auto view = ImageView::make(c.image);
+    view->setFrame(cg::Rect(0, 0, 20, 20));
+    view->setContentMode(ContentMode::scaleToFill);
+    holder->addSubview(view);
+    window->addSubview(holder);
+    EXPECT_EQ(redAtCentre(*window), c.red);
+  }
+}
+
 TEST(RendererTest, ATranslucentViewFadesAsOnePicture) {
   auto window = Window::make(cg::Rect(0, 0, 20, 20));
   auto parent = View::make(cg::Rect(0, 0, 20, 20));

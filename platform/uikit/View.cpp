@@ -28,9 +28,14 @@ View::~View() {
 }
 
 Color View::tintColor() const {
+  if (auto set = inheritedTintColor()) return *set;
+  return *Color::named("systemBlue");
+}
+
+std::optional<Color> View::inheritedTintColor() const {
   for (const View* v = this; v; v = v->superview_.lock().get())
     if (v->tintColor_) return *v->tintColor_;
-  return *Color::named("systemBlue");
+  return std::nullopt;
 }
 
 void View::setTintColor(std::optional<Color> c) {

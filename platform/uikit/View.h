@@ -94,6 +94,8 @@ class View : public std::enable_shared_from_this<View> {
   void setBackgroundColor(std::optional<Color> c) { layer_->setBackgroundColor(c); }
   // The nearest tint colour set on this view or an ancestor; system blue at the top.
   Color tintColor() const;
+  // The same, but none when no view up to the top has one set.
+  std::optional<Color> inheritedTintColor() const;
   void setTintColor(std::optional<Color> c);
   ContentMode contentMode() const { return contentMode_; }
   void setContentMode(ContentMode m);

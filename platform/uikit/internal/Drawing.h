@@ -31,8 +31,9 @@ void drawText(cg::Context& ctx, const std::string& text, const Font& font, const
               const cg::Rect& rect, TextAlignment alignment, int64_t lines,
               LineBreakMode lineBreak = LineBreakMode::byTruncatingTail, double kerning = 0,
               double lineHeightMultiple = 0);
-// An image upright in `rect` (UIKit's y-down space); template images are filled with `tint`.
+// An image upright in `rect` (UIKit's y-down space); template images (and any image when
+// `asTemplate`) are filled with `tint`.
 void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
-               const std::optional<cg::Color>& tint);
+               const std::optional<cg::Color>& tint, bool asTemplate = false);
 
 }  // namespace ui::detail

@@ -1,0 +1,132 @@
+#include "platform/uikit/MemoryPressureMonitor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
+#include "platform/uikit/ApplicationNotifications.h"
+
+namespace ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(MemoryPressureMonitor, ReadsTheFiguresAsTheKernelWritesThem) {
+  const fs::path root = fs::temp_directory_path() / ("memory-" + std::to_string(::getpid()));
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    MemoryReading expected;
+  } cases[] = {
+      {"nothing published", {}, {}},
+      {"every figure",
+       {{"proc/pressure/memory",
+         "some avg10=12.50 avg60=3.00 avg300=1.00 total=159352\n"
+         "full avg10=7.00 avg60=1.00 avg300=0.00 total=133475\n"},
+        {"proc/meminfo", "MemTotal:       24678064 kB\nMemFree:        11390856 kB\n"
+                         "MemAvailable:   22794992 kB\n"},
+        {"proc/self/cgroup", "0::/user.slice/app.scope\n"},
+        {"sys/fs/cgroup/user.slice/app.scope/memory.events",
+         "low 0\nhigh 4\nmax 3\noom 1\noom_kill 1\n"}},
+       {12.5, uint64_t(22794992) * 1024, uint64_t(24678064) * 1024, 7}},
+      {"a kernel without stall figures, in the root group",
+       {{"proc/pressure/memory", ""},
+        {"proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 40 kB\n"},
+        {"proc/self/cgroup", "0::/\n"},
+        {"sys/fs/cgroup/memory.events", "low 0\nhigh 0\nmax 0\n"}},
+       {std::nullopt, 40 * 1024, 1000 * 1024, 0}},
+      {"only the old control groups",
+       {{"proc/self/cgroup", "4:memory:/process\n1:cpu:/\n"}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    for (const auto& [path, text] : c.files) write(root / path, text);
+    const MemoryReading r = MemoryPressureMonitor::readSystem(root.string());
+    EXPECT_EQ(r.stalledPercent, c.expected.stalledPercent);
+    EXPECT_EQ(r.availableBytes, c.expected.availableBytes);
+    EXPECT_EQ(r.totalBytes, c.expected.totalBytes);
+    EXPECT_EQ(r.limitEvents, c.expected.limitEvents);
+  }
+  fs::remove_all(root);
+}
+
+TEST(MemoryPressureMonitor, MemoryIsShortWhenStalledOrNearlyAllTakenOrAtTheGroupsLimit) {
+  constexpr uint64_t kGiB = uint64_t(1) << 30;
+  const struct {
+    const char* name;
+    MemoryReading now;
+    std::optional<uint64_t> previousEvents;
+    bool isShort;
+  } cases[] = {
+      {"nothing known", {}, std::nullopt, false},
+      {"stalled a tenth of the time", {10.0}, std::nullopt, true},
+      {"stalled a little", {9.9}, std::nullopt, false},
+      // Stall figures, where kept, decide over the available share.
+      {"stalls say calm, little available", {0.5, kGiB / 100, kGiB}, std::nullopt, false},
+      {"no stall figures, 4% available", {std::nullopt, 4 * kGiB / 100, kGiB}, std::nullopt, true},
+      {"no stall figures, 6% available", {std::nullopt, 6 * kGiB / 100, kGiB}, std::nullopt, false},
+      {"the group hit its limit again", {0.0, kGiB, kGiB, 8}, 7, true},
+      {"the group's count unchanged", {0.0, kGiB, kGiB, 7}, 7, false},
+      {"the group's first look", {0.0, kGiB, kGiB, 7}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MemoryPressureMonitor::isShort(c.now, c.previousEvents), c.isShort);
+  }
+}
+
+// The warning reaches observers on the main thread, at most once per interval however long
+// memory stays short, and again when it runs short after a calm spell.
+TEST(MemoryPressureMonitor, WarnsOnTheMainThreadAtMostOncePerInterval) {
+  auto clock = fnd::ManualClock::make();
+  fnd::ScopedClock scoped(clock);
+  const double start = fnd::Clock::now();
+  MemoryReading reading{0.0};
+  auto monitor = MemoryPressureMonitor::make([&] { return reading; });
+  std::vector<double> warnings;
+  bool onMain = true;
+  auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+      kApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr,
+      [&](const fnd::Notification&) {
+        warnings.push_back(fnd::Clock::now() - start);
+        onMain = onMain && fnd::Thread::isMainThread();
+      });
+  monitor->start();
+  clock->advance(20);
+  EXPECT_TRUE(warnings.empty());
+
+  reading.stalledPercent = 40;  // short from 20 s to 85 s
+  clock->advance(65);
+  const double poll = MemoryPressureMonitor::kPollInterval;
+  const double every = MemoryPressureMonitor::kMinimumWarningInterval;
+  const std::vector<double> whileShort = {20 + poll, 20 + poll + every, 20 + poll + 2 * every};
+  EXPECT_EQ(warnings, whileShort);
+
+  reading.stalledPercent = 1;
+  clock->advance(60);
+  EXPECT_EQ(warnings.size(), 3u);
+  reading.stalledPercent = 40;
+  clock->advance(poll);
+  EXPECT_EQ(warnings.size(), 4u);
+  EXPECT_TRUE(onMain);
+
+  monitor->stop();
+  clock->advance(2 * every);
+  EXPECT_EQ(warnings.size(), 4u);
+}
+
+}  // namespace
+}  // namespace ui
