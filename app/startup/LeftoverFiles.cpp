@@ -67,8 +67,8 @@ std::optional<long> processNamed(std::string_view digits) {
   return pid;
 }
 
-// What becomes of an entry: kept, removed when last written before the launch (its writer was
-// an earlier run of the app), or removed when its writer's process is `owner`.
+// Whether an entry is a writer's leftover, and the process that wrote it when its name says so.
+// A leftover goes when last written before the launch and its writer, if named, no longer runs.
 struct Verdict {
   bool leftover = false;
   std::optional<long> owner;
