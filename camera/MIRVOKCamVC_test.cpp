@@ -115,7 +115,9 @@ class CameraTest : public test::StoreFixture {
         fnd::test::kUntilTestTimeout);
   }
   // The source's next frame: the clock moves one frame time, the test waits without moving it.
+  // The frame shown last has left the delegate's queue first, so the next is not dropped as late.
   bool nextFrame() {
+    camera_->videoDataOutput->sampleBufferCallbackQueue()->sync([] {});
     camera_->previewImageView->setImage(nullptr);
     driver_->advance(1);
     return fnd::RunLoop::main().runUntil(

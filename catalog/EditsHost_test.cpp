@@ -163,8 +163,9 @@ TEST_F(EditsHostTest, AResetDropsRunningRendersAndKeepsVisibleThumbnails) {
   cache.setOnScreen("builtin:seen", true);
   cache.requestUrgent(preset("seen"), host_);
   cache.requestUrgent(preset("hidden"), host_);
-  ASSERT_TRUE(
-      waitFor([&] { return cache.thumbnails().size() == 2 || cache.contains("builtin:hidden"); }));
+  ASSERT_TRUE(waitFor([&] {
+    return cache.isIdle() && cache.contains("builtin:seen") && cache.contains("builtin:hidden");
+  }));
   clock_->advance(0.2);
   host_->gate_->close();
   cache.queue({preset("slow")}, host_);
@@ -176,7 +177,9 @@ TEST_F(EditsHostTest, AResetDropsRunningRendersAndKeepsVisibleThumbnails) {
   EXPECT_TRUE(cache.contains("builtin:seen"));
   EXPECT_FALSE(cache.contains("builtin:hidden"));
   host_->gate_->open();
-  fnd::RunLoop::main().runFor(0.2);
+  EditsThumbnailCache::waitForRendersInFlight();
+  fnd::RunLoop::main().runUntilIdle();  // the stale result arrives
+  EXPECT_EQ(host_->renders->load(), 3);
   clock_->advance(0.2);
   EXPECT_FALSE(cache.contains("builtin:slow"));  // the stale render is not heard
 }

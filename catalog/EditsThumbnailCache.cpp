@@ -183,14 +183,13 @@ void EditsThumbnailCache::startRendering() {
     (urgent ? urgentQueue_ : backgroundQueue_)
         ->async([weak, renderer, preset, size, generation, urgent, k] {
           ImageRef image = renderer(preset, size);
-          {
-            InFlight& f = inFlight();
-            std::lock_guard lock(f.mutex);
-            if (--f.count == 0) f.ended.notify_all();
-          }
           fnd::DispatchQueue::main()->async([weak, k, urgent, generation, image] {
             if (auto self = weak.lock()) self->finished(k, urgent, generation, image);
           });
+          // Ends once its result is on the main queue, so a wait for renders covers the hand-off.
+          InFlight& f = inFlight();
+          std::lock_guard lock(f.mutex);
+          if (--f.count == 0) f.ended.notify_all();
         });
   }
 }

@@ -426,7 +426,7 @@ void HomeVC::refreshPhotosLimitedDot() {
   if (!dot) {
     dot = ui::View::make(cg::Rect(30, 6, 8, 8));
     dot->setTag(kLimitedDotTag);
-    dot->setBackgroundColor(namedColor("ColorNEON", ui::Color(0, 1, 0, 1)));
+    dot->setBackgroundColor(ui::Color::named("ColorWarning"));
     dot->layer().setCornerRadius(4);
     infoBtn->addSubview(dot);
   }

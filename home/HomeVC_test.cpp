@@ -224,6 +224,9 @@ TEST_F(HomeVCTest, BecomingActiveShowsTheLimitedAccessMarkOnlyWhileAccessIsLimit
     const auto dot = home_->infoBtn->viewWithTag(1279872324);
     ASSERT_TRUE(dot);
     EXPECT_EQ(dot->isHidden(), status != Status::limited);
+    const auto warning = ui::Color::named("ColorWarning");  // the mark settings shows too
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(dot->backgroundColor(), warning);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/coreimage/RAWFilter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
@@ -171,7 +172,9 @@ void ImageImporter::importFile(const std::filesystem::path& file, bool deleteSou
 
 std::filesystem::path ImageImporter::stagingFolder() {
   // Asked for each time: the container may change under tests.
-  auto folder = fnd::FileManager::temporaryDirectory() / "import-staging";
+  // One folder per process: a start-up sweep keeps it while its process runs.
+  auto folder = fnd::FileManager::temporaryDirectory() / "import-staging" /
+                std::to_string(fnd::ProcessInfo::processIdentifier());
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return folder;

@@ -44,7 +44,8 @@ class ImageImporter {
   static void importFile(const std::filesystem::path& file, bool deleteSourceWhenDone,
                          Completion completion);
 
-  // "import-staging" in the temporary folder, made when missing.
+  // This process's folder in "import-staging" of the temporary folder (named by its id), made
+  // when missing.
   static std::filesystem::path stagingFolder();
   // A copy of `source` under a new UUID name with its extension; none (logged) on failure.
   static std::optional<std::filesystem::path> makeStagingCopy(const std::filesystem::path& source);

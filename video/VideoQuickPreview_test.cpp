@@ -7,6 +7,7 @@
 #include "platform/av/PlayerItem.h"
 #include "platform/av/layer/PlayerLayer.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "render/video/FilterHolder.h"
 #include "render/video/VideoEditState.h"
@@ -130,14 +131,15 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
 
 TEST_F(QuickPreviewTest, ANegativeTrimStartPlaysFromZeroToTheNaturalEnd) {
   auto video = imported(clip("a.mov"));
+  // Time stands still, so the player is where it started however slow the machine is.
+  fnd::ScopedClock still(fnd::ManualClock::make());
   video->setTrimStart(-0.5);
   video->setTrimEnd(0);
   std::shared_ptr<VideoQuickPreview> preview;
   VideoQuickPreview::play(video, [&](std::shared_ptr<VideoQuickPreview> p) { preview = p; });
   ASSERT_TRUE(preview);
   EXPECT_FALSE(preview->player()->currentItem()->forwardPlaybackEndTime().isValid());
-  // Playing from zero: the player runs on the real clock, so it may be a few frames in.
-  EXPECT_LT(preview->player()->currentTime().seconds(), 0.5);
+  EXPECT_EQ(preview->player()->currentTime().seconds(), 0.0);  // playing from zero
 }
 
 }  // namespace

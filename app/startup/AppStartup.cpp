@@ -100,7 +100,7 @@ void installAppParts() {
   // What a write cut off by an earlier run left; the writes of this process start later, also
   // when the app is started again inside it.
   static const auto launch = std::filesystem::file_time_type::clock::now();
-  removeLeftoverFiles(launch);
+  removeLeftoverFiles(launch, seed::mediaFolder(fnd::Bundle::main()));
   // Every presentation from here on passes through the kit's sheet adjustment.
   installPresentationFix();
   ui::Host::loadBundleResources();

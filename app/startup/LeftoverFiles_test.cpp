@@ -1,13 +1,18 @@
 #include "app/startup/LeftoverFiles.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <string>
 
 #include "catalog/EditsCatalogStore.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/photos/PhotoLibrary.h"
 
 namespace mirvok {
@@ -29,6 +34,8 @@ class LeftoverFilesTest : public ::testing::Test {
         file, beforeLaunch ? launch_ - std::chrono::hours(1) : launch_ + std::chrono::seconds(1));
     return file;
   }
+
+  fs::path media() const { return container_.root() / "catalog"; }
 
   fnd::TemporaryContainer container_;
   static inline const fs::file_time_type launch_ = fs::file_time_type::clock::now();
@@ -83,19 +90,99 @@ TEST_F(LeftoverFilesTest, RemovesOnlyTheWritersTemporariesFromBeforeTheLaunch) {
   fs::create_directory(tmp / ".folder.mov.partial");
   fs::create_symlink(tmp / "photo.jpg", tmp / ".link.mov.partial");
 
-  EXPECT_EQ(removeLeftoverFiles(launch_), expected);
+  EXPECT_EQ(removeLeftoverFiles(launch_, media()), expected);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());
     EXPECT_EQ(fs::exists(c.file), !c.removed);
   }
   EXPECT_TRUE(fs::is_directory(tmp / ".folder.mov.partial"));
   EXPECT_TRUE(fs::is_symlink(tmp / ".link.mov.partial"));
-  EXPECT_EQ(removeLeftoverFiles(launch_), 0);
+  EXPECT_EQ(removeLeftoverFiles(launch_, media()), 0);
+}
+
+// A child process that waits until the test ends it.
+struct RunningProcess {
+  pid_t pid = ::fork();
+  RunningProcess() {
+    if (pid == 0)
+      for (;;) ::pause();
+  }
+  ~RunningProcess() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
+// The id of a process that has ended and been reaped.
+pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST_F(LeftoverFilesTest, WritesNamedByTheirProcessGoOnlyOnceItNoLongerRuns) {
+  const RunningProcess other;
+  const pid_t ended = endedProcess();
+  ASSERT_GT(other.pid, 0);
+  ASSERT_GT(ended, 0);
+  const std::string live = std::to_string(other.pid), gone = std::to_string(ended),
+                    self = std::to_string(fnd::ProcessInfo::processIdentifier());
+  const fs::path tmp = fnd::Container::tmp(), staging = tmp / "import-staging";
+  for (const char* sub : {"covers", "clips"}) fs::create_directories(media() / sub);
+  fs::create_directories(staging);
+  const auto download = [&](const std::string& owner, char last) {
+    return tmp / ("download-" + owner + "0A1B2C3D-0000-4000-8000-00000000000" + last + ".tmp");
+  };
+  const struct {
+    fs::path path;
+    bool folder;
+    bool beforeLaunch;
+    bool removed;
+  } cases[] = {
+      {download(gone + "-", '1'), false, true, true},
+      {download(live + "-", '2'), false, true, false},
+      {download(self + "-", '3'), false, false, false},
+      // An earlier run that had this process's id.
+      {download(self + "-", '4'), false, true, true},
+      // Named before downloads carried their process.
+      {download("", '5'), false, true, true},
+      {download("", '6'), false, false, false},
+      {download("x-", '7'), false, true, false},
+      {staging / gone, true, true, true},
+      {staging / live, true, true, false},
+      {staging / self, true, false, false},
+      {staging / "0A1B.jpg", false, true, true},  // straight in the staging folder, as before
+      {staging / "0A1C.jpg", false, false, false},
+      {staging / "notes", true, true, false},
+      {media() / "covers" / ("e1.partial-" + gone + "-0.jpg"), false, true, true},
+      {media() / "clips" / ("h1.partial-" + gone + "-1.mov"), false, true, true},
+      {media() / "covers" / ("e2.partial-" + live + "-2.jpg"), false, true, false},
+      {media() / "covers" / "e1.jpg", false, true, false},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    if (c.folder) {
+      fs::create_directory(c.path);
+      make(c.path / "0A1D.heic", c.beforeLaunch);
+      fs::last_write_time(c.path, fs::last_write_time(c.path / "0A1D.heic"));
+    } else {
+      make(c.path, c.beforeLaunch);
+    }
+    expected += c.removed;
+  }
+  EXPECT_EQ(removeLeftoverFiles(launch_, media()), expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(fs::exists(c.path), !c.removed);
+  }
+  EXPECT_EQ(removeLeftoverFiles(launch_, media()), 0);
 }
 
 TEST_F(LeftoverFilesTest, MissingFoldersRemoveNothing) {
   setenv("MIRVOK_PHOTOS", (container_.root() / "NoLibrary").c_str(), 1);
-  EXPECT_EQ(removeLeftoverFiles(launch_), 0);
+  EXPECT_EQ(removeLeftoverFiles(launch_, media()), 0);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 namespace mirvok {
 namespace {
 
-constexpr double kFeedbackFade = 0.3;
-constexpr double kFeedbackShown = 1.2;
+// The confirmation popup: a quick fade in, a second shown, a short fade out.
+constexpr double kFeedbackFadeIn = 0.01;
+constexpr double kFeedbackShown = 1.0;
+constexpr double kFeedbackFadeOut = 0.1;
 // The mask brush's overlay over the preview.
 constexpr int64_t kMaskOverlayTag = 1333;
 
@@ -26,6 +28,7 @@ void EditVC::embedPresetsPanel() {
   popup->setBackgroundColor(ui::Color::black().withAlphaComponent(0.8));
   popup->layer().setCornerRadius(6);
   popup->setAlpha(0);
+  popup->setHidden(true);
   popup->setUserInteractionEnabled(false);
   popup->setAccessibilityIdentifier("feedbackPopup");
   auto title = ZLLabel::make<ZLabelSubHeader>();
@@ -107,10 +110,25 @@ void EditVC::showFeedbackPopup(const std::string& text) {
   if (!title || !popup) return;
   title->setText(text);
   view()->bringSubviewToFront(popup.get());
+  std::weak_ptr<ui::View> weakPopup = popup;
+  std::weak_ptr<ZLabelSubHeader> weakTitle = title;
   ui::View::animate(
-      kFeedbackFade, [&] { popup->setAlpha(1); },
-      [popup](bool) {
-        ui::View::animate(kFeedbackFade, kFeedbackShown, 0, [&] { popup->setAlpha(0); });
+      kFeedbackFadeIn,
+      [&] {
+        popup->setHidden(false);
+        popup->setAlpha(1);
+        view()->layoutIfNeeded();
+      },
+      [weakPopup, weakTitle](bool) {
+        auto shown = weakPopup.lock();
+        if (!shown) return;
+        // Every fade-out ends hidden and empty, also one overtaken by a newer popup.
+        ui::View::animate(
+            kFeedbackFadeOut, kFeedbackShown, 0, [&] { shown->setAlpha(0); },
+            [weakPopup, weakTitle](bool) {
+              if (auto p = weakPopup.lock()) p->setHidden(true);
+              if (auto t = weakTitle.lock()) t->setText("");
+            });
       });
 }
 

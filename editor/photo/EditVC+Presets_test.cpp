@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/PresentationController.h"
+#include "platform/uikit/Timing.h"
 #include "render/photo/GetLTool.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/KitCells.h"
@@ -330,6 +331,48 @@ TEST_F(EditorPresets, TheCounterAdvancesOnlyForDefaultNames) {
   for (const auto& p : KivPresetCore::fetchOwnPresets())
     names.push_back(p->presetName().value_or(""));
   EXPECT_EQ(names, (std::vector<std::string>{"MIRVOK#2", "Custom", "MIRVOK#1"}));
+}
+
+TEST_F(EditorPresets, TheConfirmationPopupFadesInShowsASecondAndEndsHiddenAndEmpty) {
+  open(storePhoto());
+  const auto popup = editor_->feedbackPopupView.lock();
+  const auto title = editor_->feedbackPopupTitle.lock();
+  ASSERT_TRUE(popup && title);
+  EXPECT_TRUE(popup->isHidden());
+  double at = 0;  // seconds since the first popup was asked for
+  const auto moveTo = [&](double t) {
+    driver().advance(t - at);
+    at = t;
+  };
+  const auto shownAlpha = [&] { return popup->layer().presentation(ui::timing::now()).opacity; };
+
+  editor_->showFeedbackPopup("Edit saved");
+  EXPECT_FALSE(popup->isHidden());
+  EXPECT_EQ(title->text(), "Edit saved");
+  moveTo(0.005);
+  EXPECT_GT(shownAlpha(), 0.f);  // fading in over a hundredth of a second
+  EXPECT_LT(shownAlpha(), 1.f);
+  moveTo(0.02);
+  EXPECT_EQ(shownAlpha(), 1.f);
+  moveTo(1.0);
+  EXPECT_EQ(shownAlpha(), 1.f);  // shown for a second after the fade in
+  moveTo(1.06);
+  EXPECT_GT(shownAlpha(), 0.f);  // fading out over a tenth
+  EXPECT_LT(shownAlpha(), 1.f);
+  EXPECT_FALSE(popup->isHidden());
+  moveTo(1.12);
+  EXPECT_TRUE(popup->isHidden());
+  EXPECT_EQ(title->text(), "");
+
+  // Shown again while fading out: the new text at once, and the view still ends hidden and empty.
+  editor_->showFeedbackPopup("First");
+  moveTo(2.17);
+  editor_->showFeedbackPopup("Second");
+  EXPECT_EQ(title->text(), "Second");
+  EXPECT_FALSE(popup->isHidden());
+  moveTo(4.0);
+  EXPECT_TRUE(popup->isHidden());
+  EXPECT_EQ(title->text(), "");
 }
 
 TEST_F(EditorPresets, AFailedSaveSaysSoAndChangesNothing) {

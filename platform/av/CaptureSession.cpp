@@ -116,7 +116,8 @@ struct SessionEngine : std::enable_shared_from_this<SessionEngine> {
     return f->image;
   }
 
-  void tick(uint64_t gen) {
+  // One frame; `due` is the time it was due at, which paces the next.
+  void tick(uint64_t gen, double due) {
     if (!live(gen)) return;
     std::shared_ptr<cg::PixelBuffer> frame;
     try {
@@ -141,11 +142,16 @@ struct SessionEngine : std::enable_shared_from_this<SessionEngine> {
     for (const auto& out : outputs) deliver(*out, sample, gen);
     for (const PhotoRequest& r : requests) servePhoto(r, *frame);
     std::weak_ptr<SessionEngine> weak = weak_from_this();
-    const auto next = [weak, gen] {
-      if (auto self = weak.lock()) self->tick(gen);
+    // The synthetic camera runs on the clock: its next frame is due a frame after this one was
+    // due (at once when the clock is past that), however long this frame took.
+    const bool paced = device->source().v4l2Path.empty();
+    const double nextDue =
+        paced ? std::max(due + duration.seconds(), fnd::Clock::now()) : fnd::Clock::now();
+    const auto next = [weak, gen, nextDue] {
+      if (auto self = weak.lock()) self->tick(gen, nextDue);
     };
-    if (device->source().v4l2Path.empty())
-      queue->asyncAfter(duration.seconds(), next);  // the synthetic camera runs on the clock
+    if (paced)
+      queue->asyncAfter(fnd::DispatchTime{nextDue}, next);
     else
       queue->async(next);  // a real camera paces itself
   }
@@ -220,6 +226,11 @@ void CaptureVideoDataOutput::setSampleBufferDelegate(
   queue_ = std::move(queue);
 }
 
+std::shared_ptr<fnd::DispatchQueue> CaptureVideoDataOutput::sampleBufferCallbackQueue() {
+  std::lock_guard lock(mutex_);
+  return queue_;
+}
+
 std::shared_ptr<CapturePhotoOutput> CapturePhotoOutput::make() {
   return std::shared_ptr<CapturePhotoOutput>(new CapturePhotoOutput());
 }
@@ -290,7 +301,7 @@ void CaptureSession::startRunning() {
   if (gen == 0) return;
   std::weak_ptr<SessionEngine> weak = engine;
   engine->queue->async([weak, gen] {
-    if (auto self = weak.lock()) self->tick(gen);
+    if (auto self = weak.lock()) self->tick(gen, fnd::Clock::now());
   });
 }
 

@@ -50,6 +50,8 @@ class CaptureVideoDataOutput {
   static std::shared_ptr<CaptureVideoDataOutput> make();
   void setSampleBufferDelegate(std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate,
                                std::shared_ptr<fnd::DispatchQueue> queue);
+  // The delegate's queue: once a block run there ends, the frames handed out before it have.
+  std::shared_ptr<fnd::DispatchQueue> sampleBufferCallbackQueue();
   void setAlwaysDiscardsLateVideoFrames(bool v) { discardsLate_ = v; }
   bool alwaysDiscardsLateVideoFrames() const { return discardsLate_; }
 

@@ -82,8 +82,9 @@ void ManualClock::advance(double seconds) {
   bool pump = Thread::isMainThread();
   if (installed().get() == this) {
     auto& scheduler = detail::Scheduler::shared();
-    while (auto deadline = scheduler.fireEarliest(target)) {
-      moveTo(*deadline);
+    // Time reaches each deadline before its job is released, so no job reads an earlier time.
+    auto reach = [this](double deadline) { moveTo(deadline); };
+    while (scheduler.fireEarliest(target, reach)) {
       if (pump) RunLoop::main().runUntilIdle();
     }
   }

@@ -122,6 +122,34 @@ TEST(Clock, BackgroundDelaysFireWhenTheManualClockReachesThem) {
   EXPECT_EQ(ran.load(), 1);
 }
 
+TEST(Clock, DelayedWorkNeverReadsATimeBeforeItsDeadline) {
+  auto clock = ManualClock::make();
+  ScopedClock scope(clock);
+  double start = Clock::now();
+  auto worker = DispatchQueue::make("com.mirvok.test.deadline-reader");
+  struct Reading {
+    double deadline;
+    std::atomic<double> seen{-1};
+  };
+  // Many deadlines within one advance: a job released before time reaches it reads too early.
+  constexpr int kJobs = 200;
+  std::vector<Reading> onMain(kJobs), onWorker(kJobs);
+  for (int i = 0; i < kJobs; ++i) {
+    double delay = 0.01 * (i + 1);
+    onMain[i].deadline = onWorker[i].deadline = delay;
+    DispatchQueue::main()->asyncAfter(delay, [&, i] { onMain[i].seen = Clock::now() - start; });
+    worker->asyncAfter(delay, [&, i] { onWorker[i].seen = Clock::now() - start; });
+  }
+  clock->advance(0.01 * kJobs + 1);
+  worker->sync([] {});  // everything handed to the worker has run by now
+  for (auto* readings : {&onMain, &onWorker}) {
+    for (auto& r : *readings) {
+      SCOPED_TRACE(r.deadline);
+      EXPECT_GE(r.seen.load(), r.deadline - 1e-9);  // double sums of hundredths
+    }
+  }
+}
+
 TEST(Clock, PendingDelaysKeepTheirRemainingTimeAcrossClockChanges) {
   auto first = ManualClock::make();
   int ran = 0;

@@ -18,6 +18,11 @@ class ProcessInfo {
   // Posts the notification, with this object as sender, only when the state changes.
   void setThermalState(ThermalState state);
 
+  // Whether a process of this id runs (one of another user's counts too).
+  static bool isRunning(long pid);
+  // This process's id.
+  static long processIdentifier();
+
  private:
   ProcessInfo() = default;
   std::atomic<ThermalState> thermal_{ThermalState::nominal};

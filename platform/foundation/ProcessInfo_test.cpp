@@ -1,6 +1,8 @@
 #include "platform/foundation/ProcessInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -23,6 +25,17 @@ TEST(ProcessInfo, NominalUntilSetAndEachChangeNotifiedOnce) {
   EXPECT_EQ(seen, (std::vector<ProcessInfo::ThermalState>{ProcessInfo::ThermalState::serious,
                                                           ProcessInfo::ThermalState::critical,
                                                           ProcessInfo::ThermalState::nominal}));
+}
+
+TEST(ProcessInfo, TellsARunningProcessFromOneThatEnded) {
+  EXPECT_TRUE(ProcessInfo::isRunning(ProcessInfo::processIdentifier()));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);  // reaped: the id names no process now
+  EXPECT_FALSE(ProcessInfo::isRunning(child));
+  for (long none : {0L, -1L, 1L << 40}) EXPECT_FALSE(ProcessInfo::isRunning(none)) << none;
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ void Scheduler::fireDue() {
   for (auto& e : due) e.queue->async(std::move(e.job));
 }
 
-std::optional<double> Scheduler::fireEarliest(double until) {
+std::optional<double> Scheduler::fireEarliest(double until,
+                                              const std::function<void(double)>& reach) {
   Entry entry;
   double deadline;
   {
@@ -96,6 +97,7 @@ std::optional<double> Scheduler::fireEarliest(double until) {
     state_->deadlines.erase(node.key().second);
     entry = std::move(node.mapped());
   }
+  reach(deadline);
   entry.queue->async(std::move(entry.job));
   return deadline;
 }

@@ -29,9 +29,10 @@ class Scheduler {
   // Hands every item due on the installed clock to its queue.
   void fireDue();
 
-  // For the manual clock: takes the earliest item due by `until` and hands it to its queue.
+  // For the manual clock: takes the earliest item due by `until`, calls `reach` with its deadline
+  // (so the clock stands there before the job can run) and then hands it to its queue.
   // Returns its deadline, or nothing when no item is due by then.
-  std::optional<double> fireEarliest(double until);
+  std::optional<double> fireEarliest(double until, const std::function<void(double)>& reach);
 
   // Installs `clock`; pending deadlines keep their remaining delay.
   void installClock(std::shared_ptr<Clock> clock, bool manual);

@@ -43,6 +43,9 @@ TEST_F(IndexTest, ImportedFolderIndexedWithDatesPlacesAndTypes) {
               movieItem("com.apple.quicktime.location.ISO6709", "+59.3293+018.0686+012.500/")});
   writeMovie(importFolder_ / "slow.mov", 24, 120);
   fnd::writeAtomically(importFolder_ / "broken.mov", std::string_view("no movie here"));
+  // Sound without pictures is neither a photo nor a video: the picker never offers it.
+  ASSERT_TRUE(av::test::ffmpeg("-f lavfi -i sine=duration=1 -c:a aac \"" +
+                               (importFolder_ / "sound.mp4").string() + "\""));
   fnd::writeAtomically(importFolder_ / "notes.txt", std::string_view("text"));
   fnd::writeAtomically(importFolder_ / "broken.jpg", std::string_view("no picture here"));
   writePicture(importFolder_ / ".hidden.jpg");

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/UUID.h"
 #include "platform/services/DeviceConditions.h"
 
@@ -135,7 +137,10 @@ std::shared_ptr<URLSessionTask> URLSession::makeTask(const fnd::URL& url, bool t
       t->error.emplace(URLError::unsupportedURL, "unsupported URL: " + url.absoluteString());
     } else {
       if (toFile) {
-        t->file = fnd::Container::tmp() / ("download-" + fnd::UUID().uuidString() + ".tmp");
+        // Named by this process, so a start-up sweep keeps it while the process runs.
+        t->file = fnd::Container::tmp() /
+                  ("download-" + std::to_string(fnd::ProcessInfo::processIdentifier()) + "-" +
+                   fnd::UUID().uuidString() + ".tmp");
         t->out.reset(std::fopen(t->file->c_str(), "wb"));
         if (!t->out) {
           t->error.emplace(URLError::cannotCreateFile, "cannot create " + t->file->string());

@@ -45,7 +45,10 @@ TEST_F(AnimationFixture, DelayZeroDurationAndNoChanges) {
   int done = 0;
   View::animate(
       0.25, 0.5, 0, [&] { v->setAlpha(0.5); }, [&](bool) { ++done; });
-  clock->advance(0.5);
+  EXPECT_FLOAT_EQ(v->alpha(), 0.5f);
+  clock->advance(0.25);
+  EXPECT_FLOAT_EQ(v->layer().presentation(timing::now()).opacity, 1);  // the old value waits
+  clock->advance(0.25);
   EXPECT_FLOAT_EQ(v->layer().presentation(timing::now()).opacity, 1);  // not started yet
   clock->advance(0.2);
   EXPECT_EQ(done, 0);

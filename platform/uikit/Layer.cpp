@@ -244,7 +244,9 @@ std::optional<AnimatableValue> Layer::modelValue(const std::string& keyPath) con
 std::optional<AnimatableValue> Layer::shownValue(const std::string& keyPath, double now) const {
   std::optional<AnimatableValue> out;
   for (const auto& [key, a] : animations_) {
-    if (a.keyPath != keyPath || a.timing.isOver(now) || now < a.timing.begin) continue;
+    if (a.keyPath != keyPath || a.timing.isOver(now)) continue;
+    // A delayed block animation shows its old value while it waits; an added one, the model.
+    if (now < a.timing.begin && !a.group) continue;
     const auto model = modelValue(keyPath);
     if (!model) continue;
     const AnimatableValue from = a.from.value_or(*model), to = a.to.value_or(*model);

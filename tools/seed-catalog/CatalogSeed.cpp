@@ -1,10 +1,8 @@
 #include "tools/seed-catalog/CatalogSeed.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "platform/docdb/DocumentPath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Context.h"
@@ -103,13 +102,17 @@ bool isStalePartial(const fs::path& file) {
   char* end = nullptr;
   const long pid = std::strtol(digits, &end, 10);
   if (end == digits || *end != '-' || pid <= 0) return false;
-  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+  return !fnd::ProcessInfo::isRunning(pid);
 }
 
-void removeStalePartials(const fs::path& folder) {
+size_t removeStalePartials(const fs::path& folder) {
+  size_t removed = 0;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec) && isStalePartial(entry.path())) fs::remove(entry.path(), ec);
+    if (entry.is_regular_file(ec) && !entry.is_symlink(ec) && isStalePartial(entry.path()) &&
+        fs::remove(entry.path(), ec))
+      ++removed;
+  return removed;
 }
 
 void writeJPEG(const cg::ImageRef& image, const fs::path& path) {
@@ -257,11 +260,16 @@ CatalogSeed CatalogSeed::load(const fs::path& file) {
   return CatalogSeed(std::move(json));
 }
 
+fs::path mediaFolder(const fnd::Bundle& bundle) { return bundle.bundlePath() / "catalog"; }
+
+size_t removeStaleMediaPartials(const fs::path& folder) {
+  return removeStalePartials(folder / "covers") + removeStalePartials(folder / "clips");
+}
+
 size_t CatalogSeed::makeMedia(const fs::path& photos, const fs::path& folder) const {
   fnd::FileManager::createDirectory(folder / "covers");
   fnd::FileManager::createDirectory(folder / "clips");
-  removeStalePartials(folder / "covers");
-  removeStalePartials(folder / "clips");
+  removeStaleMediaPartials(folder);
   size_t made = 0;
   const auto coverOf = [&](const fnd::Json& edit) {
     return renderCover(fnd::safeJoin(photos, edit["photo"].get<std::string>()),
@@ -401,7 +409,7 @@ std::optional<SeedReport> seedConfiguredDatabase(const fnd::Bundle& bundle,
   auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
   if (request.ifUnseeded && CatalogSeed::isSeeded(*owner)) return std::nullopt;
   const auto source = CatalogSeed::load(request.catalog);
-  const fs::path folder = bundle.bundlePath() / "catalog";
+  const fs::path folder = mediaFolder(bundle);
   const std::string base = request.baseURL ? checkedBaseURL(*request.baseURL) : mediaBaseFor(folder);
   SeedReport report;
   report.engine = owner->engineName();

@@ -83,6 +83,12 @@ struct SeedReport {
 std::optional<SeedReport> seedConfiguredDatabase(const fnd::Bundle& bundle,
                                                  const SeedRequest& request);
 
+// The media folder's unfinished covers and clips ("<name>.partial-<pid>-<n>.<ext>") whose
+// writing process no longer runs, removed; returns how many.
+size_t removeStaleMediaPartials(const std::filesystem::path& folder);
+// The media folder the seeding writes in the bundle.
+std::filesystem::path mediaFolder(const fnd::Bundle& bundle);
+
 // The media base for a folder on this machine, or a checked http(s) base without its final "/".
 std::string mediaBaseFor(const std::filesystem::path& folder);
 std::string checkedBaseURL(const std::string& base);
