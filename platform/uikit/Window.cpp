@@ -205,7 +205,7 @@ const std::function<void()>* frontmostEscapeAction(const View& v) {
 // The shown text inputs under `v`, in the order of the tree.
 void collectInputs(const std::shared_ptr<View>& v, std::vector<std::shared_ptr<View>>& out) {
   if (!takesInput(*v)) return;
-  if (v->canBecomeFirstResponder()) out.push_back(v);
+  if (v->canBecomeFirstResponder() && v->raisesKeyboard()) out.push_back(v);
   for (const auto& sub : v->subviews()) collectInputs(sub, out);
 }
 
