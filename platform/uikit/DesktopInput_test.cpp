@@ -68,8 +68,7 @@ TEST_F(DesktopInput, TheWheelMovesTheInnermostViewThatCanMoveAlongItsAxis) {
       {"left at the start moves nothing", true, "strip", {-1, 0}, 0, 0, 0, false},
       {"Shift turns the vertical wheel sideways", true, "strip", {0, -1}, kShift, 0, step, true},
       {"sideways over the page alone moves nothing", true, "below", {1, 0}, 0, 0, 0, false},
-      {"a lone strip takes the vertical wheel sideways", false, "strip", {0, -1}, 0, 0, step,
-       true},
+      {"a lone strip takes the vertical wheel sideways", false, "strip", {0, -1}, 0, 0, step, true},
       {"a lone strip with Shift too", false, "strip", {0, -1}, kShift, 0, step, true},
   };
   for (const auto& c : cases) {
@@ -120,11 +119,14 @@ TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
   } cases[] = {
       {"a destructive Cancel", {{"Save", S::defaultStyle}, {"Cancel", S::destructive}}, "Cancel"},
       {"a default Cancel", {{"Cancel", S::defaultStyle}, {"Send", S::defaultStyle}}, "Cancel"},
-      {"Cancel before a cancel style", {{"Close", S::cancel}, {"Cancel", S::defaultStyle}},
+      {"Cancel before a cancel style",
+       {{"Close", S::cancel}, {"Cancel", S::defaultStyle}},
        "Cancel"},
-      {"a cancel style of another name", {{"OK", S::defaultStyle}, {"Not now", S::cancel}},
+      {"a cancel style of another name",
+       {{"OK", S::defaultStyle}, {"Not now", S::cancel}},
        "Not now"},
-      {"none: the alert stays", {{"OK", S::defaultStyle}, {"Delete", S::destructive}},
+      {"none: the alert stays",
+       {{"OK", S::defaultStyle}, {"Delete", S::destructive}},
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -132,9 +134,8 @@ TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
     auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
     std::vector<std::string> chosen;
     for (const auto& a : c.actions)
-      alert->addAction(AlertAction::make(a.title, a.style, [&chosen](AlertAction& action) {
-        chosen.push_back(action.title());
-      }));
+      alert->addAction(AlertAction::make(
+          a.title, a.style, [&chosen](AlertAction& action) { chosen.push_back(action.title()); }));
     root_->present(alert, false);
     driver().advance(1);
     EXPECT_EQ(driver().press(Key::escape), c.chosen.has_value());
@@ -194,32 +195,69 @@ TEST_F(DesktopInput, TextFieldsEditAsDesktopFields) {
     TextField::Range selection;
     const char* clipboard;  // "" leaves the pasteboard as the case found it
   } cases[] = {
-      {"typing at a caret moved back", "h\u00e9llo", {k(K::left), k(K::left), t("X")},
-       "h\u00e9lXlo", {5, 0}, ""},
-      {"Home, Shift+Right twice, Backspace", "h\u00e9llo",
-       {k(K::home), k(K::right, kShift), k(K::right, kShift), k(K::backspace)}, "llo", {0, 0}, ""},
-      {"Ctrl+A then Backspace empties", "h\u00e9llo", {k(K::a, kControl), k(K::backspace)}, "",
-       {0, 0}, ""},
+      {"typing at a caret moved back",
+       "h\u00e9llo",
+       {k(K::left), k(K::left), t("X")},
+       "h\u00e9lXlo",
+       {5, 0},
+       ""},
+      {"Home, Shift+Right twice, Backspace",
+       "h\u00e9llo",
+       {k(K::home), k(K::right, kShift), k(K::right, kShift), k(K::backspace)},
+       "llo",
+       {0, 0},
+       ""},
+      {"Ctrl+A then Backspace empties",
+       "h\u00e9llo",
+       {k(K::a, kControl), k(K::backspace)},
+       "",
+       {0, 0},
+       ""},
       {"Ctrl+A then typing replaces", "old", {k(K::a, kControl), t("new")}, "new", {3, 0}, ""},
-      {"Delete at the caret", "\u00e9a\u00e9", {k(K::home), k(K::deleteForward)}, "a\u00e9", {0, 0},
+      {"Delete at the caret",
+       "\u00e9a\u00e9",
+       {k(K::home), k(K::deleteForward)},
+       "a\u00e9",
+       {0, 0},
        ""},
       {"Delete at the end does nothing", "ab", {k(K::deleteForward)}, "ab", {2, 0}, ""},
-      {"a combining accent moves with its letter", "e\u0301x",
-       {k(K::home), k(K::right), k(K::deleteForward)}, "e\u0301", {3, 0}, ""},
+      {"a combining accent moves with its letter",
+       "e\u0301x",
+       {k(K::home), k(K::right), k(K::deleteForward)},
+       "e\u0301",
+       {3, 0},
+       ""},
       {"Backspace over a combined letter", "ae\u0301", {k(K::backspace)}, "a", {1, 0}, ""},
-      {"Shift+Left selects back, Left collapses to its start", "abcd",
-       {k(K::left, kShift), k(K::left, kShift), k(K::left)}, "abcd", {2, 0}, ""},
-      {"Shift+End from the start selects all", "abc", {k(K::home), k(K::end, kShift)}, "abc",
-       {0, 3}, ""},
-      {"Ctrl+C and Ctrl+V at the end", "h\u00e9",
-       {k(K::a, kControl), k(K::c, kControl), k(K::end), k(K::v, kControl)}, "h\u00e9h\u00e9",
-       {6, 0}, "h\u00e9"},
-      {"Ctrl+X cuts, Ctrl+V pastes twice", "cut",
+      {"Shift+Left selects back, Left collapses to its start",
+       "abcd",
+       {k(K::left, kShift), k(K::left, kShift), k(K::left)},
+       "abcd",
+       {2, 0},
+       ""},
+      {"Shift+End from the start selects all",
+       "abc",
+       {k(K::home), k(K::end, kShift)},
+       "abc",
+       {0, 3},
+       ""},
+      {"Ctrl+C and Ctrl+V at the end",
+       "h\u00e9",
+       {k(K::a, kControl), k(K::c, kControl), k(K::end), k(K::v, kControl)},
+       "h\u00e9h\u00e9",
+       {6, 0},
+       "h\u00e9"},
+      {"Ctrl+X cuts, Ctrl+V pastes twice",
+       "cut",
        {k(K::home), k(K::end, kShift), k(K::x, kControl), k(K::v, kControl), k(K::v, kControl)},
-       "cutcut", {6, 0}, "cut"},
-      {"a selection's Delete", "abcdef",
+       "cutcut",
+       {6, 0},
+       "cut"},
+      {"a selection's Delete",
+       "abcdef",
        {k(K::home), k(K::right), k(K::right, kShift), k(K::right, kShift), k(K::deleteForward)},
-       "adef", {1, 0}, ""},
+       "adef",
+       {1, 0},
+       ""},
   };
   auto field = TextField::make(cg::Rect(20, 200, 340, 30));
   field->setAccessibilityIdentifier("field");
@@ -284,11 +322,9 @@ TEST_F(DesktopInput, TabMovesBetweenAnAlertsFieldsAndReturnMovesOnThenSubmits) {
   alert->addTextField();
   std::vector<std::string> sent;
   alert->addAction(AlertAction::make("Cancel"));
-  alert->addAction(AlertAction::make("Send", AlertAction::Style::defaultStyle,
-                                     [&](AlertAction&) {
-                                       sent = {alert->textFields()[0]->text(),
-                                               alert->textFields()[1]->text()};
-                                     }));
+  alert->addAction(AlertAction::make("Send", AlertAction::Style::defaultStyle, [&](AlertAction&) {
+    sent = {alert->textFields()[0]->text(), alert->textFields()[1]->text()};
+  }));
   // A field of the screen under the alert is not reached by Tab.
   auto under = TextField::make(cg::Rect(20, 100, 300, 30));
   root().addSubview(under);

@@ -185,29 +185,46 @@ void present(SdlWindow& w, Window& window) {
 }
 
 unsigned modifiers(SDL_Keymod mod) {
-  return ((mod & KMOD_SHIFT) ? keyModifier::shift : 0) | ((mod & KMOD_CTRL) ? keyModifier::control : 0);
+  return ((mod & KMOD_SHIFT) ? keyModifier::shift : 0) |
+         ((mod & KMOD_CTRL) ? keyModifier::control : 0);
 }
 
 // The keys the window routes; none for the others (typed text comes as text).
 std::optional<Key> keyOf(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_ESCAPE: return Key::escape;
-    case SDLK_TAB: return Key::tab;
+    case SDLK_ESCAPE:
+      return Key::escape;
+    case SDLK_TAB:
+      return Key::tab;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::enter;
-    case SDLK_BACKSPACE: return Key::backspace;
-    case SDLK_DELETE: return Key::deleteForward;
-    case SDLK_LEFT: return Key::left;
-    case SDLK_RIGHT: return Key::right;
-    case SDLK_UP: return Key::up;
-    case SDLK_DOWN: return Key::down;
-    case SDLK_HOME: return Key::home;
-    case SDLK_END: return Key::end;
-    case SDLK_a: return Key::a;
-    case SDLK_c: return Key::c;
-    case SDLK_x: return Key::x;
-    case SDLK_v: return Key::v;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return Key::enter;
+    case SDLK_BACKSPACE:
+      return Key::backspace;
+    case SDLK_DELETE:
+      return Key::deleteForward;
+    case SDLK_LEFT:
+      return Key::left;
+    case SDLK_RIGHT:
+      return Key::right;
+    case SDLK_UP:
+      return Key::up;
+    case SDLK_DOWN:
+      return Key::down;
+    case SDLK_HOME:
+      return Key::home;
+    case SDLK_END:
+      return Key::end;
+    case SDLK_a:
+      return Key::a;
+    case SDLK_c:
+      return Key::c;
+    case SDLK_x:
+      return Key::x;
+    case SDLK_v:
+      return Key::v;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -444,14 +444,16 @@ void TextField::draw(cg::Context& ctx, const cg::Rect&) {
     ctx.saveGState();
     ctx.clip(inner);
     if (const Range r = selectedRange(); editing && r.length) {
-      const double from = origin + widthTo(r.location), to = origin + widthTo(r.location + r.length);
+      const double from = origin + widthTo(r.location),
+                   to = origin + widthTo(r.location + r.length);
       ctx.setFillColor(detail::toCG(tintColor().withAlphaComponent(0.35), traits));
       ctx.fill(cg::Rect(from, top, to - from, lineHeight));
     }
     const double width = widthTo(text_.size());
-    detail::drawText(ctx, shownText(), font, detail::toCG(textColour, traits),
-                     cg::Rect(origin, inner.minY(), std::max(width, inner.width()) + 1, inner.height()),
-                     TextAlignment::left, 1, LineBreakMode::byClipping);
+    detail::drawText(
+        ctx, shownText(), font, detail::toCG(textColour, traits),
+        cg::Rect(origin, inner.minY(), std::max(width, inner.width()) + 1, inner.height()),
+        TextAlignment::left, 1, LineBreakMode::byClipping);
     ctx.restoreGState();
   }
   if (editing && selectedRange().length == 0) {

@@ -218,9 +218,9 @@ bool movesY(const ScrollView& s) {
 }  // namespace
 
 void setEscapeAction(View& view, std::function<void()> action) {
-  view.setAssociatedObject(&kEscapeActionKey,
-                           action ? std::make_shared<std::function<void()>>(std::move(action))
-                                  : nullptr);
+  view.setAssociatedObject(
+      &kEscapeActionKey,
+      action ? std::make_shared<std::function<void()>>(std::move(action)) : nullptr);
 }
 
 bool Window::handleEscape() {
