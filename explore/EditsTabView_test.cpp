@@ -425,8 +425,11 @@ TEST_F(EditsTabTest, WithTheThumbnailsReadyExploreOpensAtOnceAndPlaybackResumes)
   EXPECT_FALSE(model->isOpeningExplore());
   EXPECT_TRUE(model->isExplorePresented());
   settle();
-  d.tap("explore.close");
+  // Escape closes Explore as its CLOSE does.
+  EXPECT_TRUE(d.escape());
   settle();
+  EXPECT_FALSE(shows("explore"));
+  EXPECT_FALSE(model->isExplorePresented());
   EXPECT_EQ(host->resumed, 1);
 }
 

@@ -246,6 +246,7 @@ sui::AnyView VideoEditsExploreView::body(sui::Context& ctx) const {
             if (width != screen.s().navBarWidth)
               screen.update([&](ExploreViewState& st) { st.navBarWidth = width; });
           })
+          .onExitCommand([screen] { screen.close(); })
           .accessibilityIdentifier("explore.header");
 
   const auto heroList = hero::curations(*screen.catalog, media);

@@ -631,5 +631,35 @@ TEST_F(ExploreScreenTest, TheRootPageReopensWhereItWasScrolled) {
   EXPECT_NEAR(root->contentOffset().y, offset, 0.5);
 }
 
+TEST_F(ExploreScreenTest, TheWheelOverTheStripsScrollsThePageAndTurnsTheHero) {
+  loadStandard();
+  auto d = open();
+  waitForCovers(*d);
+  auto root = scrollViewIn(*d, "explore.root");
+  ASSERT_TRUE(root);
+  const auto stripOf = [&](const std::string& id) -> std::shared_ptr<ui::ScrollView> {
+    for (auto v = d->find(id); v; v = v->superview())
+      if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v)) return sv;
+    return nullptr;
+  };
+  auto hero = stripOf("explore.hero.page.films");
+  ASSERT_TRUE(hero);
+  ASSERT_NE(hero, root);
+  ASSERT_NE(stripOf("explore.edit.a"), root);
+  const double step = ui::Window::kWheelStep, top = root->contentOffset().y;
+  // The vertical wheel over the hero and over a row's strip scrolls the page.
+  EXPECT_TRUE(d->wheel("explore.hero.page.films", {0, -1}));
+  EXPECT_NEAR(root->contentOffset().y, top + step, 0.5);
+  EXPECT_TRUE(d->wheel("explore.edit.a", {0, -1}));
+  EXPECT_NEAR(root->contentOffset().y, top + 2 * step, 0.5);
+  // Shift turns the hero one page to the right, however many notches the gesture has.
+  const double page = hero->bounds().width();
+  EXPECT_TRUE(d->wheel("explore.hero.page.films", {0, -1}, ui::keyModifier::shift));
+  EXPECT_TRUE(d->wheel("explore.hero.page.prints", {0, -1}, ui::keyModifier::shift));
+  d->advance(1);
+  EXPECT_NEAR(hero->contentOffset().x, page, 0.5);
+  EXPECT_NEAR(root->contentOffset().y, top + 2 * step, 0.5);
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
 
 namespace mirvok {
 namespace {
@@ -138,6 +139,16 @@ void CropperViewController::viewDidLoad() {
   root->addSubview(backgroundView_);
   root->addSubview(bottomView_);
   root->addSubview(topBar_);
+  // Escape closes the aspect-ratio strip when it shows, else cancels as the Cancel button does.
+  std::weak_ptr<CropperViewController> weak = self();
+  ui::setEscapeAction(*root, [weak] {
+    auto s = weak.lock();
+    if (!s) return;
+    if (s->topBar_->aspectRationButton()->isSelected())
+      s->aspectRationButtonPressed();
+    else if (s->toolbar_->isUserInteractionEnabled() && s->toolbar_->cancelButton()->isEnabled())
+      s->cancelButtonPressed();
+  });
 }
 
 void CropperViewController::viewDidLayoutSubviews() {

@@ -284,6 +284,20 @@ TEST_F(CropperScreenTest, ConfirmCancelAndDone) {
   EXPECT_EQ(d.topViewController(), lone);
 }
 
+TEST_F(CropperScreenTest, EscapeClosesTheRatioStripThenCancels) {
+  Screen s(picture(400, 300));
+  auto& vc = *s.vc;
+  s.driver.tap("cropper.aspectRatio");
+  ASSERT_FALSE(vc.aspectRatioPicker()->isHidden());
+  EXPECT_TRUE(s.driver.escape());
+  EXPECT_TRUE(vc.aspectRatioPicker()->isHidden());
+  EXPECT_FALSE(vc.angleRuler()->isHidden());
+  EXPECT_EQ(s.host->cancelled, 0);
+  EXPECT_TRUE(s.driver.escape());
+  EXPECT_EQ(s.host->cancelled, 1);
+  EXPECT_TRUE(s.host->confirmed.empty());
+}
+
 TEST_F(CropperScreenTest, RestoreAndReset) {
   CropperState saved;
   {

@@ -553,6 +553,24 @@ void EditVC::addTextLayerBtnTap() {
   syncTextLayerViews();
   updateStackButton();
   renderPreview(std::nullopt, false);
+  // The new layer hears the keys at once: typing opens its text for editing, the placeholder
+  // selected, so the first keys replace it.
+  if (auto it = textLayerViews.find(*id); it != textLayerViews.end()) {
+    std::weak_ptr<EditVC> weak = self();
+    const fnd::UUID layerId = *id;
+    it->second->onTyping = [weak, layerId](const std::string& text) {
+      auto s = weak.lock();
+      if (!s) return;
+      if (auto v = s->textLayerViews.find(layerId); v != s->textLayerViews.end()) {
+        v->second->resignFirstResponder();
+        v->second->onTyping = nullptr;
+      }
+      if (s->selectedTextLayerId != layerId || text == "\n") return;
+      s->beginInlineTextEdit();
+      if (auto overlay = s->activeTextEditOverlay.lock()) overlay->textView->insertText(text);
+    };
+    it->second->becomeFirstResponder();
+  }
 }
 
 void EditVC::editTextLayerBtnTap() {

@@ -534,6 +534,33 @@ TEST_F(EditorText, TypingIntoANewLayerReplacesItsPlaceholder) {
   EXPECT_EQ(overlay->textView->text(), layer(0).text + "!");
 }
 
+TEST_F(EditorText, ANewLayerTakesTheKeysAtOnce) {
+  auto editor = openOnText();
+  editor->setTextReflow(
+      [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+  driver().tap("addTextLayerButton");
+  ASSERT_EQ(editor->kivEditor->textLayers.size(), 1u);
+  // Until a key comes the panel stays as it was, with no overlay over it.
+  EXPECT_FALSE(editor->activeTextEditOverlay.lock());
+  driver().type("H");
+  auto overlay = editor->activeTextEditOverlay.lock();
+  ASSERT_TRUE(overlay);
+  driver().advance(0.5);
+  EXPECT_TRUE(overlay->textView->isFirstResponder());
+  driver().type("i");
+  const std::string typed = overlay->isCapsActive ? "HI" : "Hi";
+  EXPECT_EQ(overlay->textView->text(), typed);
+  driver().tap("inlineTextDone");
+  driver().advance(0.5);
+  EXPECT_EQ(layer(0).text, typed);
+  // Once its text was edited the layer no longer takes keys of its own.
+  driver().advance(1);
+  driver().type("x");
+  driver().advance(1);
+  EXPECT_EQ(driver().window().firstResponder(), nullptr);
+  EXPECT_EQ(layer(0).text, typed);
+}
+
 TEST_F(EditorText, TypingInPlaceFollowsTheCapitalsToggle) {
   auto editor = openOnText({caption("A LONG CAPTION LINE")});
   editor->setTextReflow(

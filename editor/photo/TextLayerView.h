@@ -62,6 +62,15 @@ class TextLayerView : public ui::View {
   std::function<void(ui::PanGestureRecognizer&, WidthHandle)> onWidthHandlePan;
   std::function<void()> onDeleteActionTap, onDuplicateActionTap, onLockToggleActionTap;
 
+  // Text typed while the layer hears the keys (a new layer does) goes here: the owner starts
+  // editing the layer's text with it. No on-screen keyboard rises for it.
+  std::function<void(const std::string&)> onTyping;
+  bool canBecomeFirstResponder() const override { return bool(onTyping); }
+  bool raisesKeyboard() const override { return false; }
+  void insertText(const std::string& text) override {
+    if (onTyping) onTyping(text);
+  }
+
   bool isSelectedLayer = false;
   bool isLockedLayer = false;
   bool areWidthHandlesAvailable() const { return widthHandlesAvailable_; }

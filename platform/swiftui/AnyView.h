@@ -177,6 +177,8 @@ class AnyView {
   AnyView onTapGesture(int count, std::function<void(TapLocation)> action) const;
   AnyView contentShape() const;
   AnyView allowsHitTesting(bool enabled) const;
+  // What the Escape key does while this view shows on the top screen (a page's Close).
+  AnyView onExitCommand(std::function<void()> action) const;
 
   // Accessibility.
   AnyView accessibilityIdentifier(std::string id) const;

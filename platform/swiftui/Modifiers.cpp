@@ -6,6 +6,7 @@
 #include "platform/swiftui/NodeView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/View.h"
+#include "platform/uikit/Window.h"
 
 namespace sui {
 
@@ -485,6 +486,11 @@ AnyView AnyView::onTapGesture(int count, std::function<void(TapLocation)> action
 AnyView AnyView::contentShape() const { return wrap<HitTestingElement>(element_, true, true); }
 AnyView AnyView::allowsHitTesting(bool enabled) const {
   return wrap<HitTestingElement>(element_, enabled, false);
+}
+
+AnyView AnyView::onExitCommand(std::function<void()> action) const {
+  return wrap<ViewPropertyElement>(element_,
+                                   [action](ui::View& v) { ui::setEscapeAction(v, action); });
 }
 
 AnyView AnyView::accessibilityIdentifier(std::string id) const {

@@ -60,7 +60,19 @@ void AlertController::loadView() {
   messageLabel_->setText(message.value_or(""));
   card_->addSubview(titleLabel_);
   card_->addSubview(messageLabel_);
-  for (auto& f : textFields_) card_->addSubview(f);
+  for (size_t i = 0; i < textFields_.size(); ++i) {
+    card_->addSubview(textFields_[i]);
+    // Return moves to the next field, and on the last one chooses the default action.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    textFields_[i]->addAction(controlEvent::editingDidEndOnExit, [weak, i](Control&) {
+      auto self = std::static_pointer_cast<AlertController>(weak.lock());
+      if (!self) return;
+      if (i + 1 < self->textFields_.size())
+        self->textFields_[i + 1]->becomeFirstResponder();
+      else if (const auto index = self->defaultActionIndex())
+        self->choose(*index);
+    });
+  }
   // Action sheets put the cancel action last.
   std::vector<size_t> order(actions_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -132,6 +144,27 @@ void AlertController::viewDidLayoutSubviews() {
 
 void AlertController::viewDidAppear(bool) {
   if (!textFields_.empty()) textFields_.front()->becomeFirstResponder();
+}
+
+std::optional<size_t> AlertController::cancellingActionIndex() const {
+  for (size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i]->title() == "Cancel") return i;
+  for (size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i]->style() == AlertAction::Style::cancel) return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> AlertController::defaultActionIndex() const {
+  for (size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i] == preferredAction) return i;
+  const auto cancelling = cancellingActionIndex();
+  std::optional<size_t> found;
+  for (size_t i = 0; i < actions_.size(); ++i) {
+    if (i == cancelling) continue;
+    if (found) return std::nullopt;
+    found = i;
+  }
+  return found;
 }
 
 bool AlertController::choose(size_t index) {

@@ -50,6 +50,12 @@ class AlertController : public ViewController {
   const std::vector<std::shared_ptr<TextField>>& textFields() const { return textFields_; }
   std::optional<Color> tintColor;
 
+  // The action Escape chooses: the one titled "Cancel" whatever its style, else a cancel-styled
+  // one; none without either.
+  std::optional<size_t> cancellingActionIndex() const;
+  // The action Return in the last text field chooses: the preferred action, else the one action
+  // besides the cancelling one; none when that is not clear.
+  std::optional<size_t> defaultActionIndex() const;
   // What a tap on the action's button does (the driver calls it too). Disabled actions do nothing.
   bool choose(size_t index);
 

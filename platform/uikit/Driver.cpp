@@ -329,6 +329,22 @@ bool Driver::escape() {
   return handled;
 }
 
+bool Driver::press(Key key, unsigned modifiers) {
+  const bool taken = window_->handleKey(key, modifiers);
+  advance(key == Key::escape || key == Key::enter ? 1 : 0);
+  return taken;
+}
+
+bool Driver::wheel(const std::string& id, cg::Vector notches, unsigned modifiers) {
+  return wheel(reachableCenterOf(id), notches, modifiers);
+}
+
+bool Driver::wheel(cg::Point windowPoint, cg::Vector notches, unsigned modifiers) {
+  const bool moved = window_->handleWheel(windowPoint, notches, modifiers);
+  runUntilIdle();
+  return moved;
+}
+
 std::shared_ptr<AlertController> Driver::alert() const {
   return std::dynamic_pointer_cast<AlertController>(topViewController());
 }

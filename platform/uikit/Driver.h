@@ -78,6 +78,12 @@ class Driver {
   void backspace();
   // The Escape key, then time for what it dismisses to go; whether anything went.
   bool escape();
+  // A key of the desktop's keyboard with keyModifier bits, as the window host delivers it;
+  // whether anything took it.
+  bool press(Key key, unsigned modifiers = keyModifier::none);
+  // The mouse wheel over the view's centre or a point (notches right and away from the user).
+  bool wheel(const std::string& id, cg::Vector notches, unsigned modifiers = keyModifier::none);
+  bool wheel(cg::Point windowPoint, cg::Vector notches, unsigned modifiers = keyModifier::none);
 
   std::shared_ptr<ViewController> topViewController() const { return window_->topViewController(); }
   // The alert on top, or null.

@@ -25,7 +25,6 @@
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
-#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Timing.h"
 #include "platform/uikit/XDensity.h"
 
@@ -187,20 +186,47 @@ void present(SdlWindow& w, Window& window) {
   SDL_RenderPresent(w.renderer);
 }
 
-// Wheel: scrolls the scroll view under the pointer (with Control held: zooms it).
-void wheel(Window& window, cg::Point at, double dx, double dy, bool zoom) {
-  for (auto v = window.hitTest(at, nullptr); v; v = v->superview()) {
-    auto* scroll = dynamic_cast<ScrollView*>(v.get());
-    if (!scroll || !scroll->isScrollEnabled()) continue;
-    if (zoom) {
-      scroll->setZoomScale(scroll->zoomScale() * (dy > 0 ? 1.1 : 1 / 1.1));
-      return;
-    }
-    const cg::Point lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
-    const cg::Point o = scroll->contentOffset();
-    scroll->setContentOffset(
-        {std::clamp(o.x - dx * 30, lo.x, hi.x), std::clamp(o.y - dy * 30, lo.y, hi.y)});
-    return;
+unsigned modifiers(SDL_Keymod mod) {
+  return ((mod & KMOD_SHIFT) ? keyModifier::shift : 0) |
+         ((mod & KMOD_CTRL) ? keyModifier::control : 0);
+}
+
+// The keys the window routes; none for the others (typed text comes as text).
+std::optional<Key> keyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_ESCAPE:
+      return Key::escape;
+    case SDLK_TAB:
+      return Key::tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::enter;
+    case SDLK_BACKSPACE:
+      return Key::backspace;
+    case SDLK_DELETE:
+      return Key::deleteForward;
+    case SDLK_LEFT:
+      return Key::left;
+    case SDLK_RIGHT:
+      return Key::right;
+    case SDLK_UP:
+      return Key::up;
+    case SDLK_DOWN:
+      return Key::down;
+    case SDLK_HOME:
+      return Key::home;
+    case SDLK_END:
+      return Key::end;
+    case SDLK_a:
+      return Key::a;
+    case SDLK_c:
+      return Key::c;
+    case SDLK_x:
+      return Key::x;
+    case SDLK_v:
+      return Key::v;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -256,22 +282,21 @@ bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
         if (e.button.button == SDL_BUTTON_LEFT)
           window.handleTouch(0, Touch::Phase::ended, at(e.button.x, e.button.y), now);
         break;
-      case SDL_MOUSEWHEEL:
-        wheel(window, pointer, e.wheel.preciseX, e.wheel.preciseY,
-              (SDL_GetModState() & KMOD_CTRL) != 0);
+      case SDL_MOUSEWHEEL: {
+        // A flipped (natural) wheel reports its motion turned round.
+        const double turn = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        window.handleWheel(pointer, {e.wheel.preciseX * turn, e.wheel.preciseY * turn},
+                           modifiers(SDL_GetModState()));
         break;
+      }
       case SDL_TEXTINPUT:
         window.handleText(e.text.text);
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0)
           gStop = true;
-        else if (e.key.keysym.sym == SDLK_BACKSPACE)
-          window.handleBackspace();
-        else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-          window.handleText("\n");
-        else if (e.key.keysym.sym == SDLK_ESCAPE)
-          window.handleEscape();
+        else if (const auto key = keyOf(e.key.keysym.sym))
+          window.handleKey(*key, modifiers(SDL_Keymod(e.key.keysym.mod)));
         break;
       default:
         break;

@@ -1,5 +1,6 @@
 #include "platform/uikit/Host.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "platform/graphics/ImageSource.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
+#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/XDensity.h"
 #include "platform/uikit/testdata/HostQuit.h"
@@ -210,6 +214,70 @@ TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
     EXPECT_EQ(Host::run(window, o), 0);
     EXPECT_FALSE(watchdog.fired());
   }
+  unsetenv("SDL_VIDEODRIVER");
+  Screen::main().scale = before;
+}
+
+// SDL's wheel and keys as the host hands them on: right is right (a flipped wheel's too), and
+// the editing keys and the clipboard reach the field being edited.
+TEST(HostTest, TheWheelAndTheEditingKeysReachTheWindowAsTheDesktopMeansThem) {
+  const double before = Screen::main().scale;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Host::Options o;
+  o.scale = 1;
+  Host::openDisplay(o);
+  auto window = Host::makeWindow();
+  auto root = ViewController::make();
+  window->setRootViewController(root);
+  auto strip = ScrollView::make(cg::Rect(0, 100, 390, 120));
+  strip->contentInsetAdjustmentBehavior = ContentInsetAdjustmentBehavior::never;
+  strip->setContentSize({1560, 120});
+  root->view()->addSubview(strip);
+  auto field = TextField::make(cg::Rect(20, 400, 340, 30));
+  field->setText("abc");
+  root->view()->addSubview(field);
+  window->layoutIfNeeded();
+  ASSERT_TRUE(field->becomeFirstResponder());
+
+  const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 195, e.motion.y = 160;
+  push(e);
+  e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.x = 1, e.wheel.preciseX = 1, e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  push(e);
+  e.wheel.x = -1, e.wheel.preciseX = -1, e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  push(e);
+  const auto key = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = sym;
+    k.key.keysym.mod = mod;
+    push(k);
+  };
+  key(SDLK_HOME);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "\u00c9");
+  push(text);
+  key(SDLK_a, KMOD_LCTRL);
+  key(SDLK_c, KMOD_LCTRL);
+  key(SDLK_DELETE);
+  key(SDLK_v, KMOD_LCTRL);
+  key(SDLK_LEFT);
+  key(SDLK_LEFT, KMOD_LSHIFT);
+  test::queueQuit(test::Quit::desktopQuit);
+  {
+    test::HostWatchdog watchdog;
+    EXPECT_EQ(Host::run(window, o), 0);
+    EXPECT_FALSE(watchdog.fired());
+  }
+  EXPECT_DOUBLE_EQ(strip->contentOffset().x, 2 * Window::kWheelStep);
+  EXPECT_EQ(field->text(), "\u00c9abc");
+  EXPECT_EQ(field->selectedRange(), (TextField::Range{3, 1}));
+  EXPECT_EQ(Pasteboard::general().string(), "\u00c9abc");
   unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
 }

@@ -253,6 +253,30 @@ void ScrollView::handlePan(PanGestureRecognizer& g) {
   }
 }
 
+bool ScrollView::scrollByWheel(cg::Vector delta) {
+  const cg::Point o = contentOffset();
+  if (!isPagingEnabled) {
+    const cg::Point to = clampedOffset({o.x + delta.dx, o.y + delta.dy});
+    if (to == o) return false;
+    setContentOffset(to);
+    return true;
+  }
+  if (decelerating_ || dragging_) return decelerating_;  // the gesture's page is on its way
+  const cg::Size page = bounds().size;
+  const auto turn = [](double offset, double d, double size) {
+    if (d == 0 || size <= 0) return offset;
+    return (std::round(offset / size) + (d > 0 ? 1 : -1)) * size;
+  };
+  const cg::Point target =
+      clampedOffset({turn(o.x, delta.dx, page.width), turn(o.y, delta.dy, page.height)});
+  if (target == o) return false;
+  if (settleTimer_) timing::cancel(settleTimer_), settleTimer_ = 0;
+  dragStartOffset_ = o;
+  if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+  settle(target, true);
+  return true;
+}
+
 void ScrollView::settle(cg::Point target, bool decelerate) {
   auto d = delegate();
   if (d) d->scrollViewDidEndDragging(*this, decelerate);

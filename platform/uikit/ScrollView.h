@@ -83,6 +83,9 @@ class ScrollView : public View {
     return pinchGesture_;
   }
 
+  // The wheel moves the content by `delta` within its limits (false when it cannot move); a
+  // paging view turns one page that way per wheel gesture instead, settling as after a drag.
+  bool scrollByWheel(cg::Vector delta);
   // Scrolls the least distance that shows `rect` (content coordinates), within the content.
   void scrollRectToVisible(const cg::Rect& rect, bool animated);
   // Offsets the content may rest at: from −inset to contentSize + inset − bounds.

@@ -44,6 +44,10 @@ std::string autocapitalized(std::string_view before, std::string_view typed,
 // delegate and sends editingChanged; return asks the delegate and sends editingDidEndOnExit;
 // resigning sends editingDidEnd. Setting `text` in code sends nothing. The clear button empties
 // the field and sends editingChanged.
+// It edits as a desktop field: a caret placed by a click (a drag selects) and moved by ←/→,
+// Home/End (↑/↓ too), Shift with them extends the selection, Ctrl+A selects all, Ctrl+C/X/V
+// copy, cut and paste through the general pasteboard, Delete removes forward; typing and
+// deleting replace the selection. The caret moves by user-perceived characters.
 class TextField : public Control, public TextShowing {
  public:
   static constexpr double kClearButtonWidth = 28;
@@ -73,6 +77,20 @@ class TextField : public Control, public TextShowing {
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   void insertText(const std::string& text) override;
   void deleteBackward() override;
+  bool keyDown(Key key, unsigned modifiers) override;
+  // The selection in bytes of the text: [location, location + length); length 0 is the caret.
+  struct Range {
+    size_t location = 0, length = 0;
+    friend bool operator==(const Range&, const Range&) = default;
+  };
+  Range selectedRange() const;
+  // Where the caret stands (the end the selection moves).
+  size_t caretPosition() const { return caret_; }
+  // Selects from `anchor` to `caret` (bytes, each moved back to a character's start).
+  void select(size_t anchor, size_t caret);
+  void selectAll() { select(0, text_.size()); }
+  // The text offset nearest to `x` in the field's coordinates.
+  size_t positionAt(double x) const;
   bool drawsContent() const override { return true; }
   void draw(cg::Context& context, const cg::Rect& rect) override;
   cg::Size intrinsicContentSize() const override;
@@ -83,6 +101,8 @@ class TextField : public Control, public TextShowing {
 
  protected:
   explicit TextField(const cg::Rect& frame) : Control(frame) { setOpaque(false); }
+  bool beginTracking(const Touch& t) override;
+  bool continueTracking(const Touch& t) override;
   void endTracking(const Touch* t) override;
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
@@ -90,10 +110,23 @@ class TextField : public Control, public TextShowing {
 
  private:
   bool replace(size_t location, size_t length, const std::string& with);
+  // Replaces the selection (or inserts at the caret), leaving the caret after `with`.
+  bool replaceSelection(const std::string& with);
+  // Character starts of the text, 0 and its size included.
+  std::vector<size_t> boundaries() const;
   // Where the text goes: inside the margins, left of the clear button while it shows.
   cg::Rect textRect() const;
-  // The text as drawn (dots for secure entry).
-  std::string shownText() const;
+  // The text as drawn (a star per character for secure entry), up to `bytes` of the text.
+  std::string shownText(size_t bytes = std::string::npos) const;
+  // The drawn width of the text up to `bytes`.
+  double widthTo(size_t bytes) const;
+  // Where the first character is drawn, in the field's coordinates.
+  double textOriginX() const;
+  // Scrolls a text wider than the field so that the caret shows.
+  void revealCaret();
+  size_t caret_ = 0, anchor_ = 0;
+  double scroll_ = 0;
+  std::optional<size_t> dragStart_;  // where a press on a field not yet editing began
   void clearText();
   void updateClearButton();
   std::string text_;
@@ -123,6 +156,8 @@ class TextView : public View {
   bool canBecomeFirstResponder() const override { return isEditable; }
   void insertText(const std::string& typed) override;
   void deleteBackward() override;
+  // Ctrl+A selects the whole text, Ctrl+C/X copy or cut it while selected, Ctrl+V pastes.
+  bool keyDown(Key key, unsigned modifiers) override;
   void touchesEnded(const TouchSet& touches, const Event& event) override;
   bool drawsContent() const override { return true; }
   void draw(cg::Context& context, const cg::Rect& rect) override;

@@ -447,13 +447,14 @@ bool View::becomeFirstResponder() {
   auto current = w->firstResponder();
   if (current.get() == this) return true;
   // Focus moving between inputs keeps the keyboard up.
+  const bool keyboardWasUp = current && current->raisesKeyboard();
   if (current) {
     w->setFirstResponder(nullptr);
     current->didResignFirstResponder();
   }
   w->setFirstResponder(shared_from_this());
   didBecomeFirstResponder();
-  if (!current) postKeyboardChange(*w, true);
+  if (raisesKeyboard() != keyboardWasUp) postKeyboardChange(*w, raisesKeyboard());
   return true;
 }
 
@@ -462,7 +463,7 @@ bool View::resignFirstResponder() {
   if (!w || w->firstResponder().get() != this) return true;
   w->setFirstResponder(nullptr);
   didResignFirstResponder();
-  postKeyboardChange(*w, false);
+  if (raisesKeyboard()) postKeyboardChange(*w, false);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/EdgeInsets.h"
+#include "platform/uikit/KeyPress.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/Touch.h"
 
@@ -197,11 +198,16 @@ class View : public std::enable_shared_from_this<View> {
 
   // Text input: the window sends typed text to its first responder.
   virtual bool canBecomeFirstResponder() const { return false; }
+  // Whether being first responder raises the on-screen keyboard (a text input does; a view
+  // that only hears keys does not).
+  virtual bool raisesKeyboard() const { return true; }
   bool becomeFirstResponder();
   bool resignFirstResponder();
   bool isFirstResponder() const;
   virtual void insertText(const std::string& text);
   virtual void deleteBackward() {}
+  // A key other than typing, Return and Backspace (keyModifier bits); false when not taken.
+  virtual bool keyDown(Key /*key*/, unsigned /*modifiers*/) { return false; }
   virtual void didBecomeFirstResponder() {}
   virtual void didResignFirstResponder() {}
 

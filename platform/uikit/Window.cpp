@@ -6,6 +6,7 @@
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/ViewController.h"
 
@@ -183,17 +184,124 @@ void Window::handleBackspace() {
   if (auto r = firstResponder()) r->deleteBackward();
 }
 
+namespace {
+const int kEscapeActionKey = 0;
+
+// Whether touches and keys reach the view itself (not hidden, not transparent, interactive).
+bool takesInput(const View& v) {
+  return !v.isHidden() && v.alpha() >= 0.01 && v.isUserInteractionEnabled();
+}
+
+// The escape action of the frontmost shown view under `v` (itself last).
+const std::function<void()>* frontmostEscapeAction(const View& v) {
+  if (!takesInput(v)) return nullptr;
+  const auto& subviews = v.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (const auto* action = frontmostEscapeAction(**it)) return action;
+  const auto stored = v.associatedObject(&kEscapeActionKey);
+  return stored ? static_cast<const std::function<void()>*>(stored.get()) : nullptr;
+}
+
+// The shown text inputs under `v`, in the order of the tree.
+void collectInputs(const std::shared_ptr<View>& v, std::vector<std::shared_ptr<View>>& out) {
+  if (!takesInput(*v)) return;
+  if (v->canBecomeFirstResponder() && v->raisesKeyboard()) out.push_back(v);
+  for (const auto& sub : v->subviews()) collectInputs(sub, out);
+}
+
+bool movesX(const ScrollView& s) {
+  return s.maximumContentOffset().x - s.minimumContentOffset().x > 0.5;
+}
+bool movesY(const ScrollView& s) {
+  return s.maximumContentOffset().y - s.minimumContentOffset().y > 0.5;
+}
+}  // namespace
+
+void setEscapeAction(View& view, std::function<void()> action) {
+  view.setAssociatedObject(
+      &kEscapeActionKey,
+      action ? std::make_shared<std::function<void()>>(std::move(action)) : nullptr);
+}
+
 bool Window::handleEscape() {
   const auto top = topViewController();
-  if (!top || top == rootViewController_) return false;
+  if (!top) return false;
   if (const auto alert = std::dynamic_pointer_cast<AlertController>(top)) {
-    // An alert goes only by its cancel action, whose handler runs as for a tap.
-    const auto& actions = alert->actions();
-    for (size_t i = 0; i < actions.size(); ++i)
-      if (actions[i]->style() == AlertAction::Style::cancel) return alert->choose(i);
+    // An alert goes only by its cancelling action, whose handler runs as for a tap.
+    const auto index = alert->cancellingActionIndex();
+    return index && alert->choose(*index);
+  }
+  if (top->isViewLoaded())
+    if (const auto* action = frontmostEscapeAction(*top->view())) {
+      const auto run = *action;  // the action may remove itself
+      run();
+      return true;
+    }
+  if (top == rootViewController_) return false;
+  return top->requestDismissalByUser();
+}
+
+bool Window::handleKey(Key key, unsigned modifiers) {
+  auto keep = std::static_pointer_cast<Window>(shared_from_this());
+  switch (key) {
+    case Key::escape:
+      return handleEscape();
+    case Key::enter: {
+      const bool any = firstResponder() != nullptr;
+      handleText("\n");
+      return any;
+    }
+    case Key::backspace: {
+      const bool any = firstResponder() != nullptr;
+      handleBackspace();
+      return any;
+    }
+    case Key::tab: {
+      const auto top = topViewController();
+      std::vector<std::shared_ptr<View>> inputs;
+      collectInputs(top && top->isViewLoaded() ? top->view() : shared_from_this(), inputs);
+      if (inputs.empty()) return false;
+      const auto current = std::find(inputs.begin(), inputs.end(), firstResponder());
+      const bool back = (modifiers & keyModifier::shift) != 0;
+      size_t next = 0;
+      if (current == inputs.end())
+        next = back ? inputs.size() - 1 : 0;
+      else
+        next = (size_t(current - inputs.begin()) + (back ? inputs.size() - 1 : 1)) % inputs.size();
+      return inputs[next]->becomeFirstResponder();
+    }
+    default:
+      if (auto r = firstResponder()) return r->keyDown(key, modifiers);
+      return false;
+  }
+}
+
+bool Window::handleWheel(cg::Point at, cg::Vector notches, unsigned modifiers) {
+  std::vector<std::shared_ptr<ScrollView>> chain;  // innermost first
+  for (auto v = hitTest(at, nullptr); v; v = v->superview())
+    if (auto s = std::dynamic_pointer_cast<ScrollView>(v); s && s->isScrollEnabled())
+      chain.push_back(s);
+  if (modifiers & keyModifier::control) {
+    for (const auto& s : chain)
+      if (s->maximumZoomScale() > s->minimumZoomScale() && notches.dy != 0) {
+        s->setZoomScale(s->zoomScale() * (notches.dy > 0 ? 1.1 : 1 / 1.1));
+        return true;
+      }
     return false;
   }
-  return top->requestDismissalByUser();
+  // As content offsets: right shows what is to the right, away from the user what is above.
+  double dx = notches.dx * kWheelStep, dy = -notches.dy * kWheelStep;
+  if ((modifiers & keyModifier::shift) && dy != 0) dx = dy, dy = 0;
+  std::shared_ptr<ScrollView> across, along;
+  for (const auto& s : chain) {
+    if (!across && movesX(*s)) across = s;
+    if (!along && movesY(*s)) along = s;
+  }
+  if (dy != 0 && !along && across) dx += dy, dy = 0;
+  bool moved = false;
+  if (dx != 0 && across) moved = across->scrollByWheel({dx, 0}) || moved;
+  if (dy != 0 && along) moved = along->scrollByWheel({0, dy}) || moved;
+  return moved;
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,22 @@ class Window : public View {
   // Text typed on the keyboard goes to the first responder.
   void handleText(const std::string& text);
   void handleBackspace();
-  // The Escape key: the top sheet is dismissed as by a tap beside it, the top alert chooses its
-  // cancel action; full-screen controllers and alerts without one stay. False when nothing went.
+  // The Escape key: the top alert chooses its cancelling action; on other screens the frontmost
+  // shown view with an escape action (setEscapeAction) runs it; else the top sheet is dismissed
+  // as by a tap beside it. Full-screen controllers without one and alerts without a cancelling
+  // action stay. False when nothing went.
   bool handleEscape();
+  // A key from the desktop's keyboard with keyModifier bits: Escape as handleEscape, Tab and
+  // Shift+Tab move to the next or previous text input of the top screen, Return and Backspace
+  // as handleText("\n") and handleBackspace, the rest go to the first responder's keyDown.
+  // False when nothing took it.
+  bool handleKey(Key key, unsigned modifiers = keyModifier::none);
+  // The mouse wheel over `at`: `notches` to the right (x) and away from the user (y). The
+  // innermost scroll view that can move along an axis takes that axis; with nothing to move
+  // vertically, a sideways strip takes the vertical wheel sideways. Shift turns the vertical
+  // wheel horizontal, Control zooms. False when nothing moved.
+  bool handleWheel(cg::Point at, cg::Vector notches, unsigned modifiers = keyModifier::none);
+  static constexpr double kWheelStep = 30;  // points per notch
   size_t activeTouchCount() const { return touches_.size(); }
 
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
@@ -63,5 +77,9 @@ class Window : public View {
   bool key_ = false;
   std::shared_ptr<ViewController> rootViewController_;
 };
+
+// What Escape does while `view` is shown on the top screen: a page's Cancel or Close (an empty
+// action removes it). The frontmost such view wins.
+void setEscapeAction(View& view, std::function<void()> action);
 
 }  // namespace ui

@@ -1,0 +1,387 @@
+// The desktop's wheel and keys as the window host hands them to the window.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/AlertController.h"
+#include "platform/uikit/Driver.h"
+#include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/Window.h"
+
+namespace ui {
+namespace {
+
+constexpr unsigned kShift = keyModifier::shift, kControl = keyModifier::control;
+
+class DesktopInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = ViewController::make();
+    driver_ = std::make_unique<Driver>(root_);
+  }
+  View& root() { return *root_->view(); }
+  Driver& driver() { return *driver_; }
+  std::shared_ptr<ViewController> root_;
+  std::unique_ptr<Driver> driver_;
+};
+
+// A page that scrolls vertically (when `pageScrolls`) holding a strip that scrolls sideways.
+struct Page {
+  std::shared_ptr<ScrollView> page = ScrollView::make(cg::Rect(0, 0, 390, 844));
+  std::shared_ptr<ScrollView> strip = ScrollView::make(cg::Rect(0, 100, 390, 120));
+  Page(View& root, bool pageScrolls, bool paging = false) {
+    page->contentInsetAdjustmentBehavior = ContentInsetAdjustmentBehavior::never;
+    strip->contentInsetAdjustmentBehavior = ContentInsetAdjustmentBehavior::never;
+    page->setContentSize({390, pageScrolls ? 3000.0 : 844.0});
+    strip->setContentSize({390 * 4, 120});
+    strip->isPagingEnabled = paging;
+    page->setAccessibilityIdentifier("page");
+    strip->setAccessibilityIdentifier("strip");
+    page->addSubview(strip);
+    auto below = View::make(cg::Rect(0, 400, 390, 100));
+    below->setAccessibilityIdentifier("below");
+    page->addSubview(below);
+    root.addSubview(page);
+  }
+};
+
+TEST_F(DesktopInput, TheWheelMovesTheInnermostViewThatCanMoveAlongItsAxis) {
+  const double step = Window::kWheelStep;
+  struct Case {
+    const char* name;
+    bool pageScrolls;
+    const char* over;
+    cg::Vector notches;
+    unsigned modifiers;
+    double pageY, stripX;
+    bool moved;
+  } cases[] = {
+      {"vertical over a strip passes to the page", true, "strip", {0, -2}, 0, 2 * step, 0, true},
+      {"away from the user at the top moves nothing", true, "strip", {0, 1}, 0, 0, 0, false},
+      {"right moves the strip right", true, "strip", {1, 0}, 0, 0, step, true},
+      {"left at the start moves nothing", true, "strip", {-1, 0}, 0, 0, 0, false},
+      {"Shift turns the vertical wheel sideways", true, "strip", {0, -1}, kShift, 0, step, true},
+      {"sideways over the page alone moves nothing", true, "below", {1, 0}, 0, 0, 0, false},
+      {"a lone strip takes the vertical wheel sideways", false, "strip", {0, -1}, 0, 0, step, true},
+      {"a lone strip with Shift too", false, "strip", {0, -1}, kShift, 0, step, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(root(), c.pageScrolls);
+    driver().runUntilIdle();
+    EXPECT_EQ(driver().wheel(c.over, c.notches, c.modifiers), c.moved);
+    EXPECT_DOUBLE_EQ(p.page->contentOffset().y, c.pageY);
+    EXPECT_DOUBLE_EQ(p.strip->contentOffset().x, c.stripX);
+    EXPECT_DOUBLE_EQ(p.page->contentOffset().x, 0);
+    EXPECT_DOUBLE_EQ(p.strip->contentOffset().y, 0);
+    p.page->removeFromSuperview();
+  }
+}
+
+TEST_F(DesktopInput, TheWheelStopsAtTheEndsAndTurnsAPagingStripOnePagePerGesture) {
+  Page p(root(), true, true);
+  driver().runUntilIdle();
+  // Many notches of one gesture turn one page; the next gesture, once it settled, the next.
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  EXPECT_DOUBLE_EQ(p.strip->contentOffset().x, 390);
+  driver().advance(1);
+  EXPECT_FALSE(p.strip->isDecelerating());
+  EXPECT_TRUE(driver().wheel("strip", {0, -1}, kShift));
+  driver().advance(1);
+  EXPECT_DOUBLE_EQ(p.strip->contentOffset().x, 780);
+  EXPECT_TRUE(driver().wheel("strip", {-1, 0}));
+  driver().advance(1);
+  EXPECT_DOUBLE_EQ(p.strip->contentOffset().x, 390);
+  // The page ends at its content's end.
+  const cg::Point onPage{195, 600};
+  EXPECT_TRUE(driver().wheel(onPage, {0, -1000}));
+  EXPECT_DOUBLE_EQ(p.page->contentOffset().y, 3000 - 844);
+  EXPECT_FALSE(driver().wheel(onPage, {0, -1}));
+}
+
+TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
+  using S = AlertAction::Style;
+  struct Action {
+    const char* title;
+    S style;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Action> actions;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {"a destructive Cancel", {{"Save", S::defaultStyle}, {"Cancel", S::destructive}}, "Cancel"},
+      {"a default Cancel", {{"Cancel", S::defaultStyle}, {"Send", S::defaultStyle}}, "Cancel"},
+      {"Cancel before a cancel style",
+       {{"Close", S::cancel}, {"Cancel", S::defaultStyle}},
+       "Cancel"},
+      {"a cancel style of another name",
+       {{"OK", S::defaultStyle}, {"Not now", S::cancel}},
+       "Not now"},
+      {"none: the alert stays",
+       {{"OK", S::defaultStyle}, {"Delete", S::destructive}},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
+    std::vector<std::string> chosen;
+    for (const auto& a : c.actions)
+      alert->addAction(AlertAction::make(
+          a.title, a.style, [&chosen](AlertAction& action) { chosen.push_back(action.title()); }));
+    root_->present(alert, false);
+    driver().advance(1);
+    EXPECT_EQ(driver().press(Key::escape), c.chosen.has_value());
+    if (c.chosen) {
+      EXPECT_EQ(chosen, std::vector<std::string>{*c.chosen});
+      EXPECT_EQ(driver().topViewController(), root_);
+    } else {
+      EXPECT_TRUE(chosen.empty());
+      EXPECT_EQ(driver().alert(), alert);
+      alert->dismiss(false);
+      driver().advance(1);
+    }
+  }
+}
+
+TEST_F(DesktopInput, EscapeOnAFullScreenPageRunsItsShownEscapeAction) {
+  auto page = ViewController::make();
+  page->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  int closed = 0, stripClosed = 0;
+  auto close = Button::make(Button::Type::system);
+  close->setTitle(std::string("CLOSE"));
+  page->view()->addSubview(close);
+  setEscapeAction(*close, [&] { ++closed; });
+  // A strip in front with its own escape action goes first while it shows.
+  auto strip = View::make(cg::Rect(0, 600, 390, 100));
+  page->view()->addSubview(strip);
+  setEscapeAction(*strip, [&] { ++stripClosed; });
+  root_->present(page, false);
+  driver().advance(1);
+  EXPECT_TRUE(driver().press(Key::escape));
+  EXPECT_EQ(stripClosed, 1);
+  strip->setHidden(true);
+  EXPECT_TRUE(driver().press(Key::escape));
+  EXPECT_EQ(closed, 1);
+  // Without an escape action a full-screen page stays.
+  setEscapeAction(*close, nullptr);
+  EXPECT_FALSE(driver().press(Key::escape));
+  EXPECT_EQ(driver().topViewController(), page);
+  EXPECT_EQ(closed, 1);
+}
+
+struct Step {
+  std::optional<Key> key;  // none: type `text`
+  unsigned modifiers = 0;
+  const char* text = "";
+};
+Step k(Key key, unsigned modifiers = 0) { return {key, modifiers}; }
+Step t(const char* text) { return {std::nullopt, 0, text}; }
+
+TEST_F(DesktopInput, TextFieldsEditAsDesktopFields) {
+  using K = Key;
+  struct Case {
+    const char* name;
+    const char* start;
+    std::vector<Step> steps;
+    const char* text;
+    TextField::Range selection;
+    const char* clipboard;  // "" leaves the pasteboard as the case found it
+  } cases[] = {
+      {"typing at a caret moved back",
+       "h\u00e9llo",
+       {k(K::left), k(K::left), t("X")},
+       "h\u00e9lXlo",
+       {5, 0},
+       ""},
+      {"Home, Shift+Right twice, Backspace",
+       "h\u00e9llo",
+       {k(K::home), k(K::right, kShift), k(K::right, kShift), k(K::backspace)},
+       "llo",
+       {0, 0},
+       ""},
+      {"Ctrl+A then Backspace empties",
+       "h\u00e9llo",
+       {k(K::a, kControl), k(K::backspace)},
+       "",
+       {0, 0},
+       ""},
+      {"Ctrl+A then typing replaces", "old", {k(K::a, kControl), t("new")}, "new", {3, 0}, ""},
+      {"Delete at the caret",
+       "\u00e9a\u00e9",
+       {k(K::home), k(K::deleteForward)},
+       "a\u00e9",
+       {0, 0},
+       ""},
+      {"Delete at the end does nothing", "ab", {k(K::deleteForward)}, "ab", {2, 0}, ""},
+      {"a combining accent moves with its letter",
+       "e\u0301x",
+       {k(K::home), k(K::right), k(K::deleteForward)},
+       "e\u0301",
+       {3, 0},
+       ""},
+      {"Backspace over a combined letter", "ae\u0301", {k(K::backspace)}, "a", {1, 0}, ""},
+      {"Shift+Left selects back, Left collapses to its start",
+       "abcd",
+       {k(K::left, kShift), k(K::left, kShift), k(K::left)},
+       "abcd",
+       {2, 0},
+       ""},
+      {"Shift+End from the start selects all",
+       "abc",
+       {k(K::home), k(K::end, kShift)},
+       "abc",
+       {0, 3},
+       ""},
+      {"Ctrl+C and Ctrl+V at the end",
+       "h\u00e9",
+       {k(K::a, kControl), k(K::c, kControl), k(K::end), k(K::v, kControl)},
+       "h\u00e9h\u00e9",
+       {6, 0},
+       "h\u00e9"},
+      {"Ctrl+X cuts, Ctrl+V pastes twice",
+       "cut",
+       {k(K::home), k(K::end, kShift), k(K::x, kControl), k(K::v, kControl), k(K::v, kControl)},
+       "cutcut",
+       {6, 0},
+       "cut"},
+      {"a selection's Delete",
+       "abcdef",
+       {k(K::home), k(K::right), k(K::right, kShift), k(K::right, kShift), k(K::deleteForward)},
+       "adef",
+       {1, 0},
+       ""},
+  };
+  auto field = TextField::make(cg::Rect(20, 200, 340, 30));
+  field->setAccessibilityIdentifier("field");
+  root().addSubview(field);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pasteboard::general().setString("");
+    field->setText(c.start);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    for (const auto& s : c.steps) {
+      if (s.key)
+        driver().press(*s.key, s.modifiers);
+      else
+        driver().type(s.text);
+    }
+    EXPECT_EQ(field->text(), c.text);
+    EXPECT_EQ(field->selectedRange(), c.selection);
+    if (*c.clipboard) EXPECT_EQ(Pasteboard::general().string(), c.clipboard);
+  }
+  // A pasted link with its line breaks stays on the field's one line.
+  Pasteboard::general().setString("mirvok://share?id=1\nsecond");
+  field->setText("");
+  driver().press(Key::v, kControl);
+  EXPECT_EQ(field->text(), "mirvok://share?id=1 second");
+  // A secure field's text is not copied.
+  field->isSecureTextEntry = true;
+  Pasteboard::general().setString("kept");
+  driver().press(Key::a, kControl);
+  driver().press(Key::c, kControl);
+  EXPECT_EQ(Pasteboard::general().string(), "kept");
+}
+
+TEST_F(DesktopInput, AClickPlacesTheCaretAndADragSelects) {
+  auto field = TextField::make(cg::Rect(20, 200, 340, 30));
+  field->setAccessibilityIdentifier("field");
+  field->setText("hello world");
+  root().addSubview(field);
+  auto other = TextField::make(cg::Rect(20, 300, 340, 30));
+  root().addSubview(other);
+  driver().runUntilIdle();
+  const double y = 215, left = 21, right = 355;  // the field's margin and past its text
+  // The first click both starts editing and places the caret.
+  driver().tap(cg::Point{left, y});
+  ASSERT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(field->selectedRange(), (TextField::Range{0, 0}));
+  driver().tap(cg::Point{right, y});
+  EXPECT_EQ(field->selectedRange(), (TextField::Range{11, 0}));
+  driver().drag(cg::Point{right, y}, cg::Point{left, y});
+  EXPECT_EQ(field->selectedRange(), (TextField::Range{0, 11}));
+  driver().type("bye");
+  EXPECT_EQ(field->text(), "bye");
+  // A drag over a field not yet editing selects what it went over.
+  other->setText("second");
+  driver().drag(cg::Point{left, 315}, cg::Point{right, 315});
+  ASSERT_TRUE(other->isFirstResponder());
+  EXPECT_EQ(other->selectedRange(), (TextField::Range{0, 6}));
+}
+
+TEST_F(DesktopInput, TabMovesBetweenAnAlertsFieldsAndReturnMovesOnThenSubmits) {
+  auto alert = AlertController::make("Send an idea", std::nullopt, AlertController::Style::alert);
+  alert->addTextField();
+  alert->addTextField();
+  std::vector<std::string> sent;
+  alert->addAction(AlertAction::make("Cancel"));
+  alert->addAction(AlertAction::make("Send", AlertAction::Style::defaultStyle, [&](AlertAction&) {
+    sent = {alert->textFields()[0]->text(), alert->textFields()[1]->text()};
+  }));
+  // A field of the screen under the alert is not reached by Tab.
+  auto under = TextField::make(cg::Rect(20, 100, 300, 30));
+  root().addSubview(under);
+  root_->present(alert, false);
+  driver().advance(1);
+  const auto& fields = alert->textFields();
+  ASSERT_TRUE(fields[0]->isFirstResponder());
+  EXPECT_TRUE(driver().press(Key::tab));
+  EXPECT_TRUE(fields[1]->isFirstResponder());
+  EXPECT_TRUE(driver().press(Key::tab));
+  EXPECT_TRUE(fields[0]->isFirstResponder());
+  EXPECT_TRUE(driver().press(Key::tab, kShift));
+  EXPECT_TRUE(fields[1]->isFirstResponder());
+  EXPECT_TRUE(driver().press(Key::tab, kShift));
+  ASSERT_TRUE(fields[0]->isFirstResponder());
+  driver().type("idea");
+  driver().press(Key::enter);  // moves on
+  ASSERT_TRUE(fields[1]->isFirstResponder());
+  EXPECT_EQ(driver().alert(), alert);
+  driver().type("me@example.com");
+  driver().press(Key::enter);  // submits
+  EXPECT_EQ(sent, (std::vector<std::string>{"idea", "me@example.com"}));
+  EXPECT_EQ(driver().topViewController(), root_);
+}
+
+TEST_F(DesktopInput, ReturnInAOneFieldAlertChoosesItsDefaultAction) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> actions;
+    const char* preferred;
+    const char* chosen;  // "" for none
+  } cases[] = {
+      {"the one action besides Cancel", {"Cancel", "Save"}, "", "Save"},
+      {"the preferred action", {"Rename", "Cancel", "Keep"}, "Keep", "Keep"},
+      {"no clear default", {"Cancel", "Save", "Discard"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto alert = AlertController::make("Name", std::nullopt, AlertController::Style::alert);
+    alert->addTextField([](TextField& f) { f.setText("My edit"); });
+    std::string chosen;
+    for (const char* title : c.actions) {
+      auto action = AlertAction::make(title, AlertAction::Style::defaultStyle,
+                                      [&chosen](AlertAction& a) { chosen = a.title(); });
+      if (std::string(title) == c.preferred) alert->preferredAction = action;
+      alert->addAction(action);
+    }
+    root_->present(alert, false);
+    driver().advance(1);
+    driver().press(Key::enter);
+    EXPECT_EQ(chosen, c.chosen);
+    if (driver().alert()) {
+      alert->dismiss(false);
+      driver().advance(1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui
