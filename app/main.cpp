@@ -1,8 +1,10 @@
+#include <memory>
 #include <string>
 
 #include "Model/StoreEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
+#include "app/LaunchHandoff.h"
 #include "app/SceneDelegate.h"
 #include "app/startup/AppStartup.h"
 #include "platform/foundation/Container.h"
@@ -25,6 +27,25 @@ int main(int argc, char** argv) {
   }
 
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
+  const auto sceneOptions = mirvok::sceneOptionsFromArguments(argc, argv);
+  // One app per data folder: a later start hands its link (or its wish to be seen) to the
+  // running one and ends. Headless runs and screenshots keep to themselves.
+  std::unique_ptr<mirvok::LaunchHandoff> handoff;
+  if (!hostOptions.headless && hostOptions.screenshotPath.empty()) {
+    std::string link;
+    if (!sceneOptions.urlContexts.empty()) link = sceneOptions.urlContexts.front();
+    else if (!sceneOptions.userActivityURLs.empty()) link = sceneOptions.userActivityURLs.front();
+    if (link.size() > mirvok::LaunchHandoff::kMaxMessage) link.clear();  // too long to be a link
+    const auto folder = fnd::Container::root();
+    for (int attempt = 0; attempt < 2 && !handoff; ++attempt) {
+      if (mirvok::LaunchHandoff::handTo(folder, link)) {
+        fnd::print("mirvok: handed over to the app already running on " + folder.string());
+        return 0;
+      }
+      handoff = mirvok::LaunchHandoff::listen(folder, mirvok::routeHandedLink);
+    }
+    if (!handoff) fnd::print("mirvok: runs without taking links from later starts");
+  }
   // The display's scale is known before the app's parts size anything by it.
   ui::Host::openDisplay(hostOptions);
   mirvok::installAppParts();
@@ -32,9 +53,10 @@ int main(int argc, char** argv) {
   auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,
-                                   mirvok::sceneOptionsFromArguments(argc, argv));
+                                   sceneOptions);
 
   const int status = stopSignals.run(window, hostOptions);
+  handoff.reset();
   mirvok::finishAppWork();
   // The stores close with their last users: the screens, the delegate's container and the
   // shared environment.
