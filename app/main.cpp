@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Model/StoreEnvironment.h"
 #include "app/AppDelegate.h"
@@ -18,11 +19,15 @@
 // main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
+  static const fnd::Logger logger("com.mirvok.app", "launch");
+  // --verbose (or MIRVOK_VERBOSE=1): the app's debugging lines reach the terminal too.
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--verbose") fnd::setConsoleVerbose(true);
 
   try {
     fnd::Container::layOut();
   } catch (const fnd::Error& e) {
-    fnd::print("mirvok: cannot create the app container: " + e.localizedDescription());
+    logger.fault("cannot create the app container: " + e.localizedDescription());
     return 1;
   }
 
@@ -39,12 +44,12 @@ int main(int argc, char** argv) {
     const auto folder = fnd::Container::root();
     for (int attempt = 0; attempt < 2 && !handoff; ++attempt) {
       if (mirvok::LaunchHandoff::handTo(folder, link)) {
-        fnd::print("mirvok: handed over to the app already running on " + folder.string());
+        logger.notice("handed over to the app already running on " + folder.string());
         return 0;
       }
       handoff = mirvok::LaunchHandoff::listen(folder, mirvok::routeHandedLink);
     }
-    if (!handoff) fnd::print("mirvok: runs without taking links from later starts");
+    if (!handoff) logger.error("runs without taking links from later starts");
   }
   // The display's scale is known before the app's parts size anything by it.
   ui::Host::openDisplay(hostOptions);

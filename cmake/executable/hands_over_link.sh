@@ -8,7 +8,7 @@ home=$(mktemp -d)
 log=$home.first.log
 trap 'kill -KILL $pid 2>/dev/null; rm -rf "$home" "$log"' EXIT
 link='mirvok://share?f=KV1&i=0.5'
-MIRVOK_HOME=$home "$exe" 2>"$log" &
+MIRVOK_HOME=$home MIRVOK_VERBOSE=1 "$exe" 2>"$log" &
 pid=$!
 # The cap only guards against a start that never gets there.
 for _ in $(seq 1 6000); do
