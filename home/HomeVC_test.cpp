@@ -390,6 +390,11 @@ TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
   show();
   EXPECT_FALSE(home_->notisBannerView->isHidden());
   EXPECT_EQ(home_->gridTopConstraint, HomeVC::kBannerHeight + 6);
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver_->window().setOverrideUserInterfaceStyle(style);
+    driver_->runUntilIdle();
+    EXPECT_EQ(driver_->lowContrastTexts(*home_->notisBannerView), std::vector<std::string>{});
+  }
   driver_->tap("home.notisClose");
   EXPECT_TRUE(home_->notisBannerView->isHidden());
   EXPECT_EQ(home_->gridTopConstraint, 0);
