@@ -32,6 +32,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Screen.h"
 #include "ui/KitCells.h"
 #include "ui/MigrationVC.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -382,6 +383,23 @@ TEST_F(HomeVCTest, OnlyTheSecondOfTwoQuickLongPressesPlays) {
   EXPECT_TRUE(home_->quickPreviewImageView->isHidden());
   home_->stopQuickPreviewVideo();  // a second stop finds nothing to stop
   EXPECT_EQ(second->stops, 1);
+}
+
+// Thumbnails asked for before the gallery is in the window are sized by the screen's scale.
+TEST_F(HomeVCTest, ThumbnailsFollowTheScreensScaleBeforeTheWindowsTraitsReachTheGallery) {
+  const double before = ui::Screen::main().scale;
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    ui::Screen::main().scale = scale;
+    auto home = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    home->view();
+    ASSERT_FALSE(home->view()->window());
+    const cg::Size points = home->itemSize({0, 0});
+    const cg::Size pixels = home->thumbnailPixelSize({0, 0});
+    const double width = points.width > 0 ? points.width : 120;
+    EXPECT_EQ(pixels.width, std::round(width * scale));
+  }
+  ui::Screen::main().scale = before;
 }
 
 TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
