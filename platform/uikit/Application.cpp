@@ -23,8 +23,7 @@ namespace {
 
 // Starts `argv` with the app's environment; a thread of its own waits for it (so no exited
 // child is left behind) and hands its exit status (-1 when it did not exit) to `done` on the
-// main queue. False,
-// with `done` never called, when it could not be started.
+// main queue. False, with `done` never called, when it could not be started.
 bool spawnAndReport(const std::vector<std::string>& argv, std::function<void(int)> done) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -55,7 +54,8 @@ bool programExists(const std::string& command) {
     if (dir.empty()) dir = ".";
     const std::string candidate = dir + "/" + command;
     struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
       return true;
     if (colon == std::string_view::npos) return false;
     dirs.remove_prefix(colon + 1);
