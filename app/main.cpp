@@ -1,8 +1,11 @@
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "Model/StoreEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
+#include "app/LaunchHandoff.h"
 #include "app/SceneDelegate.h"
 #include "app/startup/AppStartup.h"
 #include "platform/foundation/Container.h"
@@ -17,15 +20,38 @@
 // main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
+  static const fnd::Logger logger("com.mirvok.app", "launch");
+  // --verbose (or MIRVOK_VERBOSE=1): the app's debugging lines reach the terminal too.
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--verbose") fnd::setConsoleVerbose(true);
 
   try {
     fnd::Container::layOut();
   } catch (const fnd::Error& e) {
-    fnd::print("mirvok: cannot create the app container: " + e.localizedDescription());
+    logger.fault("cannot create the app container: " + e.localizedDescription());
     return 1;
   }
 
   const ui::Host::Options hostOptions = ui::Host::parseArguments(argc, argv);
+  const auto sceneOptions = mirvok::sceneOptionsFromArguments(argc, argv);
+  // One app per data folder: a later start hands its link (or its wish to be seen) to the
+  // running one and ends. Headless runs and screenshots keep to themselves.
+  std::unique_ptr<mirvok::LaunchHandoff> handoff;
+  if (!hostOptions.headless && hostOptions.screenshotPath.empty()) {
+    std::string link;
+    if (!sceneOptions.urlContexts.empty()) link = sceneOptions.urlContexts.front();
+    else if (!sceneOptions.userActivityURLs.empty()) link = sceneOptions.userActivityURLs.front();
+    if (link.size() > mirvok::LaunchHandoff::kMaxMessage) link.clear();  // too long to be a link
+    const auto folder = fnd::Container::root();
+    for (int attempt = 0; attempt < 2 && !handoff; ++attempt) {
+      if (mirvok::LaunchHandoff::handTo(folder, link)) {
+        logger.notice("handed over to the app already running on " + folder.string());
+        return 0;
+      }
+      handoff = mirvok::LaunchHandoff::listen(folder, mirvok::routeHandedLink);
+    }
+    if (!handoff) logger.error("runs without taking links from later starts");
+  }
   // The display's scale is known before the app's parts size anything by it.
   ui::Host::openDisplay(hostOptions);
   mirvok::installAppParts();
@@ -33,13 +59,14 @@ int main(int argc, char** argv) {
   auto window = ui::Host::makeWindow();
   ui::Application::shared().launch(mirvok::AppDelegate::make(),
                                    std::make_shared<mirvok::SceneDelegate>(), window,
-                                   mirvok::sceneOptionsFromArguments(argc, argv));
+                                   sceneOptions);
   // The machine's memory running short reaches the app as the memory warning.
   const auto memoryPressure = ui::MemoryPressureMonitor::make();
   memoryPressure->start();
 
   const int status = stopSignals.run(window, hostOptions);
   memoryPressure->stop();
+  handoff.reset();
   mirvok::finishAppWork();
   // The stores close with their last users: the screens, the delegate's container and the
   // shared environment.

@@ -201,8 +201,8 @@ void SaveVC::viewDidLoad() {
              presetLabel.lock().get(), presetNameLabel.lock().get(), presetSwitch.lock().get()})
       if (v) v->setHidden(true);
   }
-  if (auto l = cameraRollLabel.lock()) l->setText("Export to your iPhone");
-  if (auto l = cameraRollSubLabel.lock()) l->setText("Saves to Photos › Recently saved");
+  if (auto l = cameraRollLabel.lock()) l->setText("Export to your photo library");
+  if (auto l = cameraRollSubLabel.lock()) l->setText("Saves to your photo library folder");
   if (auto l = storyLabel.lock()) l->setText("Share on Instagram Stories");
   if (auto l = presetLabel.lock()) l->setText("Save in Edits");
   setColour(presetLabel.lock().get(), "ColorMuted");

@@ -360,5 +360,25 @@ TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
   EXPECT_FALSE(fs::exists(group / "c.png"));
 }
 
+// A JPEG cut short is refused as damaged, not sent to look at storage and the network.
+TEST_F(HomeImportTest, AJpegCutShortIsSaidToBeDamaged) {
+  const auto whole = writePicture(inbox_ / "whole.jpg", "public.jpeg", 64, 48);
+  const auto cut = inbox_ / "cut.jpg";
+  {
+    const std::string bytes = fnd::readString(whole);
+    writeBytes(cut, bytes.substr(0, bytes.size() / 3));
+  }
+  show();
+  pickFromFiles({cut});
+  waitForImport();
+  EXPECT_TRUE(home_->gridItems.empty());
+  auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  const std::string message = alert->message.value_or("");
+  EXPECT_EQ(message.rfind("The file is damaged and couldn't be imported.", 0), 0u) << message;
+  EXPECT_NE(message.find(std::string("cut.jpg: ") + ImageImporter::kDamagedReason), std::string::npos)
+      << message;
+}
+
 }  // namespace
 }  // namespace mirvok

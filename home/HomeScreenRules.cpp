@@ -81,7 +81,15 @@ std::string applyEditText(int64_t done, int64_t total) {
          std::to_string(total) + "... Don't close the app.";
 }
 
-std::string importIncompleteMessage(int64_t failed, int64_t total) {
+std::string importIncompleteMessage(int64_t failed, int64_t total, int64_t damaged) {
+  if (failed > 0 && damaged == failed) {
+    if (failed == total)
+      return total == 1 ? "The file is damaged and couldn't be imported."
+                        : "The files are damaged and couldn't be imported.";
+    return std::to_string(failed) + " of " + std::to_string(total) +
+           (failed == 1 ? " items couldn't be imported: its file is damaged."
+                        : " items couldn't be imported: their files are damaged.");
+  }
   const std::string advice =
       "Check your storage space and internet connection, then try again.";
   if (failed == total) return "The items couldn't be imported. " + advice;

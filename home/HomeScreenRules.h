@@ -49,7 +49,9 @@ std::string iCloudText(int64_t percent);
 // fractions such as 0.3 and 0.6 from reading one lower.
 int64_t meanPercent(const std::vector<double>& fractions);
 std::string applyEditText(int64_t done, int64_t total);
-std::string importIncompleteMessage(int64_t failed, int64_t total);
+// `damaged`: how many of the failed items were files whose picture could not be read; when all
+// were, the message says so instead of pointing at storage and the network.
+std::string importIncompleteMessage(int64_t failed, int64_t total, int64_t damaged = 0);
 
 // The editor's preview copy: the shorter side becomes 660 at the source's aspect ratio.
 cg::Size previewCopySize(cg::Size source);

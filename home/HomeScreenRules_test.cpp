@@ -96,6 +96,20 @@ TEST(HomeScreenRules, ImportAndApplyTexts) {
   EXPECT_EQ(importIncompleteMessage(3, 3),
             "The items couldn't be imported. Check your storage space and internet connection, "
             "then try again.");
+  // Damaged files are named as such when they are all that failed.
+  const struct {
+    int64_t failed, total, damaged;
+    const char* message;
+  } damaged[] = {
+      {1, 1, 1, "The file is damaged and couldn't be imported."},
+      {2, 2, 2, "The files are damaged and couldn't be imported."},
+      {1, 4, 1, "1 of 4 items couldn't be imported: its file is damaged."},
+      {2, 4, 2, "2 of 4 items couldn't be imported: their files are damaged."},
+      {2, 4, 1, "2 of 4 items couldn't be imported. Check your storage space and internet "
+                "connection, then try again."},
+  };
+  for (const auto& c : damaged)
+    EXPECT_EQ(importIncompleteMessage(c.failed, c.total, c.damaged), c.message) << c.message;
 }
 
 TEST(HomeScreenRules, MeanPercentIsTruncatedAfterEpsilon) {

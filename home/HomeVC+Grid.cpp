@@ -23,6 +23,7 @@
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
+#include "platform/uikit/Screen.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/KitCells.h"
 #include "ui/UIKitHelpers.h"
@@ -234,7 +235,8 @@ cg::Size HomeVC::thumbnailPixelSize(const ui::IndexPath& ip) {
     size.width = gridWidth > 0 ? (gridWidth - 16) / 3 : 120;
     size.height = size.width * defaultAspectRatio();
   }
-  double scale = view()->traitCollection().displayScale;
+  // Before the gallery is in the window its traits are the defaults: the screen's scale holds.
+  double scale = view()->window() ? view()->traitCollection().displayScale : ui::Screen::main().scale;
   if (!(scale > 0)) scale = 3;
   return {std::round(size.width * scale), std::round(size.height * scale)};
 }

@@ -215,7 +215,10 @@ void HomeVC::finishImport(int64_t imported, int64_t total) {
 }
 
 void HomeVC::showImportIncompleteAlert(int64_t failed, int64_t total) {
-  std::string message = importIncompleteMessage(failed, total);
+  const std::string damagedSuffix = std::string(": ") + ImageImporter::kDamagedReason;
+  const auto damaged = std::count_if(lastFailures_.begin(), lastFailures_.end(),
+                                     [&](const std::string& f) { return f.ends_with(damagedSuffix); });
+  std::string message = importIncompleteMessage(failed, total, damaged);
   if (!lastFailures_.empty()) {
     message += "\n\nNot imported:";
     for (const auto& line : lastFailures_) message += "\n" + line;

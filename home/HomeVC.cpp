@@ -162,7 +162,8 @@ void HomeVC::buildViews() {
   // Banners above the grid.
   auto makeBanner = [&](const char* id) {
     auto banner = ui::View::make();
-    banner->setBackgroundColor(namedColor("ColorGray", ui::Color::black()));
+    // A dark card in both appearances: the white texts and the lime button read on it.
+    banner->setBackgroundColor(ui::Color::white(0.23));
     banner->layer().setCornerRadius(8);
     banner->setHidden(true);
     banner->setAccessibilityIdentifier(id);

@@ -33,6 +33,7 @@
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/MemoryPressureMonitor.h"
+#include "platform/uikit/Screen.h"
 #include "ui/KitCells.h"
 #include "ui/MigrationVC.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -405,12 +406,34 @@ TEST_F(HomeVCTest, OnlyTheSecondOfTwoQuickLongPressesPlays) {
   EXPECT_EQ(second->stops, 1);
 }
 
+// Thumbnails asked for before the gallery is in the window are sized by the screen's scale.
+TEST_F(HomeVCTest, ThumbnailsFollowTheScreensScaleBeforeTheWindowsTraitsReachTheGallery) {
+  const double before = ui::Screen::main().scale;
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    ui::Screen::main().scale = scale;
+    auto home = std::static_pointer_cast<HomeVC>(ui::Storyboard::instantiate("Main", "HomeVC"));
+    home->view();
+    ASSERT_FALSE(home->view()->window());
+    const cg::Size points = home->itemSize({0, 0});
+    const cg::Size pixels = home->thumbnailPixelSize({0, 0});
+    const double width = points.width > 0 ? points.width : 120;
+    EXPECT_EQ(pixels.width, std::round(width * scale));
+  }
+  ui::Screen::main().scale = before;
+}
+
 TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
   fnd::UserDefaults::standard()->set("firstExportDone", true);
   fnd::UserDefaults::standard()->set("notisRequested", false);
   show();
   EXPECT_FALSE(home_->notisBannerView->isHidden());
   EXPECT_EQ(home_->gridTopConstraint, HomeVC::kBannerHeight + 6);
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver_->window().setOverrideUserInterfaceStyle(style);
+    driver_->runUntilIdle();
+    EXPECT_EQ(driver_->lowContrastTexts(*home_->notisBannerView), std::vector<std::string>{});
+  }
   driver_->tap("home.notisClose");
   EXPECT_TRUE(home_->notisBannerView->isHidden());
   EXPECT_EQ(home_->gridTopConstraint, 0);

@@ -120,7 +120,12 @@ ImageImporter::DecodeResult ImageImporter::decode(const std::filesystem::path& f
     if (w && h && overPixelLimit(*w, *h)) return tooLarge(*w, *h);
   }
   const auto bitmap = source->createImage(index);
-  if (!bitmap) return developRaw(file, bytes, std::nullopt);
+  if (!bitmap) {
+    // A picture format whose picture cannot be read: unless the RAW decoder takes it, damaged.
+    auto developed = developRaw(file, bytes, std::nullopt);
+    if (std::holds_alternative<std::string>(developed)) return std::string(kDamagedReason);
+    return developed;
+  }
   if (overPixelLimit(int64_t(bitmap->width()), int64_t(bitmap->height())))
     return tooLarge(int64_t(bitmap->width()), int64_t(bitmap->height()));
   if (auto hint = rawRescueTypeHint(int64_t(bitmap->width()), int64_t(bitmap->height()), bytes)) {

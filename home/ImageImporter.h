@@ -27,6 +27,9 @@ class ImageImporter {
   // A decode, or why the file was refused.
   using DecodeResult = std::variant<Decoded, std::string>;
 
+  // Why a file of a picture format whose picture cannot be read (cut short, say) is refused.
+  static constexpr const char* kDamagedReason = "the file is damaged";
+
   static constexpr uint64_t kMaxFileBytes = 300ull * 1024 * 1024;
   static constexpr int64_t kMaxPixels = 120'000'000;
 

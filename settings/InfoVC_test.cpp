@@ -43,6 +43,8 @@ class InfoVCTest : public test::BackOfficeFixture {
     ui::Application::shared().reset();
   }
   void TearDown() override {
+    ui::Application::shared().usesDesktopOpener = false;
+    ui::Application::shared().desktopSpawner = nullptr;
     ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
                                                        AuthorizationStatus::notDetermined);
     BackOfficeFixture::TearDown();
@@ -203,6 +205,39 @@ TEST_F(InfoVCTest, ASharedRecommendationIsLoggedAndRecorded) {
   EXPECT_EQ(shares, 1);
   EXPECT_FALSE(info->presentedViewController());
   EXPECT_EQ(d.topViewController(), info);
+}
+
+// On the desktop the app's Instagram link opens nothing, so its web profile opens; a link the
+// desktop's opener fails on says so on the page and in the log.
+TEST_F(InfoVCTest, OnTheDesktopLinksGoWhereTheDesktopCanOpenThem) {
+  auto& app = ui::Application::shared();
+  std::vector<std::string> handed;
+  bool opens = true;
+  app.usesDesktopOpener = true;
+  app.desktopSpawner = [&](const std::vector<std::string>& argv) {
+    handed.push_back(argv.back());
+    return opens;
+  };
+  auto info = make();
+  ui::Driver d(info);
+  const auto& config = AppConfiguration::shared();
+  d.tap("info.instagram");
+  d.runUntilIdle();
+  EXPECT_EQ(handed, std::vector<std::string>{instagramWebLink(config)->absoluteString()});
+
+  opens = false;
+  fnd::LogCapture log;
+  d.tap("info.website");
+  d.runUntilIdle();
+  bool failureLogged = false;
+  for (const auto& r : log.records())
+    failureLogged |= r.level == fnd::LogLevel::error && r.message.find("failed") != std::string::npos;
+  EXPECT_TRUE(failureLogged);
+  d.tap("info.support");
+  d.advance(1);
+  const auto said = std::dynamic_pointer_cast<ui::Label>(d.require("web.opened"));
+  ASSERT_TRUE(said);
+  EXPECT_EQ(said->text(), svc::WebView::kNotOpenedMessage);
 }
 
 TEST_F(InfoVCTest, HelpCentreAndNewsOpenOverTheMenu) {

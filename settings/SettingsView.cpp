@@ -148,7 +148,7 @@ AnyView SettingsView::body(Context& ctx) const {
            switchControl("settings.notifications", notificationsOn)}),
       divider(),
       row("settings.hdrRow",
-          {titled("Keep HDR look", subtitle("Preserve the original HDR look of your iPhone photos")),
+          {titled("Keep HDR look", subtitle("Preserve the original HDR look of your photos")),
            Spacer(), switchControl("settings.hdr", hdrExportEnabled)}),
       divider(),
       row("settings.captureDateRow",

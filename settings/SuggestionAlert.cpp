@@ -56,7 +56,7 @@ void presentSuggestionAlert(ui::ViewController& from, const SuggestionVariant& v
 }
 
 std::string supportMailBody(const std::optional<std::string>& appVersion) {
-  return "<p>app version: iOS, " + appVersion.value_or("1.0") +
+  return "<p>app version: Linux, " + appVersion.value_or("1.0") +
          " (<i>please don't delete this</i>)</p><b>Describe your problem:</b><br/><br/>";
 }
 

@@ -38,9 +38,9 @@ TEST(SuggestionRule, VariantTexts) {
 
 TEST(SupportMail, BodyAndNoMailMessage) {
   EXPECT_EQ(supportMailBody("3.2"),
-            "<p>app version: iOS, 3.2 (<i>please don't delete this</i>)</p><b>Describe your "
+            "<p>app version: Linux, 3.2 (<i>please don't delete this</i>)</p><b>Describe your "
             "problem:</b><br/><br/>");
-  EXPECT_EQ(supportMailBody(std::nullopt).substr(0, 27), "<p>app version: iOS, 1.0 (<");
+  EXPECT_EQ(supportMailBody(std::nullopt).substr(0, 29), "<p>app version: Linux, 1.0 (<");
   EXPECT_EQ(noMailMessage(test::sampleConfiguration()),
             "Email us on help@example.org or DM @sample.app on Instagram");
 }

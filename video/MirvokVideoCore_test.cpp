@@ -273,7 +273,8 @@ TEST_F(VideoDocumentStoreTest, MetadataAndCaptureDatePrecedence) {
   context()->deleteObject(video);
 
   // A text date under the bare key parses with fractions first, then without.
-  const auto untagged = av::Asset::make(fnd::URL::fileURL(clip("untagged.mov")));
+  // (Our writer dates every movie it writes; FFmpeg's command line leaves this one undated.)
+  const auto untagged = av::Asset::make(fnd::URL::fileURL(clipWithSound("untagged.mov")));
   const struct {
     const char* text;
     std::optional<double> since1970;

@@ -23,12 +23,17 @@
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Logger.h"
+#include "platform/graphics/UTType.h"
 #include "platform/services/Backend.h"
 #include "platform/services/DesktopNotifications.h"
-#include "platform/graphics/UTType.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/FileChooser.h"
+#include "platform/uikit/Font.h"
 #include "platform/uikit/Host.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
 #include "render/photo/RendererWarmUp.h"
 #include "render/video/VideoKernelHealth.h"
 #include "settings/SettingsScreens.h"
@@ -132,6 +137,31 @@ void installAppParts() {
   installFileChooserThumbnails();
 }
 
+namespace {
+
+// What the window shows while the first start fills its catalog: the app's background with one
+// line saying what it does.
+std::shared_ptr<ui::Window> seedingPicture() {
+  auto window = ui::Host::makeWindow();
+  auto root = ui::ViewController::make();
+  const auto view = root->view();
+  view->setBackgroundColor(ui::Color::named("ColorBackground").value_or(ui::Color::whiteColor()));
+  auto label = ui::Label::make();
+  label->setText("Preparing the catalog of edits…");
+  label->setFont(ui::Font::systemFont(17, ui::Font::Weight::medium));
+  label->setTextColor(ui::Color::named("ColorText").value_or(ui::Color(0, 0, 0, 1)));
+  label->setTextAlignment(ui::TextAlignment::center);
+  label->setNumberOfLines(0);
+  label->setAccessibilityIdentifier("launch.seeding");
+  const cg::Rect bounds = window->bounds();
+  label->setFrame(cg::Rect(24, bounds.height() / 2 - 30, bounds.width() - 48, 60));
+  view->addSubview(label);
+  window->setRootViewController(root);
+  return window;
+}
+
+}  // namespace
+
 void seedCatalogOnFirstStart() {
   static const fnd::Logger logger("com.mirvok.app", "launch");
   try {
@@ -141,6 +171,7 @@ void seedCatalogOnFirstStart() {
     if (svc::DocumentDatabase::isServerLocation(location)) return;
     seed::SeedRequest request;
     request.ifUnseeded = true;
+    request.willSeed = [] { ui::Host::showStartPicture(seedingPicture()); };
     if (const auto report = seed::seedConfiguredDatabase(bundle, request))
       logger.notice("seeded the catalog: " + std::to_string(report->documents) + " documents, " +
                     std::to_string(report->mediaMade) + " media files made");

@@ -133,8 +133,8 @@ AnyView VideoSaveView::body(Context& ctx) const {
   AnyView sheet = VStack(
       HorizontalAlignment::center, 0,
       {header,
-       switchRow("videoSave.cameraRoll", "Export to your iPhone",
-                 std::string("Saves to Photos \u203A Recently saved"),
+       switchRow("videoSave.cameraRoll", "Export to your photo library",
+                 std::string("Saves to your photo library folder"),
                  bind(c, &VideoSaveCoordinator::cameraRollOn)),
        divider(),
        switchRow("videoSave.story", "Share on Instagram Stories", std::nullopt,

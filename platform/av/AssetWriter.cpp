@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -527,6 +528,26 @@ bool AssetWriter::startWriting() {
     }
     av_dict_free(&out->metadata);
     out->metadata = dictionaryOf(metadata_);
+    // The movie header's creation date: the one the movie was given, else the time it is
+    // written. A given one that is no date leaves the header's unset, as it was given.
+    if (!av_dict_get(out->metadata, "creation_time", nullptr, 0)) {
+      std::optional<fnd::Date> created = fnd::Date::now();
+      for (const MetadataItem& item : metadata_)
+        if (item.commonKey == kMetadataCommonKeyCreationDate ||
+            (item.keySpace == kMetadataKeySpaceCommon && item.key == kMetadataCommonKeyCreationDate))
+          created = item.dateValue();
+      if (created) {
+        const double since1970 = created->timeIntervalSince1970();
+        const auto seconds = std::time_t(std::floor(since1970));
+        const int micros = std::min(999999, int(std::lround((since1970 - double(seconds)) * 1e6)));
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        char stamp[48], day[32];
+        std::strftime(day, sizeof day, "%Y-%m-%dT%H:%M:%S", &utc);
+        std::snprintf(stamp, sizeof stamp, "%s.%06dZ", day, micros);
+        av_dict_set(&out->metadata, "creation_time", stamp, 0);
+      }
+    }
     r = avio_open(&out->pb, core_->tempPath.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) throw ff::error(r, AVErrorCode::unknown, "open \"" + path + "\"");
     AVDictionary* options = nullptr;

@@ -177,6 +177,12 @@ TEST_F(ReaderWriterTest, RangeThroughACompositionIntoAMovie) {
   EXPECT_EQ(f.yCbCrMatrix, kVideoColorITU_R_709_2);
   // x264's average bit rate settles within a few per cent over three seconds.
   EXPECT_NEAR(video->estimatedDataRate(), 400000, 400000 * 0.15);
+  // The movie says when it was made (its header's creation date is not left at zero).
+  std::optional<fnd::Date> created;
+  for (const auto& item : written->commonMetadata())
+    if (item.commonKey == kMetadataCommonKeyCreationDate) created = item.dateValue();
+  ASSERT_TRUE(created);
+  EXPECT_LT(std::abs(created->timeIntervalSince(fnd::Date::now())), 3600);
 
   // The audio of the range, copied byte for byte.
   const auto expected = audioPackets(asset_, range);

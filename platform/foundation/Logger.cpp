@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -63,13 +65,26 @@ void appendToLogFile(const std::string& subsystem, const std::string& line) {
   }
 }
 
+std::atomic<bool>& verboseFlag() {
+  static std::atomic<bool> verbose = [] {
+    const char* v = std::getenv("MIRVOK_VERBOSE");
+    return v && *v && std::string_view(v) != "0";
+  }();
+  return verbose;
+}
+
 }  // namespace
+
+bool consoleIsVerbose() { return verboseFlag().load(); }
+
+void setConsoleVerbose(bool verbose) { verboseFlag() = verbose; }
 
 void print(std::string_view line) {
   std::string out(line);
   out.push_back('\n');
+  const bool shown = consoleIsVerbose();
   std::lock_guard lock(logMutex());
-  writeAll(STDERR_FILENO, out);
+  if (shown) writeAll(STDERR_FILENO, out);
   for (LogCapture* capture : activeCaptures()) capture->lines_.emplace_back(line);
 }
 
@@ -99,8 +114,9 @@ void Logger::log(LogLevel level, std::string_view message) const {
   line.append(category_).append("] ").append(message).append("\n");
   const std::string fileLine = utcTimestamp() + " " + line;
 
+  const bool shown = level >= LogLevel::notice || consoleIsVerbose();
   std::lock_guard lock(logMutex());
-  writeAll(STDERR_FILENO, line);
+  if (shown) writeAll(STDERR_FILENO, line);
   appendToLogFile(subsystem_, fileLine);
   for (LogCapture* capture : activeCaptures())
     capture->records_.push_back(LogRecord{subsystem_, category_, level, std::string(message)});

@@ -6,17 +6,24 @@
 
 namespace fnd {
 
-// Writes one plain console line (a newline is added) to standard error: the stand-in for print.
+// Writes one plain console line (a newline is added): the stand-in for print. These are the
+// app's debugging lines: they reach standard error only while the console is verbose.
 void print(std::string_view line);
+
+// Whether standard error gets everything (print lines and debug and info messages) or only
+// notices and worse. Verbose when MIRVOK_VERBOSE is set to anything but "" or "0", or once set.
+bool consoleIsVerbose();
+void setConsoleVerbose(bool verbose);
 
 // Severity of a structured message, lowest first; notice is the default level.
 enum class LogLevel { debug, info, notice, error, fault };
 
 std::string_view logLevelName(LogLevel level);
 
-// The unified-log stand-in: each message goes to standard error as
-// "<level> [subsystem:category] message" and is appended, with a UTC timestamp, to
-// Library/Logs/<subsystem>.log in the container. Logging never throws.
+// The unified-log stand-in: each message is appended, with a UTC timestamp, to
+// Library/Logs/<subsystem>.log in the container, and goes to standard error as
+// "<level> [subsystem:category] message" when it is a notice or worse, or the console is
+// verbose. Logging never throws.
 class Logger {
  public:
   Logger(std::string subsystem, std::string category);

@@ -1,7 +1,11 @@
 #include "platform/foundation/Logger.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "platform/foundation/Container.h"
@@ -61,6 +65,57 @@ TEST(Logger, AnUnusableSubsystemStillLogsToTheConsole) {
   Logger("../escape", "x").fault("still seen");
   ASSERT_EQ(capture.records().size(), 1u);
   EXPECT_FALSE(FileManager::fileExists(container.root() / "Library/escape.log"));
+}
+
+// What reaches standard error while `emit` runs.
+std::string standardErrorOf(const std::function<void()>& emit) {
+  std::fflush(stderr);
+  FILE* sink = std::tmpfile();
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(sink), STDERR_FILENO);
+  emit();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  std::rewind(sink);
+  for (int c; (c = std::fgetc(sink)) != EOF;) text.push_back(char(c));
+  std::fclose(sink);
+  return text;
+}
+
+TEST(Logger, TheConsoleShowsDebuggingLinesOnlyWhenVerbose) {
+  TemporaryContainer container;
+  const bool was = consoleIsVerbose();
+  const Logger logger("com.mirvok", "console");
+  const auto emit = [&] {
+    print("images.count 0");
+    logger.debug("a debug line");
+    logger.info("an info line");
+    logger.notice("a notice");
+    logger.error("an error");
+  };
+  const struct {
+    bool verbose;
+    std::vector<const char*> shown, hidden;
+  } cases[] = {
+      {false, {"a notice", "an error"}, {"images.count 0", "a debug line", "an info line"}},
+      {true, {"images.count 0", "a debug line", "an info line", "a notice", "an error"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verbose);
+    setConsoleVerbose(c.verbose);
+    LogCapture capture;
+    const std::string console = standardErrorOf(emit);
+    for (const char* line : c.shown) EXPECT_NE(console.find(line), std::string::npos) << line;
+    for (const char* line : c.hidden) EXPECT_EQ(console.find(line), std::string::npos) << line;
+    // Captures and the log file see everything either way.
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"images.count 0"});
+    EXPECT_EQ(capture.records().size(), 4u);
+  }
+  setConsoleVerbose(was);
+  const std::string file = readString(container.root() / "Library/Logs/com.mirvok.log");
+  EXPECT_NE(file.find("debug [com.mirvok:console] a debug line"), std::string::npos);
 }
 
 TEST(Logger, LinesFromManyThreadsAreAllCaptured) {

@@ -142,7 +142,8 @@ bool QueueFrameScope::isRunning(const void* queue) {
 const void* QueueFrameScope::innermost() { return tlsFrame ? tlsFrame->queue_ : nullptr; }
 
 void fatalMisuse(const char* message) {
-  print(std::string("fatal: ") + message);
+  static const Logger logger("com.mirvok.foundation", "dispatch");
+  logger.fault(std::string("fatal: ") + message);
   std::abort();
 }
 

@@ -84,22 +84,24 @@ std::string MailComposeViewController::mailtoURL() const {
 
 void MailComposeViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
-  if (result_) return;
-  bool opened = false;
-  ui::Application::shared().open(mailtoURL(), [&](bool ok) { opened = ok; });
-  std::optional<fnd::Error> error;
-  if (!opened) error.emplace("the mail address could not be opened");
-  result_ = opened ? MailComposeResult::sent : MailComposeResult::failed;
-  static const EventLog log("sheets");
-  log.append({{"sheet", "mail"}, {"result", opened ? "sent" : "failed"}});
-  fnd::DispatchQueue::main()->async(
-      [weak = std::weak_ptr<MailComposeViewController>(
-           std::static_pointer_cast<MailComposeViewController>(shared_from_this())),
-       error] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto delegate = self->mailComposeDelegate.lock())
-          delegate->didFinish(*self, *self->result_, error);
+  if (result_ || mailerAsked_) return;
+  // The result waits for the mailer's answer; a second appearance meanwhile opens nothing more.
+  mailerAsked_ = true;
+  ui::Application::shared().open(
+      mailtoURL(), [weak = std::weak_ptr<MailComposeViewController>(
+                        std::static_pointer_cast<MailComposeViewController>(shared_from_this()))](
+                       bool opened) {
+        std::optional<fnd::Error> error;
+        if (!opened) error.emplace("the mail address could not be opened");
+        static const EventLog log("sheets");
+        log.append({{"sheet", "mail"}, {"result", opened ? "sent" : "failed"}});
+        fnd::DispatchQueue::main()->async([weak, opened, error] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->result_ = opened ? MailComposeResult::sent : MailComposeResult::failed;
+          if (auto delegate = self->mailComposeDelegate.lock())
+            delegate->didFinish(*self, *self->result_, error);
+        });
       });
 }
 

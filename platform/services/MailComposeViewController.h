@@ -54,6 +54,7 @@ class MailComposeViewController : public ui::ViewController {
   std::string subject_;
   std::string body_;
   std::optional<MailComposeResult> result_;
+  bool mailerAsked_ = false;
 };
 
 // The review prompt stand-in: requests are counted and logged; no prompt is shown.

@@ -71,6 +71,7 @@ void WebView::openAgain() {
 
 void WebView::openInBrowser(const fnd::URL& page) {
   std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  opened_->setText(kOpeningMessage);
   ui::Application::shared().open(page.absoluteString(), [weak](bool opened) {
     if (const auto self = weak.lock()) {
       self->opened_->setText(opened ? kOpenedMessage : kNotOpenedMessage);

@@ -48,6 +48,7 @@ class WebViewUIDelegate {
 // where it opened (or that no browser took it), shows its address and offers to open it again.
 class WebView : public ui::View {
  public:
+  static constexpr const char* kOpeningMessage = "Opening this page in your web browser…";
   static constexpr const char* kOpenedMessage = "This page opened in your web browser.";
   static constexpr const char* kNotOpenedMessage = "This page could not open in a web browser.";
   static constexpr const char* kOpenAgainTitle = "OPEN AGAIN";

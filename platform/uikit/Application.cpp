@@ -1,11 +1,16 @@
 #include "platform/uikit/Application.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -16,20 +21,49 @@ extern char** environ;
 namespace ui {
 namespace {
 
-// Starts `argv` with the app's environment; a thread of its own waits for it, so no exited child
-// is left behind. False when it could not be started.
-bool spawnReaped(const std::vector<std::string>& argv) {
+// Starts `argv` with the app's environment; a thread of its own waits for it (so no exited
+// child is left behind) and hands its exit status (-1 when it did not exit) to `done` on the
+// main queue. False, with `done` never called, when it could not be started.
+bool spawnAndReport(const std::vector<std::string>& argv, std::function<void(int)> done) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  std::thread([pid] {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  std::thread([pid, done = std::move(done)]() mutable {
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    const int code = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fnd::DispatchQueue::main()->async([done = std::move(done), code] { done(code); });
   }).detach();
   return true;
+}
+
+// Whether `command` names a program this process could start: a path to an executable file, or
+// a name found as one on the PATH.
+bool programExists(const std::string& command) {
+  if (command.empty()) return false;
+  if (command.find('/') != std::string::npos) return access(command.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const auto colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + command;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+bool isDesktopScheme(const std::optional<std::string>& scheme) {
+  return scheme && (*scheme == "http" || *scheme == "https" || *scheme == "mailto");
 }
 
 }  // namespace
@@ -48,6 +82,7 @@ void Application::reset() {
   applicationIconBadgeNumber = 0;
   isIdleTimerDisabled = false;
   registeredForRemote_ = false;
+  desktopOpener = "xdg-open";
 }
 
 void Application::launch(std::shared_ptr<ApplicationDelegate> d,
@@ -117,30 +152,53 @@ std::shared_ptr<Window> Application::keyWindow() const {
 
 bool Application::canOpenURL(const std::string& url) const {
   const auto u = fnd::URL::fromString(url);
-  return u && u->scheme().has_value();
+  if (!u || !u->scheme()) return false;
+  if (!usesDesktopOpener) return true;
+  return isDesktopScheme(u->scheme()) && (desktopSpawner || programExists(desktopOpener));
 }
 
 void Application::open(const std::string& url, std::function<void(bool)> completion) {
   static fnd::Logger logger("com.mirvok.uikit", "application");
   const bool ok = canOpenURL(url);
   if (ok) opened_.push_back(url);
-  const auto u = fnd::URL::fromString(url);
-  const bool desktop = u && u->scheme() &&
-                       (*u->scheme() == "http" || *u->scheme() == "https" || *u->scheme() == "mailto");
-  bool handed = ok;
-  if (ok && usesDesktopOpener) {
-    if (desktop) {
-      // The URL is one argument of xdg-open: no shell sees it.
-      const std::vector<std::string> argv = {"xdg-open", url};
-      handed = desktopSpawner ? desktopSpawner(argv) : spawnReaped(argv);
-      if (!handed) logger.error("no desktop opener for " + u->scheme().value_or("") + " URL");
-    } else {
-      // The desktop has no page for the app's own schemes (its settings, say): nothing opened.
-      handed = false;
-      logger.notice("nothing on the desktop opens " + url);
-    }
+  if (!usesDesktopOpener) {
+    if (completion) completion(ok);
+    return;
   }
-  if (completion) completion(handed);
+  // The outcome reaches the completion on the main queue, once the opener has finished.
+  auto finish = [completion = std::move(completion)](bool opened) {
+    if (completion) fnd::DispatchQueue::main()->async([completion, opened] { completion(opened); });
+  };
+  const auto u = fnd::URL::fromString(url);
+  const std::string scheme = u && u->scheme() ? *u->scheme() : "";
+  if (!ok) {
+    // The app's own schemes (a phone's settings page) and a desktop with no opener: nothing opens.
+    if (isDesktopScheme(u ? u->scheme() : std::nullopt))
+      logger.error("no desktop opener (" + desktopOpener + ") for a " + scheme + " link");
+    else
+      logger.notice("nothing on the desktop opens " + url);
+    finish(false);
+    return;
+  }
+  // The URL is one argument of the opener: no shell sees it.
+  const std::vector<std::string> argv = {desktopOpener, url};
+  if (desktopSpawner) {
+    const bool opened = desktopSpawner(argv);
+    if (!opened) logger.error("the desktop opener failed for a " + scheme + " link");
+    finish(opened);
+    return;
+  }
+  const bool started = spawnAndReport(argv, [finish, scheme](int code) {
+    if (code != 0)
+      logger.error("the desktop opener (" + Application::shared().desktopOpener + ") failed for a " +
+                   scheme + " link" + (code > 0 ? ", exit status " + std::to_string(code) : ""));
+    finish(code == 0);
+  });
+  if (!started) {
+    logger.error("the desktop opener (" + desktopOpener + ") could not start for a " + scheme +
+                 " link");
+    finish(false);
+  }
 }
 
 int64_t Application::beginBackgroundTask(const std::string& name,

@@ -72,14 +72,20 @@ class Application {
   const std::vector<std::shared_ptr<Scene>>& connectedScenes() const { return scenes_; }
   std::shared_ptr<Window> keyWindow() const;
 
-  // Opening a URL is recorded; http(s) and mailto go to the desktop's opener when that is
-  // enabled, as one argument of its command line (no shell), and the opener is waited for. With
-  // the desktop's opener, other schemes (the app's settings page) open nothing and complete false.
+  // Opening a URL is recorded. Without the desktop's opener (headless) every URL with a scheme
+  // counts as opened and the completion runs at once. With it, http(s) and mailto go to the
+  // opener as one argument of its command line (no shell); the completion runs later on the main
+  // queue with whether the opener ran and exited with 0. Other schemes (a phone's settings page),
+  // a missing opener and a failed one complete false, and are logged.
   void open(const std::string& url, std::function<void(bool)> completion = {});
+  // Headless: any URL with a scheme. With the desktop's opener: what it opens, while it exists.
   bool canOpenURL(const std::string& url) const;
   const std::vector<std::string>& openedURLs() const { return opened_; }
   bool usesDesktopOpener = false;
-  // Starts the desktop's opener with `argv`; true when it started. Tests put a fake here.
+  // The desktop's opener: a program name looked up on the PATH, or a path.
+  std::string desktopOpener = "xdg-open";
+  // Tests put a fake opener here: called on the main thread with the opener's argv, it returns
+  // whether the page opened.
   std::function<bool(const std::vector<std::string>& argv)> desktopSpawner;
 
   int64_t applicationIconBadgeNumber = 0;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Container.h"
+#include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace ui {
 namespace {
@@ -34,6 +36,12 @@ int childCount() {
       ++count;
   }
   return count;
+}
+
+bool logged(const fnd::LogCapture& log, std::string_view part) {
+  for (const auto& r : log.records())
+    if (r.level >= fnd::LogLevel::notice && r.message.find(part) != std::string::npos) return true;
+  return false;
 }
 
 class DesktopOpenerTest : public ::testing::Test {
@@ -64,25 +72,67 @@ TEST_F(DesktopOpenerTest, OpenedLinksLeaveNoExitedChildBehind) {
   for (const char* url : {"https://mirvok.example/news", "https://mirvok.example/a?b=c;d",
                           "mailto:help@mirvok.example"})
     Application::shared().open(url, [&](bool ok) { handed += ok; });
-  EXPECT_EQ(handed, 3);
-  // Each opener exits at once; waited for, it leaves no entry behind.
+  // Each opener exits at once; its outcome arrives on the main queue.
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return handed == 3; }, 60));
+  // Waited for, each leaves no entry behind.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (childCount() > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(childCount(), 0);
 }
 
-TEST_F(DesktopOpenerTest, ThePagesOnlyAPhoneHasOpenNothingAndSaySo) {
-  for (const char* url : {"app-settings:", "app-settings:notifications"}) {
+// The opener's own outcome reaches the caller: a failing opener, a missing one, a phone's page.
+TEST_F(DesktopOpenerTest, TheOpenersOutcomeReachesTheCompletionAndFailuresAreLogged) {
+  const auto bin = fnd::Container::root() / "bin";
+  std::ofstream(bin / "failing-opener") << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(bin / "failing-opener", std::filesystem::perms::owner_all);
+  const struct {
+    const char* name;
+    std::string opener;
+    const char* url;
+    bool canOpen;
+    bool opened;
+    const char* logged;  // in the log line, when one is expected
+  } cases[] = {
+      {"succeeds", "xdg-open", "https://mirvok.example/news", true, true, nullptr},
+      {"exits 3", (bin / "failing-opener").string(), "https://mirvok.example/news", true, false,
+       "exit status 3"},
+      {"missing", "no-such-opener-here", "https://mirvok.example/news", false, false,
+       "no desktop opener"},
+      {"a phone's page", "xdg-open", "app-settings:", false, false, "nothing on the desktop opens"},
+      {"an app's link", "xdg-open", "instagram://user?username=mirvok", false, false,
+       "nothing on the desktop opens"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Application::shared().desktopOpener = c.opener;
+    EXPECT_EQ(Application::shared().canOpenURL(c.url), c.canOpen);
+    fnd::LogCapture log;
+    std::optional<bool> opened;
+    Application::shared().open(c.url, [&](bool ok) { opened = ok; });
+    EXPECT_FALSE(opened);  // never before the opener has answered
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return opened.has_value(); }, 60));
+    EXPECT_EQ(*opened, c.opened);
+    if (c.logged) EXPECT_TRUE(logged(log, c.logged));
+  }
+  // A caller without a completion still has a failure logged.
+  Application::shared().desktopOpener = (bin / "failing-opener").string();
+  fnd::LogCapture log;
+  Application::shared().open("https://mirvok.example/");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return logged(log, "exit status 3"); }, 60));
+}
+
+TEST_F(DesktopOpenerTest, WithoutTheDesktopEveryURLWithASchemeCountsAsOpened) {
+  Application::shared().usesDesktopOpener = false;
+  Application::shared().desktopOpener = "no-such-opener-here";
+  for (const char* url : {"app-settings:", "instagram://user?username=mirvok", "https://a.example"}) {
     SCOPED_TRACE(url);
+    EXPECT_TRUE(Application::shared().canOpenURL(url));
     std::optional<bool> opened;
     Application::shared().open(url, [&](bool ok) { opened = ok; });
-    EXPECT_EQ(opened, false);
+    EXPECT_EQ(opened, true);
   }
-  Application::shared().usesDesktopOpener = false;  // no desktop: recorded as opened
-  std::optional<bool> opened;
-  Application::shared().open("app-settings:", [&](bool ok) { opened = ok; });
-  EXPECT_EQ(opened, true);
+  EXPECT_FALSE(Application::shared().canOpenURL("no scheme"));
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct SdlWindow {
   double scale = 1;          // pixels per point
   double unitsPerPoint = 1;  // the window's coordinates (mouse) per point
   bool exposed = true;       // the desktop showed the window again: present once more
+  bool shown = false;        // mapped: it is shown only with its first picture drawn
+  cg::Size area;             // the work area, in window units (none: unknown)
+  SDL_Point areaOrigin{};
   ~SdlWindow() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -160,12 +163,35 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
     logger().error(std::string("cannot open the window: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_ShowWindow(w->window);
+  if (knownArea) {
+    w->area = {double(area.w), double(area.h)};
+    w->areaOrigin = {area.x, area.y};
+  }
   logger().info("drawing at " + fnd::description(w->scale) + " pixels per point");
   SDL_StartTextInput();
   return w;
 }
 
+// Once mapped, the window manager's frame is known: the window and its frame are centred in
+// the work area, the title bar kept inside it.
+void placeCountingFrame(SdlWindow& w) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (w.area.width <= 0 || SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0)
+    return;
+  if (top + left + bottom + right == 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.window, &width, &height);
+  const int outerWidth = width + left + right, outerHeight = height + top + bottom;
+  const int x = w.areaOrigin.x + left + std::max(0, (int(w.area.width) - outerWidth) / 2);
+  const int y = w.areaOrigin.y + top + std::max(0, (int(w.area.height) - outerHeight) / 2);
+  SDL_SetWindowPosition(w.window, x, y);
+  if (outerHeight > int(w.area.height) || outerWidth > int(w.area.width))
+    logger().notice("the window and its frame (" + std::to_string(outerWidth) + " × " +
+                    std::to_string(outerHeight) + ") are larger than the work area");
+}
+
+// Draws the window's picture; a window not shown yet is shown with it, so the desktop never
+// maps it empty.
 void present(SdlWindow& w, Window& window) {
   auto img = Renderer::render(window, w.scale);
   if (!img) return;
@@ -183,6 +209,12 @@ void present(SdlWindow& w, Window& window) {
   SDL_UpdateTexture(w.texture, nullptr, img->bytes(), int(img->bytesPerRow()));
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  if (!w.shown) {
+    // The picture is ready before the window maps; it is presented as soon as it has.
+    SDL_ShowWindow(w.window);
+    w.shown = true;
+    placeCountingFrame(w);
+  }
   SDL_RenderPresent(w.renderer);
 }
 
@@ -404,6 +436,15 @@ void Host::openDisplay(const Options& options) {
     screen.scale = *options.scale;
 }
 
+void Host::showStartPicture(const std::shared_ptr<Window>& picture) {
+  auto& sdl = openedWindow();
+  if (!sdl || sdl->shown || !picture) return;
+  picture->layoutIfNeeded();
+  present(*sdl, *picture);
+  // The window manager's first events (map, expose) are taken now, not after the wait.
+  SDL_PumpEvents();
+}
+
 std::shared_ptr<Window> Host::makeWindow() {
   const Screen& screen = Screen::main();
   auto w = Window::make(screen.bounds);
@@ -476,7 +517,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
       screenSaverAllowed = allow;
       allow ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
     }
-    if (gRaise.exchange(false) && sdl) {
+    if (sdl && sdl->shown && gRaise.exchange(false)) {
       SDL_RestoreWindow(sdl->window);
       SDL_RaiseWindow(sdl->window);
     }

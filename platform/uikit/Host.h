@@ -58,6 +58,9 @@ class Host {
   // Registers the fonts of the bundle's "fonts" folder (TTF and OTF files) and loads its colour
   // catalogue "colors.json" ({"Name": {"light": "#RRGGBBAA", "dark": "#RRGGBBAA"}}).
   static void loadBundleResources();
+  // Shows the opened window (not yet shown) with `picture` drawn in it, for a start that works
+  // a while before its own first picture (the first start fills its catalog). No window: nothing.
+  static void showStartPicture(const std::shared_ptr<Window>& picture);
   // 0 on a clean stop or a written screenshot, 1 when the screenshot cannot be written. Falls
   // back to headless when no display can be opened.
   static int run(const std::shared_ptr<Window>& window, const Options& options);

@@ -12,6 +12,7 @@
 // SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
+  fnd::setConsoleVerbose(true);  // a demonstration shows its lines
 
   try {
     fnd::Container::layOut();

@@ -408,6 +408,7 @@ std::optional<SeedReport> seedConfiguredDatabase(const fnd::Bundle& bundle,
       svc::Backend::documentDatabaseLocation(svc::Backend::readConfiguration(bundle));
   auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
   if (request.ifUnseeded && CatalogSeed::isSeeded(*owner)) return std::nullopt;
+  if (request.willSeed) request.willSeed();
   const auto source = CatalogSeed::load(request.catalog);
   const fs::path folder = mediaFolder(bundle);
   const std::string base = request.baseURL ? checkedBaseURL(*request.baseURL) : mediaBaseFor(folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +70,8 @@ struct SeedRequest {
   bool ifUnseeded = false;
   // Makes the covers and hero clips missing from the bundle's "catalog" folder first.
   bool makesMedia = true;
+  // Called once it is known the seeding will run, before it starts.
+  std::function<void()> willSeed;
 };
 
 struct SeedReport {

@@ -12,6 +12,7 @@
 // mirvok-share FILE...: copies each picture or video into the app group under a new name that
 // keeps its extension, then raises "newImagesAvailable".
 int main(int argc, char** argv) {
+  fnd::setConsoleVerbose(true);  // its lines are its output
   if (argc < 2) {
     fnd::print("usage: mirvok-share FILE...");
     return 2;
