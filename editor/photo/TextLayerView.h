@@ -68,7 +68,8 @@ class TextLayerView : public ui::View {
   bool canBecomeFirstResponder() const override { return bool(onTyping); }
   bool raisesKeyboard() const override { return false; }
   void insertText(const std::string& text) override {
-    if (onTyping) onTyping(text);
+    // A copy runs, as the handler may clear onTyping while it runs.
+    if (auto typing = onTyping) typing(text);
   }
 
   bool isSelectedLayer = false;
