@@ -4,8 +4,9 @@
 // lut3d of the look's table (exported as a .cube file) and noise into libx264 at the same preset,
 // profile and bit rate.
 // Both encoders get the same x264 options (the option string each writes into its stream is the
-// same) but for the thread count: past 1080p ours runs twice the cores' frame threads, and the
-// peer is then also timed with that count (same_threads_wall_ratio). The grain is monochrome,
+// same) but for the thread count and the lookahead's hand-off: past 1080p ours runs one frame
+// thread more than 1.5 a core, and the peer is then also timed with that count
+// (same_threads_wall_ratio). The grain is monochrome,
 // so the peer's noise goes on the luma plane only, at the same strength: on a flat 128 grey
 // frame our grain moves each 8-bit channel by a standard deviation of 7.5, which is 6.4 in
 // limited-range luma; noise c0s=12 gives 6.6 there (alls=12 on the RGB planes gave 3.8, a

@@ -295,12 +295,15 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
   c->color_range = AVCOL_RANGE_MPEG;
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   // x264 runs 1.5 frame threads a core by default. Past 1080p each frame waits longer on the
-  // rows of the one before, and twice the cores keep the cores busy: an export at 2160p on 8
-  // cores 9.1 → 8.3 s, for about 300 MB; no faster at 1080p.
+  // rows of the one before, and one thread more keeps the cores about as busy as twice the
+  // cores did, for a fraction of the memory: each frame thread holds about 75 MB of pictures at
+  // 2160p. Its lookahead hands on one decided frame at a time instead of four: the same pictures,
+  // 65 MB less there.
   const bool large = int64_t(s.width) * s.height > kLargeFramePixels;
-  c->thread_count = large && !hevc ? 2 * fnd::Thread::activeProcessorCount() : 0;
+  c->thread_count = large && !hevc ? fnd::Thread::activeProcessorCount() * 3 / 2 + 1 : 0;
   av_opt_set(c->priv_data, "preset", kEncoderSpeedPreset, 0);
   if (!hevc) av_opt_set(c->priv_data, "profile", "high", 0);
+  if (large && !hevc) av_opt_set(c->priv_data, "x264-params", "sync-lookahead=1", 0);
   if (hevc) av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
   e->packet = ff::makePacket();
   e->streamIndex = st->index;

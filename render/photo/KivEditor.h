@@ -105,6 +105,10 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   static std::optional<std::pair<int64_t, int64_t>> textureLimitedSize(int64_t w, int64_t h,
                                                                        int64_t maxTextureSize);
   static std::string textureLimitLogLine(int64_t w, int64_t h, int64_t toW, int64_t toH);
+  // `rect` of the image rendered straight into a picture's pixels when they come out sRGB;
+  // null for other colour spaces or sizes (makeCGImage then).
+  static ImageRef renderedPicture(const ci::Image& image, const cg::Rect& rect,
+                                  const cg::ColorSpaceRef& colorSpace);
   // `rect` of the image on the shared context: its default format without a colour space,
   // 8-bit RGBA in the space otherwise (Display P3 for an HDR space).
   static cg::ImageRef makeCGImage(const ci::Image& image, const cg::Rect& rect,

@@ -111,11 +111,31 @@ KivEditor::ImageRef KivEditor::applyEdit(const ImageRef& image,
   if (!input) return working;
   // Sets the black-and-white flag, and prints "Nothing to render" for an unknown code.
   const ci::Image result = renderLook(selectedFilter, working, filterIntensity, *adjustments);
+  ImageRef picture;
   cg::ImageRef bitmap;
-  RenderContext::queue()->sync([&] { bitmap = makeCGImage(result, input->extent(), colorSpace); });
-  if (!bitmap) return working;
-  auto picture = uiImage(*bitmap, 1, ui::Image::Orientation::up);
+  RenderContext::queue()->sync([&] {
+    picture = renderedPicture(result, input->extent(), colorSpace);
+    if (!picture) bitmap = makeCGImage(result, input->extent(), colorSpace);
+  });
+  if (!picture && bitmap) picture = uiImage(*bitmap, 1, ui::Image::Orientation::up);
   return picture ? picture : working;
+}
+
+// The same pixels makeCGImage's bitmap would hold, without that bitmap beside the picture.
+KivEditor::ImageRef KivEditor::renderedPicture(const ci::Image& image, const cg::Rect& rect,
+                                               const cg::ColorSpaceRef& colorSpace) {
+  const auto& context = RenderContext::sharedContext();
+  if (!context || rect.isInfinite() || rect.isEmpty()) return nullptr;
+  const auto space = colorSpace ? colorSpace : context->options().outputColorSpace;
+  if (space && (space->usesITUR2100TransferFunction() ||
+                !space->encodesLike(*cg::ColorSpace::sRGB())))
+    return nullptr;
+  const cg::Rect r = rect.integral();
+  const size_t w = size_t(r.size.width), h = size_t(r.size.height);
+  if (r != rect || !cg::imageSizeAllowed(w, h, 4)) return nullptr;
+  std::vector<uint8_t> pixels(w * h * 4);
+  context->render(image, pixels.data(), w * 4, r, ci::Format::RGBA8, space);
+  return ui::Image::make(int64_t(w), int64_t(h), std::move(pixels));
 }
 
 KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image, bool isFullResolution,

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     auto editor = mirvok::KivEditor::make(picture, picture->size());
     editor->apply(*preset);
     auto result = editor->renderFullResolutionImage(true);
+    editor.reset(), picture.reset();  // only the edited picture is held while it is written
     auto out = result ? mirvok::cgImage(*result) : nullptr;
     const std::string path = argv[3];
     const bool jpeg = path.size() > 4 && (path.ends_with(".jpg") || path.ends_with(".jpeg"));
