@@ -385,7 +385,7 @@ sui::AnyView ManageCollectionsView::body(sui::Context& ctx) const {
         sui::ZStack({sui::Text("Manage Collections")
                          .font(sui::customFont("InstrumentSerif-Regular", 34))
                          .foregroundColor(textColour()),
-                     sui::HStack({barButton("CLOSE", close, "manage.close"), sui::Spacer(),
+                     sui::HStack({barButton("CLOSE", close, "manage.close").onExitCommand(close), sui::Spacer(),
                                   barButton(isEditing ? "DONE" : "EDIT", toggleEditMode,
                                             "manage.edit")})
                          .padding(sui::edges::horizontal, wide ? 40 : 20)})

@@ -125,8 +125,8 @@ TEST_F(ManageCollectionsTest, EmptyStoreShowsAllSavedAndTheCreateRow) {
   alert->textFields()[0]->setText("Trips");
   ASSERT_TRUE(d.chooseAlertAction("Create"));
   EXPECT_TRUE(d.find("manage.header.Trips"));
-  d.tap("manage.close");
-  d.advance(1);
+  // Escape closes the page as CLOSE does.
+  EXPECT_TRUE(d.escape());
   EXPECT_FALSE(d.find("manage.close"));
 }
 

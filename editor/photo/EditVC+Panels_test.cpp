@@ -593,6 +593,22 @@ TEST_F(PanelsTest, ConfirmedCropCutsThePictureAndCompareUsesTheCroppedPreview) {
   EXPECT_TRUE(again->initialState());
 }
 
+// Escape asks as Close does, then goes by the question's Cancel; with Close stepped aside (a
+// text layer being edited) it asks nothing.
+TEST_F(PanelsTest, EscapeClosesAsCloseDoesWhileCloseShows) {
+  auto& editor = openEditor();
+  EXPECT_TRUE(driver().escape());
+  auto alert = driver().alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Save before closing?");
+  EXPECT_TRUE(driver().escape());
+  EXPECT_FALSE(driver().alert());
+  EXPECT_EQ(driver().topViewController().get(), &editor);
+  editor.closeButton.lock()->setHidden(true);
+  EXPECT_FALSE(driver().escape());
+  EXPECT_FALSE(driver().alert());
+}
+
 TEST_F(PanelsTest, TheCloseQuestionItsAnswersAndAFailedSave) {
   openEditor();
   driver().tap("editorCloseButton");

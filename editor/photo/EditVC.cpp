@@ -18,6 +18,7 @@
 #include "platform/graphics/ImageProperties.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/RenderContext.h"
 #include "render/photo/RenderGate.h"
@@ -343,6 +344,11 @@ void EditVC::viewDidLoad() {
       });
   };
   addTap(closeButton, &EditVC::closeButtonTap);
+  // Escape closes the editor as Close does, while Close shows.
+  if (auto close = closeButton.lock())
+    ui::setEscapeAction(*close, [weak] {
+      if (auto s = weak.lock()) s->closeButtonTap();
+    });
   addTap(doneButton, &EditVC::doneButtonTap);
   addTap(intensityCloseBtn, &EditVC::intensityCloseTap);
   addTap(intensityDoneBtn, &EditVC::intensityDoneTap);

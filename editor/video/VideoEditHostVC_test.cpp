@@ -451,6 +451,17 @@ TEST_F(VideoEditHostTest, ClosingWithAndWithoutSaving) {
   }
 }
 
+// Escape asks the close question as CLOSE does; the question's Cancel leaves the editor open.
+TEST_F(VideoEditHostTest, EscapeAsksTheCloseQuestionAsCloseDoes) {
+  open(document());
+  EXPECT_TRUE(driver->escape());
+  const auto alert = driver->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, std::optional<std::string>("Save before closing?"));
+  EXPECT_TRUE(driver->escape());
+  EXPECT_FALSE(driver->alert());
+}
+
 TEST_F(VideoEditHostTest, TheCloseQuestionDrawsEachActionByItsStyleAsThePhotoEditorDoes) {
   open(document());
   driver->tap("videoEdit.close");

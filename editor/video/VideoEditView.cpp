@@ -93,7 +93,9 @@ struct Screen {
     const bool hidden = anyPanel();
     const double width = navBarWidth();
     AnyView buttons =
-        HStack({AnyView(ZButtonLinkView{"CLOSE", v.onClose}).accessibilityIdentifier("videoEdit.close"),
+        HStack({AnyView(ZButtonLinkView{"CLOSE", v.onClose})
+                    .accessibilityIdentifier("videoEdit.close")
+                    .onExitCommand(v.onClose),
                 Spacer(),
                 AnyView(ZButtonLinkView{"SAVE", v.onSave}).accessibilityIdentifier("videoEdit.save")})
             .padding(edges::horizontal, R::headerPadding(width))

@@ -113,7 +113,9 @@ TEST_F(DesktopOpenerTest, TheOpenersOutcomeReachesTheCompletionAndFailuresAreLog
     EXPECT_FALSE(opened);  // never before the opener has answered
     ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return opened.has_value(); }, 60));
     EXPECT_EQ(*opened, c.opened);
-    if (c.logged) EXPECT_TRUE(logged(log, c.logged));
+    if (c.logged) {
+      EXPECT_TRUE(logged(log, c.logged));
+    }
   }
   // A caller without a completion still has a failure logged.
   Application::shared().desktopOpener = (bin / "failing-opener").string();

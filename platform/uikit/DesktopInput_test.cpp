@@ -275,7 +275,9 @@ TEST_F(DesktopInput, TextFieldsEditAsDesktopFields) {
     }
     EXPECT_EQ(field->text(), c.text);
     EXPECT_EQ(field->selectedRange(), c.selection);
-    if (*c.clipboard) EXPECT_EQ(Pasteboard::general().string(), c.clipboard);
+    if (*c.clipboard) {
+      EXPECT_EQ(Pasteboard::general().string(), c.clipboard);
+    }
   }
   // A pasted link with its line breaks stays on the field's one line.
   Pasteboard::general().setString("mirvok://share?id=1\nsecond");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/foundation/DispatchQueue.h"
@@ -22,6 +23,8 @@ constexpr int kPollMs = 50;
 // Starting the portal on first use can take a while; the user's time in the dialog is not
 // bounded (that comes as a signal).
 constexpr int kCallTimeoutMs = 30000;
+// How long a chooser given up waits for the desktop to name its dialog, so as to close it.
+constexpr int kCloseWaitMs = 5000;
 
 const fnd::Logger& logger() {
   static const fnd::Logger l("com.mirvok.uikit", "file-chooser");
@@ -246,31 +249,44 @@ struct FileChooserPortal::Call : std::enable_shared_from_this<Call> {
     const bool sent = dbus_connection_send_with_reply(connection, message, &pending, kCallTimeoutMs);
     dbus_message_unref(message);
     if (!sent || !pending) return unavailable("cannot send the request");
+    // The call's reply names the request; false when it failed (the chooser is then given up).
     bool asked = false;
+    const auto takeReply = [&]() -> bool {
+      DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+      dbus_pending_call_unref(pending);
+      pending = nullptr;
+      const char* handle = nullptr;
+      if (!reply) {
+        unavailable("no answer");
+        return false;
+      }
+      if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR) {
+        dbus_set_error_from_message(&error.error, reply);
+        dbus_message_unref(reply);
+        unavailable(error.text());
+        return false;
+      }
+      if (dbus_message_get_args(reply, &error.error, DBUS_TYPE_OBJECT_PATH, &handle,
+                                DBUS_TYPE_INVALID) &&
+          std::find(handles.begin(), handles.end(), handle) == handles.end())
+        listenAt(handle);  // an older portal names the request itself
+      dbus_message_unref(reply);
+      return asked = true;
+    };
     while (!stopping && !answered) {
       if (!dbus_connection_read_write_dispatch(connection, kPollMs)) {
         if (pending) dbus_pending_call_unref(pending);
         return unavailable("the session bus went away");
       }
-      if (pending && dbus_pending_call_get_completed(pending)) {
-        DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-        dbus_pending_call_unref(pending);
-        pending = nullptr;
-        const char* handle = nullptr;
-        if (!reply) return unavailable("no answer");
-        if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR) {
-          dbus_set_error_from_message(&error.error, reply);
-          dbus_message_unref(reply);
-          return unavailable(error.text());
-        }
-        if (dbus_message_get_args(reply, &error.error, DBUS_TYPE_OBJECT_PATH, &handle,
-                                  DBUS_TYPE_INVALID) &&
-            std::find(handles.begin(), handles.end(), handle) == handles.end())
-          listenAt(handle);  // an older portal names the request itself
-        dbus_message_unref(reply);
-        asked = true;
-      }
+      if (pending && dbus_pending_call_get_completed(pending) && !takeReply()) return;
     }
+    // Given up before the desktop answered the call: its reply, soon due, names the dialog to
+    // close. The wait is bounded, as the window waits for this thread.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
+    while (pending && stopping && !answered && !dbus_pending_call_get_completed(pending) &&
+           std::chrono::steady_clock::now() < giveUpAt)
+      if (!dbus_connection_read_write_dispatch(connection, kPollMs)) break;
+    if (pending && dbus_pending_call_get_completed(pending) && !answered && !takeReply()) return;
     if (pending) dbus_pending_call_unref(pending);
     if (stopping && asked && !answered) {
       // Closed from the app: the desktop's dialog goes too.
