@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "Model/PictureBitmaps.h"
 #include "platform/coreimage/Errors.h"
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
@@ -114,7 +115,7 @@ KivEditor::ImageRef KivEditor::applyEdit(const ImageRef& image,
   cg::ImageRef bitmap;
   RenderContext::queue()->sync([&] { bitmap = makeCGImage(result, input->extent(), colorSpace); });
   if (!bitmap) return working;
-  auto picture = uiImage(*bitmap, 1, ui::Image::Orientation::up);
+  auto picture = makePicture(std::move(bitmap));
   return picture ? picture : working;
 }
 
