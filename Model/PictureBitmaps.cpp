@@ -75,6 +75,16 @@ std::shared_ptr<const ui::Image> makePicture(const cg::Image& bitmap, double sca
   return ui::Image::make(int64_t(w), int64_t(h), std::move(pixels), scale, orientation);
 }
 
+std::shared_ptr<const ui::Image> makePicture(cg::ImageRef bitmap, double scale,
+                                             Orientation orientation) {
+  if (!bitmap || bitmap->width() == 0 || bitmap->height() == 0) return nullptr;
+  const auto& space = bitmap->colorSpace();
+  if (bitmap->format() == cg::PixelFormat::rgba8() && space &&
+      space->encodesLike(*cg::ColorSpace::sRGB()))
+    return ui::Image::sharing(std::move(bitmap), scale, orientation);
+  return makePicture(*bitmap, scale, orientation);
+}
+
 cg::ImageRef convertHDRBitmapToDisplayP3(const cg::ImageRef& bitmap) {
   if (!bitmap || !bitmap->colorSpace() || !bitmap->colorSpace()->usesITUR2100TransferFunction())
     return nullptr;

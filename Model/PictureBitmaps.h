@@ -19,6 +19,11 @@ cg::ImageRef cgImage(const ui::Image& picture);
 std::shared_ptr<const ui::Image> makePicture(
     const cg::Image& bitmap, double scale = 1,
     ui::Image::Orientation orientation = ui::Image::Orientation::up);
+// The same for a bitmap that nothing writes to any more (a fresh render): shared, not
+// copied, when it is already in the picture's form.
+std::shared_ptr<const ui::Image> makePicture(
+    cg::ImageRef bitmap, double scale = 1,
+    ui::Image::Orientation orientation = ui::Image::Orientation::up);
 
 // A new 8-bit Display P3 bitmap when `bitmap`'s colour space uses an ITU-R BT.2100 transfer
 // function (PQ or HLG); nullptr otherwise, and the caller keeps the bitmap it has.

@@ -4,7 +4,7 @@
 // grain, texture and blur applied, and the picture exported. The photo is a JPEG of 12 and of
 // 48 megapixels written by our encoder into a temporary folder at the start and removed after.
 // peakMiB is the process's peak resident memory over the walk (the peak is reset before each
-// photo), beside the seconds of each step.
+// photo), beside the seconds of each step and the peak at its end (<step>PeakMiB).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -113,6 +113,7 @@ class Walk {
     driver_->runUntilIdle();
     if (home_vc_->gridItems.size() != 1) return fail("the photo was not imported");
     state_.counters["importS"] = since(t);
+    state_.counters["importPeakMiB"] = peakMiB();
 
     // The gallery's quick edits on the selected photo.
     t = Clock::now();
@@ -122,6 +123,7 @@ class Walk {
       return fail("no quick edits");
     if (!waitForRendersToSettle(true)) return fail("quick edits kept rendering");
     state_.counters["quickEditsS"] = since(t);
+    state_.counters["quickEditsPeakMiB"] = peakMiB();
     home_vc_->dismiss(false);
     driver_->runUntilIdle();
 
@@ -135,6 +137,7 @@ class Walk {
         }))
       return fail("the editor did not show its preview");
     state_.counters["firstPreviewS"] = since(t);
+    state_.counters["firstPreviewPeakMiB"] = peakMiB();
 
     // The EDITS tab (the editor opens on it) and the look strip, every thumbnail.
     t = Clock::now();
@@ -145,10 +148,12 @@ class Walk {
       return fail("the EDITS tab kept rendering");
     state_.counters["editsThumbnails"] = double(host->tabThumbnails().thumbnails().size());
     state_.counters["editsTabS"] = since(t);
+    state_.counters["editsTabPeakMiB"] = peakMiB();
     t = Clock::now();
     tapMenu(EditVC::filtersMenu);
     if (!waitForRendersToSettle(false)) return fail("the look strip kept rendering");
     state_.counters["lookStripS"] = since(t);
+    state_.counters["lookStripPeakMiB"] = peakMiB();
 
     // A look with grain, a texture and blur.
     t = Clock::now();
@@ -161,6 +166,7 @@ class Walk {
     editor_->renderPreview(std::nullopt, false);
     if (!waitForRendersToSettle(true)) return fail("the edited preview kept rendering");
     state_.counters["editS"] = since(t);
+    state_.counters["editPeakMiB"] = peakMiB();
 
     // Done, then the export sheet's call to action.
     t = Clock::now();
@@ -170,6 +176,7 @@ class Walk {
     if (!waitFor([&] { return !home_vc_->presentedViewController(); }))
       return fail("the export did not end");
     state_.counters["exportS"] = since(t);
+    state_.counters["exportPeakMiB"] = peakMiB();
     if (fnd::UserDefaults::standard()->integer("exportCounter") != 1)
       return fail("nothing exported");
     return true;

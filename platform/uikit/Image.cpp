@@ -86,11 +86,13 @@ std::shared_ptr<const Image> Image::make(const cg::Image& bitmap, double scale,
   return make(int64_t(rgba->width()), int64_t(rgba->height()), std::move(px), scale, orientation);
 }
 
-std::shared_ptr<const Image> Image::sharing(cg::ImageRef bitmap, double scale) {
+std::shared_ptr<const Image> Image::sharing(cg::ImageRef bitmap, double scale,
+                                            Orientation orientation) {
   if (!bitmap || bitmap->width() == 0 || bitmap->height() == 0 || !(scale > 0)) return nullptr;
   auto img = std::shared_ptr<Image>(new Image());
   img->width_ = int64_t(bitmap->width()), img->height_ = int64_t(bitmap->height());
   img->scale_ = scale;
+  img->orientation_ = orientation;
   img->shared_ = std::make_shared<Shared>();
   img->shared_->bitmap = std::move(bitmap);
   return img;
@@ -155,6 +157,12 @@ std::shared_ptr<const Image> Image::fromFile(const std::string& path, double sca
 
 cg::ImageRef Image::cgImage() const {
   if (width_ <= 0 || height_ <= 0) return nullptr;
+  if (shared_) {
+    const auto& bitmap = shared_->bitmap;
+    if (bitmap->format() == cg::PixelFormat::rgba8() && bitmap->colorSpace() &&
+        bitmap->colorSpace()->encodesLike(*cg::ColorSpace::sRGB()))
+      return bitmap;
+  }
   return cg::Image::make(size_t(width_), size_t(height_), size_t(width_) * 4,
                          cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(), rgba());
 }

@@ -44,8 +44,10 @@ class Image {
   // A bitmap shared as it is, not copied (its pixels must not change while the picture lives):
   // drawn without a conversion when it is in the drawing form (8-bit BGRA, premultiplied,
   // sRGB, as video frames come); its RGBA pixels are made when first asked for. Null for an
-  // empty bitmap.
-  static std::shared_ptr<const Image> sharing(cg::ImageRef bitmap, double scale = 1);
+  // empty bitmap. cgImage() hands out a bitmap already in the picture's form (8-bit RGBA,
+  // premultiplied, sRGB) as it is.
+  static std::shared_ptr<const Image> sharing(cg::ImageRef bitmap, double scale = 1,
+                                              Orientation orientation = Orientation::up);
   // A decodable picture file (PNG, JPEG, HEIC …); null when it cannot be read.
   static std::shared_ptr<const Image> fromFile(const std::string& path, double scale = 1);
   // "<bundle>/<name>.png" (also "@3x"/"@2x" forms, and ".jpg"); null when absent or when the

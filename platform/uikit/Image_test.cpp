@@ -24,6 +24,16 @@ TEST(Image, SharedBitmapsAreDrawnAsTheyAre) {
   EXPECT_EQ(shared->cgImage()->format(), cg::PixelFormat::rgba8());
   EXPECT_EQ(Image::sharing(nullptr), nullptr);
 
+  // A shared bitmap already in the picture's form is handed out as it is, with its orientation.
+  auto rgbaBitmap = cg::Image::make(2, 2, 8, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(),
+                                    std::make_shared<const std::vector<uint8_t>>(rgba));
+  const auto turned = Image::sharing(rgbaBitmap, 1, Image::Orientation::right);
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->cgImage(), rgbaBitmap);
+  EXPECT_EQ(turned->orientation(), Image::Orientation::right);
+  EXPECT_EQ(turned->size(), cg::Size(2, 2));
+  EXPECT_EQ(turned->pixels(), rgba);
+
   const auto made = Image::make(2, 2, rgba);
   const auto drawn = made->drawingBitmap();
   EXPECT_EQ(drawn->format(), cg::PixelFormat::bgra8());

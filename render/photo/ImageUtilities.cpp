@@ -40,8 +40,8 @@ UIImageRef rendered(const UIImageRef& receiver, const ci::Image& from,
     bitmap = context->createCGImage(from, from.extent());
   }
   if (!bitmap) return receiver;
-  auto out = uiImage(*bitmap, receiver ? receiver->scale() : 1,
-                     receiver ? receiver->orientation() : ui::Image::Orientation::up);
+  auto out = makePicture(std::move(bitmap), receiver ? receiver->scale() : 1,
+                         receiver ? receiver->orientation() : ui::Image::Orientation::up);
   return out ? out : receiver;
 }
 

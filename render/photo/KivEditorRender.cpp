@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "Model/PictureBitmaps.h"
 #include "platform/coreimage/Errors.h"
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
@@ -117,7 +118,7 @@ KivEditor::ImageRef KivEditor::applyEdit(const ImageRef& image,
     picture = renderedPicture(result, input->extent(), colorSpace);
     if (!picture) bitmap = makeCGImage(result, input->extent(), colorSpace);
   });
-  if (!picture && bitmap) picture = uiImage(*bitmap, 1, ui::Image::Orientation::up);
+  if (!picture && bitmap) picture = makePicture(std::move(bitmap));
   return picture ? picture : working;
 }
 
