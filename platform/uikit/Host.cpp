@@ -27,6 +27,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Timing.h"
 #include "platform/uikit/XDensity.h"
+#include "platform/uikit/XWindowBackground.h"
 
 namespace ui {
 namespace {
@@ -56,6 +57,7 @@ struct SdlWindow {
   double unitsPerPoint = 1;  // the window's coordinates (mouse) per point
   bool exposed = true;       // the desktop showed the window again: present once more
   bool shown = false;        // mapped: it is shown only with its first picture drawn
+  bool pictureBackground = false;  // the first picture is the X window's background
   cg::Size area;             // the work area, in window units (none: unknown)
   SDL_Point areaOrigin{};
   ~SdlWindow() {
@@ -210,7 +212,12 @@ void present(SdlWindow& w, Window& window) {
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
   if (!w.shown) {
-    // The picture is ready before the window maps; it is presented as soon as it has.
+    // The picture is ready before the window maps; it is presented as soon as it has. On X it
+    // is the window's background too: under a window manager the window maps inside a frame
+    // mapped later, what is drawn before that is lost, and the server would show the window
+    // black until the app draws again.
+    w.pictureBackground = setXWindowBackground(w.window, img->bytes(), int(img->width()),
+                                               int(img->height()), img->bytesPerRow());
     SDL_ShowWindow(w.window);
     w.shown = true;
     placeCountingFrame(w);
@@ -288,8 +295,13 @@ bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
             Host::windowMinimized(false);
             sdl.exposed = true;
             break;
-          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
+            // Visible at last: later pictures are the app's own to draw.
+            if (sdl.pictureBackground) clearXWindowBackground(sdl.window);
+            sdl.pictureBackground = false;
+            sdl.exposed = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
