@@ -34,6 +34,12 @@
 
 namespace mirvok {
 namespace {
+// The banners' close cross, drawn in its button's tint.
+std::shared_ptr<const ui::Image> templateCross() {
+  const auto image = ui::Image::named("icon-cross-small");
+  return image ? image->withRenderingMode(ui::Image::RenderingMode::alwaysTemplate) : nullptr;
+}
+
 
 std::weak_ptr<HomeVC> liveHome;
 
@@ -176,7 +182,7 @@ void HomeVC::buildViews() {
   newVersionDesc->setText("A faster gallery, and photos shared from other apps.");
   newVersionDesc->setNumberOfLines(0);
   auto newVersionCloseBtn = ui::Button::make();
-  newVersionCloseBtn->setImage(ui::Image::named("icon-cross-small"));
+  newVersionCloseBtn->setImage(templateCross());
   newVersionCloseBtn->setTintColor(ui::Color::whiteColor());
   newVersionCloseBtn->setAccessibilityIdentifier("home.newVersionClose");
   newVersionCloseBtn->addAction(ui::controlEvent::touchUpInside, on(&HomeVC::newVersionClose));
@@ -191,7 +197,7 @@ void HomeVC::buildViews() {
   notisBannerButton->setAccessibilityIdentifier("home.notisTurnOn");
   notisBannerButton->addAction(ui::controlEvent::touchUpInside, on(&HomeVC::notisBtnTurnOn));
   auto notisCloseBtn = ui::Button::make();
-  notisCloseBtn->setImage(ui::Image::named("icon-cross-small"));
+  notisCloseBtn->setImage(templateCross());
   notisCloseBtn->setTintColor(ui::Color::whiteColor());
   notisCloseBtn->setAccessibilityIdentifier("home.notisClose");
   notisCloseBtn->addAction(ui::controlEvent::touchUpInside, on(&HomeVC::notisBannerClose));
@@ -210,7 +216,7 @@ void HomeVC::buildViews() {
   importLabel = ZLLabel::make<ZLabelHeader3>();
   importLabel->setAccessibilityIdentifier("home.importLabel");
   loadingCancelButton = ui::Button::make();
-  loadingCancelButton->setImage(ui::Image::named("icon-cross-small"));
+  loadingCancelButton->setImage(templateCross());
   loadingCancelButton->setTintColor(text);
   loadingCancelButton->setAccessibilityIdentifier("home.loadingCancel");
   loadingCancelButton->addAction(ui::controlEvent::touchUpInside,

@@ -433,6 +433,10 @@ TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
     driver_->window().setOverrideUserInterfaceStyle(style);
     driver_->runUntilIdle();
     EXPECT_EQ(driver_->lowContrastTexts(*home_->notisBannerView), std::vector<std::string>{});
+    size_t icons = 0;
+    EXPECT_EQ(driver_->lowContrastImages(*home_->notisBannerView, 3, &icons),
+              std::vector<std::string>{});
+    EXPECT_EQ(icons, 1u);  // its close button's cross
   }
   driver_->tap("home.notisClose");
   EXPECT_TRUE(home_->notisBannerView->isHidden());

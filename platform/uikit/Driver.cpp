@@ -8,6 +8,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ColorSpace.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Renderer.h"
@@ -145,6 +146,11 @@ void collectImages(const View& v, const cg::Rect& window, std::vector<const View
   // Only pictures wholly in the window: a cut one may show nothing but its ground.
   if (const auto* image = dynamic_cast<const ImageView*>(&v))
     if (image->image() && window.contains(v.convert(v.bounds(), nullptr))) out.push_back(&v);
+  // A button draws its image itself; one with a title as well is left to the text check.
+  if (const auto* button = dynamic_cast<const Button*>(&v))
+    if (button->currentImage() && button->currentTitle().value_or("").empty() &&
+        window.contains(v.convert(v.bounds(), nullptr)))
+      out.push_back(&v);
   for (const auto& sub : v.subviews()) collectImages(*sub, window, out);
 }
 

@@ -46,9 +46,9 @@ class Driver {
   // less than `minimumRatio` (WCAG contrast; 4.5 is the bar for normal text), each named with
   // its ratio. Empty when every one reads.
   std::vector<std::string> lowContrastTexts(const View& root, double minimumRatio = 4.5);
-  // The same for the shown image views under `root` with a picture wholly in the window (3 is
-  // the bar for icons), each named by its nearest accessibility identifier; `checked`, when
-  // given, counts them.
+  // The same for the shown image views and image buttons under `root` with a picture wholly in
+  // the window (3 is the bar for icons), each named by its nearest accessibility identifier;
+  // `checked`, when given, counts them.
   std::vector<std::string> lowContrastImages(const View& root, double minimumRatio = 3,
                                              size_t* checked = nullptr);
   // The centre of the view, in window coordinates.
