@@ -72,6 +72,24 @@ cg::ImageRef orHDRConverted(const cg::ImageRef& bitmap) {
   return converted ? converted : bitmap;
 }
 
+// A JPEG holds no transparency: a picture with some is laid on white, as a page would show it,
+// instead of its see-through pixels' colours turning up.
+cg::ImageRef onWhite(const cg::ImageRef& bitmap) {
+  if (!bitmap || !bitmap->format().hasAlpha()) return bitmap;
+  const auto& own = bitmap->colorSpace();
+  const bool keepOwn = own && own->model() == cg::ColorSpace::Model::RGB;
+  auto context = cg::Context::makeBitmap(bitmap->width(), bitmap->height(),
+                                         cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                                         keepOwn ? own : cg::ColorSpace::sRGB());
+  if (!context) return bitmap;
+  const cg::Rect all(0, 0, double(bitmap->width()), double(bitmap->height()));
+  context->setFillColor(cg::Color::white(1));
+  context->fill(all);
+  context->drawImage(all, *bitmap);
+  auto flat = context->makeImage();
+  return flat ? flat : bitmap;
+}
+
 KivImageCore::Picture pictureOf(const cg::ImageRef& bitmap, double scale,
                                 ui::Image::Orientation orientation) {
   if (!bitmap) return nullptr;
@@ -99,7 +117,7 @@ std::optional<std::string> KivImageCore::writeImageFile(const ui::Image& picture
   auto folder = ensureFolder(folderName);
   if (!folder) return std::nullopt;
   const std::string name = newName("MIRVOK-", "jpeg");
-  const auto bitmap = orHDRConverted(cgImage(picture));
+  const auto bitmap = onWhite(orHDRConverted(cgImage(picture)));
   auto data = encode("public.jpeg", bitmap,
                      {{cg::kImageDestinationLossyCompressionQuality, 1.0},
                       {cg::kImagePropertyOrientation, exifOrientation(picture.orientation())}});
@@ -135,7 +153,12 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
                                          keepOwn ? own : cg::ColorSpace::displayP3());
   if (!context) return std::nullopt;
   context->setInterpolationQuality(cg::InterpolationQuality::High);
-  context->drawImage(cg::Rect(0, 0, double(newWidth), double(newHeight)), *bitmap);
+  const cg::Rect all(0, 0, double(newWidth), double(newHeight));
+  if (bitmap->format().hasAlpha()) {
+    context->setFillColor(cg::Color::white(1));  // as the original is laid on white
+    context->fill(all);
+  }
+  context->drawImage(all, *bitmap);
   auto thumbnail = context->makeImage();
   if (!thumbnail) return std::nullopt;
 

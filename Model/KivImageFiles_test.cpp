@@ -101,6 +101,32 @@ TEST_F(KivImageFilesTest, CellsDecodeThumbnailsAtTheirSizeFromTheWholePicture) {
   }
 }
 
+// A picture with see-through pixels is stored, and shown in its thumbnail, laid on white.
+TEST_F(KivImageFilesTest, SeeThroughPixelsAreStoredOnWhite) {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::vector<uint8_t> p = x < 8 ? std::vector<uint8_t>{0, 0, 0, 0}
+                                           : std::vector<uint8_t>{0, 0, 255, 255};
+      rgba.insert(rgba.end(), p.begin(), p.end());
+    }
+  const auto picture = ui::Image::make(16, 8, std::move(rgba), 1);
+  auto original = KivImageCore::writeImageFile(*picture, "A");
+  auto thumbnail = KivImageCore::writeThumbnail(cgImage(*picture), "A");
+  ASSERT_TRUE(original && thumbnail);
+  for (const auto& name : {*original, *thumbnail}) {
+    SCOPED_TRACE(name);
+    auto source = cg::ImageSource::createWithURL((folderPath("A") / name).string());
+    ASSERT_TRUE(source);
+    const auto bitmap = source->createImage(0);
+    ASSERT_TRUE(bitmap);
+    const auto clear = cg::test::pixelAt(*bitmap, 2, 4), blue = cg::test::pixelAt(*bitmap, 13, 4);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(clear[c], 1.0, 0.03) << c;
+    EXPECT_NEAR(blue[0], 0.0, 0.05);
+    EXPECT_NEAR(blue[2], 1.0, 0.05);
+  }
+}
+
 TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {
   auto pic = test::picture(8, 6);
   auto a = KivImageCore::writeImageFile(*pic, "P");
