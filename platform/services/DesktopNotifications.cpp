@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/BusError.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/SessionBus.h"
@@ -26,13 +27,6 @@ const fnd::Logger& logger() {
   static const fnd::Logger l("com.mirvok.services", "desktop-notifications");
   return l;
 }
-
-struct ErrorGuard {
-  DBusError error;
-  ErrorGuard() { dbus_error_init(&error); }
-  ~ErrorGuard() { dbus_error_free(&error); }
-  std::string text() const { return error.message ? error.message : "unknown error"; }
-};
 
 // The text up to its first NUL, each byte that starts no valid UTF-8 sequence replaced by
 // U+FFFD: libdbus ends the process on a string that is not UTF-8.
@@ -160,7 +154,7 @@ struct DesktopNotifications::Bus {
       logger().error("cannot build the desktop notification for \"" + id + "\"");
       return false;
     }
-    ErrorGuard error;
+    fnd::BusError error;
     DBusMessage* reply =
         dbus_connection_send_with_reply_and_block(connection, call, kCallTimeoutMs, &error.error);
     dbus_message_unref(call);
@@ -183,7 +177,7 @@ struct DesktopNotifications::Bus {
   // Signals of the notification service: a click, or a notification gone.
   static DBusHandlerResult filter(DBusConnection*, DBusMessage* message, void* data) {
     auto& bus = *static_cast<Bus*>(data);
-    ErrorGuard error;
+    fnd::BusError error;
     if (dbus_message_is_signal(message, kService, "ActionInvoked")) {
       std::uint32_t shownId = 0;
       const char* action = nullptr;
@@ -225,7 +219,7 @@ std::unique_ptr<DesktopNotifications> DesktopNotifications::connect(const std::s
   bus->onClick = std::move(onClick);
   bus->identity = std::move(identity);
   bus->onRefusal = std::move(onRefusal);
-  ErrorGuard error;
+  fnd::BusError error;
   bus->connection = dbus_connection_open_private(address.c_str(), &error.error);
   if (!bus->connection) {
     logger().notice("no session bus at " + address + " (" + error.text() +

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/foundation/BusError.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -30,13 +31,6 @@ const fnd::Logger& logger() {
   static const fnd::Logger l("com.mirvok.uikit", "file-chooser");
   return l;
 }
-
-struct ErrorGuard {
-  DBusError error;
-  ErrorGuard() { dbus_error_init(&error); }
-  ~ErrorGuard() { dbus_error_free(&error); }
-  std::string text() const { return error.message ? error.message : "unknown error"; }
-};
 
 // Appends the option `name` whose variant holds what `fill` appends with `signature`.
 template <class Fill>
@@ -181,7 +175,7 @@ struct FileChooserPortal::Call : std::enable_shared_from_this<Call> {
 
   void listenAt(const std::string& path) {
     handles.push_back(path);
-    ErrorGuard error;
+    fnd::BusError error;
     dbus_bus_add_match(connection,
                        ("type='signal',interface='" + std::string(kRequest) +
                         "',member='Response',path='" + path + "'")
@@ -220,7 +214,7 @@ struct FileChooserPortal::Call : std::enable_shared_from_this<Call> {
   }
 
   void run() {
-    ErrorGuard error;
+    fnd::BusError error;
     connection = dbus_connection_open_private(address.c_str(), &error.error);
     if (!connection) return unavailable("no session bus at " + address + ": " + error.text());
     dbus_connection_set_exit_on_disconnect(connection, FALSE);
@@ -230,7 +224,7 @@ struct FileChooserPortal::Call : std::enable_shared_from_this<Call> {
   }
 
   void serve() {
-    ErrorGuard error;
+    fnd::BusError error;
     if (!dbus_bus_register(connection, &error.error))
       return unavailable("cannot join the session bus: " + error.text());
     // The request's path is foreseen from the token, so its answer cannot come before we listen.
