@@ -1,0 +1,48 @@
+#pragma once
+
+// The document service: the apps' only way to the shared PostgreSQL engine (ServiceProtocol.h
+// says what they send). It holds a bounded pool of connections as the one service role, passes
+// each caller's uid and secret to the database's checked functions, which check them and the
+// rules, and bounds every request (size, members, nesting, rate, concurrency, a deadline)
+// before any database call. It keeps no state of its own but its limiters, so several can
+// serve one database.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace svc {
+
+struct DocumentServerOptions {
+  // The service role's libpq connection string (a database set up by setUpDocumentServer()).
+  std::string database;
+  std::string address = "127.0.0.1";  // where to listen
+  int port = 0;                       // 0: any free port (see DocumentServer::port())
+  int poolSize = 16;                  // database connections held at most
+  // Peers whose X-Forwarded-For names the client's address (a reverse proxy in front).
+  std::vector<std::string> trustedProxies;
+
+  // What one caller (a user, or an address for requests without one) may ask.
+  double requestsPerSecond = 50;  // a token bucket refilled at this rate …
+  double burst = 100;             // … holding at most this many requests
+  double addressRequestsPerSecond = 200;
+  double addressBurst = 400;
+  int concurrentPerUser = 4;      // requests in flight at once
+  int concurrentPerAddress = 32;
+  int streamsPerUser = 2;         // change streams open at once
+  int streamsPerAddress = 64;
+  int deadlineMs = 5000;          // the longest a request may take, waits included
+};
+
+class DocumentServer {
+ public:
+  // Listens at once; throws DocumentDatabaseError (unavailable) when it cannot connect to the
+  // database or take the port.
+  static std::unique_ptr<DocumentServer> start(DocumentServerOptions options);
+  virtual ~DocumentServer() = default;
+  virtual int port() const = 0;
+  // The base URL apps are given ("http://127.0.0.1:<port>").
+  virtual std::string url() const = 0;
+};
+
+}  // namespace svc
