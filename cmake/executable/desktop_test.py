@@ -167,12 +167,15 @@ def window_test(mirvok, root):
     if (info["w"], info["h"]) != (780, 1688):
         fail("the window is %d x %d, not 780 x 1688" % (info["w"], info["h"]))
     wait_for("the window to show the whole gallery at 2x", painted_whole)
-    info = viewable()
-    if not (0 <= info["x"] and 0 <= info["y"] and info["x"] + info["w"] <= width
-            and info["y"] + info["h"] <= height):
-        fail("the window %s lies outside the %d x %d screen" % (info, width, height))
-    if abs((info["x"] + info["w"] / 2) - width / 2) > 2:
-        fail("the window %s is not centred" % info)
+
+    # The app centres the window again once the window manager has framed it.
+    def placed():
+        info = viewable()
+        inside = (0 <= info["x"] and 0 <= info["y"] and info["x"] + info["w"] <= width
+                  and info["y"] + info["h"] <= height)
+        return info if inside and abs((info["x"] + info["w"] / 2) - width / 2) <= 2 else None
+
+    info = wait_for("the window to lie centred inside the %d x %d screen" % (width, height), placed)
     print("first frame whole, window at %d,%d inside the screen" % (info["x"], info["y"]))
 
     # Minimise, then restore: the window must be painted again (no backing store on this server).

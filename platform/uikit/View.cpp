@@ -143,6 +143,8 @@ Window* View::window() const {
 }
 
 void View::notifyMovedToWindow() {
+  // The safe area comes from the window: a view laid out before it had one lays out again.
+  if (window()) setNeedsLayout();
   didMoveToWindow();
   if (owner_) owner_->viewMovedToWindow(window() != nullptr);
   traitCollectionDidChange();

@@ -305,6 +305,22 @@ TEST(ViewSafeArea, OverlapWithWindowInsets) {
   EXPECT_EQ(inner->safeAreaInsets(), (EdgeInsets{47, 0, 44, 0}));
 }
 
+TEST(ViewSafeArea, AViewLaidOutBeforeItHadAWindowLaysOutAgainInIt) {
+  struct Recording : View {
+    EdgeInsets seen;
+    void layoutSubviews() override { seen = safeAreaInsets(); }
+  };
+  auto w = Window::make(cg::Rect(0, 0, 390, 844));
+  w->setScreenSafeAreaInsets({47, 0, 34, 0});
+  auto page = std::make_shared<Recording>();
+  page->setFrame(w->bounds());
+  page->layoutIfNeeded();
+  EXPECT_EQ(page->seen, (EdgeInsets{}));
+  w->addSubview(page);
+  w->layoutIfNeeded();
+  EXPECT_EQ(page->seen, (EdgeInsets{47, 0, 34, 0}));
+}
+
 TEST(ViewTraits, OverrideAndDynamicColours) {
   auto w = Window::make(cg::Rect(0, 0, 10, 10));
   auto v = View::make();
