@@ -98,14 +98,16 @@ std::unique_ptr<DocumentBackend> makeSQLiteDocumentBackend(const std::string& fi
 std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
                                                              bool owner);
 
-// Makes a PostgreSQL database ready to serve apps, run as a superuser; everything it makes
-// belongs to the database's owner (no superuser), whose checked functions the apps run.
-// `signUpRole` (an existing role, shared by every app) may only sign up and read what anyone
-// may; each user then logs in as a role of their own, made at sign-up (<signUpRole>_<uid>, the
-// secret its password), member of <signUpRole>_users, which may only run the checked
-// functions. PUBLIC loses large objects, advisory locks and the views of other sessions. Run
-// again with changed rules, it replaces them; documents, users and changed quotas are kept.
+// Makes a PostgreSQL database ready for the document service, run as a superuser; everything
+// it makes belongs to the database's owner (no superuser), whose checked functions the service
+// runs. `serviceRole` (an existing role, neither a superuser nor the owner) may only connect
+// and execute the checked functions; no user holds a login. The role's defaults (timeouts,
+// memory, temporary files) and its connection limit (the serviceConnections quota) are pinned.
+// PUBLIC loses large objects, advisory locks and the views of other sessions. Run on a database
+// set up for users' own logins, it drops those logins and their group and takes the old
+// sign-up login's rights away; documents and users stay. Run again with changed rules, it
+// replaces them; documents, users and changed quotas are kept.
 void setUpDocumentServer(const std::string& superuserConnection, const AccessRules& rules,
-                         const std::string& signUpRole);
+                         const std::string& serviceRole);
 
 }  // namespace svc

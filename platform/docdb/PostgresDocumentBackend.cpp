@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/ServerSql.h"
+#include "platform/docdb/SqlState.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 
@@ -79,17 +81,9 @@ Connection connect(const std::string& uri, const std::optional<Login>& login = s
   return conn;
 }
 
-// The database's code for a failed statement: the checked functions raise these SQLSTATEs.
 DocumentErrorCode codeOf(const PGresult* result) {
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-  const std::string code = state ? state : "";
-  if (code == "42501") return DocumentErrorCode::permissionDenied;
-  if (code == "28000") return DocumentErrorCode::unauthenticated;
-  if (code == "23505") return DocumentErrorCode::alreadyExists;
-  if (code == "53400") return DocumentErrorCode::resourceExhausted;
-  // Data exceptions (bad text, NUL, malformed values) and values past the parser's limits.
-  if (code.starts_with("22") || code.starts_with("54")) return DocumentErrorCode::invalidArgument;
-  return DocumentErrorCode::internal;
+  return codeOfSqlState(state ? state : "");
 }
 
 using Params = std::vector<std::optional<std::string>>;
@@ -515,16 +509,31 @@ struct Quota {
   const char* meaning;
 };
 constexpr Quota kQuotas[] = {
-    {"signUpsPerAddressPerMinute", 10,
-     "new users (and logins made again) from one client address in one minute"},
+    {"signUpsPerAddressPerMinute", 10, "new users from one client address in one minute"},
     {"documentsPerUserPerCollection", 10000,
      "documents one user may make in the collections of one id (the last segment of their path)"},
     {"bytesPerUserPerCollection", 64ll << 20,
      "bytes of the documents one user made in the collections of one id"},
     {"documentsPerUser", 100000, "documents one user may make in all collections"},
     {"bytesPerUser", 256ll << 20, "bytes of the documents one user made in all collections"},
-    {"connectionsPerUser", 6, "connections of one user's own login at once"},
-    {"signUpConnections", 20, "connections of the shared sign-up login at once"},
+    {"serviceConnections", 64,
+     "connections of the document services' role at once (room for several services' pools)"},
+};
+
+// What the service role's sessions start with, whatever it asks: bounded statements, waits,
+// memory and temporary files, and no parameters (a caller's secret) in the server's log.
+constexpr const char* kServiceDefaults[][2] = {
+    {"statement_timeout", "30s"},
+    {"lock_timeout", "5s"},
+    {"idle_in_transaction_session_timeout", "10s"},
+    {"idle_session_timeout", "0"},
+    {"work_mem", "4MB"},
+    {"hash_mem_multiplier", "2"},
+    {"maintenance_work_mem", "16MB"},
+    {"temp_file_limit", "256MB"},
+    {"max_parallel_workers_per_gather", "0"},
+    {"log_parameter_max_length", "0"},
+    {"log_parameter_max_length_on_error", "0"},
 };
 
 std::string quotedIdentifier(PGconn* c, const std::string& name) {
@@ -536,14 +545,51 @@ std::string quotedIdentifier(PGconn* c, const std::string& name) {
   return quoted.get();
 }
 
+std::string quotedLiteral(PGconn* c, const std::string& text) {
+  std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeLiteral(c, text.c_str(), text.size()),
+                                                     &PQfreemem);
+  if (!quoted)
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                std::string("document server set-up: ") + PQerrorMessage(c));
+  return quoted.get();
+}
+
 [[noreturn]] void setUpRefused(const std::string& why) {
   throw DocumentDatabaseError(DocumentErrorCode::invalidArgument, "document server set-up: " + why);
+}
+
+// The roles an older set-up recorded (kind to name): the shared sign-up login and the group of
+// the users' own logins.
+std::map<std::string, std::string> recordedRoles(PGconn* c) {
+  std::map<std::string, std::string> out;
+  const auto made = run(c, "SELECT to_regclass('mirvok.roles') IS NOT NULL", {});
+  if (std::string(PQgetvalue(made.get(), 0, 0)) != "t") return out;
+  const auto r = run(c, "SELECT kind, name FROM mirvok.roles", {});
+  for (int i = 0; i < PQntuples(r.get()); ++i) out[PQgetvalue(r.get(), i, 0)] = PQgetvalue(r.get(), i, 1);
+  return out;
+}
+
+// Users once logged in as roles of their own, members of `group`: the logins and the group go
+// (their rights in this database with them), the users and their documents stay.
+void dropUserLogins(PGconn* c, const std::string& group) {
+  if (PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {group}).get()) == 0) return;
+  const auto members = run(c,
+                           "SELECT r.rolname FROM pg_auth_members m "
+                           "JOIN pg_roles r ON r.oid = m.member JOIN pg_roles g ON g.oid = m.roleid "
+                           "WHERE g.rolname = $1 AND NOT r.rolsuper",
+                           {group});
+  for (int i = 0; i < PQntuples(members.get()); ++i) {
+    const std::string login = quotedIdentifier(c, PQgetvalue(members.get(), i, 0));
+    runScript(c, "DROP OWNED BY " + login + "; DROP ROLE " + login);
+  }
+  const std::string quoted = quotedIdentifier(c, group);
+  runScript(c, "DROP OWNED BY " + quoted + "; DROP ROLE " + quoted);
 }
 
 }  // namespace
 
 void setUpDocumentServer(const std::string& superuserConnection, const AccessRules& rules,
-                         const std::string& signUpRole) {
+                         const std::string& serviceRole) {
   auto conn = connect(superuserConnection);
   PGconn* c = conn.get();
   const auto who = run(c,
@@ -557,38 +603,60 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
   if (std::string(PQgetvalue(who.get(), 0, 2)) == "t")
     setUpRefused("the database's owner \"" + ownerName +
                  "\" must not be a superuser (make the database with createdb -O ROLE)");
-  // Users' logins are <role>_<28-letter uid>, within PostgreSQL's 63 bytes.
-  if (signUpRole.size() + 29 > 63) setUpRefused("the apps' role's name is too long");
-  const auto role = run(c, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {signUpRole});
-  if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + signUpRole + "\"");
-  if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || signUpRole == ownerName)
-    setUpRefused("the apps' role \"" + signUpRole +
-                 "\" must be neither a superuser nor the database's owner");
-  const std::string usersName = signUpRole + "_users";
-  const std::string app = quotedIdentifier(c, signUpRole);
-  const std::string users = quotedIdentifier(c, usersName);
+  const auto role = run(c,
+                        "SELECT rolsuper OR rolreplication OR rolbypassrls "
+                        "OR pg_has_role(oid, $2::regrole, 'MEMBER') FROM pg_roles WHERE rolname = $1",
+                        {serviceRole, ownerName});
+  if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + serviceRole + "\"");
+  if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || serviceRole == ownerName)
+    setUpRefused("the service's role \"" + serviceRole +
+                 "\" must be neither a superuser nor the database's owner or a member of it");
+  auto old = recordedRoles(c);
+  // A sign-up login every app once held is known to every user: the service needs one of its own.
+  if (old.count("signUp") && old["signUp"] == serviceRole)
+    setUpRefused("\"" + serviceRole +
+                 "\" was the apps' shared sign-up login; give the service a role of its own");
+  const std::string service = quotedIdentifier(c, serviceRole);
   const std::string owner = quotedIdentifier(c, ownerName);
   std::string functions =
       replaced(std::string(sql::kRules) + sql::kApi, "{bytes}", std::to_string(kMaxDocumentBytes));
   functions = replaced(functions, "{depth}", std::to_string(kMaxDocumentDepth));
   functions = replaced(functions, "{settings}", sql::kSettings);
   fnd::Json quotas = fnd::Json::array();
-  for (const auto& q : kQuotas)
+  std::vector<std::string> quotaNames;
+  for (const auto& q : kQuotas) {
     quotas.push_back({{"name", q.name}, {"value", q.value}, {"meaning", q.meaning}});
+    quotaNames.push_back(q.name);
+  }
   underSchemaLock(c, [&] {
-    // As the superuser: the users' group, the owner's right to make their logins, and what
-    // PUBLIC may no longer run.
-    if (PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {usersName}).get()) == 0)
-      runScript(c, "CREATE ROLE " + users + " NOLOGIN");
-    runScript(c, "ALTER ROLE " + owner + " CREATEROLE; ALTER ROLE " + users +
-                     " NOLOGIN NOCREATEDB NOCREATEROLE");
+    // As the superuser: what PUBLIC may no longer run, and the logins of an older set-up gone.
     runScript(c, sql::kPrivileges);
     runScript(c, "GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(bigint) TO " + owner);
+    if (old.count("users")) dropUserLogins(c, old["users"]);
+    if (old.count("signUp") &&
+        PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {old["signUp"]}).get()) > 0) {
+      const std::string signUp = quotedIdentifier(c, old["signUp"]);
+      runScript(c, "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM " + signUp +
+                       "; REVOKE ALL ON SCHEMA mirvok, mirvok_api FROM " + signUp +
+                       "; DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', "
+                       "current_database(), " +
+                       quotedLiteral(c, old["signUp"]) + "); END $$");
+    }
+    // The owner made the users' logins once; nothing needs that now.
+    runScript(c, "ALTER ROLE " + owner + " NOCREATEROLE");
+    // The service role's own defaults, which only a superuser may change.
+    runScript(c, "ALTER ROLE " + service +
+                     " NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS; ALTER ROLE " + service +
+                     " RESET ALL");
+    for (const auto& [name, value] : kServiceDefaults)
+      runScript(c, "ALTER ROLE " + service + " SET " + name + " = " + quotedLiteral(c, value));
     // The rest belongs to the owner, whose checked functions run as it.
     runScript(c, "SET LOCAL ROLE " + owner);
     runScript(c, sql::kTables);
     runScript(c,
-              "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text)");
+              "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text), "
+              "mirvok_api.sign_up(), mirvok_api.open_login(text, text), "
+              "mirvok.make_login(text, text), mirvok.count_sign_up()");
     runScript(c, functions);
     run(c, "DELETE FROM mirvok.rules", {});
     run(c,
@@ -605,36 +673,39 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
         "ON CONFLICT (name) DO UPDATE SET meaning = excluded.meaning",
         {fnd::serializeJSON(quotas)});
     run(c,
-        "INSERT INTO mirvok.roles (kind, name) VALUES ('signUp', $1), ('users', $2) "
-        "ON CONFLICT (kind) DO UPDATE SET name = excluded.name",
-        {signUpRole, usersName});
-    const auto limit = run(c, "SELECT mirvok.quota('signUpConnections')", {});
-    runScript(c, "ALTER ROLE " + app + " CONNECTION LIMIT " +
-                     std::to_string(std::stoll(PQgetvalue(limit.get(), 0, 0))));
-    // Apps own nothing and reach the tables only through the checked functions: the sign-up
-    // login signs up and reads what anyone may; a user's login runs the checked functions.
-    const std::string both = app + ", " + users;
+        "DELETE FROM mirvok.quotas WHERE name <> ALL (ARRAY(SELECT jsonb_array_elements_text("
+        "$1::jsonb)))",
+        {fnd::serializeJSON(fnd::Json(quotaNames))});
+    run(c, "DELETE FROM mirvok.roles", {});
+    run(c, "INSERT INTO mirvok.roles (kind, name) VALUES ('service', $1)", {serviceRole});
+    const auto limit = run(c, "SELECT mirvok.quota('serviceConnections')", {});
+    const std::string connections = std::to_string(std::stoll(PQgetvalue(limit.get(), 0, 0)));
+    // Nobody owns a way to the tables but through the checked functions, which only the
+    // service's role may run.
     const std::vector<std::string> grants = {
-        "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + both,
-        "REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + both,
-        "REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + both,
-        "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " + both,
+        "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + service,
+        "REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + service,
+        "REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + service,
+        "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " + service,
         "REVOKE ALL ON SCHEMA mirvok_api FROM PUBLIC",
-        "REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + both,
-        "GRANT USAGE ON SCHEMA mirvok_api TO " + both,
-        "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(), mirvok_api.open_login(text, text) TO " +
-            app,
-        "GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text), "
-        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]) "
-        "TO " + both,
-        "GRANT EXECUTE ON FUNCTION mirvok_api.write_document(text, text, text, text, text), "
-        "mirvok_api.write_tree(text, text, text[], jsonb) TO " + users,
+        "REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + service,
+        "GRANT USAGE ON SCHEMA mirvok_api TO " + service,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(text), "
+        "mirvok_api.check_caller(text, text), mirvok_api.get_document(text, text, text), "
+        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]), "
+        "mirvok_api.write_document(text, text, text, text, text), "
+        "mirvok_api.write_tree(text, text, text[], jsonb) TO " +
+            service,
     };
     for (const auto& grant : grants) runScript(c, grant);
-    runScript(c, "DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC, " +
-                     replaced(both, "'", "''") +
-                     "', current_database()); EXECUTE format('GRANT CONNECT ON DATABASE %I TO " +
-                     replaced(both, "'", "''") + "', current_database()); END $$");
+    const std::string serviceLiteral = quotedLiteral(c, serviceRole);
+    runScript(c,
+              "DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', "
+              "current_database()); EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', "
+              "current_database(), " +
+                  serviceLiteral + "); END $$");
+    runScript(c, "RESET ROLE");
+    runScript(c, "ALTER ROLE " + service + " CONNECTION LIMIT " + connections);
   });
 }
 
