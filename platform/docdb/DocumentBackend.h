@@ -14,9 +14,9 @@ namespace svc {
 class AccessRules;
 
 // Where one engine keeps documents (as encoded text, see DocumentCodec.h) and the realtime
-// tree. Queries and listeners live above it, in DocumentDatabase, so both engines share them;
-// so do the access rules, unless the engine checks them itself (checksAccess()): the server
-// does for apps, which reach it only through its checked functions. Implementations are
+// tree. Queries and listeners live above it, in DocumentDatabase, so the engines share them;
+// so do the access rules, unless the engine checks them itself (checksAccess()): the document
+// service does for apps, which reach the shared engine only through it. Implementations are
 // thread-safe.
 class DocumentBackend {
  public:
@@ -92,11 +92,13 @@ class DocumentBackend {
 
 // The embedded engine on an SQLite file (created when missing).
 std::unique_ptr<DocumentBackend> makeSQLiteDocumentBackend(const std::string& file);
-// The server engine on PostgreSQL, by libpq connection string. The owner's connection (the role
-// that set the server up) reads and writes the tables; an app's connection goes through the
-// server's checked functions only (checksAccess()).
-std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
-                                                             bool owner);
+// The shared engine on PostgreSQL for its owner (the trusted tools), by libpq connection
+// string: it reads and writes the tables directly.
+std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection);
+// An app's way to the shared engine: the document service at `url` (http:// or https://),
+// which checks the caller and the rules on every call (checksAccess()). Nothing is sent until
+// the first call.
+std::unique_ptr<DocumentBackend> makeServiceDocumentBackend(const std::string& url);
 
 // Makes a PostgreSQL database ready for the document service, run as a superuser; everything
 // it makes belongs to the database's owner (no superuser), whose checked functions the service
