@@ -14,9 +14,9 @@ namespace svc {
 class AccessRules;
 
 // Where one engine keeps documents (as encoded text, see DocumentCodec.h) and the realtime
-// tree. Queries and listeners live above it, in DocumentDatabase, so both engines share them;
-// so do the access rules, unless the engine checks them itself (checksAccess()): the server
-// does for apps, which reach it only through its checked functions. Implementations are
+// tree. Queries and listeners live above it, in DocumentDatabase, so the engines share them;
+// so do the access rules, unless the engine checks them itself (checksAccess()): the document
+// service does for apps, which reach the shared engine only through it. Implementations are
 // thread-safe.
 class DocumentBackend {
  public:
@@ -92,20 +92,24 @@ class DocumentBackend {
 
 // The embedded engine on an SQLite file (created when missing).
 std::unique_ptr<DocumentBackend> makeSQLiteDocumentBackend(const std::string& file);
-// The server engine on PostgreSQL, by libpq connection string. The owner's connection (the role
-// that set the server up) reads and writes the tables; an app's connection goes through the
-// server's checked functions only (checksAccess()).
-std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
-                                                             bool owner);
+// The shared engine on PostgreSQL for its owner (the trusted tools), by libpq connection
+// string: it reads and writes the tables directly.
+std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection);
+// An app's way to the shared engine: the document service at `url` (http:// or https://),
+// which checks the caller and the rules on every call (checksAccess()). Nothing is sent until
+// the first call.
+std::unique_ptr<DocumentBackend> makeServiceDocumentBackend(const std::string& url);
 
-// Makes a PostgreSQL database ready to serve apps, run as a superuser; everything it makes
-// belongs to the database's owner (no superuser), whose checked functions the apps run.
-// `signUpRole` (an existing role, shared by every app) may only sign up and read what anyone
-// may; each user then logs in as a role of their own, made at sign-up (<signUpRole>_<uid>, the
-// secret its password), member of <signUpRole>_users, which may only run the checked
-// functions. PUBLIC loses large objects, advisory locks and the views of other sessions. Run
-// again with changed rules, it replaces them; documents, users and changed quotas are kept.
+// Makes a PostgreSQL database ready for the document service, run as a superuser; everything
+// it makes belongs to the database's owner (no superuser), whose checked functions the service
+// runs. `serviceRole` (an existing role, neither a superuser nor the owner) may only connect
+// and execute the checked functions; no user holds a login. The role's defaults (timeouts,
+// memory, temporary files) and its connection limit (the serviceConnections quota) are pinned.
+// PUBLIC loses large objects, advisory locks and the views of other sessions. Run on a database
+// set up for users' own logins, it drops those logins and their group and takes the old
+// sign-up login's rights away; documents and users stay. Run again with changed rules, it
+// replaces them; documents, users and changed quotas are kept.
 void setUpDocumentServer(const std::string& superuserConnection, const AccessRules& rules,
-                         const std::string& signUpRole);
+                         const std::string& serviceRole);
 
 }  // namespace svc

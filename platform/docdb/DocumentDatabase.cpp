@@ -273,16 +273,25 @@ DocumentReference CollectionReference::addDocument(DocumentData data,
 // --- The database ---
 
 bool DocumentDatabase::isServerLocation(std::string_view location) {
-  return location.starts_with("postgresql://") || location.starts_with("postgres://");
+  return location.starts_with("postgresql://") || location.starts_with("postgres://") ||
+         isServiceLocation(location);
+}
+
+bool DocumentDatabase::isServiceLocation(std::string_view location) {
+  return location.starts_with("http://") || location.starts_with("https://");
 }
 
 std::string DocumentDatabase::userIssuer(const std::string& location) {
   if (!isServerLocation(location)) return "";
-  const auto scheme = location.find("://") + 3;
-  const auto at = location.find('@', scheme);
-  const auto slash = location.find('/', scheme);
-  if (at == std::string::npos || (slash != std::string::npos && at > slash)) return location;
-  return location.substr(0, scheme) + location.substr(at + 1);
+  std::string_view named = location;
+  if (isServiceLocation(named))
+    while (named.ends_with('/')) named.remove_suffix(1);
+  const auto scheme = named.find("://") + 3;
+  const auto at = named.find('@', scheme);
+  const auto slash = named.find('/', scheme);
+  if (at == std::string::npos || (slash != std::string::npos && at > slash))
+    return std::string(named);
+  return std::string(named.substr(0, scheme)).append(named.substr(at + 1));
 }
 
 std::shared_ptr<DocumentDatabase> DocumentDatabase::open(Options options) {
@@ -290,8 +299,19 @@ std::shared_ptr<DocumentDatabase> DocumentDatabase::open(Options options) {
     throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
                                 "open document database: no access rules");
   const bool server = isServerLocation(options.location);
-  auto backend = server ? makePostgresDocumentBackend(options.location, options.owner)
-                        : makeSQLiteDocumentBackend(options.location);
+  const bool service = isServiceLocation(options.location);
+  // Apps never hold a database login; the trusted tools need the tables themselves.
+  if (server && !service && !options.owner)
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                "open document database: apps reach the shared engine through "
+                                "the document service: set MIRVOK_DOCDB to its http(s):// URL");
+  if (service && options.owner)
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                "open document database: the owner's tools connect to "
+                                "PostgreSQL itself (postgresql://…), not to the document service");
+  auto backend = service  ? makeServiceDocumentBackend(options.location)
+                 : server ? makePostgresDocumentBackend(options.location)
+                          : makeSQLiteDocumentBackend(options.location);
   if (backend->checksAccess() && options.auth) {
     // The server issues users and checks the caller's secret on every call.
     backend->setCaller(

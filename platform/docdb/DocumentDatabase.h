@@ -180,11 +180,13 @@ class CollectionReference : public Query {
 
 // The cloud document database: one API over the embedded SQLite engine and the PostgreSQL
 // engine. Access rules are checked for every read, write and listener: here, under the API, on
-// the embedded engine; by the server itself on PostgreSQL (see setUpDocumentServer()).
+// the embedded engine; for apps of the shared engine by PostgreSQL's checked functions, which
+// they reach through the document service (see setUpDocumentServer()).
 class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
  public:
   struct Options {
-    // A "postgresql://…" or "postgres://…" connection URI, or the path of an SQLite file.
+    // The path of an SQLite file; for an app, the document service's "http(s)://…" URL; for
+    // the owner, a "postgresql://…" or "postgres://…" connection URI of the shared engine.
     std::string location;
     std::shared_ptr<Auth> auth;                // whose uid the rules see
     std::shared_ptr<const AccessRules> rules;  // required unless `owner`
@@ -197,10 +199,13 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   // The database the backend bootstrap opened; nullptr before it ran.
   static std::shared_ptr<DocumentDatabase> shared();
   static void setShared(std::shared_ptr<DocumentDatabase> db);
-  // Whether `location` names the PostgreSQL engine.
+  // Whether `location` names the shared engine: PostgreSQL or the document service before it.
   static bool isServerLocation(std::string_view location);
+  // Whether `location` names the document service (http:// or https://).
+  static bool isServiceLocation(std::string_view location);
   // Who issues the users of `location` (Auth::setIssuer): the server without the connection's
-  // user and password; "" for the embedded engine, whose users are made on the machine.
+  // user and password, or the service's URL; "" for the embedded engine, whose users are made
+  // on the machine.
   static std::string userIssuer(const std::string& location);
 
   ~DocumentDatabase();

@@ -9,14 +9,17 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
 
 #include "platform/docdb/DocumentBackend.h"
 #include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/testdata/ChangeStreamServer.h"
 #include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/testdata/LoopbackSocket.h"
 
 namespace svc {
 namespace {
@@ -735,19 +738,14 @@ class SqlSession {
   std::unique_ptr<PGconn, decltype(&PQfinish)> conn_{nullptr, &PQfinish};
 };
 
-// A user's own login on the server: the sign-up login's name and the uid.
-std::string loginOf(const Auth::User& user) {
-  return std::string(testing::PostgresCluster::kAppRole) + "_" + user.uid;
-}
-
-// What a user's own login allows, in plain SQL.
-TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
+// What a signed-in app may read and write through the service, call by call.
+TEST(DocumentService, AnAppReadsAndWritesOnlyWhatTheRulesAllow) {
   fnd::TemporaryContainer container;
   const auto served =
-      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
-  auto owner = DocumentDatabase::open({served.owner, nullptr, nullptr, true});
+      testing::PostgresCluster::shared().createServedService(*testing::projectRules());
+  auto owner = DocumentDatabase::open({served.db.owner, nullptr, nullptr, true});
   auto auth = Auth::make(container.root() / "user.json");
-  auto app = DocumentDatabase::open({served.app, auth, testing::projectRules(), false});
+  auto app = DocumentDatabase::open({served.server->url(), auth, testing::projectRules(), false});
   std::optional<Auth::User> user;
   auth->signInAnonymously([&](const auto& u, const auto&) { user = u; });
   fnd::RunLoop::main().runUntilIdle();
@@ -761,111 +759,71 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   EXPECT_EQ(std::filesystem::status(container.root() / "user.json").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-  SqlSession session(served.app, loginOf(*user), user->secret);
-  ASSERT_TRUE(session.connected()) << session.error();
-  const auto run = [&](const std::string& sql, const std::vector<std::string>& params) {
-    return session.run(sql, params);
-  };
+  using Caller = DocumentBackend::Caller;
+  using Mode = DocumentBackend::WriteMode;
   const std::string& uid = user->uid;
-  const std::string& secret = user->secret;
-  constexpr const char* kDenied = "42501";
+  const Caller self{uid, user->secret};
   struct Case {
     const char* name;
-    std::string sql;
-    std::vector<std::string> params;
-    std::string expected;
+    Caller as;
+    std::function<void(DocumentBackend&)> call;
+    std::optional<DocumentErrorCode> expected;
+  };
+  constexpr auto kDenied = DocumentErrorCode::permissionDenied;
+  constexpr auto kRefused = DocumentErrorCode::unauthenticated;
+  constexpr auto kInvalid = DocumentErrorCode::invalidArgument;
+  const auto read = [](std::string path) { return [path](DocumentBackend& b) { b.read(path); }; };
+  const auto list = [](std::string collection) {
+    return [collection](DocumentBackend& b) { b.readCollection(collection); };
+  };
+  const auto write = [](std::string path, std::string text) {
+    return [path, text](DocumentBackend& b) {
+      b.writeChecked(path, path.substr(0, path.rfind('/')), text, Mode::set);
+    };
   };
   const std::vector<Case> cases = {
-      {"read the table", "SELECT * FROM mirvok.documents", {}, kDenied},
-      {"write the table",
-       "INSERT INTO mirvok.documents VALUES ('admins/x', 'admins', '{}')",
-       {},
+      {"read admins", self, read("admins/boss"), kDenied},
+      {"list admins", self, list("admins"), kDenied},
+      {"read nps", self, read("nps/n1"), kDenied},
+      {"list nps", self, list("nps"), kDenied},
+      {"read another user", self, read("users/" + other), kDenied},
+      {"make oneself admin", self, write("admins/" + uid, "{}"), kDenied},
+      {"write the catalog", self, write("config/catalogMeta", "{}"), kDenied},
+      {"as the admin, with a guessed secret", {"boss", user->secret}, read("nps/n1"), kRefused},
+      {"with a wrong secret", {uid, "wrong"}, read("config/catalogMeta"), kRefused},
+      {"read the revenue", self, [](DocumentBackend& b) { b.readTree({"revenue_by_day"}); },
        kDenied},
-      {"read the users' secrets", "SELECT * FROM mirvok.users", {}, kDenied},
-      {"run the rules directly",
-       "SELECT mirvok.allows('documents', 'get', '{}', NULL, NULL, NULL)",
-       {},
+      {"write the realtime tree", self, [](DocumentBackend& b) { b.writeTreeChecked({}, "{}"); },
        kDenied},
-      {"make a table", "CREATE TABLE public.mine (x int)", {}, kDenied},
-      {"make a temporary table", "CREATE TEMP TABLE mine (x int)", {}, kDenied},
-      {"read admins",
-       "SELECT mirvok_api.get_document($1, $2, 'admins/boss')",
-       {uid, secret},
-       kDenied},
-      {"list admins",
-       "SELECT * FROM mirvok_api.list_documents($1, $2, 'admins')",
-       {uid, secret},
-       kDenied},
-      {"read nps", "SELECT mirvok_api.get_document($1, $2, 'nps/n1')", {uid, secret}, kDenied},
-      {"list nps",
-       "SELECT * FROM mirvok_api.list_documents($1, $2, 'nps')",
-       {uid, secret},
-       kDenied},
-      {"read another user",
-       "SELECT mirvok_api.get_document($1, $2, 'users/' || $3)",
-       {uid, secret, other},
-       kDenied},
-      {"make oneself admin",
-       "SELECT mirvok_api.write_document($1, $2, 'admins/' || $1, '{}', 'set')",
-       {uid, secret},
-       kDenied},
-      {"write the catalog",
-       "SELECT mirvok_api.write_document($1, $2, 'config/catalogMeta', '{}', 'set')",
-       {uid, secret},
-       kDenied},
-      {"as the admin, with a guessed secret",
-       "SELECT mirvok_api.get_document('boss', $1, 'nps/n1')",
-       {secret},
-       "28000"},
-      {"with a wrong secret",
-       "SELECT mirvok_api.get_document($1, 'wrong', 'config/catalogMeta')",
-       {uid},
-       "28000"},
-      {"read the revenue",
-       "SELECT mirvok_api.read_tree($1, $2, '{revenue_by_day}')",
-       {uid, secret},
-       kDenied},
-      {"write the realtime tree",
-       "SELECT mirvok_api.write_tree($1, $2, '{}', '{}')",
-       {uid, secret},
-       kDenied},
-      {"store a document past the size limit",
-       "SELECT mirvok_api.write_document($1, $2, 'exports/big', "
-       "jsonb_build_object('f', repeat('x', 2000000))::text, 'set')",
-       {uid, secret},
-       "22023"},
-      {"store a document nested too deep",
-       "SELECT mirvok_api.write_document($1, $2, 'exports/deep', "
-       "'{\"f\": ' || repeat('[', 60) || repeat(']', 60) || '}', 'set')",
-       {uid, secret},
-       "22023"},
-      {"read own user",
-       "SELECT mirvok_api.get_document($1, $2, 'users/' || $1)",
-       {uid, secret},
-       "ok"},
-      {"read the catalog",
-       "SELECT mirvok_api.get_document($1, $2, 'config/catalogMeta')",
-       {uid, secret},
-       "ok"},
+      {"store a document past the size limit", self,
+       write("exports/big", R"({"f": {"string": ")" + std::string(2000000, 'x') + R"("}})"),
+       kInvalid},
+      {"store a document nested too deep", self,
+       write("exports/deep", R"({"f": )" + std::string(60, '[') + std::string(60, ']') + "}"),
+       kInvalid},
+      {"read own user", self, read("users/" + uid), std::nullopt},
+      {"read the catalog", self, read("config/catalogMeta"), std::nullopt},
+      {"make an export", self, write("exports/mine", R"({"n": {"int": "1"}})"), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(run(c.sql, c.params), c.expected);
+    auto client = makeServiceDocumentBackend(served.server->url());
+    client->setCaller([as = c.as] { return std::optional<Caller>(as); });
+    std::optional<DocumentErrorCode> answered;
+    try {
+      c.call(*client);
+    } catch (const DocumentDatabaseError& e) {
+      answered = e.errorCode();
+    }
+    EXPECT_EQ(answered, c.expected);
   }
   // The server keeps the secret's hash only.
-  std::unique_ptr<PGconn, decltype(&PQfinish)> asOwner(PQconnectdb(served.owner.c_str()),
-                                                       &PQfinish);
-  const char* values[] = {uid.c_str(), secret.c_str()};
-  std::unique_ptr<PGresult, decltype(&PQclear)> hashed(
-      PQexecParams(asOwner.get(),
-                   "SELECT secret_hash = sha256(convert_to($2, 'UTF8')), "
-                   "position(convert_to($2, 'UTF8') IN secret_hash) = 0 "
-                   "FROM mirvok.users WHERE uid = $1",
-                   2, nullptr, values, nullptr, nullptr, 0),
-      &PQclear);
-  ASSERT_EQ(PQntuples(hashed.get()), 1) << PQerrorMessage(asOwner.get());
-  EXPECT_STREQ(PQgetvalue(hashed.get(), 0, 0), "t");
-  EXPECT_STREQ(PQgetvalue(hashed.get(), 0, 1), "t");
+  SqlSession asOwner(served.db.owner);
+  EXPECT_EQ(asOwner.value("SELECT secret_hash = sha256(convert_to($2, 'UTF8')) AND "
+                          "position(convert_to($2, 'UTF8') IN secret_hash) = 0 "
+                          "FROM mirvok.users WHERE uid = $1",
+                          {uid, user->secret}),
+            "t");
 
   std::optional<DocumentSnapshot> admin;
   owner->document("admins/" + uid).getDocument([&](const auto& s, const auto&) { admin = s; });
@@ -879,7 +837,7 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   fnd::writeJSONFile(container.root() / "user.json", kept);
   auto impostorAuth = Auth::make(container.root() / "user.json");
   auto impostor =
-      DocumentDatabase::open({served.app, impostorAuth, testing::projectRules(), false});
+      DocumentDatabase::open({served.server->url(), impostorAuth, testing::projectRules(), false});
   ErrorOrNone error;
   impostor->document("config/catalogMeta").getDocument([&](const auto&, const auto& e) {
     error = e;
@@ -887,7 +845,6 @@ TEST(PostgresDocumentDatabase, TheAppsRoleReadsAndWritesOnlyWhatTheRulesAllow) {
   fnd::RunLoop::main().runUntilIdle();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->errorCode(), DocumentErrorCode::unauthenticated);
-  EXPECT_NE(std::string(error->what()).find("sign-in refused"), std::string::npos);
 }
 
 // One app on the server, signed in, through the API.
@@ -955,364 +912,18 @@ class HeardNotices {
   std::chrono::steady_clock::time_point first_, last_;
 };
 
-// Every lever one user's login could pull, in plain SQL, while another user's app goes on.
-TEST(PostgresDocumentDatabase, OneUsersLoginHasNoLeverOverAnother) {
-  fnd::TemporaryContainer container;
-  auto& cluster = testing::PostgresCluster::shared();
-  const auto served = cluster.createServedDatabase(*testing::projectRules());
-  ServedApp victim(served.app, container.root() / "victim.json");
-  ServedApp attacker(served.app, container.root() / "attacker.json");
-  ASSERT_FALSE(victim.user.uid.empty());
-  ASSERT_FALSE(attacker.user.uid.empty());
-  const std::string victimDoc = "users/" + victim.user.uid;
-  const std::string cafe = "café ✓";
-  const auto victimGoesOn = [&](const std::string& step) {
-    SCOPED_TRACE(step);
-    const auto written = victim.set(victimDoc, {{"name", cafe}, {"step", step}}, true);
-    EXPECT_FALSE(written) << written->what();
-    const auto read = victim.get(victimDoc);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->at("name"), FieldValue(cafe));
-    EXPECT_EQ(read->at("step"), FieldValue(step));
-  };
-  victimGoesOn("before");
-
-  SqlSession superuser(served.superuser);
-  ASSERT_TRUE(superuser.connected()) << superuser.error();
-  const std::string victimPid = superuser.value(
-      "SELECT pid FROM pg_stat_activity WHERE usename = $1 LIMIT 1", {loginOf(victim.user)});
-  ASSERT_FALSE(victimPid.empty());
-  // Signed-in apps hold none of the shared sign-up login's connections.
-  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_stat_activity WHERE usename = $1",
-                            {testing::PostgresCluster::kAppRole}),
-            "0");
-  SqlSession a(served.app, loginOf(attacker.user), attacker.user.secret);
-  ASSERT_TRUE(a.connected()) << a.error();
-  const std::string& uid = attacker.user.uid;
-  const std::string& secret = attacker.user.secret;
-  const std::string victimLogin = "\"" + loginOf(victim.user) + "\"";
-  const auto nested = [](const char* open, const char* close, int levels) {
-    std::string text = R"({"f": )";
-    for (int i = 0; i < levels; ++i) text += open;
-    text += "1";
-    for (int i = 0; i < levels; ++i) text += close;
-    return text + "}";
-  };
-  constexpr const char* kDenied = "42501";
-  constexpr const char* kBadValue = "22023";
-  struct Case {
-    const char* name;
-    std::string sql;
-    std::vector<std::string> params;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"another user's password", "ALTER ROLE " + victimLogin + " PASSWORD 'x'", {}, kDenied},
-      {"another user's settings",
-       "ALTER ROLE " + victimLogin + " SET statement_timeout = '1ms'",
-       {},
-       kDenied},
-      {"the sign-up login's password", "ALTER ROLE mirvok_app PASSWORD 'x'", {}, kDenied},
-      {"the group's settings",
-       "ALTER ROLE mirvok_app_users SET statement_timeout = '1ms'",
-       {},
-       kDenied},
-      {"end another user's session", "SELECT pg_terminate_backend($1::int)", {victimPid}, kDenied},
-      {"cancel another user's statement",
-       "SELECT pg_cancel_backend($1::int)",
-       {victimPid},
-       kDenied},
-      {"see the sessions", "SELECT * FROM pg_stat_activity", {}, kDenied},
-      {"see the sessions' functions", "SELECT * FROM pg_stat_get_activity(NULL)", {}, kDenied},
-      {"see the locks", "SELECT * FROM pg_locks", {}, kDenied},
-      {"lock another user's path", "SELECT pg_advisory_lock(hashtext($1))", {victimDoc}, kDenied},
-      {"take the set-up's lock", "SELECT pg_advisory_xact_lock(7262100)", {}, kDenied},
-      {"make a large object", "SELECT lo_create(0)", {}, kDenied},
-      {"store a large object", "SELECT lo_from_bytea(0, 'data')", {}, kDenied},
-      {"write with a null mode",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', NULL)",
-       {uid, secret},
-       kBadValue},
-      {"write with an unknown mode",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{}', 'erase')",
-       {uid, secret},
-       kBadValue},
-      // Not JSON at all: refused for its size, so never parsed.
-      {"a text past the limit",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, repeat('[', 2000000), 'set')",
-       {uid, secret},
-       kBadValue},
-      {"maps 20 deep",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested(R"({"map": {"m": )", "}}", 20)},
-       "ok"},
-      {"maps 21 deep",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested(R"({"map": {"m": )", "}}", 21)},
-       kBadValue},
-      {"arrays 20 deep",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested("[", "]", 20)},
-       "ok"},
-      {"arrays 21 deep",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, $3, 'set')",
-       {uid, secret, nested("[", "]", 21)},
-       kBadValue},
-      {"store a delete marker",
-       "SELECT mirvok_api.write_document($1, $2, 'users/' || $1, '{\"f\": {\"delete\": true}}', "
-       "'set')",
-       {uid, secret},
-       kBadValue},
-      {"write as the victim",
-       "SELECT mirvok_api.write_document($1, $2, $3, '{}', 'merge')",
-       {victim.user.uid, secret, victimDoc},
-       "28000"},
-      // What a login may do to itself touches no one else.
-      {"own password", "ALTER ROLE CURRENT_USER PASSWORD 'mine'", {}, "ok"},
-      {"own statement timeout", "ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'", {}, "ok"},
-      {"own read-only default",
-       "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
-       {},
-       "ok"},
-      {"own encoding", "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'", {}, "ok"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(a.run(c.sql, c.params), c.expected);
-  }
-  victimGoesOn("after the levers");
-
-  // The shared sign-up login changes its own defaults and password: it may, and new sessions
-  // set what they rely on (and the sign-up login needs no password). The defaults go when the
-  // test ends, however it ends.
-  struct DefaultsReset {
-    std::string superuser;
-    ~DefaultsReset() {
-      try {
-        testing::PostgresCluster::execute(superuser, "ALTER ROLE mirvok_app RESET ALL");
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-      }
-    }
-  } defaultsReset{served.superuser};
-  {
-    SqlSession signUp(served.app);
-    ASSERT_TRUE(signUp.connected()) << signUp.error();
-    for (const char* sql : {"ALTER ROLE CURRENT_USER SET statement_timeout = '1ms'",
-                            "ALTER ROLE CURRENT_USER SET default_transaction_read_only = on",
-                            "ALTER ROLE CURRENT_USER SET client_encoding = 'LATIN1'",
-                            "ALTER ROLE CURRENT_USER SET idle_session_timeout = '1ms'",
-          "ALTER ROLE CURRENT_USER SET local_preload_libraries = 'nothing_here'",
-                            "ALTER ROLE CURRENT_USER PASSWORD 'x'"}) {
-      SCOPED_TRACE(sql);
-      EXPECT_EQ(signUp.run(sql), "ok");
-    }
-    EXPECT_EQ(signUp.run("SELECT mirvok_api.write_document(NULL, NULL, 'config/x', '{}', 'set')"),
-              kDenied);
-  }
-  // The attacker's own app writes its text byte for byte on its changed login, made again.
-  ServedApp reopened(served.app, container.root() / "attacker.json");
-  EXPECT_EQ(reopened.user.uid, uid);
-  EXPECT_FALSE(reopened.set("users/" + uid, {{"name", cafe}}));
-  // A new app of the victim opens new connections under the changed defaults.
-  {
-    ServedApp victimAgain(served.app, container.root() / "victim.json");
-    EXPECT_EQ(victimAgain.user.uid, victim.user.uid);
-    EXPECT_FALSE(victimAgain.set(victimDoc, {{"again", true}}, true));
-  }
-
-  // Row locks: the attacker holds its own row in an open transaction, and another transaction
-  // left aborted after reaching for the victim's; the set-up and the seeder run meanwhile.
-  {
-    SqlSession holder(served.app, loginOf(attacker.user), secret);
-    SqlSession reacher(served.app, loginOf(attacker.user), secret);
-    ASSERT_TRUE(holder.connected() && reacher.connected()) << holder.error() << reacher.error();
-    EXPECT_EQ(holder.run("BEGIN"), "ok");
-    EXPECT_EQ(holder.run("SELECT mirvok_api.write_document($1, $2, 'users/' || $1, "
-                         "'{\"held\": true}', 'merge')",
-                         {uid, secret}),
-              "ok");
-    EXPECT_EQ(reacher.run("BEGIN"), "ok");
-    EXPECT_EQ(reacher.run("SELECT mirvok_api.write_document($1, $2, $3, '{}', 'set')",
-                          {uid, secret, victimDoc}),
-              kDenied);
-    victimGoesOn("while rows are held");
-    EXPECT_NO_THROW(setUpDocumentServer(served.superuser, *testing::projectRules(),
-                                        testing::PostgresCluster::kAppRole));
-    EXPECT_NO_THROW(DocumentDatabase::open({served.owner, nullptr, nullptr, true}));
-
-    // Connection slots: the attacker's login runs out of its own.
-    std::vector<std::unique_ptr<SqlSession>> slots;
-    std::string refusal;
-    for (int i = 0; i < 20 && refusal.empty(); ++i) {
-      slots.push_back(std::make_unique<SqlSession>(served.app, loginOf(attacker.user), secret));
-      if (!slots.back()->connected()) refusal = slots.back()->error();
-    }
-    EXPECT_NE(refusal.find("too many connections"), std::string::npos) << refusal;
-    EXPECT_LE(slots.size(), 7u);
-    ServedApp victimThird(served.app, container.root() / "victim.json");
-    EXPECT_FALSE(victimThird.set(victimDoc, {{"third", true}}, true));
-  }
-
-  // Forged notices: the victim's listener re-reads at most a few times a second, and hears no
-  // name of a collection it may not list.
-  {
-    auto backend = makePostgresDocumentBackend(served.app, false);
-    const auto credentials = victim.auth->currentUser();
-    backend->setCaller([credentials] {
-      return std::optional<DocumentBackend::Caller>({credentials->uid, credentials->secret});
-    });
-    HeardNotices heard;
-    backend->setChangeHandler([&](const std::string& c) { heard.add(c); });
-    auto owner = DocumentDatabase::open({served.owner, nullptr, nullptr, true});
-    EXPECT_EQ(a.run("SELECT pg_notify('mirvok_documents', 'forged' || g) "
-                    "FROM generate_series(1, 2000) g"),
-              "ok");
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(a.run("NOTIFY mirvok_documents, 'edits'"), "ok");
-    for (const char* path : {"nps/n1", "exports/e1/fontUsage/F", "admins/boss"})
-      owner->document(path).setData({{"v", 1}});
-    // Heard with the storm, "config" goes out as "*": written again until heard by name.
-    bool named = false;
-    for (int i = 0; i < 20 && !named; ++i) {
-      owner->document("config/end").setData({{"v", i}});
-      fnd::RunLoop::main().runUntilIdle();
-      named = heard.waitFor("config", 0, 1);
-    }
-    ASSERT_TRUE(named);
-    const auto names = heard.names();
-    // A hand-over, at most every quarter second, names "*" alone or at most 16 places.
-    EXPECT_LE(static_cast<double>(names.size()), 16 * (heard.seconds() / 0.25 + 1))
-        << names.size() << " in " << heard.seconds() << " s";
-    EXPECT_LT(names.size(), 100u);
-    for (const char* hidden : {"nps", "exports/e1/fontUsage", "admins", "users"})
-      EXPECT_EQ(std::count(names.begin(), names.end(), hidden), 0) << hidden;
-  }
-
-  // Quotas: past them the attacker's writes are refused; the victim's are its own.
-  EXPECT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 3 "
-                          "WHERE name = 'documentsPerUserPerCollection'"),
-            "ok");
-  EXPECT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 5000 "
-                          "WHERE name = 'bytesPerUserPerCollection'"),
-            "ok");
-  const std::string write = "SELECT mirvok_api.write_document($1, $2, $3, $4, 'set')";
-  for (int i = 1; i <= 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(a.run(write, {uid, secret, "exports/a" + std::to_string(i), R"({"n": 1})"}),
-              i <= 3 ? "ok" : "53400");
-  }
-  const std::string kilobytes = R"({"f": ")" + std::string(3000, 'x') + R"("})";
-  EXPECT_EQ(a.run(write, {uid, secret, "feature_request/a1", kilobytes}), "ok");
-  EXPECT_EQ(a.run(write, {uid, secret, "feature_request/a2", kilobytes}), "53400");
-  EXPECT_FALSE(victim.set("exports/v1", {{"n", 1}}));
-  const auto refused = attacker.set("exports/a9", {{"n", 1}});
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->errorCode(), DocumentErrorCode::resourceExhausted);
-
-  // A sign-up flood from one address runs into its quota; an install elsewhere signs up, while
-  // a transaction left open for hours holds the count of a sign-up then.
-  SqlSession hoursAgo(served.superuser);
-  EXPECT_EQ(hoursAgo.run("INSERT INTO mirvok.sign_ups VALUES ('192.0.2.1', "
-                         "date_trunc('minute', now()) - interval '2 hours', 1)"),
-            "ok");
-  EXPECT_EQ(hoursAgo.run("BEGIN"), "ok");
-  EXPECT_EQ(hoursAgo.run("SELECT * FROM mirvok.sign_ups WHERE address = '192.0.2.1' FOR UPDATE"),
-            "ok");
-  {
-    // The attacker's own session sets aside the defaults it gave the sign-up login.
-    SqlSession signUp(served.app +
-                      "?options=-c%20idle_session_timeout%3D0%20-c%20statement_timeout%3D0%20-c%20"
-                      "default_transaction_read_only%3Doff%20-c%20local_preload_libraries%3D%20-c%20"
-                      "lock_timeout%3D10s");
-    ASSERT_TRUE(signUp.connected()) << signUp.error();
-    std::string answer;
-    int made = 0;
-    for (; made < 30 && (answer = signUp.run("SELECT * FROM mirvok_api.sign_up()")) == "ok";)
-      ++made;
-    EXPECT_EQ(answer, "53400");
-    EXPECT_LE(made, 10);
-  }
-  ServedApp newcomer(cluster.socketUri(served.name, testing::PostgresCluster::kAppRole),
-                     container.root() / "newcomer.json");
-  ASSERT_FALSE(newcomer.user.uid.empty());
-  EXPECT_FALSE(newcomer.set("users/" + newcomer.user.uid, {{"name", cafe}}));
-
-  victimGoesOn("at the end");
-  // Stored byte for byte: "café ✓" in UTF-8.
-  SqlSession owner(served.owner);
-  EXPECT_EQ(owner.value("SELECT encode(convert_to(data #>> '{name}', 'UTF8'), 'hex') "
-                        "FROM mirvok.documents WHERE path = $1",
-                        {victimDoc}),
-            "636166c3a920e29c93");
-  EXPECT_EQ(owner.value("SELECT encode(convert_to(data #>> '{name}', 'UTF8'), 'hex') "
-                        "FROM mirvok.documents WHERE path = $1",
-                        {"users/" + uid}),
-            "636166c3a920e29c93");
-}
-
-// A user issued before users had logins (or whose login is gone) has it made again by showing
-// its secret; a wrong secret makes nothing.
-TEST(PostgresDocumentDatabase, AUserWithoutALoginHasItMadeAgainFromItsSecret) {
-  fnd::TemporaryContainer container;
-  const auto served =
-      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
-  const auto file = container.root() / "user.json";
-  Auth::User user;
-  {
-    ServedApp first(served.app, file);
-    user = first.user;
-    ASSERT_FALSE(first.set("users/" + user.uid, {{"v", 1}}));
-  }
-  SqlSession superuser(served.superuser);
-  EXPECT_EQ(superuser.run("DROP ROLE \"" + loginOf(user) + "\""), "ok");
-  {
-    ServedApp again(served.app, file);
-    EXPECT_EQ(again.user.uid, user.uid);
-    EXPECT_FALSE(again.set("users/" + user.uid, {{"v", 2}}));
-    EXPECT_EQ(again.get("users/" + user.uid)->at("v"), FieldValue(2));
-  }
-  SqlSession signUp(served.app);
-  EXPECT_EQ(signUp.run("SELECT mirvok_api.open_login($1, 'guessed')", {user.uid}), "28000");
-  EXPECT_EQ(signUp.run("SELECT mirvok_api.open_login('nobody', 'guessed')"), "28000");
-  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_roles WHERE rolname = $1",
-                            {std::string(testing::PostgresCluster::kAppRole) + "_nobody"}),
-            "0");
-}
-
-TEST(PostgresDocumentDatabase, TheSetUpRefusesRolesThatWouldGiveAppsMore) {
-  auto& cluster = testing::PostgresCluster::shared();
-  const auto served = cluster.createServedDatabase(*testing::projectRules());
-  const std::string superuserOwned = cluster.createDatabase();
-  struct Case {
-    const char* name;
-    std::string connection;
-    std::string role;
-    std::string why;
-  };
-  const std::vector<Case> cases = {
-      {"run by the owner", served.owner, testing::PostgresCluster::kAppRole, "as a superuser"},
-      {"a database a superuser owns", superuserOwned, testing::PostgresCluster::kAppRole,
-       "must not be a superuser"},
-      {"the owner as the apps' role", served.superuser, testing::PostgresCluster::kOwnerRole,
-       "neither a superuser nor the database's owner"},
-      {"a superuser as the apps' role", served.superuser, "postgres",
-       "neither a superuser nor the database's owner"},
-      {"no such role", served.superuser, "nobody", "no role"},
-      {"a name too long for users' logins", served.superuser, std::string(40, 'r'), "too long"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      setUpDocumentServer(c.connection, *testing::projectRules(), c.role);
-      ADD_FAILURE() << "set up";
-    } catch (const DocumentDatabaseError& e) {
-      EXPECT_EQ(e.errorCode(), DocumentErrorCode::invalidArgument);
-      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-    }
+TEST(PostgresDocumentDatabase, UnreachableServerFailsClearlyWithoutItsPassword) {
+  try {
+    DocumentDatabase::open({"postgresql://mirvok:s3cret@127.0.0.1:1/none", nullptr, nullptr, true});
+    ADD_FAILURE() << "opened";
+  } catch (const DocumentDatabaseError& e) {
+    EXPECT_EQ(e.errorCode(), DocumentErrorCode::unavailable);
+    EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
   }
 }
 
-TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServer) {
+TEST(DocumentService, AUserKeptFromAnotherEngineSignsInAnewWithTheService) {
   fnd::TemporaryContainer container;
   const auto file = container.root() / "user.json";
   const auto signIn = [](Auth& auth) {
@@ -1328,9 +939,9 @@ TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServe
   ASSERT_TRUE(before);
 
   const auto served =
-      testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
+      testing::PostgresCluster::shared().createServedService(*testing::projectRules());
   auto auth = Auth::make(file);
-  auto app = DocumentDatabase::open({served.app, auth, testing::projectRules(), false});
+  auto app = DocumentDatabase::open({served.server->url(), auth, testing::projectRules(), false});
   EXPECT_FALSE(auth->currentUser());
   const auto after = signIn(*auth);
   ASSERT_TRUE(after);
@@ -1341,240 +952,150 @@ TEST(PostgresDocumentDatabase, AUserKeptFromAnotherEngineSignsInAnewWithTheServe
   });
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_FALSE(error) << error->what();
-  // Reopened, the app keeps the user the server issued.
+  // Reopened, the app keeps the user the service issued.
   EXPECT_EQ(Auth::make(file)->currentUser(), std::nullopt);
   auto again = Auth::make(file);
-  auto reopened = DocumentDatabase::open({served.app, again, testing::projectRules(), false});
+  auto reopened =
+      DocumentDatabase::open({served.server->url(), again, testing::projectRules(), false});
   ASSERT_TRUE(again->currentUser());
   EXPECT_EQ(again->currentUser()->uid, after->uid);
 }
 
-TEST(PostgresDocumentDatabase, UnreachableServerFailsClearlyWithoutItsPassword) {
-  try {
-    DocumentDatabase::open({"postgresql://mirvok:s3cret@127.0.0.1:1/none", nullptr, nullptr, true});
-    ADD_FAILURE() << "opened";
-  } catch (const DocumentDatabaseError& e) {
-    EXPECT_EQ(e.errorCode(), DocumentErrorCode::unavailable);
-    EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos);
-    EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
-  }
+TEST(DocumentService, ListenersSeeWritesOfOtherApps) {
+  fnd::TemporaryContainer container;
+  const auto served =
+      testing::PostgresCluster::shared().createServedService(*testing::projectRules());
+  ServedApp listener(served.server->url(), container.root() / "a.json");
+  ServedApp writer(served.server->url(), container.root() / "b.json");
+  auto owner = DocumentDatabase::open({served.db.owner, nullptr, nullptr, true});
+  std::vector<size_t> links;
+  std::vector<size_t> edits;
+  auto onLinks =
+      listener.db->collection("shortLinks")
+          .addSnapshotListener([&](const QuerySnapshot* s, const DocumentDatabaseError*) {
+            if (s) links.push_back(s->count());
+          });
+  auto onEdits = listener.db->collection("edits").addSnapshotListener(
+      [&](const QuerySnapshot* s, const DocumentDatabaseError*) {
+        if (s) edits.push_back(s->count());
+      });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_FALSE(writer.set("shortLinks/abc", {{"to", "edits/e1"}}));
+  owner->document("edits/e1").setData({{"v", 1}});
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return !links.empty() && links.back() == 1 && !edits.empty() && edits.back() == 1; },
+      fnd::test::kUntilTestTimeout));
+  EXPECT_EQ(links.front(), 0u);
+  EXPECT_EQ(edits.front(), 0u);
 }
 
-// A hostile user A, signed up by the app's own code beside an honest user B, does its worst in
-// plain SQL with what its app holds; B's writes still succeed.
-class PostgresHostile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    served_ = testing::PostgresCluster::shared().createServedDatabase(*testing::projectRules());
-    attacker_ = std::make_unique<ServedApp>(served_.app, container_.root() / "a.json");
-    victim_ = std::make_unique<ServedApp>(served_.app, container_.root() / "b.json");
-    ASSERT_FALSE(attacker_->user.uid.empty());
-    ASSERT_FALSE(victim_->user.uid.empty());
-    a_ =
-        std::make_unique<SqlSession>(served_.app, loginOf(attacker_->user), attacker_->user.secret);
-    ASSERT_TRUE(a_->connected()) << a_->error();
-  }
-
-  // B writes its own document and reads it back.
-  void victimWrites(const std::string& step) {
-    SCOPED_TRACE(step);
-    const std::string doc = "users/" + victim_->user.uid;
-    const auto written = victim_->set(doc, {{"step", step}}, true);
-    ASSERT_FALSE(written) << written->what();
-    const auto read = victim_->get(doc);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->at("step"), FieldValue(step));
-  }
-
-  // "ok" or the SQLSTATE of A's checked write.
-  std::string attackerWrites(const std::string& path, const std::string& text,
-                             const std::string& mode = "set") {
-    return a_->run("SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
-                   {attacker_->user.uid, attacker_->user.secret, path, text, mode});
-  }
-
-  fnd::TemporaryContainer container_;
-  testing::PostgresCluster::ServedDatabase served_;
-  std::unique_ptr<ServedApp> attacker_;
-  std::unique_ptr<ServedApp> victim_;
-  std::unique_ptr<SqlSession> a_;
-};
-
-// Fields f0 … f<count-1> of integer values, as the checked functions take them.
-std::string manyFields(int count) {
-  std::string text = "{";
-  for (int i = 0; i < count; ++i)
-    text += (i ? ", \"f" : "\"f") + std::to_string(i) + R"(": {"int": "1"})";
-  return text + "}";
+// A port nothing listens on.
+int closedPort() {
+  const auto listening = fnd::test::listenOnLoopback();
+  close(listening.fd);
+  return listening.port;
 }
 
-TEST_F(PostgresHostile, ARefusedMergeLeavesTheRowUnlockedAndLargeMergesGoThrough) {
-  victimWrites("before");
-  const std::string fields = manyFields(40000);
-  // Refused, and A's transaction is left open (aborted) with whatever it took.
-  ASSERT_EQ(a_->run("BEGIN"), "ok");
-  EXPECT_EQ(attackerWrites("users/" + victim_->user.uid, fields, "merge"), "42501");
-  victimWrites("while the refused transaction is open");
-  EXPECT_EQ(a_->run("ROLLBACK"), "ok");
-  // A's own document takes the same merge, twice, field for field.
-  const std::string own = "users/" + attacker_->user.uid;
-  EXPECT_EQ(attackerWrites(own, R"({"kept": "yes", "f1": "text"})"), "ok");
-  EXPECT_EQ(attackerWrites(own, fields, "merge"), "ok");
-  EXPECT_EQ(attackerWrites(own, fields, "merge"), "ok");
-  SqlSession owner(served_.owner);
-  EXPECT_EQ(owner.value("SELECT count(*) FROM jsonb_object_keys("
-                        "(SELECT data FROM mirvok.documents WHERE path = $1))",
-                        {own}),
-            "40001");
-  EXPECT_EQ(owner.value("SELECT (data #>> '{f1,int}') || (data ->> 'kept') FROM mirvok.documents "
-                        "WHERE path = $1",
-                        {own}),
-            "1yes");
-  // A create over a stored document is told as such, before the rules see an update.
-  const std::string link = "shortLinks/" + attacker_->user.uid;
-  EXPECT_EQ(attackerWrites(link, R"({"q": "x"})", "create"), "ok");
-  EXPECT_EQ(attackerWrites(link, R"({"q": "y"})", "create"), "23505");
+TEST(DocumentService, AnUnreachableServiceFailsClearlyWithoutTheSecret) {
+  fnd::TemporaryContainer container;
+  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+  const auto file = container.root() / "user.json";
+  fnd::writeJSONFile(file, {{"uid", "u1"}, {"secret", "s3cretSecret"}, {"issuer", url}});
+  auto auth = Auth::make(file);
+  auto app = DocumentDatabase::open({url, auth, testing::projectRules(), false});
+  ASSERT_TRUE(auth->currentUser());
+  ErrorOrNone error;
+  app->document("users/u1").setData({{"v", 1}}, false, [&](const auto& e) { error = e; });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->errorCode(), DocumentErrorCode::unavailable);
+  EXPECT_NE(std::string(error->what()).find(url), std::string::npos) << error->what();
+  EXPECT_EQ(std::string(error->what()).find("s3cretSecret"), std::string::npos) << error->what();
 }
 
-TEST_F(PostgresHostile, SignUpMinutesAreUTCWhateverTheSessionsTimeZone) {
-  SqlSession signUp(served_.app);
-  ASSERT_TRUE(signUp.connected()) << signUp.error();
-  // Offsets of whole seconds would give every sign-up a minute of its own. The flood may span
-  // a minute's end, so it goes on until it is refused.
-  std::string answer = "ok";
-  for (int i = 0; i < 40 && answer == "ok"; ++i) {
-    ASSERT_EQ(signUp.run("SET TIME ZONE INTERVAL '00:00:" + std::to_string(10 + i % 50) + "'"),
-              "ok");
-    answer = signUp.run("SELECT * FROM mirvok_api.sign_up()");
-  }
-  EXPECT_EQ(answer, "53400");
-  SqlSession superuser(served_.superuser);
-  EXPECT_EQ(superuser.value("SELECT count(*) FROM mirvok.sign_ups "
-                            "WHERE minute <> date_trunc('minute', minute, 'UTC')"),
-            "0");
-  EXPECT_EQ(superuser.value("SELECT max(n) <= 10 FROM (SELECT sum(count) AS n "
-                            "FROM mirvok.sign_ups GROUP BY address, minute) m"),
-            "t");
-  // Another address signs up.
-  ServedApp newcomer(testing::PostgresCluster::shared().socketUri(
-                         served_.name, testing::PostgresCluster::kAppRole),
-                     container_.root() / "newcomer.json");
-  EXPECT_FALSE(newcomer.user.uid.empty());
-  victimWrites("after the flood");
-}
-
-TEST_F(PostgresHostile, AnOpenSignUpHoldsNoRowOtherSignUpsWaitFor) {
-  SqlSession signUp(served_.app);
-  ASSERT_TRUE(signUp.connected()) << signUp.error();
-  ASSERT_EQ(signUp.run("BEGIN"), "ok");
-  ASSERT_EQ(signUp.run("SELECT * FROM mirvok_api.sign_up()"), "ok");
-  // From the same address, while that transaction stays open.
-  ServedApp other(served_.app, container_.root() / "other.json");
-  EXPECT_FALSE(other.user.uid.empty());
-  SqlSession reopen(served_.app);
-  EXPECT_EQ(
-      reopen.run("SELECT mirvok_api.open_login($1, $2)", {victim_->user.uid, victim_->user.secret}),
-      "ok");
-  victimWrites("beside the open sign-up");
-  EXPECT_EQ(signUp.run("COMMIT"), "ok");
-}
-
-TEST_F(PostgresHostile, QuotasFollowTheCollectionAndAUsersTotal) {
-  SqlSession superuser(served_.superuser);
-  ASSERT_TRUE(superuser.connected()) << superuser.error();
-  // Usage kept by whole parent paths is read into its collection's at the next set-up.
-  ASSERT_EQ(superuser.run("INSERT INTO mirvok.usage VALUES ($1, 'exports/old/fontUsage', 2, 10)",
-                          {attacker_->user.uid}),
-            "ok");
-  ASSERT_NO_THROW(setUpDocumentServer(served_.superuser, *testing::projectRules(),
-                                      testing::PostgresCluster::kAppRole));
-  EXPECT_EQ(superuser.value("SELECT string_agg(collection || '=' || documents, ',' "
-                            "ORDER BY collection) FROM mirvok.usage WHERE uid = $1",
-                            {attacker_->user.uid}),
-            "=2,fontUsage=2");
-  ASSERT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 3 "
-                          "WHERE name = 'documentsPerUserPerCollection'"),
-            "ok");
-  ASSERT_EQ(superuser.run("UPDATE mirvok.quotas SET value = 5 WHERE name = 'documentsPerUser'"),
-            "ok");
-  const struct {
-    const char* path;
-    const char* expected;
-  } writes[] = {
-      {"exports/p1/fontUsage/F", "ok"},
-      // An invented parent is the same collection.
-      {"exports/p2/fontUsage/F", "53400"},
-      {"exports/t1", "ok"},
-      {"exports/t2", "ok"},
-      {"exports/t3", "53400"},
-      // Past the total, a fresh collection too.
-      {"feature_request/t4", "53400"},
+// Each kind of location opens for its own kind of caller only.
+TEST(DocumentService, LocationsOpenForTheirOwnCallersOnly) {
+  struct Case {
+    const char* name;
+    std::string location;
+    bool owner;
+    const char* why;
   };
-  for (const auto& w : writes) {
-    SCOPED_TRACE(w.path);
-    EXPECT_EQ(attackerWrites(w.path, R"({"n": 1})"), w.expected);
-  }
-  EXPECT_FALSE(victim_->set("exports/v1/fontUsage/F", {{"n", 1}}));
-  EXPECT_FALSE(victim_->set("feature_request/v2", {{"n", 1}}));
-  victimWrites("past the attacker's quotas");
-}
-
-TEST_F(PostgresHostile, PlainObjectsNestLikeMapsAndTheCheckStaysWithinTheTemporaryFileCap) {
-  const auto nested = [](int levels) {
-    std::string text = R"({"f": )";
-    for (int i = 0; i < levels; ++i) text += R"({"a": )";
-    text += "1";
-    return text + std::string(levels, '}') + "}";
+  const std::vector<Case> cases = {
+      {"an app on PostgreSQL itself", "postgresql://mirvok_app@127.0.0.1:1/mirvok", false,
+       "set MIRVOK_DOCDB to its http(s):// URL"},
+      {"the owner on the service", "http://127.0.0.1:1", true, "postgresql://"},
+      {"a service URL with a password", "https://someone:pa55word@127.0.0.1:1/", false,
+       "no user or password"},
   };
-  const struct {
-    int levels;
-    const char* expected;
-  } cases[] = {{20, "ok"}, {21, "22023"}, {12000, "22023"}};
-  const std::string own = "users/" + attacker_->user.uid;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.levels);
-    EXPECT_EQ(attackerWrites(own, nested(c.levels)), c.expected);
+    SCOPED_TRACE(c.name);
+    try {
+      DocumentDatabase::open({c.location, nullptr, testing::projectRules(), c.owner});
+      ADD_FAILURE() << "opened";
+    } catch (const DocumentDatabaseError& e) {
+      EXPECT_EQ(e.errorCode(), DocumentErrorCode::invalidArgument);
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("pa55word"), std::string::npos) << e.what();
+    }
   }
-  // A merge of a timestamp at the deepest level still counts it as a value.
-  std::string deepest = R"({"f": )";
-  for (int i = 0; i < 19; ++i) deepest += R"({"map": {"m": )";
-  deepest += R"({"map": {"t": {"ts": [1, 2]}}})" + std::string(19 * 2, '}') + "}";
-  EXPECT_EQ(attackerWrites(own, deepest, "merge"), "ok");
-  // No session raises the temporary files' cap, and every checked function pins its settings.
-  EXPECT_EQ(a_->value("SHOW temp_file_limit"), "256MB");
-  EXPECT_EQ(a_->run("SET temp_file_limit = -1"), "42501");
-  SqlSession owner(served_.owner);
-  EXPECT_EQ(owner.value("SELECT count(*) FROM pg_proc WHERE pronamespace = "
-                        "'mirvok_api'::regnamespace AND NOT coalesce(proconfig, '{}') @> "
-                        "ARRAY['TimeZone=UTC', 'work_mem=4MB', 'lock_timeout=5s']"),
-            "0");
-  victimWrites("after the nesting");
 }
 
-TEST_F(PostgresHostile, TheSignUpLoginsDefaultsCannotWeakenNewUsersPasswords) {
-  struct DefaultsReset {
-    std::string superuser;
-    ~DefaultsReset() {
-      try {
-        testing::PostgresCluster::execute(superuser, "ALTER ROLE mirvok_app RESET ALL");
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-      }
-    }
-  } defaultsReset{served_.superuser};
+constexpr int kLongWait = 24 * 3600;
+
+// The client's change stream against a stand-in service that drops it at will.
+TEST(DocumentServiceClient, ALostStreamIsOpenedAgainAndHandsOnEverything) {
+  testing::ChangeStreamServer server;
+  HeardNotices heard;
+  auto client = makeServiceDocumentBackend(server.url());
+  client->setCaller([] { return std::optional<DocumentBackend::Caller>({"u1", "s1"}); });
+  client->setChangeHandler([&](const std::string& c) { heard.add(c); });
+  ASSERT_TRUE(server.waitUntil([&] { return server.open().size() == 1; }));
+  // Opened, the stream hands on "*" for what changed before.
+  ASSERT_TRUE(heard.waitFor("*", 0, kLongWait));
+  server.send("edits");
+  ASSERT_TRUE(heard.waitFor("edits", 0, kLongWait));
+  const size_t before = heard.names().size();
+  server.drop();
+  ASSERT_TRUE(
+      server.waitUntil([&] { return server.opened().size() == 2 && server.open().size() == 1; }));
+  EXPECT_TRUE(heard.waitFor("*", before, kLongWait));
+  EXPECT_EQ(server.opened(), (std::vector<std::string>{"Bearer u1:s1", "Bearer u1:s1"}));
+  const size_t after = heard.names().size();
+  server.send("config");
+  EXPECT_TRUE(heard.waitFor("config", after, kLongWait));
+}
+
+TEST(DocumentServiceClient, ANewUserRestartsTheStreamWithItsCredentials) {
+  testing::ChangeStreamServer server;
+  HeardNotices heard;
+  std::mutex mutex;
+  std::optional<DocumentBackend::Caller> who = DocumentBackend::Caller{"u1", "s1"};
+  auto client = makeServiceDocumentBackend(server.url());
+  client->setCaller([&] {
+    std::lock_guard lock(mutex);
+    return who;
+  });
+  client->setChangeHandler([&](const std::string& c) { heard.add(c); });
+  const auto openAs = [&](std::vector<std::string> expected) {
+    return server.waitUntil([&] { return server.open() == expected; });
+  };
+  ASSERT_TRUE(openAs({"Bearer u1:s1"}));
+  ASSERT_TRUE(heard.waitFor("*", 0, kLongWait));
+  const size_t before = heard.names().size();
   {
-    SqlSession signUp(served_.app);
-    ASSERT_TRUE(signUp.connected()) << signUp.error();
-    ASSERT_EQ(signUp.run("ALTER ROLE CURRENT_USER SET password_encryption = 'md5'"), "ok");
+    std::lock_guard lock(mutex);
+    who = DocumentBackend::Caller{"u2", "s2"};
   }
-  ServedApp newcomer(served_.app, container_.root() / "newcomer.json");
-  ASSERT_FALSE(newcomer.user.uid.empty());
-  EXPECT_FALSE(newcomer.set("users/" + newcomer.user.uid, {{"n", 1}}));
-  SqlSession superuser(served_.superuser);
-  EXPECT_EQ(superuser.value("SELECT left(rolpassword, 14) FROM pg_authid WHERE rolname = $1",
-                            {loginOf(newcomer.user)}),
-            "SCRAM-SHA-256$");
-  victimWrites("after the defaults");
+  ASSERT_TRUE(openAs({"Bearer u2:s2"}));
+  EXPECT_TRUE(heard.waitFor("*", before, kLongWait));
+  {
+    std::lock_guard lock(mutex);
+    who.reset();
+  }
+  // Signed out, no stream stays open.
+  EXPECT_TRUE(openAs({}));
+  EXPECT_EQ(server.opened(), (std::vector<std::string>{"Bearer u1:s1", "Bearer u2:s2"}));
 }
 
 }  // namespace

@@ -4,16 +4,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/docdb/AccessRules.h"
+#include "platform/docdb/ChangeNotices.h"
 #include "platform/docdb/DocumentBackend.h"
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/ServerSql.h"
+#include "platform/docdb/SqlState.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 
@@ -52,23 +54,11 @@ std::string collectionOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// A login other than the connection string's own: a user's, by name and password.
-struct Login {
-  std::string user;
-  std::string password;
-};
-
 // Connects with the session settings the client relies on (see kSessionOptions).
-Connection connect(const std::string& uri, const std::optional<Login>& login = std::nullopt) {
-  std::vector<const char*> keys{"dbname"};
-  std::vector<const char*> values{uri.c_str()};
-  if (login) {
-    keys.insert(keys.end(), {"user", "password"});
-    values.insert(values.end(), {login->user.c_str(), login->password.c_str()});
-  }
-  keys.insert(keys.end(), {"options", "client_encoding", nullptr});
-  values.insert(values.end(), {kSessionOptions, "UTF8", nullptr});
-  Connection conn(PQconnectdbParams(keys.data(), values.data(), 1));
+Connection connect(const std::string& uri) {
+  const char* keys[] = {"dbname", "options", "client_encoding", nullptr};
+  const char* values[] = {uri.c_str(), kSessionOptions, "UTF8", nullptr};
+  Connection conn(PQconnectdbParams(keys, values, 1));
   if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
     // libpq's message names the host and the reason, never the password.
     const std::string reason = conn ? PQerrorMessage(conn.get()) : "out of memory";
@@ -79,17 +69,9 @@ Connection connect(const std::string& uri, const std::optional<Login>& login = s
   return conn;
 }
 
-// The database's code for a failed statement: the checked functions raise these SQLSTATEs.
 DocumentErrorCode codeOf(const PGresult* result) {
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-  const std::string code = state ? state : "";
-  if (code == "42501") return DocumentErrorCode::permissionDenied;
-  if (code == "28000") return DocumentErrorCode::unauthenticated;
-  if (code == "23505") return DocumentErrorCode::alreadyExists;
-  if (code == "53400") return DocumentErrorCode::resourceExhausted;
-  // Data exceptions (bad text, NUL, malformed values) and values past the parser's limits.
-  if (code.starts_with("22") || code.starts_with("54")) return DocumentErrorCode::invalidArgument;
-  return DocumentErrorCode::internal;
+  return codeOfSqlState(state ? state : "");
 }
 
 using Params = std::vector<std::optional<std::string>>;
@@ -138,37 +120,17 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-std::string jsonArray(const std::vector<std::string>& items) {
-  return fnd::serializeJSON(fnd::Json(items));
-}
-
-// A listener hands on what changed at most this often, however many notices arrive.
-constexpr auto kNoticeGap = std::chrono::milliseconds(250);
-// More places than this in one hand-over go out as "*".
-constexpr size_t kNoticePlaces = 16;
-// How soon a lost or refused listening connection is tried again.
+// How soon a lost listening connection is tried again.
 constexpr auto kListenRetry = std::chrono::seconds(1);
 
+// The owner's engine: the role that owns the tables reads and writes them directly. Apps reach
+// a served database through the document service (makeServiceDocumentBackend).
 class PostgresDocumentBackend final : public DocumentBackend {
  public:
-  PostgresDocumentBackend(const std::string& uri, bool owner)
-      : uri_(uri), owner_(owner), conn_(connect(uri)), signUpUser_(PQuser(conn_.get())) {
-    if (owner_) {
-      underSchemaLock(conn_.get(), [&] { runScript(conn_.get(), sql::kTables); });
-      const auto r = exec("SELECT to_regprocedure('mirvok.notify_change(text)') IS NOT NULL", {});
-      checkedNotices_ = std::string(PQgetvalue(r.get(), 0, 0)) == "t";
-      return;
-    }
-    const auto r = exec(
-        "SELECT to_regprocedure('mirvok_api.write_document(text,text,text,text,text)')"
-        " IS NOT NULL",
-        {});
-    if (std::string(PQgetvalue(r.get(), 0, 0)) != "t")
-      throw DocumentDatabaseError(DocumentErrorCode::unavailable,
-                                  "document server: not set up for apps (run mirvok-back-office "
-                                  "setup as a superuser)");
-    // The shared login's few connections are not held while the app waits for its user.
-    conn_.reset();
+  explicit PostgresDocumentBackend(const std::string& uri) : uri_(uri), conn_(connect(uri)) {
+    underSchemaLock(conn_.get(), [&] { runScript(conn_.get(), sql::kTables); });
+    const auto r = exec("SELECT to_regprocedure('mirvok.notify_change(text)') IS NOT NULL", {});
+    checkedNotices_ = std::string(PQgetvalue(r.get(), 0, 0)) == "t";
   }
 
   ~PostgresDocumentBackend() override {
@@ -176,40 +138,15 @@ class PostgresDocumentBackend final : public DocumentBackend {
     if (listener_.joinable()) listener_.join();
   }
 
-  bool checksAccess() const override { return !owner_; }
-  void setCaller(CallerSource caller) override { caller_ = std::move(caller); }
-
-  // On a sign-up connection of its own, closed when done: the shared login's few connections
-  // are held only while a user is made.
-  Caller signUp() override {
-    auto conn = connect(uri_);
-    const auto r =
-        run(conn.get(), "SELECT new_uid, new_secret FROM mirvok_api.sign_up()", {}, false);
-    return {PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)};
-  }
-
   std::optional<std::string> read(const std::string& path) override {
-    if (owner_) {
-      std::lock_guard lock(mutex_);
-      return readLocked(path);
-    }
-    const auto who = credentials();
     std::lock_guard lock(mutex_);
-    return optionalText(call(who, "SELECT mirvok_api.get_document($1, $2, $3)", {path}));
+    return readLocked(path);
   }
 
   std::vector<std::pair<std::string, std::string>> readCollection(
       const std::string& collection) override {
     std::vector<std::pair<std::string, std::string>> out;
-    const auto who = owner_ ? std::nullopt : credentials();
     std::lock_guard lock(mutex_);
-    if (!owner_) {
-      const auto r =
-          call(who, "SELECT id, data FROM mirvok_api.list_documents($1, $2, $3)", {collection});
-      for (int i = 0; i < PQntuples(r.get()); ++i)
-        out.emplace_back(PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1));
-      return out;
-    }
     const auto r = exec(
         "SELECT path, data::text FROM mirvok.documents WHERE collection = $1 "
         "ORDER BY path",
@@ -222,7 +159,6 @@ class PostgresDocumentBackend final : public DocumentBackend {
   }
 
   void transact(const std::string& path, const std::function<void(Transaction&)>& body) override {
-    requireOwner();
     std::lock_guard lock(mutex_);
     exec("BEGIN", {});
     try {
@@ -239,31 +175,13 @@ class PostgresDocumentBackend final : public DocumentBackend {
     }
   }
 
-  void writeChecked(const std::string& path, const std::string&,
-                    const std::optional<std::string>& text, WriteMode mode) override {
-    static constexpr const char* kModes[] = {"set", "merge", "create", "remove"};
-    const auto who = credentials();
+  std::optional<std::string> readTree(const std::vector<std::string>&) override {
     std::lock_guard lock(mutex_);
-    call(who, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
-         {path, text, kModes[static_cast<int>(mode)]});
-  }
-
-  std::optional<std::string> readTree(const std::vector<std::string>& under) override {
-    if (owner_) {
-      std::lock_guard lock(mutex_);
-      return readTreeLocked();
-    }
-    const auto who = credentials();
-    std::lock_guard lock(mutex_);
-    return optionalText(call(who,
-                             "SELECT mirvok_api.read_tree($1, $2, "
-                             "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)))",
-                             {jsonArray(under)}));
+    return readTreeLocked();
   }
 
   void updateTree(
       const std::function<std::string(const std::optional<std::string>&)>& update) override {
-    requireOwner();
     std::lock_guard lock(mutex_);
     exec("BEGIN", {});
     try {
@@ -282,41 +200,17 @@ class PostgresDocumentBackend final : public DocumentBackend {
     }
   }
 
-  void writeTreeChecked(const std::vector<std::string>& segments,
-                        const std::string& value) override {
-    const auto who = credentials();
-    std::lock_guard lock(mutex_);
-    call(who,
-         "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)), "
-         "$4::jsonb)",
-         {jsonArray(segments), value});
-  }
-
-  // The owner listens from the start. An app listens from its user's own login once signed in
-  // (and again after a change of user or a lost connection), then re-reads everything once, so
-  // nothing changed meanwhile is missed.
+  // Listens from the start on a connection of its own; after a lost connection it listens
+  // again and hands on "*", so nothing changed meanwhile is missed.
   void setChangeHandler(std::function<void(const std::string&)> handler) override {
     if (listener_.joinable() || !handler) return;
-    Connection conn;
-    std::optional<std::string> uid;
-    if (owner_) {
-      conn = listening(connect(uri_));
-    } else if (const auto who = credentials()) {
-      try {
-        conn = listening(userConnection(*who));
-        uid = who->uid;
-      } catch (const DocumentDatabaseError& e) {
-        pgLog().error(std::string("change notices wait: ") + e.what());
-      }
-    }
-    listener_ =
-        std::thread([this, conn = std::move(conn), uid, handler = std::move(handler)]() mutable {
-          listen(std::move(conn), std::move(uid), handler);
-        });
+    auto conn = listening(connect(uri_));
+    listener_ = std::thread([this, conn = std::move(conn), handler = std::move(handler)]() mutable {
+      listen(std::move(conn), handler);
+    });
   }
 
  private:
-  using Param = std::optional<std::string>;
   using Clock = std::chrono::steady_clock;
 
   class Tx final : public Transaction {
@@ -351,53 +245,6 @@ class PostgresDocumentBackend final : public DocumentBackend {
       exec("SELECT pg_notify($1, $2)", {kChannel, collection});
   }
 
-  // The signed-in user's id and secret, or none. Asked before the connection's lock is taken,
-  // as the source may wait for a sign-in that itself calls the server.
-  std::optional<Caller> credentials() const { return caller_ ? caller_() : std::nullopt; }
-
-  // `who`'s own login: the sign-up login's name and the user's id.
-  Login loginOf(const Caller& who) const { return {signUpUser_ + "_" + who.uid, who.secret}; }
-
-  // A connection on `who`'s own login. One refused for its password may be missing (a user
-  // issued before users had logins) or changed by its user: shown the secret, the server makes
-  // it again, once per backend (each time counts against the address's sign-ups). A refused
-  // secret is told again without asking.
-  Connection userConnection(const Caller& who) {
-    try {
-      return connect(uri_, loginOf(who));
-    } catch (const DocumentDatabaseError& e) {
-      if (std::string(e.what()).find("too many connections") != std::string::npos) throw;
-      {
-        std::lock_guard lock(loginMutex_);
-        if (loginRefusal_) throw *loginRefusal_;
-        if (loginOpened_) throw;
-        loginOpened_ = true;
-      }
-      try {
-        auto signUp = connect(uri_);
-        run(signUp.get(), "SELECT mirvok_api.open_login($1, $2)", {who.uid, who.secret}, false);
-      } catch (const DocumentDatabaseError& refusal) {
-        std::lock_guard lock(loginMutex_);
-        if (refusal.errorCode() == DocumentErrorCode::unauthenticated) loginRefusal_ = refusal;
-        throw;
-      }
-      return connect(uri_, loginOf(who));
-    }
-  }
-
-  // Runs a checked function as `who` (its uid and secret first): on the user's own login, or
-  // the sign-up login for no user. The connection's lock is held.
-  Result call(const std::optional<Caller>& who, const char* sql, Params params) {
-    const Param uid = who ? Param(who->uid) : std::nullopt;
-    if (!conn_ || connUid_ != uid) {
-      conn_.reset();
-      conn_ = who ? userConnection(*who) : connect(uri_);
-      connUid_ = uid;
-    }
-    params.insert(params.begin(), {uid, who ? Param(who->secret) : std::nullopt});
-    return exec(sql, params);
-  }
-
   static Connection listening(Connection conn) {
     Result r(PQexec(conn.get(), (std::string("LISTEN ") + kChannel).c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -407,37 +254,22 @@ class PostgresDocumentBackend final : public DocumentBackend {
     return conn;
   }
 
-  // Gathers notices and hands them on at most every kNoticeGap. A notice names only the
-  // collection (or "*"); what listeners then read goes through the checks.
-  void listen(Connection conn, std::optional<std::string> uid,
-              const std::function<void(const std::string&)>& handler) {
-    std::set<std::string> due;
-    auto handedOn = Clock::now() - kNoticeGap;
+  // Gathers notices and hands them on (see ChangeNotices). A notice names only the collection
+  // (or "*").
+  void listen(Connection conn, const std::function<void(const std::string&)>& handler) {
+    ChangeNotices notices;
     auto tried = Clock::now();
     while (!stop_) {
-      if (!owner_) {
-        const auto who = credentials();
-        const Param now = who ? Param(who->uid) : std::nullopt;
-        if (now != uid) {
-          conn.reset();
-          uid = now;
-          tried = Clock::now() - kListenRetry;
-        }
-        if (!conn && who && Clock::now() - tried >= kListenRetry) {
-          tried = Clock::now();
-          try {
-            conn = listening(userConnection(*who));
-            due.insert("*");
-          } catch (const DocumentDatabaseError& e) {
-            pgLog().error(std::string("change notices wait: ") + e.what());
-          }
+      if (!conn && Clock::now() - tried >= kListenRetry) {
+        tried = Clock::now();
+        try {
+          conn = listening(connect(uri_));
+          notices.add("*");
+        } catch (const DocumentDatabaseError& e) {
+          pgLog().error(std::string("change notices wait: ") + e.what());
         }
       }
-      const auto wait =
-          due.empty() ? kNoticeGap
-                      : std::max(Clock::duration::zero(), handedOn + kNoticeGap - Clock::now());
-      const int waitMs = static_cast<int>(std::min<long long>(
-          100, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+      const int waitMs = static_cast<int>(notices.wait(std::chrono::milliseconds(100)).count());
       if (!conn) {
         poll(nullptr, 0, waitMs);
       } else {
@@ -445,28 +277,16 @@ class PostgresDocumentBackend final : public DocumentBackend {
         if (poll(&fd, 1, waitMs) < 0) continue;
         if (!PQconsumeInput(conn.get())) {
           pgLog().error(std::string("change notices stopped: ") + PQerrorMessage(conn.get()));
-          if (owner_) return;
           conn.reset();
           tried = Clock::now();
         }
         while (PGnotify* n = conn ? PQnotifies(conn.get()) : nullptr) {
-          due.insert(n->extra);
+          notices.add(n->extra);
           PQfreemem(n);
         }
       }
-      if (due.empty() || Clock::now() - handedOn < kNoticeGap) continue;
-      if (due.size() > kNoticePlaces || due.count("*")) due = {"*"};
-      for (const auto& collection : due) handler(collection);
-      due.clear();
-      handedOn = Clock::now();
+      notices.handOn(handler);
     }
-  }
-
-  void requireOwner() const {
-    if (!owner_)
-      throw DocumentDatabaseError(DocumentErrorCode::internal,
-                                  "document server: an app's connection writes through the "
-                                  "checked functions only");
   }
 
   static std::optional<std::string> optionalText(const Result& r) {
@@ -485,25 +305,17 @@ class PostgresDocumentBackend final : public DocumentBackend {
   Result exec(const char* sql, const Params& params) { return run(conn_.get(), sql, params); }
 
   std::string uri_;
-  bool owner_;
-  CallerSource caller_;
   std::mutex mutex_;
-  Connection conn_;  // the owner's; an app's for connUid_ (none: the sign-up login)
-  Param connUid_;
-  std::string signUpUser_;       // the connection string's login
-  bool checkedNotices_ = false;  // the owner's notices go through the served database's checks
-  std::mutex loginMutex_;
-  bool loginOpened_ = false;  // open_login was asked for
-  std::optional<DocumentDatabaseError> loginRefusal_;
+  Connection conn_;
+  bool checkedNotices_ = false;  // notices go through the served database's checks
   std::atomic<bool> stop_{false};
   std::thread listener_;
 };
 
 }  // namespace
 
-std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection,
-                                                             bool owner) {
-  return std::make_unique<PostgresDocumentBackend>(connection, owner);
+std::unique_ptr<DocumentBackend> makePostgresDocumentBackend(const std::string& connection) {
+  return std::make_unique<PostgresDocumentBackend>(connection);
 }
 
 namespace {
@@ -515,16 +327,31 @@ struct Quota {
   const char* meaning;
 };
 constexpr Quota kQuotas[] = {
-    {"signUpsPerAddressPerMinute", 10,
-     "new users (and logins made again) from one client address in one minute"},
+    {"signUpsPerAddressPerMinute", 10, "new users from one client address in one minute"},
     {"documentsPerUserPerCollection", 10000,
      "documents one user may make in the collections of one id (the last segment of their path)"},
     {"bytesPerUserPerCollection", 64ll << 20,
      "bytes of the documents one user made in the collections of one id"},
     {"documentsPerUser", 100000, "documents one user may make in all collections"},
     {"bytesPerUser", 256ll << 20, "bytes of the documents one user made in all collections"},
-    {"connectionsPerUser", 6, "connections of one user's own login at once"},
-    {"signUpConnections", 20, "connections of the shared sign-up login at once"},
+    {"serviceConnections", 64,
+     "connections of the document services' role at once (room for several services' pools)"},
+};
+
+// What the service role's sessions start with, whatever it asks: bounded statements, waits,
+// memory and temporary files, and no parameters (a caller's secret) in the server's log.
+constexpr const char* kServiceDefaults[][2] = {
+    {"statement_timeout", "30s"},
+    {"lock_timeout", "5s"},
+    {"idle_in_transaction_session_timeout", "10s"},
+    {"idle_session_timeout", "0"},
+    {"work_mem", "4MB"},
+    {"hash_mem_multiplier", "2"},
+    {"maintenance_work_mem", "16MB"},
+    {"temp_file_limit", "256MB"},
+    {"max_parallel_workers_per_gather", "0"},
+    {"log_parameter_max_length", "0"},
+    {"log_parameter_max_length_on_error", "0"},
 };
 
 std::string quotedIdentifier(PGconn* c, const std::string& name) {
@@ -536,14 +363,51 @@ std::string quotedIdentifier(PGconn* c, const std::string& name) {
   return quoted.get();
 }
 
+std::string quotedLiteral(PGconn* c, const std::string& text) {
+  std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeLiteral(c, text.c_str(), text.size()),
+                                                     &PQfreemem);
+  if (!quoted)
+    throw DocumentDatabaseError(DocumentErrorCode::invalidArgument,
+                                std::string("document server set-up: ") + PQerrorMessage(c));
+  return quoted.get();
+}
+
 [[noreturn]] void setUpRefused(const std::string& why) {
   throw DocumentDatabaseError(DocumentErrorCode::invalidArgument, "document server set-up: " + why);
+}
+
+// The roles an older set-up recorded (kind to name): the shared sign-up login and the group of
+// the users' own logins.
+std::map<std::string, std::string> recordedRoles(PGconn* c) {
+  std::map<std::string, std::string> out;
+  const auto made = run(c, "SELECT to_regclass('mirvok.roles') IS NOT NULL", {});
+  if (std::string(PQgetvalue(made.get(), 0, 0)) != "t") return out;
+  const auto r = run(c, "SELECT kind, name FROM mirvok.roles", {});
+  for (int i = 0; i < PQntuples(r.get()); ++i) out[PQgetvalue(r.get(), i, 0)] = PQgetvalue(r.get(), i, 1);
+  return out;
+}
+
+// Users once logged in as roles of their own, members of `group`: the logins and the group go
+// (their rights in this database with them), the users and their documents stay.
+void dropUserLogins(PGconn* c, const std::string& group) {
+  if (PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {group}).get()) == 0) return;
+  const auto members = run(c,
+                           "SELECT r.rolname FROM pg_auth_members m "
+                           "JOIN pg_roles r ON r.oid = m.member JOIN pg_roles g ON g.oid = m.roleid "
+                           "WHERE g.rolname = $1 AND NOT r.rolsuper",
+                           {group});
+  for (int i = 0; i < PQntuples(members.get()); ++i) {
+    const std::string login = quotedIdentifier(c, PQgetvalue(members.get(), i, 0));
+    runScript(c, "DROP OWNED BY " + login + "; DROP ROLE " + login);
+  }
+  const std::string quoted = quotedIdentifier(c, group);
+  runScript(c, "DROP OWNED BY " + quoted + "; DROP ROLE " + quoted);
 }
 
 }  // namespace
 
 void setUpDocumentServer(const std::string& superuserConnection, const AccessRules& rules,
-                         const std::string& signUpRole) {
+                         const std::string& serviceRole) {
   auto conn = connect(superuserConnection);
   PGconn* c = conn.get();
   const auto who = run(c,
@@ -557,38 +421,60 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
   if (std::string(PQgetvalue(who.get(), 0, 2)) == "t")
     setUpRefused("the database's owner \"" + ownerName +
                  "\" must not be a superuser (make the database with createdb -O ROLE)");
-  // Users' logins are <role>_<28-letter uid>, within PostgreSQL's 63 bytes.
-  if (signUpRole.size() + 29 > 63) setUpRefused("the apps' role's name is too long");
-  const auto role = run(c, "SELECT rolsuper FROM pg_roles WHERE rolname = $1", {signUpRole});
-  if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + signUpRole + "\"");
-  if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || signUpRole == ownerName)
-    setUpRefused("the apps' role \"" + signUpRole +
-                 "\" must be neither a superuser nor the database's owner");
-  const std::string usersName = signUpRole + "_users";
-  const std::string app = quotedIdentifier(c, signUpRole);
-  const std::string users = quotedIdentifier(c, usersName);
+  const auto role = run(c,
+                        "SELECT rolsuper OR rolreplication OR rolbypassrls "
+                        "OR pg_has_role(oid, $2::regrole, 'MEMBER') FROM pg_roles WHERE rolname = $1",
+                        {serviceRole, ownerName});
+  if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + serviceRole + "\"");
+  if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || serviceRole == ownerName)
+    setUpRefused("the service's role \"" + serviceRole +
+                 "\" must be neither a superuser nor the database's owner or a member of it");
+  auto old = recordedRoles(c);
+  // A sign-up login every app once held is known to every user: the service needs one of its own.
+  if (old.count("signUp") && old["signUp"] == serviceRole)
+    setUpRefused("\"" + serviceRole +
+                 "\" was the apps' shared sign-up login; give the service a role of its own");
+  const std::string service = quotedIdentifier(c, serviceRole);
   const std::string owner = quotedIdentifier(c, ownerName);
   std::string functions =
       replaced(std::string(sql::kRules) + sql::kApi, "{bytes}", std::to_string(kMaxDocumentBytes));
   functions = replaced(functions, "{depth}", std::to_string(kMaxDocumentDepth));
   functions = replaced(functions, "{settings}", sql::kSettings);
   fnd::Json quotas = fnd::Json::array();
-  for (const auto& q : kQuotas)
+  std::vector<std::string> quotaNames;
+  for (const auto& q : kQuotas) {
     quotas.push_back({{"name", q.name}, {"value", q.value}, {"meaning", q.meaning}});
+    quotaNames.push_back(q.name);
+  }
   underSchemaLock(c, [&] {
-    // As the superuser: the users' group, the owner's right to make their logins, and what
-    // PUBLIC may no longer run.
-    if (PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {usersName}).get()) == 0)
-      runScript(c, "CREATE ROLE " + users + " NOLOGIN");
-    runScript(c, "ALTER ROLE " + owner + " CREATEROLE; ALTER ROLE " + users +
-                     " NOLOGIN NOCREATEDB NOCREATEROLE");
+    // As the superuser: what PUBLIC may no longer run, and the logins of an older set-up gone.
     runScript(c, sql::kPrivileges);
     runScript(c, "GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(bigint) TO " + owner);
+    if (old.count("users")) dropUserLogins(c, old["users"]);
+    if (old.count("signUp") &&
+        PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {old["signUp"]}).get()) > 0) {
+      const std::string signUp = quotedIdentifier(c, old["signUp"]);
+      runScript(c, "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM " + signUp +
+                       "; REVOKE ALL ON SCHEMA mirvok, mirvok_api FROM " + signUp +
+                       "; DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', "
+                       "current_database(), " +
+                       quotedLiteral(c, old["signUp"]) + "); END $$");
+    }
+    // The owner made the users' logins once; nothing needs that now.
+    runScript(c, "ALTER ROLE " + owner + " NOCREATEROLE");
+    // The service role's own defaults, which only a superuser may change.
+    runScript(c, "ALTER ROLE " + service +
+                     " NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS; ALTER ROLE " + service +
+                     " RESET ALL");
+    for (const auto& [name, value] : kServiceDefaults)
+      runScript(c, "ALTER ROLE " + service + " SET " + name + " = " + quotedLiteral(c, value));
     // The rest belongs to the owner, whose checked functions run as it.
     runScript(c, "SET LOCAL ROLE " + owner);
     runScript(c, sql::kTables);
     runScript(c,
-              "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text)");
+              "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text), "
+              "mirvok_api.sign_up(), mirvok_api.open_login(text, text), "
+              "mirvok.make_login(text, text), mirvok.count_sign_up()");
     runScript(c, functions);
     run(c, "DELETE FROM mirvok.rules", {});
     run(c,
@@ -605,36 +491,39 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
         "ON CONFLICT (name) DO UPDATE SET meaning = excluded.meaning",
         {fnd::serializeJSON(quotas)});
     run(c,
-        "INSERT INTO mirvok.roles (kind, name) VALUES ('signUp', $1), ('users', $2) "
-        "ON CONFLICT (kind) DO UPDATE SET name = excluded.name",
-        {signUpRole, usersName});
-    const auto limit = run(c, "SELECT mirvok.quota('signUpConnections')", {});
-    runScript(c, "ALTER ROLE " + app + " CONNECTION LIMIT " +
-                     std::to_string(std::stoll(PQgetvalue(limit.get(), 0, 0))));
-    // Apps own nothing and reach the tables only through the checked functions: the sign-up
-    // login signs up and reads what anyone may; a user's login runs the checked functions.
-    const std::string both = app + ", " + users;
+        "DELETE FROM mirvok.quotas WHERE name <> ALL (ARRAY(SELECT jsonb_array_elements_text("
+        "$1::jsonb)))",
+        {fnd::serializeJSON(fnd::Json(quotaNames))});
+    run(c, "DELETE FROM mirvok.roles", {});
+    run(c, "INSERT INTO mirvok.roles (kind, name) VALUES ('service', $1)", {serviceRole});
+    const auto limit = run(c, "SELECT mirvok.quota('serviceConnections')", {});
+    const std::string connections = std::to_string(std::stoll(PQgetvalue(limit.get(), 0, 0)));
+    // Nobody owns a way to the tables but through the checked functions, which only the
+    // service's role may run.
     const std::vector<std::string> grants = {
-        "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + both,
-        "REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + both,
-        "REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + both,
-        "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " + both,
+        "REVOKE ALL ON SCHEMA mirvok FROM PUBLIC, " + service,
+        "REVOKE ALL ON ALL TABLES IN SCHEMA mirvok FROM PUBLIC, " + service,
+        "REVOKE ALL ON ALL SEQUENCES IN SCHEMA mirvok FROM PUBLIC, " + service,
+        "REVOKE ALL ON ALL FUNCTIONS IN SCHEMA mirvok, mirvok_api FROM PUBLIC, " + service,
         "REVOKE ALL ON SCHEMA mirvok_api FROM PUBLIC",
-        "REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + both,
-        "GRANT USAGE ON SCHEMA mirvok_api TO " + both,
-        "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(), mirvok_api.open_login(text, text) TO " +
-            app,
-        "GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text), "
-        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]) "
-        "TO " + both,
-        "GRANT EXECUTE ON FUNCTION mirvok_api.write_document(text, text, text, text, text), "
-        "mirvok_api.write_tree(text, text, text[], jsonb) TO " + users,
+        "REVOKE CREATE ON SCHEMA public FROM PUBLIC, " + service,
+        "GRANT USAGE ON SCHEMA mirvok_api TO " + service,
+        "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(text), "
+        "mirvok_api.check_caller(text, text), mirvok_api.get_document(text, text, text), "
+        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]), "
+        "mirvok_api.write_document(text, text, text, text, text), "
+        "mirvok_api.write_tree(text, text, text[], jsonb) TO " +
+            service,
     };
     for (const auto& grant : grants) runScript(c, grant);
-    runScript(c, "DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC, " +
-                     replaced(both, "'", "''") +
-                     "', current_database()); EXECUTE format('GRANT CONNECT ON DATABASE %I TO " +
-                     replaced(both, "'", "''") + "', current_database()); END $$");
+    const std::string serviceLiteral = quotedLiteral(c, serviceRole);
+    runScript(c,
+              "DO $$ BEGIN EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', "
+              "current_database()); EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', "
+              "current_database(), " +
+                  serviceLiteral + "); END $$");
+    runScript(c, "RESET ROLE");
+    runScript(c, "ALTER ROLE " + service + " CONNECTION LIMIT " + connections);
   });
 }
 

@@ -4,10 +4,10 @@
 //   mirvok-back-office admin [UID]          makes UID (default: this machine's signed-in user)
 //                                           an administrator, who may open the dashboards
 //   mirvok-back-office revenue DAY TOTAL    sets revenue_by_day/DAY/total (DAY as yyyy-MM-dd)
-//   mirvok-back-office setup APP_ROLE       makes the PostgreSQL database (MIRVOK_DOCDB, as a
+//   mirvok-back-office setup SERVICE_ROLE   makes the PostgreSQL database (MIRVOK_DOCDB, as a
 //                                           superuser; the database's owner owns what it makes)
-//                                           ready for apps that sign up as APP_ROLE and then log
-//                                           in as their own users, under the bundle's rules
+//                                           ready for the document service, which connects as
+//                                           SERVICE_ROLE, under the bundle's rules
 
 #include <cstdio>
 #include <exception>
@@ -31,7 +31,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: mirvok-back-office admin [UID]\n"
                "       mirvok-back-office revenue yyyy-MM-dd TOTAL\n"
-               "       mirvok-back-office setup APP_ROLE\n");
+               "       mirvok-back-office setup SERVICE_ROLE\n");
   return 2;
 }
 
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       const auto rules = fnd::Bundle::main().path(configuration.accessRules, "");
       if (!rules) throw std::runtime_error("no access rules in the bundle");
       svc::setUpDocumentServer(location, svc::AccessRules::load(*rules), argv[2]);
-      return finish(std::nullopt, std::string("the document server signs apps up as ") + argv[2] +
-                                      " and serves each on its user's own login");
+      return finish(std::nullopt, std::string("the document service connects as ") + argv[2] +
+                                      "; no user holds a login");
     }
     auto owner = svc::DocumentDatabase::open({location, nullptr, nullptr, true});
     svc::ErrorOrNone error;

@@ -32,6 +32,8 @@ struct DocumentServerOptions {
   int streamsPerUser = 2;         // change streams open at once
   int streamsPerAddress = 64;
   int deadlineMs = 5000;          // the longest a request may take, waits included
+  int connectionLimit = 1024;     // client connections at once, change streams included
+  int idleSeconds = 30;           // a client that sends nothing this long is dropped
 };
 
 class DocumentServer {

@@ -1,31 +1,25 @@
--- The checked functions apps call (SECURITY DEFINER, run as the database's owner).
-CREATE OR REPLACE FUNCTION mirvok_api.sign_up(OUT new_uid text, OUT new_secret text)
+-- The checked functions the document service calls (SECURITY DEFINER, run as the database's owner).
+-- A new user, counted against the client's address.
+CREATE OR REPLACE FUNCTION mirvok_api.sign_up(p_address text, OUT new_uid text,
+                                              OUT new_secret text)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 {settings} AS $f$
 BEGIN
-  PERFORM count_sign_up();
+  PERFORM count_sign_up(p_address);
   LOOP
     new_uid := substr(translate(encode(random_bytes(), 'base64'), '+/=', ''), 1, 28);
-    EXIT WHEN length(new_uid) = 28 AND NOT EXISTS (SELECT 1 FROM users WHERE uid = new_uid)
-      AND NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = role_of('signUp') || '_' || new_uid);
+    EXIT WHEN length(new_uid) = 28 AND NOT EXISTS (SELECT 1 FROM users WHERE uid = new_uid);
   END LOOP;
   new_secret := encode(random_bytes(), 'hex');
   INSERT INTO users (uid, secret_hash) VALUES (new_uid, secret_hash(new_secret));
-  PERFORM make_login(new_uid, new_secret);
 END $f$;
 
--- For a user whose login is missing (issued before users had logins) or was changed by its
--- user: made again as the server makes it, once the secret is shown.
-CREATE OR REPLACE FUNCTION mirvok_api.open_login(p_uid text, p_secret text) RETURNS void
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+-- Refuses an unknown uid or a wrong secret; nothing for no uid.
+CREATE OR REPLACE FUNCTION mirvok_api.check_caller(p_uid text, p_secret text) RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 {settings} AS $f$
 BEGIN
-  PERFORM count_sign_up();
-  IF p_uid IS NULL OR NOT EXISTS (SELECT 1 FROM users WHERE uid = p_uid
-                                  AND secret_hash = secret_hash(coalesce(p_secret, ''))) THEN
-    RAISE EXCEPTION 'sign-in refused: unknown user or wrong secret' USING ERRCODE = '28000';
-  END IF;
-  PERFORM make_login(p_uid, p_secret);
+  PERFORM caller(p_uid, p_secret);
 END $f$;
 
 CREATE OR REPLACE FUNCTION mirvok_api.get_document(p_uid text, p_secret text, p_path text)

@@ -8,8 +8,8 @@ CREATE TABLE IF NOT EXISTS mirvok.rules (section text NOT NULL, position int NOT
                                          pattern text[] NOT NULL, rest boolean NOT NULL,
                                          operations jsonb NOT NULL,
                                          PRIMARY KEY (section, position));
--- The logins: 'signUp' (shared, sign-up and anonymous reads) and 'users' (the group of the
--- users' own logins, each named <signUp>_<uid>).
+-- The roles the set-up made: 'service' (the document service's, which alone calls the checked
+-- functions).
 CREATE TABLE IF NOT EXISTS mirvok.roles (kind text PRIMARY KEY, name text NOT NULL);
 CREATE TABLE IF NOT EXISTS mirvok.quotas (name text PRIMARY KEY, value bigint NOT NULL,
                                           meaning text NOT NULL);
@@ -90,28 +90,27 @@ LANGUAGE sql STABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
   SELECT name FROM roles WHERE kind = p_kind
 $f$;
 
--- The caller's uid. A user calls from the login of their own, with the secret issued with the
--- uid; the shared sign-up login calls with no uid, for what anyone may read.
+-- The caller's uid: none for no uid (what anyone may do), else the uid whose secret's hash
+-- matches.
 CREATE OR REPLACE FUNCTION mirvok.caller(p_uid text, p_secret text) RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 BEGIN
-  IF p_uid IS NULL AND session_user::text = role_of('signUp') THEN RETURN NULL; END IF;
-  IF p_uid IS NULL OR session_user::text <> role_of('signUp') || '_' || p_uid
-     OR NOT EXISTS (SELECT 1 FROM users WHERE uid = p_uid
-                    AND secret_hash = secret_hash(coalesce(p_secret, ''))) THEN
+  IF p_uid IS NULL THEN RETURN NULL; END IF;
+  IF NOT EXISTS (SELECT 1 FROM users WHERE uid = p_uid
+                 AND secret_hash = secret_hash(coalesce(p_secret, ''))) THEN
     RAISE EXCEPTION 'sign-in refused: unknown user or wrong secret' USING ERRCODE = '28000';
   END IF;
   RETURN p_uid;
 END $f$;
 
--- Counts a sign-up (or a login made again) against the caller's address for this minute of
+-- Counts a sign-up against the client's address (as the service saw it) for this minute of
 -- UTC. Each server session counts in a row of its own and the minute's count is their sum, so
 -- a transaction left open holds no row another sign-up waits for.
-CREATE OR REPLACE FUNCTION mirvok.count_sign_up() RETURNS void
+CREATE OR REPLACE FUNCTION mirvok.count_sign_up(p_address text) RETURNS void
 LANGUAGE plpgsql VOLATILE
 {settings} AS $f$
 DECLARE
-  caller_address text := coalesce(host(inet_client_addr()), 'local');
+  caller_address text := coalesce(p_address, 'unknown');
   this_minute timestamptz := date_trunc('minute', now(), 'UTC');
   seen bigint;
 BEGIN
@@ -129,39 +128,6 @@ BEGIN
     RAISE EXCEPTION 'sign-up refused: more than % sign-ups from one address this minute',
       quota('signUpsPerAddressPerMinute') USING ERRCODE = '53400';
   END IF;
-END $f$;
-
--- The user's own login, its password the secret: made, or put back as the server made it
--- (password, connection limit, no settings of its own). The password is kept as SCRAM whatever
--- the calling login's defaults say, as the server's sign-in asks for it.
-CREATE OR REPLACE FUNCTION mirvok.make_login(p_uid text, p_secret text) RETURNS void
-LANGUAGE plpgsql VOLATILE
-{settings}
-SET password_encryption = 'scram-sha-256' AS $f$
-DECLARE
-  login text := role_of('signUp') || '_' || p_uid;
-  members text := role_of('users');
-  made boolean := EXISTS (SELECT 1 FROM pg_roles WHERE rolname = login);
-BEGIN
-  IF made AND NOT pg_has_role(login, members, 'MEMBER') THEN
-    RAISE EXCEPTION 'sign-up refused: the login of "%" is not a user''s', p_uid
-      USING ERRCODE = '42501';
-  END IF;
-  -- The statement holds the secret: its failure is told without it.
-  BEGIN
-    IF made THEN
-      EXECUTE format('ALTER ROLE %I WITH LOGIN NOCREATEDB NOCREATEROLE INHERIT PASSWORD %L '
-                     'CONNECTION LIMIT %s', login, p_secret, quota('connectionsPerUser'));
-      EXECUTE format('ALTER ROLE %I RESET ALL', login);
-    ELSE
-      EXECUTE format('CREATE ROLE %I WITH LOGIN NOCREATEDB NOCREATEROLE INHERIT PASSWORD %L '
-                     'CONNECTION LIMIT %s IN ROLE %I', login, p_secret,
-                     quota('connectionsPerUser'), members);
-    END IF;
-  EXCEPTION WHEN OTHERS THEN
-    RAISE EXCEPTION 'sign-up: the login of "%" cannot be made (%)', p_uid, SQLSTATE
-      USING ERRCODE = 'XX000';
-  END;
 END $f$;
 
 -- A change notice, left out while the notice queue is half full: anyone may fill it (NOTIFY

@@ -26,10 +26,12 @@ inline std::shared_ptr<const AccessRules> projectRules() {
   return rules;
 }
 
-// Where a test's apps and the catalog's owner open one fresh database.
+// Where a test's apps and the catalog's owner open one fresh database, and the service the
+// apps go through (none for the embedded engine).
 struct Locations {
   std::string app;
   std::string owner;
+  std::shared_ptr<DocumentServer> service;
 };
 
 // The embedded engine: a fresh SQLite file in the test's container.
@@ -41,12 +43,14 @@ struct SQLiteEngine {
   }
 };
 
-// The server engine: a fresh database on the process's throwaway cluster, set up for apps.
+// The shared engine: a fresh database on the process's throwaway cluster, set up for apps,
+// which reach it through a document service of their own.
 struct PostgresEngine {
   static constexpr const char* kName = "postgresql";
   static Locations freshLocations(const std::filesystem::path&) {
-    auto served = PostgresCluster::shared().createServedDatabase(*projectRules());
-    return {served.app, served.owner};
+    auto served = PostgresCluster::shared().createServedService(*projectRules());
+    const std::string url = served.server->url();
+    return {url, served.db.owner, std::move(served.server)};
   }
 };
 
@@ -66,6 +70,7 @@ class DatabaseFixture : public ::testing::Test {
     const auto locations = Engine::freshLocations(container_.root());
     location_ = locations.app;
     ownerLocation_ = locations.owner;
+    service_ = locations.service;
     auth_ = Auth::make(container_.root() / "user.json");
     reopen();
   }
@@ -74,6 +79,7 @@ class DatabaseFixture : public ::testing::Test {
     fnd::RunLoop::main().runUntilIdle();
     db_.reset();
     owner_.reset();
+    service_.reset();
   }
 
   // Opens both connections again, as a restarted process would.
@@ -88,7 +94,7 @@ class DatabaseFixture : public ::testing::Test {
   // The engine underneath the API, as the owner: for what no API write would store.
   std::unique_ptr<DocumentBackend> rawBackend() const {
     return DocumentDatabase::isServerLocation(ownerLocation_)
-               ? makePostgresDocumentBackend(ownerLocation_, true)
+               ? makePostgresDocumentBackend(ownerLocation_)
                : makeSQLiteDocumentBackend(ownerLocation_);
   }
 
@@ -163,8 +169,9 @@ class DatabaseFixture : public ::testing::Test {
 
   fnd::TemporaryContainer container_;
   fnd::ScopedClock clock_{fnd::ManualClock::make()};
-  std::string location_;       // the apps' (on the server, the sign-up login)
+  std::string location_;       // the apps' (on the shared engine, the service's URL)
   std::string ownerLocation_;  // the owner's
+  std::shared_ptr<DocumentServer> service_;
   std::shared_ptr<Auth> auth_;
   std::shared_ptr<DocumentDatabase> db_;     // under the rules, as the signed-in user
   std::shared_ptr<DocumentDatabase> owner_;  // the catalog's owner: no rules

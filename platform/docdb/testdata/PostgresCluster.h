@@ -25,6 +25,7 @@
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentBackend.h"
+#include "platform/docdb/server/DocumentServer.h"
 #include "platform/foundation/TestWaiting.h"
 
 extern char** environ;
@@ -38,29 +39,41 @@ class PostgresCluster {
     return cluster;
   }
 
-  // The shared sign-up login apps connect with to a served database, the group of the users'
-  // own logins, and the databases' owner.
+  // The document service's role, and the databases' owner (the trusted tools' role).
+  static constexpr const char* kServiceRole = "mirvok_service";
+  static constexpr const char* kOwnerRole = "mirvok_owner";
+  // Roles of the set-up before the service, which no database is set up for any more.
   static constexpr const char* kAppRole = "mirvok_app";
   static constexpr const char* kUsersRole = "mirvok_app_users";
-  static constexpr const char* kOwnerRole = "mirvok_owner";
 
   struct ServedDatabase {
     std::string owner;      // the database's owner, for the tools
-    std::string app;        // the sign-up login: sign-up and what anyone may read
+    std::string service;    // the document service's role
+    std::string app;        // the same as `service`
     std::string superuser;  // the cluster's superuser, who set the database up
     std::string name;       // the database's
   };
-  // A new database set up to serve apps under `rules`.
+  // A new database set up for the document service under `rules`.
   ServedDatabase createServedDatabase(const AccessRules& rules) {
-    if (!rolesMade_) {
-      execute(uri("postgres"), std::string("CREATE ROLE ") + kAppRole + " LOGIN");
-      execute(uri("postgres"), std::string("CREATE ROLE ") + kOwnerRole + " LOGIN");
-      rolesMade_ = true;
-    }
+    makeRoles();
     const std::string name = "test" + std::to_string(++databases_);
     execute(uri("postgres"), "CREATE DATABASE " + name + " OWNER " + kOwnerRole);
-    setUpDocumentServer(uri(name), rules, kAppRole);
-    return {uri(name, kOwnerRole), uri(name, kAppRole), uri(name), name};
+    setUpDocumentServer(uri(name), rules, kServiceRole);
+    const std::string service = uri(name, kServiceRole);
+    return {uri(name, kOwnerRole), service, service, uri(name), name};
+  }
+
+  // A served database with a document service started on it in this process (on a free
+  // loopback port; `options.database` is filled in).
+  struct ServedService {
+    ServedDatabase db;
+    std::unique_ptr<DocumentServer> server;
+  };
+  ServedService createServedService(const AccessRules& rules, DocumentServerOptions options = {}) {
+    ServedService out{createServedDatabase(rules), nullptr};
+    options.database = out.db.service;
+    out.server = DocumentServer::start(std::move(options));
+    return out;
   }
 
   // A new empty database on the cluster, as a connection URI.
@@ -125,11 +138,8 @@ class PostgresCluster {
     if (run({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", "postgres", "-E", "UTF8",
              "--locale=C", "--no-sync", "--no-instructions"}) != 0)
       throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
-    // Users sign in with their own logins' passwords; the rest of the tests' roles are trusted.
-    std::ofstream(data_ + "/pg_hba.conf")
-        << "local all +" << kUsersRole << " scram-sha-256\n"
-        << "host all +" << kUsersRole << " 127.0.0.1/32 scram-sha-256\n"
-        << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
+    // The tests' roles are trusted.
+    std::ofstream(data_ + "/pg_hba.conf") << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
     // The port is free when picked, but another process may bind it before the server does:
     // then the server is started again on another.
     for (int attempt = 1;; ++attempt) {
@@ -209,6 +219,13 @@ class PostgresCluster {
       text << in.rdbuf();
     }
     return text.str();
+  }
+
+  void makeRoles() {
+    if (rolesMade_) return;
+    execute(uri("postgres"), std::string("CREATE ROLE ") + kServiceRole + " LOGIN");
+    execute(uri("postgres"), std::string("CREATE ROLE ") + kOwnerRole + " LOGIN");
+    rolesMade_ = true;
   }
 
   std::string bin_;

@@ -1,0 +1,200 @@
+#include "platform/docdb/server/DocumentServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/DocumentDatabaseError.h"
+#include "platform/docdb/server/testdata/ServiceClient.h"
+#include "platform/docdb/testdata/PostgresCluster.h"
+
+namespace svc {
+namespace {
+
+using testing::Answer;
+using testing::ChangeStream;
+using testing::PostgresCluster;
+using testing::ServiceClient;
+
+const AccessRules& rules() {
+  static const AccessRules loaded = AccessRules::load(std::filesystem::path(MIRVOK_SOURCE_DIR) /
+                                                      "resources/services/access-rules.json");
+  return loaded;
+}
+
+PostgresCluster::ServedService serve(DocumentServerOptions options = {}) {
+  return PostgresCluster::shared().createServedService(rules(), std::move(options));
+}
+
+std::string nested(size_t levels) {
+  std::string text = "{\"f\":";
+  for (size_t i = 0; i < levels; ++i) text += "{\"a\":";
+  text += "1";
+  for (size_t i = 0; i < levels; ++i) text += "}";
+  return text + "}";
+}
+
+TEST(DocumentService, SignsUpWritesReadsAndListsUnderTheRules) {
+  const auto served = serve();
+  ServiceClient a(served.server->url());
+  const auto user = a.signUp();
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->uid.size(), 28u);
+
+  const std::string mine = "users/" + user->uid;
+  EXPECT_EQ(a.writeDocument(mine, "set", R"({"name":"Ada","n":{"int":"1"}})").status, 204);
+  EXPECT_EQ(a.writeDocument(mine, "merge", R"({"city":"Oslo"})").status, 204);
+  const auto read = a.getDocument(mine);
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(fnd::parseJSON(read.body),
+            fnd::parseJSON(R"({"name":"Ada","n":{"int":"1"},"city":"Oslo"})"));
+
+  EXPECT_EQ(a.writeDocument("shortLinks/x1", "create", R"({"to":"a"})").status, 204);
+  EXPECT_EQ(a.writeDocument("shortLinks/x2", "create", R"({"to":"b"})").status, 204);
+  const auto listed = a.list("shortLinks");
+  ASSERT_EQ(listed.status, 200);
+  const auto documents = fnd::parseJSON(listed.body)["documents"];
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(documents[0][0], "x1");
+  EXPECT_EQ(fnd::parseJSON(documents[1][1].get<std::string>()), fnd::parseJSON(R"({"to":"b"})"));
+
+  // Users' documents are never removed; nothing is stored at config/none.
+  EXPECT_EQ(a.writeDocument(mine, "remove", std::nullopt).status, 403);
+  EXPECT_EQ(a.getDocument(mine).status, 200);
+  const auto none = a.getDocument("config/none");
+  EXPECT_EQ(none.status, 404);
+  EXPECT_EQ(none.code(), "notFound");
+
+  // The realtime tree is the administrators'.
+  EXPECT_EQ(a.get(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["revenue_by_day"])"))
+                .status,
+            403);
+  EXPECT_EQ(a.post(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["x"])"), "1")
+                .status,
+            403);
+}
+
+TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
+  const auto served = serve();
+  ServiceClient owner(served.server->url());
+  const auto b = owner.signUp();
+  ASSERT_TRUE(b);
+  ASSERT_EQ(owner.writeDocument("users/" + b->uid, "set", R"({"v":1})").status, 204);
+  ServiceClient other(served.server->url());
+  ASSERT_TRUE(other.signUp());
+  ServiceClient wrongSecret(served.server->url());
+  wrongSecret.caller = service::Credentials{b->uid, "not-the-secret"};
+  const std::string bs = "users/" + b->uid;
+  const std::string doc = std::string(service::kDocument) + "?path=" + ServiceClient::escaped(bs);
+
+  struct Case {
+    const char* what;
+    Answer answer;
+    long status;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"malformed Authorization", owner.send("GET", doc, std::nullopt, {"Authorization: Basic x"}),
+       401, "unauthenticated"},
+      {"wrong secret", wrongSecret.getDocument(bs), 401, "unauthenticated"},
+      {"another's document", other.getDocument(bs), 403, "permissionDenied"},
+      {"another's write", other.writeDocument(bs, "set", "{}"), 403, "permissionDenied"},
+      {"create over a stored one", owner.writeDocument(bs, "create", "{}"), 409, "alreadyExists"},
+      {"no mode", owner.post(doc, "{}"), 400, "invalidArgument"},
+      {"unknown mode", owner.writeDocument(bs, "replace", "{}"), 400, "invalidArgument"},
+      {"a body with a removal", owner.writeDocument(bs, "remove", "{}"), 400, "invalidArgument"},
+      {"no path", owner.get(service::kDocument), 400, "invalidArgument"},
+      {"a collection's path", owner.getDocument("users"), 400, "invalidArgument"},
+      {"not JSON", owner.writeDocument(bs, "set", "{nope"), 400, "invalidArgument"},
+      {"NUL in the body", owner.writeDocument(bs, "set", std::string("{\"a\":\"\0\"}", 9)), 400,
+       "invalidArgument"},
+      {"a tree path not of strings", owner.get(std::string(service::kTree) + "?at=%5B1%5D"), 400,
+       "invalidArgument"},
+      {"an unknown request", owner.get("/v1/nothing"), 404, "notFound"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.answer.status, c.status) << c.what << ": " << c.answer.body;
+    EXPECT_EQ(c.answer.code(), c.code) << c.what;
+  }
+  // Nothing refused changed the document.
+  EXPECT_EQ(fnd::parseJSON(owner.getDocument(bs).body), fnd::parseJSON(R"({"v":1})"));
+}
+
+// With no database connection to be had, the bounds still answer: they come before any call.
+TEST(DocumentService, RefusesOversizedBodiesBeforeAnyDatabaseCall) {
+  DocumentServerOptions options;
+  options.poolSize = 0;
+  options.deadlineMs = 300;
+  const auto served = serve(options);
+  ServiceClient a(served.server->url());
+  a.caller = service::Credentials{"someone", "secret"};
+  std::string members = "{";
+  for (size_t i = 0; i <= service::kMaxMembers; ++i)
+    members += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  members += "}";
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"larger than the bound", std::string(service::kMaxBodyBytes + 1, ' ')},
+      {"too many members", members},
+      {"nested too deep", nested(2 * 20 + 2)},
+  };
+  for (const auto& c : cases) {
+    const auto answer = a.writeDocument("users/someone", "set", c.body);
+    EXPECT_EQ(answer.status, 400) << c.what;
+    EXPECT_NE(answer.body.find("request refused"), std::string::npos) << c.what << answer.body;
+  }
+  // A body within the bounds waits for a connection, which never comes.
+  const auto waited = a.writeDocument("users/someone", "set", nested(3));
+  EXPECT_EQ(waited.status, 503);
+  EXPECT_EQ(waited.code(), "unavailable");
+}
+
+TEST(DocumentService, RefusesACallerPastItsRateButNotOthers) {
+  DocumentServerOptions options;
+  options.requestsPerSecond = 0.01;
+  options.burst = 3;
+  const auto served = serve(options);
+  ServiceClient a(served.server->url());
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(a.signUp());  // the sign-up counts against the address's caller, not A's
+  ASSERT_TRUE(b.signUp());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.getDocument("config/x").status, 404);
+  const auto refused = a.getDocument("config/x");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.code(), "resourceExhausted");
+  EXPECT_NE(refused.body.find("too many requests from this user"), std::string::npos);
+  EXPECT_EQ(b.getDocument("config/x").status, 404);
+}
+
+TEST(DocumentService, StreamsTheCollectionOfAWrite) {
+  const auto served = serve();
+  ServiceClient writer(served.server->url());
+  ASSERT_TRUE(writer.signUp());
+  ServiceClient anonymous(served.server->url());
+  ChangeStream stream(anonymous);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));  // open
+  ASSERT_EQ(writer.writeDocument("shortLinks/s1", "create", R"({"to":"x"})").status, 204);
+  EXPECT_TRUE(stream.waitFor("data: shortLinks\n\n")) << stream.text();
+  // A collection not everyone may list is named as "*".
+  ASSERT_EQ(writer.writeDocument("users/" + writer.caller->uid, "set", "{}").status, 204);
+  EXPECT_TRUE(stream.waitFor("data: *\n\n")) << stream.text();
+  EXPECT_EQ(stream.text().find("users"), std::string::npos);
+}
+
+TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
+  const auto served = serve();
+  ServiceClient a(served.server->url());
+  const auto user = a.signUp();
+  ASSERT_TRUE(user);
+  a.caller->secret = "wrong";
+  ChangeStream stream(a);
+  EXPECT_EQ(stream.waitForEnd(), 401);
+}
+
+}  // namespace
+}  // namespace svc

@@ -1,0 +1,77 @@
+#pragma once
+
+// What one caller and one client address may ask of the service: requests per second (a token
+// bucket), requests in flight and change streams open at once. A caller is keyed by its uid
+// and secret together, so a stranger naming another's uid with a wrong secret spends only
+// buckets of its own (and its address's).
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace svc::server {
+
+struct LimitsOptions {
+  double requestsPerSecond = 50;
+  double burst = 100;
+  double addressRequestsPerSecond = 200;
+  double addressBurst = 400;
+  int concurrentPerUser = 4;
+  int concurrentPerAddress = 32;
+  int streamsPerUser = 2;
+  int streamsPerAddress = 64;
+};
+
+class Limits {
+ public:
+  explicit Limits(LimitsOptions options) : options_(options) {}
+
+  // What an admission holds until it is dropped: a request in flight, or an open stream.
+  class Admission {
+   public:
+    Admission() = default;
+    Admission(Limits* limits, std::string caller, std::string address, bool stream)
+        : limits_(limits), caller_(std::move(caller)), address_(std::move(address)),
+          stream_(stream) {}
+    Admission(Admission&& other) noexcept { *this = std::move(other); }
+    Admission& operator=(Admission&& other) noexcept;
+    ~Admission() { release(); }
+
+   private:
+    void release();
+    Limits* limits_ = nullptr;
+    std::string caller_;
+    std::string address_;
+    bool stream_ = false;
+  };
+
+  // Admits a request (or, with `stream`, a change stream) of `caller` from `address`, or says
+  // why not (the message of a resourceExhausted failure).
+  struct Verdict {
+    std::optional<Admission> admission;
+    std::string refusal;
+  };
+  Verdict admit(const std::string& caller, const std::string& address, bool stream);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    double tokens = 0;
+    Clock::time_point at;
+    int inFlight = 0;
+    int streams = 0;
+    bool fresh = true;
+  };
+  static bool take(Entry& e, double rate, double burst, Clock::time_point now);
+  void prune(Clock::time_point now);
+
+  LimitsOptions options_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> callers_;
+  std::unordered_map<std::string, Entry> addresses_;
+  size_t pruneAt_ = 4096;
+};
+
+}  // namespace svc::server

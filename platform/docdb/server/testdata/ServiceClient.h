@@ -1,0 +1,202 @@
+#pragma once
+
+// A small HTTP client of the document service for its tests (libcurl), and a change stream read
+// on a thread of its own.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/docdb/ServiceProtocol.h"
+#include "platform/foundation/JSON.h"
+
+namespace svc::testing {
+
+struct Answer {
+  long status = 0;
+  std::string body;
+  double seconds = 0;  // from the request's start to its whole answer
+  std::string code() const {
+    try {
+      const auto json = fnd::parseJSON(body);
+      if (json.is_object() && json.contains("code")) return json["code"].get<std::string>();
+    } catch (const fnd::JSONError&) {
+    }
+    return "";
+  }
+};
+
+class ServiceClient {
+ public:
+  // `forwardedFor`: the client address a trusted proxy would name (none: the peer's own).
+  explicit ServiceClient(std::string base, std::string forwardedFor = "")
+      : base_(std::move(base)), forwardedFor_(std::move(forwardedFor)) {}
+
+  std::optional<service::Credentials> caller;
+
+  static std::string escaped(const std::string& text) {
+    char* e = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
+    std::string out = e ? e : "";
+    curl_free(e);
+    return out;
+  }
+
+  Answer send(const std::string& method, const std::string& target,
+              const std::optional<std::string>& body = std::nullopt,
+              std::vector<std::string> headers = {}) const {
+    CURL* curl = curl_easy_init();
+    Answer answer;
+    curl_slist* list = nullptr;
+    if (caller) headers.push_back("Authorization: " + service::authorization(*caller));
+    if (!forwardedFor_.empty()) headers.push_back("X-Forwarded-For: " + forwardedFor_);
+    headers.push_back("Expect:");
+    for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+    const std::string url = base_ + target;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    if (method == "POST") {
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(body ? body->size() : 0));
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ServiceClient::collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    const auto started = std::chrono::steady_clock::now();
+    if (curl_easy_perform(curl) == CURLE_OK)
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    answer.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    curl_slist_free_all(list);
+    curl_easy_cleanup(curl);
+    return answer;
+  }
+
+  Answer get(const std::string& target) const { return send("GET", target); }
+  Answer post(const std::string& target, const std::optional<std::string>& body) const {
+    return send("POST", target, body);
+  }
+
+  Answer getDocument(const std::string& path) const {
+    return get(std::string(service::kDocument) + "?path=" + escaped(path));
+  }
+  Answer writeDocument(const std::string& path, const std::string& mode,
+                       const std::optional<std::string>& text) const {
+    return post(std::string(service::kDocument) + "?path=" + escaped(path) + "&mode=" + mode,
+                text);
+  }
+  Answer list(const std::string& collection) const {
+    return get(std::string(service::kCollection) + "?path=" + escaped(collection));
+  }
+
+  // A new user, signed in on this client; none when refused.
+  std::optional<service::Credentials> signUp() {
+    const auto a = post(service::kSignUp, std::nullopt);
+    if (a.status != 200) return std::nullopt;
+    const auto json = fnd::parseJSON(a.body);
+    caller = service::Credentials{json["uid"].get<std::string>(), json["secret"].get<std::string>()};
+    return caller;
+  }
+
+  const std::string& base() const { return base_; }
+  const std::string& forwardedFor() const { return forwardedFor_; }
+
+ private:
+  static size_t collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  }
+
+  std::string base_;
+  std::string forwardedFor_;
+};
+
+// A change stream of the service, read until it is destroyed.
+class ChangeStream {
+ public:
+  ChangeStream(const ServiceClient& client) {
+    headers_ = nullptr;
+    if (client.caller)
+      headers_ = curl_slist_append(headers_,
+                                   ("Authorization: " + service::authorization(*client.caller)).c_str());
+    if (!client.forwardedFor().empty())
+      headers_ = curl_slist_append(headers_, ("X-Forwarded-For: " + client.forwardedFor()).c_str());
+    url_ = client.base() + service::kChanges;
+    thread_ = std::thread([this] { read(); });
+  }
+  ~ChangeStream() {
+    stop_ = true;
+    thread_.join();
+    curl_slist_free_all(headers_);
+  }
+
+  // Waits until the text received holds `what` (or the stream ended); whether it does.
+  bool waitFor(const std::string& what, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    std::unique_lock lock(mutex_);
+    return received_.wait_for(lock, limit, [&] {
+      return text_.find(what) != std::string::npos || ended_;
+    }) && text_.find(what) != std::string::npos;
+  }
+  // Waits until the stream ended; its status.
+  long waitForEnd() {
+    std::unique_lock lock(mutex_);
+    received_.wait_for(lock, std::chrono::seconds(60), [&] { return ended_; });
+    return status_;
+  }
+  std::string text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  void read() {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ChangeStream::collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ChangeStream::progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    ended_ = true;
+    received_.notify_all();
+  }
+  static size_t collect(char* data, size_t size, size_t n, void* self) {
+    auto& s = *static_cast<ChangeStream*>(self);
+    std::lock_guard lock(s.mutex_);
+    s.text_.append(data, size * n);
+    s.received_.notify_all();
+    return size * n;
+  }
+  static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<ChangeStream*>(self)->stop_ ? 1 : 0;
+  }
+
+  std::string url_;
+  curl_slist* headers_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable received_;
+  std::string text_;
+  bool ended_ = false;
+  long status_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace svc::testing
