@@ -88,8 +88,8 @@ std::string trimmed(std::string_view s) {
 struct Stream {
   std::set<std::string> due;
   bool everything = false;
-  bool opened = false;      // the first comment, which says the stream is open, is sent
-  std::string pending;      // text made but not yet taken by the connection
+  bool opened = false;  // the first comment, which says the stream is open, is sent
+  std::string pending;  // text made but not yet taken by the connection
   Limits::Admission admission;
 };
 
@@ -216,8 +216,8 @@ class Server final : public DocumentServer {
       throw failure(DocumentErrorCode::invalidArgument,
                     "document service: cannot listen at \"" + options_.address + "\"");
     }
-    unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
-                     MHD_USE_ERROR_LOG;
+    unsigned flags =
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG;
     if (where.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     // Behind a trusted proxy every client shares the proxy's address.
     const unsigned perAddress =
@@ -233,9 +233,9 @@ class Server final : public DocumentServer {
         static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_COMPLETED, &Server::completed, this,
         MHD_OPTION_EXTERNAL_LOGGER, &Server::mhdLog, this, MHD_OPTION_END);
     if (!daemon_)
-      throw failure(DocumentErrorCode::unavailable,
-                    "document service: cannot listen at " + options_.address + ":" +
-                        std::to_string(options_.port));
+      throw failure(DocumentErrorCode::unavailable, "document service: cannot listen at " +
+                                                        options_.address + ":" +
+                                                        std::to_string(options_.port));
     const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info ? info->port : options_.port;
   }
@@ -249,8 +249,8 @@ class Server final : public DocumentServer {
   // --- Requests ---------------------------------------------------------------------------
 
   static MHD_Result answer(void* self, MHD_Connection* connection, const char* url,
-                           const char* method, const char*, const char* upload,
-                           size_t* uploadSize, void** state) {
+                           const char* method, const char*, const char* upload, size_t* uploadSize,
+                           void** state) {
     auto& server = *static_cast<Server*>(self);
     try {
       if (!*state) {
@@ -294,9 +294,9 @@ class Server final : public DocumentServer {
   }
 
   static DocumentDatabaseError tooLarge() {
-    return failure(DocumentErrorCode::invalidArgument,
-                   "request refused: the body is larger than " +
-                       std::to_string(service::kMaxBodyBytes) + " bytes");
+    return failure(DocumentErrorCode::invalidArgument, "request refused: the body is larger than " +
+                                                           std::to_string(service::kMaxBodyBytes) +
+                                                           " bytes");
   }
 
   // The first call for a request, its headers read: who asks, from where, and whether they
@@ -310,14 +310,14 @@ class Server final : public DocumentServer {
       return fail(connection, e);
     };
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
       if (end == length || n > service::kMaxBodyBytes) return early(tooLarge());
       request.body.reserve(n);
     }
     if (const char* header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                          MHD_HTTP_HEADER_AUTHORIZATION)) {
+                                                         MHD_HTTP_HEADER_AUTHORIZATION)) {
       request.caller = service::parseAuthorization(header);
       if (!request.caller)
         return early(failure(DocumentErrorCode::unauthenticated,
@@ -425,13 +425,14 @@ class Server final : public DocumentServer {
       const auto r = call(request, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)",
                           {request.address});
       return reply(connection, 200,
-                   fnd::serializeJSON({{"uid", PQgetvalue(r.get(), 0, 0)},
-                                       {"secret", PQgetvalue(r.get(), 0, 1)}}),
+                   fnd::serializeJSON(
+                       {{"uid", PQgetvalue(r.get(), 0, 0)}, {"secret", PQgetvalue(r.get(), 0, 1)}}),
                    "application/json");
     }
     if (method == "GET" && url == service::kDocument) {
       const auto path = requiredPath(connection);
-      const auto r = call(request, "SELECT mirvok_api.get_document($1, $2, $3)", with({path}));
+      const auto r =
+          call(request, "SELECT mirvok_api.get_document($1, $2, $3)", with({path}), true);
       if (PQgetisnull(r.get(), 0, 0))
         return fail(connection,
                     failure(DocumentErrorCode::notFound, "no document at \"" + path + "\""));
@@ -440,7 +441,7 @@ class Server final : public DocumentServer {
     if (method == "GET" && url == service::kCollection) {
       const auto path = requiredPath(connection);
       const auto r = call(request, "SELECT id, data FROM mirvok_api.list_documents($1, $2, $3)",
-                          with({path}));
+                          with({path}), true);
       fnd::Json documents = fnd::Json::array();
       for (int i = 0; i < PQntuples(r.get()); ++i)
         documents.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1)});
@@ -471,7 +472,7 @@ class Server final : public DocumentServer {
       const auto r = call(request,
                           "SELECT mirvok_api.read_tree($1, $2, "
                           "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)))",
-                          with({at}));
+                          with({at}), true);
       if (PQgetisnull(r.get(), 0, 0))
         return fail(connection, failure(DocumentErrorCode::notFound, "nothing stored there"));
       return reply(connection, 200, PQgetvalue(r.get(), 0, 0), "application/json");
@@ -479,27 +480,35 @@ class Server final : public DocumentServer {
     if (method == "POST" && url == service::kTree) {
       const auto at = treePath(connection);
       checkBody(request.body);
-      call(request,
-           "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)),"
-           " $4::jsonb)",
-           with({at, request.body}));
+      call(
+          request,
+          "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)),"
+          " $4::jsonb)",
+          with({at, request.body}));
       return reply(connection, 204, "", nullptr);
     }
     return fail(connection, failure(DocumentErrorCode::notFound, "no such request"));
   }
 
   // Runs one statement on a pooled connection, waiting for one until the request's deadline.
-  PgResult call(const Request& request, const char* sql, const Parameters& parameters) {
-    auto lease = pool_.acquire(request.deadline);
-    if (!lease)
-      throw failure(DocumentErrorCode::unavailable, "the document service is busy; try again");
-    try {
-      return server::runStatement(lease->get(), sql, parameters);
-    } catch (const DocumentDatabaseError& e) {
-      if (e.errorCode() == DocumentErrorCode::internal ||
-          e.errorCode() == DocumentErrorCode::unavailable)
-        serverLog().error(std::string("database call failed: ") + e.what());
-      throw;
+  // A read on a connection found lost is asked once more on another; a write is not, as it may
+  // have been done.
+  PgResult call(const Request& request, const char* sql, const Parameters& parameters,
+                bool reads = false) {
+    for (int attempt = 0;; ++attempt) {
+      auto lease = pool_.acquire(request.deadline);
+      if (!lease)
+        throw failure(DocumentErrorCode::unavailable, "the document service is busy; try again");
+      try {
+        return server::runStatement(lease->get(), sql, parameters);
+      } catch (const DocumentDatabaseError& e) {
+        const bool lost = PQstatus(lease->get()) != CONNECTION_OK;
+        if (lost && reads && attempt == 0) continue;
+        if (e.errorCode() == DocumentErrorCode::internal ||
+            e.errorCode() == DocumentErrorCode::unavailable)
+          serverLog().error(std::string("database call failed: ") + e.what());
+        throw;
+      }
     }
   }
 
@@ -531,7 +540,7 @@ class Server final : public DocumentServer {
   MHD_Result openStream(MHD_Connection* connection, Request& request) {
     if (request.caller)
       call(request, "SELECT mirvok_api.check_caller($1, $2)",
-           {request.caller->uid, request.caller->secret});
+           {request.caller->uid, request.caller->secret}, true);
     auto stream = std::make_shared<Stream>();
     stream->admission = std::move(*request.admission);
     request.admission.reset();

@@ -68,12 +68,13 @@ TEST(DocumentService, SignsUpWritesReadsAndListsUnderTheRules) {
   EXPECT_EQ(none.code(), "notFound");
 
   // The realtime tree is the administrators'.
-  EXPECT_EQ(a.get(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["revenue_by_day"])"))
-                .status,
-            403);
-  EXPECT_EQ(a.post(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["x"])"), "1")
-                .status,
-            403);
+  EXPECT_EQ(
+      a.get(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["revenue_by_day"])"))
+          .status,
+      403);
+  EXPECT_EQ(
+      a.post(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["x"])"), "1").status,
+      403);
 }
 
 TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
@@ -194,6 +195,107 @@ TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
   a.caller->secret = "wrong";
   ChangeStream stream(a);
   EXPECT_EQ(stream.waitForEnd(), 401);
+}
+
+// Behind no trusted proxy a client's X-Forwarded-For is its own text, not its address.
+TEST(DocumentService, CountsSignUpsAgainstThePeerUnlessItIsATrustedProxy) {
+  const auto served = serve();
+  int accepted = 0;
+  for (int i = 0; i < 12; ++i) {
+    ServiceClient client(served.server->url(), "10.1.0." + std::to_string(i));
+    if (client.signUp()) ++accepted;
+  }
+  // Ten a minute from one address; the twelve fall within at most two minutes.
+  EXPECT_GE(accepted, 10);
+  EXPECT_LT(accepted, 12);
+
+  DocumentServerOptions proxied;
+  proxied.trustedProxies = {"127.0.0.1"};
+  const auto behind = serve(proxied);
+  for (int i = 0; i < 12; ++i) {
+    // The last hop is the proxy's own word; what the client put before it is not.
+    ServiceClient client(behind.server->url(), "10.9.9.9, 10.2.0." + std::to_string(i));
+    EXPECT_TRUE(client.signUp()) << i;
+  }
+}
+
+TEST(DocumentService, RefusesAChunkedBodyOnceItPassesTheBound) {
+  DocumentServerOptions options;
+  options.poolSize = 0;
+  const auto served = serve(options);
+  const ServiceClient a(served.server->url());
+  const std::string big(service::kMaxBodyBytes + 65536, ' ');
+  const auto answer = a.send("POST", std::string(service::kDocument) + "?path=users%2Fx&mode=set",
+                             big, {"Transfer-Encoding: chunked"});
+  // Answered as refused, or cut off; never waited for a connection.
+  EXPECT_TRUE(answer.status == 400 || answer.status == 0) << answer.status << answer.body;
+}
+
+// A lost listening connection is made again, and every stream hears that anything may have
+// changed meanwhile; a pooled connection lost is made again for the next request.
+TEST(DocumentService, ComesBackFromLostDatabaseConnections) {
+  const auto served = serve();
+  ServiceClient reader(served.server->url());
+  ASSERT_EQ(reader.getDocument("config/x").status, 404);
+  ChangeStream stream(reader);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  testing::SqlConnection superuser(served.db.superuser);
+  ASSERT_EQ(superuser.value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                            "WHERE usename = $1 AND datname = $2",
+                            {PostgresCluster::kServiceRole, served.db.name}),
+            "2");
+  EXPECT_TRUE(stream.waitFor("data: *\n\n")) << stream.text();
+  EXPECT_EQ(reader.getDocument("config/x").status, 404);
+}
+
+TEST(DocumentService, SetUpRefusesAPrivilegedServiceRole) {
+  auto& cluster = PostgresCluster::shared();
+  const auto served = cluster.createServedDatabase(rules());
+  for (const char* role : {"postgres", PostgresCluster::kOwnerRole, "nobody_at_all"})
+    EXPECT_THROW(setUpDocumentServer(served.superuser, rules(), role), DocumentDatabaseError)
+        << role;
+  EXPECT_THROW(setUpDocumentServer(cluster.uri(served.name, PostgresCluster::kOwnerRole), rules(),
+                                   PostgresCluster::kServiceRole),
+               DocumentDatabaseError);
+}
+
+// A database set up for users' own logins: the logins and their group go, the sign-up login
+// keeps no right, and users and documents stay.
+TEST(DocumentService, SetUpDropsTheLoginsOfAnOlderSetUp) {
+  auto served = serve();
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(b.signUp());
+  const std::string mine = "users/" + b.caller->uid;
+  ASSERT_EQ(b.writeDocument(mine, "set", R"({"kept":true})").status, 204);
+  testing::SqlConnection superuser(served.db.superuser);
+  const std::string login = "mirvok_old_" + b.caller->uid;
+  for (const std::string& sql :
+       {std::string("CREATE ROLE mirvok_old_users NOLOGIN"),
+        "CREATE ROLE " + login + " LOGIN IN ROLE mirvok_old_users",
+        std::string("CREATE ROLE mirvok_old LOGIN"),
+        "GRANT CONNECT ON DATABASE " + served.db.name + " TO mirvok_old, mirvok_old_users",
+        std::string("GRANT USAGE ON SCHEMA mirvok_api TO mirvok_old, mirvok_old_users"),
+        std::string("GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text) "
+                    "TO mirvok_old, mirvok_old_users"),
+        std::string("DELETE FROM mirvok.roles"),
+        std::string("INSERT INTO mirvok.roles VALUES ('signUp', 'mirvok_old'), "
+                    "('users', 'mirvok_old_users')")})
+    ASSERT_EQ(superuser.run(sql), "ok") << sql;
+  EXPECT_THROW(setUpDocumentServer(served.db.superuser, rules(), "mirvok_old"),
+               DocumentDatabaseError);
+  setUpDocumentServer(served.db.superuser, rules(), PostgresCluster::kServiceRole);
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_roles WHERE rolname IN ($1, "
+                            "'mirvok_old_users')",
+                            {login}),
+            "0");
+  EXPECT_EQ(superuser.value("SELECT has_database_privilege('mirvok_old', $1, 'CONNECT')::text "
+                            "|| has_function_privilege('mirvok_old', "
+                            "'mirvok_api.get_document(text, text, text)', 'EXECUTE')::text",
+                            {served.db.name}),
+            "falsefalse");
+  EXPECT_EQ(fnd::parseJSON(b.getDocument(mine).body), fnd::parseJSON(R"({"kept":true})"));
+  superuser.run("DROP OWNED BY mirvok_old");
+  superuser.run("DROP ROLE mirvok_old");
 }
 
 }  // namespace

@@ -116,8 +116,7 @@ class HonestUser {
  private:
   void run() {
     for (int i = 1;; ++i) {
-      record(scene_.b.writeDocument(scene_.bDocument, "merge",
-                                    "{\"n\":" + std::to_string(i) + "}"),
+      record(scene_.b.writeDocument(scene_.bDocument, "merge", "{\"n\":" + std::to_string(i) + "}"),
              204, "write");
       record(scene_.b.getDocument(scene_.bDocument), 200, "read");
       std::unique_lock lock(mutex_);
@@ -159,8 +158,8 @@ void attackWhileOthersWork(const Scene& scene, const char* lever, int threads,
     });
   for (auto& t : all) t.join();
   const auto m = b.stop();
-  std::printf("[%s] B: %d calls during the attack, median %.1f ms, worst %.1f ms\n", lever,
-              m.calls, m.median * 1000, m.worst * 1000);
+  std::printf("[%s] B: %d calls during the attack, median %.1f ms, worst %.1f ms\n", lever, m.calls,
+              m.median * 1000, m.worst * 1000);
   EXPECT_TRUE(m.failures.empty()) << lever << ": " << m.failures.front();
   EXPECT_LT(m.worst, kHonestBound) << lever;
   ServiceClient newcomer(scene.served.server->url(), kNewcomerAddress);
@@ -253,9 +252,9 @@ TEST(DocumentServiceHostile, CannotFillTheNoticeQueue) {
   std::atomic<int> written{0};
   const auto started = std::chrono::steady_clock::now();
   attackWhileOthersWork(scene, "lever 4", 4, [&](int t, int round) {
-    const auto r = scene.a.writeDocument(
-        "shortLinks/a" + std::to_string(t) + "-" + std::to_string(round), "create",
-        R"({"to":"x"})");
+    const auto r =
+        scene.a.writeDocument("shortLinks/a" + std::to_string(t) + "-" + std::to_string(round),
+                              "create", R"({"to":"x"})");
     if (r.status == 204) ++written;
   });
   const double elapsed =
@@ -296,8 +295,8 @@ TEST(DocumentServiceHostile, CannotRaiseTheServersMemoryOrTemporaryFiles) {
   });
   const long long tempGrowth = scene.tempBytes() - tempBefore;
   const long long memoryGrowth = residentBytes() - memoryBefore;
-  std::printf("[lever 5] temporary files grew %lld bytes; service memory %lld bytes\n",
-              tempGrowth, memoryGrowth);
+  std::printf("[lever 5] temporary files grew %lld bytes; service memory %lld bytes\n", tempGrowth,
+              memoryGrowth);
   EXPECT_LE(tempGrowth, kTempBytesCap);
   EXPECT_LE(memoryGrowth, kServiceMemoryCap);
 }
@@ -341,9 +340,8 @@ TEST(DocumentServiceHostile, NoRoleNamesAUserAndTheServiceReadsNoTable) {
   EXPECT_EQ(service.run("SELECT mirvok.caller(NULL, NULL)"), "42501");
   // A role given nothing cannot even connect.
   superuser.run("CREATE ROLE mirvok_stranger LOGIN");
-  EXPECT_FALSE(
-      SqlConnection(PostgresCluster::shared().uri(scene.served.db.name, "mirvok_stranger"))
-          .connected());
+  EXPECT_FALSE(SqlConnection(PostgresCluster::shared().uri(scene.served.db.name, "mirvok_stranger"))
+                   .connected());
   // All A may ask is what the service answers.
   attackWhileOthersWork(scene, "lever 7", 2, [&](int, int) {
     const auto sql = scene.a.get("/v1/sql?q=SELECT%201");
@@ -425,9 +423,8 @@ TEST(DocumentServiceHostile, NoUserCanChangeTheServiceRolesDefaults) {
                       PostgresCluster::kServiceRole);
   EXPECT_EQ(superuser.value(defaults, {PostgresCluster::kServiceRole}), pinned);
   // A signs up as often as its address may; the newcomer's sign-up is checked after.
-  attackWhileOthersWork(scene, "lever 10", 1, [&](int, int) {
-    scene.a.post(service::kSignUp, std::nullopt);
-  });
+  attackWhileOthersWork(scene, "lever 10", 1,
+                        [&](int, int) { scene.a.post(service::kSignUp, std::nullopt); });
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ class PostgresCluster {
              "--locale=C", "--no-sync", "--no-instructions"}) != 0)
       throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
     // The tests' roles are trusted.
-    std::ofstream(data_ + "/pg_hba.conf") << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
+    std::ofstream(data_ + "/pg_hba.conf")
+        << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
     // The port is free when picked, but another process may bind it before the server does:
     // then the server is started again on another.
     for (int attempt = 1;; ++attempt) {

@@ -91,8 +91,7 @@ class ServiceClient {
   }
   Answer writeDocument(const std::string& path, const std::string& mode,
                        const std::optional<std::string>& text) const {
-    return post(std::string(service::kDocument) + "?path=" + escaped(path) + "&mode=" + mode,
-                text);
+    return post(std::string(service::kDocument) + "?path=" + escaped(path) + "&mode=" + mode, text);
   }
   Answer list(const std::string& collection) const {
     return get(std::string(service::kCollection) + "?path=" + escaped(collection));
@@ -103,7 +102,8 @@ class ServiceClient {
     const auto a = post(service::kSignUp, std::nullopt);
     if (a.status != 200) return std::nullopt;
     const auto json = fnd::parseJSON(a.body);
-    caller = service::Credentials{json["uid"].get<std::string>(), json["secret"].get<std::string>()};
+    caller =
+        service::Credentials{json["uid"].get<std::string>(), json["secret"].get<std::string>()};
     return caller;
   }
 
@@ -126,8 +126,8 @@ class ChangeStream {
   ChangeStream(const ServiceClient& client) {
     headers_ = nullptr;
     if (client.caller)
-      headers_ = curl_slist_append(headers_,
-                                   ("Authorization: " + service::authorization(*client.caller)).c_str());
+      headers_ = curl_slist_append(
+          headers_, ("Authorization: " + service::authorization(*client.caller)).c_str());
     if (!client.forwardedFor().empty())
       headers_ = curl_slist_append(headers_, ("X-Forwarded-For: " + client.forwardedFor()).c_str());
     url_ = client.base() + service::kChanges;
