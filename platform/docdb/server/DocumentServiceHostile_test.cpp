@@ -5,6 +5,10 @@
 // loopback) naming them in X-Forwarded-For.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -227,6 +231,63 @@ TEST(DocumentServiceHostile, TakesNoMoreThanItsShareOfConnections) {
   EXPECT_EQ(scene.superuser().value("SELECT rolconnlimit FROM pg_roles WHERE rolname = $1",
                                     {PostgresCluster::kServiceRole}),
             "64");
+}
+
+// The same lever without a proxy in front: connections held open and idle from A's address
+// take no more than that address's share, and others connect and work from theirs.
+TEST(DocumentServiceHostile, IdleConnectionsOfOneAddressLeaveOthersTheirs) {
+  DocumentServerOptions options;
+  const int share = options.concurrentPerAddress + options.streamsPerAddress;
+  // Room for A's share and a few more: were A not held to its share, it would take them all.
+  options.connectionLimit = share + 8;
+  const auto served =
+      PostgresCluster::shared().createServedService(*testing::projectRules(), options);
+  ServiceClient b(served.server->url());
+  b.localAddress = "127.0.0.2";
+  ASSERT_TRUE(b.signUp());
+  std::vector<int> held;
+  for (int i = 0; i < share + 20; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(served.server->port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    held.push_back(fd);
+  }
+  // The service has taken them all in once it has closed those past the share.
+  size_t closed = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<bool> seen(held.size(), false);
+  while (closed < held.size() - share && std::chrono::steady_clock::now() < until) {
+    std::vector<pollfd> fds;
+    for (const int fd : held) fds.push_back({fd, POLLIN, 0});
+    poll(fds.data(), fds.size(), 100);
+    for (size_t i = 0; i < fds.size(); ++i) {
+      char byte;
+      if (!seen[i] && (fds[i].revents & (POLLIN | POLLHUP)) && recv(held[i], &byte, 1, 0) <= 0) {
+        seen[i] = true;
+        ++closed;
+      }
+    }
+  }
+  ASSERT_EQ(closed, held.size() - share) << "connections past the address's share were kept";
+  const std::string mine = "users/" + b.caller->uid;
+  double worst = 0;
+  for (int i = 0; i < 10; ++i) {
+    const auto w = b.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}");
+    const auto r = b.getDocument(mine);
+    EXPECT_EQ(w.status, 204);
+    EXPECT_EQ(r.status, 200);
+    worst = std::max({worst, w.seconds, r.seconds});
+  }
+  std::printf("[lever 2, no proxy] B beside %zu idle connections: worst %.1f ms\n", held.size(),
+              worst * 1000);
+  EXPECT_LT(worst, kHonestBound);
+  ServiceClient newcomer(served.server->url());
+  newcomer.localAddress = "127.0.0.3";
+  EXPECT_TRUE(newcomer.signUp());
+  for (const int fd : held) close(fd);
 }
 
 // Lever: the sign-up quota's minute followed the caller's time zone. The service names the

@@ -40,6 +40,8 @@ class ServiceClient {
       : base_(std::move(base)), forwardedFor_(std::move(forwardedFor)) {}
 
   std::optional<service::Credentials> caller;
+  // The loopback address the client connects from (none: the system's choice).
+  std::string localAddress;
 
   static std::string escaped(const std::string& text) {
     char* e = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
@@ -63,6 +65,7 @@ class ServiceClient {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    if (!localAddress.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, localAddress.c_str());
     if (method == "POST") {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
