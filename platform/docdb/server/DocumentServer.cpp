@@ -265,17 +265,25 @@ class Server final : public DocumentServer {
           *uploadSize = 0;
           return MHD_YES;
         }
+        // A body sent slower than the deadline allows is not waited for.
+        if (Clock::now() > request.deadline) {
+          *uploadSize = 0;
+          request.answeredEarly = true;
+          const auto late =
+              failure(DocumentErrorCode::unavailable, "request refused: the body came too slowly");
+          return server.fail(connection, late);
+        }
         if (!request.tooLarge && request.body.size() + *uploadSize <= service::kMaxBodyBytes) {
           request.body.append(upload, *uploadSize);
           *uploadSize = 0;
           return MHD_YES;
         }
-        // Refused as soon as it grows past the bound; what else comes is not kept.
+        // Refused as soon as it grows past the bound, and nothing more is kept; a response
+        // cannot be queued while a body is read, so the connection is then closed.
         request.tooLarge = true;
         *uploadSize = 0;
         request.answeredEarly = true;
-        if (server.fail(connection, tooLarge()) == MHD_YES) return MHD_YES;
-        return MHD_NO;
+        return server.fail(connection, tooLarge());
       }
       if (request.answeredEarly) return MHD_YES;
       return server.finish(connection, url, method, request);
@@ -314,7 +322,6 @@ class Server final : public DocumentServer {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
       if (end == length || n > service::kMaxBodyBytes) return early(tooLarge());
-      request.body.reserve(n);
     }
     if (const char* header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_AUTHORIZATION)) {
@@ -324,7 +331,7 @@ class Server final : public DocumentServer {
                              "sign-in refused: the Authorization header is not \"Bearer "
                              "uid:secret\""));
     }
-    const bool stream = url == service::kChanges;
+    const bool stream = method == "GET" && url == service::kChanges;
     if (!stream && !known(url, method))
       return early(failure(DocumentErrorCode::notFound, "no such request: " + method + " " + url));
     // A caller is its uid and secret together; without them, its address.
