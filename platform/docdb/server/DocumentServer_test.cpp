@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/docdb/AccessRules.h"
+#include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/server/testdata/ServiceClient.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
@@ -121,6 +122,39 @@ TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
   }
   // Nothing refused changed the document.
   EXPECT_EQ(fnd::parseJSON(owner.getDocument(bs).body), fnd::parseJSON(R"({"v":1})"));
+}
+
+// What passes the service's bounds meets the database's document limits.
+TEST(DocumentService, KeepsTheDocumentLimits) {
+  const auto served = serve();
+  ServiceClient a(served.server->url());
+  ASSERT_TRUE(a.signUp());
+  const std::string mine = "users/" + a.caller->uid;
+  auto arrays = [](int levels) {
+    return "{\"f\":" + std::string(levels, '[') + "1" + std::string(levels, ']') + "}";
+  };
+  auto maps = [](int levels) {
+    std::string text = "{\"f\":";
+    for (int i = 0; i < levels; ++i) text += "{\"map\":{\"k\":";
+    text += "1";
+    for (int i = 0; i < levels; ++i) text += "}}";
+    return text + "}";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    long status;
+  };
+  const Case cases[] = {
+      {"arrays at the depth limit", arrays(20), 204},
+      {"arrays past it", arrays(21), 400},
+      {"maps at the depth limit", maps(20), 204},
+      {"a delete marker in a set", R"({"a":{"delete":true}})", 400},
+      {"a delete marker in a map", R"({"a":{"map":{"b":{"delete":true}}}})", 400},
+      {"past the size limit", "{\"s\":\"" + std::string(kMaxDocumentBytes, 'x') + "\"}", 400},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(a.writeDocument(mine, "set", c.text).status, c.status) << c.what;
 }
 
 // With no database connection to be had, the bounds still answer: they come before any call.

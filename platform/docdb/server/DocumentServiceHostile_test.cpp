@@ -221,7 +221,7 @@ TEST(DocumentServiceHostile, TakesNoMoreThanItsShareOfConnections) {
   EXPECT_GT(busy.load(), 0) << "A's requests were never held to its share";
   int open = 0;
   for (auto& s : streams) {
-    if (s->waitFor(": \n\n", std::chrono::seconds(1))) ++open;
+    if (s->waitFor(": \n\n")) ++open;
   }
   EXPECT_EQ(open, options.streamsPerUser);
   const auto sessions = scene.superuser().value(
@@ -257,9 +257,8 @@ TEST(DocumentServiceHostile, IdleConnectionsOfOneAddressLeaveOthersTheirs) {
   }
   // The service has taken them all in once it has closed those past the share.
   size_t closed = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::vector<bool> seen(held.size(), false);
-  while (closed < held.size() - share && std::chrono::steady_clock::now() < until) {
+  while (closed < held.size() - share) {
     std::vector<pollfd> fds;
     for (const int fd : held) fds.push_back({fd, POLLIN, 0});
     poll(fds.data(), fds.size(), 100);
@@ -334,11 +333,13 @@ TEST(DocumentServiceHostile, CannotFillTheNoticeQueue) {
 // leave the temporary files and the service's memory under their caps.
 TEST(DocumentServiceHostile, CannotRaiseTheServersMemoryOrTemporaryFiles) {
   Scene scene;
-  SqlConnection service(scene.served.db.service);
-  ASSERT_TRUE(service.connected());
-  EXPECT_EQ(service.value("SHOW work_mem"), "4MB");
-  EXPECT_EQ(service.value("SHOW temp_file_limit"), "256MB");
-  EXPECT_EQ(service.run("SET temp_file_limit = '10GB'"), "42501");
+  {
+    SqlConnection service(scene.served.db.service);
+    ASSERT_TRUE(service.connected());
+    EXPECT_EQ(service.value("SHOW work_mem"), "4MB");
+    EXPECT_EQ(service.value("SHOW temp_file_limit"), "256MB");
+    EXPECT_EQ(service.run("SET temp_file_limit = '10GB'"), "42501");
+  }
   const long long tempBefore = scene.tempBytes();
   const long long memoryBefore = residentBytes();
   // A map 20 deep holding as many members as a body may: the most a check walks.
@@ -354,8 +355,16 @@ TEST(DocumentServiceHostile, CannotRaiseTheServersMemoryOrTemporaryFiles) {
     const auto refused = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", unbounded);
     EXPECT_TRUE(refused.status == 400 || refused.status == 429) << refused.body;
   });
-  const long long tempGrowth = scene.tempBytes() - tempBefore;
   const long long memoryGrowth = residentBytes() - memoryBefore;
+  // A session's statistics are all counted once it has ended: the service stops, and its
+  // sessions are waited for.
+  scene.served.server.reset();
+  auto superuser = scene.superuser();
+  while (
+      superuser.value("SELECT count(*) FROM pg_stat_activity WHERE usename = $1 AND datname = $2",
+                      {PostgresCluster::kServiceRole, scene.served.db.name}) != "0")
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const long long tempGrowth = scene.tempBytes() - tempBefore;
   std::printf("[lever 5] temporary files grew %lld bytes; service memory %lld bytes\n", tempGrowth,
               memoryGrowth);
   EXPECT_LE(tempGrowth, kTempBytesCap);

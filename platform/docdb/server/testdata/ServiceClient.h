@@ -16,6 +16,7 @@
 
 #include "platform/docdb/ServiceProtocol.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace svc::testing {
 
@@ -142,17 +143,17 @@ class ChangeStream {
     curl_slist_free_all(headers_);
   }
 
-  // Waits until the text received holds `what` (or the stream ended); whether it does.
-  bool waitFor(const std::string& what, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  // Waits until the text received holds `what` or the stream ended; whether it holds it.
+  bool waitFor(const std::string& what) {
     std::unique_lock lock(mutex_);
-    return received_.wait_for(lock, limit, [&] {
-      return text_.find(what) != std::string::npos || ended_;
-    }) && text_.find(what) != std::string::npos;
+    received_.wait_for(lock, kUntil,
+                       [&] { return text_.find(what) != std::string::npos || ended_; });
+    return text_.find(what) != std::string::npos;
   }
   // Waits until the stream ended; its status.
   long waitForEnd() {
     std::unique_lock lock(mutex_);
-    received_.wait_for(lock, std::chrono::seconds(60), [&] { return ended_; });
+    received_.wait_for(lock, kUntil, [&] { return ended_; });
     return status_;
   }
   std::string text() {
@@ -190,6 +191,8 @@ class ChangeStream {
   static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<ChangeStream*>(self)->stop_ ? 1 : 0;
   }
+
+  static constexpr auto kUntil = std::chrono::duration<double>(fnd::test::kUntilTestTimeout);
 
   std::string url_;
   curl_slist* headers_;
