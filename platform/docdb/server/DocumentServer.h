@@ -27,13 +27,13 @@ struct DocumentServerOptions {
   double burst = 100;             // … holding at most this many requests
   double addressRequestsPerSecond = 200;
   double addressBurst = 400;
-  int concurrentPerUser = 4;  // requests in flight at once
+  int concurrentPerUser = 4;      // requests in flight at once
   int concurrentPerAddress = 32;
-  int streamsPerUser = 2;  // change streams open at once
+  int streamsPerUser = 2;         // change streams open at once
   int streamsPerAddress = 64;
-  int deadlineMs = 5000;       // the longest a request may take, waits included
-  int connectionLimit = 1024;  // client connections at once, change streams included
-  int idleSeconds = 30;        // a client that sends nothing this long is dropped
+  int deadlineMs = 5000;          // a request's deadline: for its body, its wait and its statement
+  int connectionLimit = 1024;     // client connections at once, change streams included
+  int idleSeconds = 30;           // a client that sends nothing this long is dropped
 };
 
 class DocumentServer {

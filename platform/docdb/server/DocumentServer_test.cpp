@@ -282,6 +282,26 @@ TEST(DocumentService, ComesBackFromLostDatabaseConnections) {
   EXPECT_EQ(reader.getDocument("config/x").status, 404);
 }
 
+// A statement that waits past the request's deadline is cancelled and answered as unavailable.
+TEST(DocumentService, EndsAStatementAtTheRequestsDeadline) {
+  DocumentServerOptions options;
+  options.deadlineMs = 400;
+  const auto served = serve(options);
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(b.signUp());
+  const std::string mine = "users/" + b.caller->uid;
+  ASSERT_EQ(b.writeDocument(mine, "set", "{}").status, 204);
+  testing::SqlConnection holder(served.db.superuser);
+  ASSERT_EQ(holder.run("BEGIN"), "ok");
+  ASSERT_EQ(holder.run("SELECT 1 FROM mirvok.documents WHERE path = $1 FOR UPDATE", {mine}), "ok");
+  const auto waited = b.writeDocument(mine, "set", R"({"n":1})");
+  EXPECT_EQ(waited.status, 503);
+  EXPECT_EQ(waited.code(), "unavailable");
+  EXPECT_LT(waited.seconds, 2.0);
+  ASSERT_EQ(holder.run("ROLLBACK"), "ok");
+  EXPECT_EQ(b.writeDocument(mine, "set", R"({"n":2})").status, 204);
+}
+
 TEST(DocumentService, SetUpRefusesAPrivilegedServiceRole) {
   auto& cluster = PostgresCluster::shared();
   const auto served = cluster.createServedDatabase(rules());
