@@ -152,7 +152,7 @@ constexpr int kHonestCalls = 20;
 // Runs `step(thread, round)` on `threads` threads, round after round, until B (working from
 // the start) has made kHonestCalls calls; then B's every call succeeded within the bound, and
 // a newcomer from a third address signs up.
-void attackWhileOthersWork(const Scene& scene, const char* lever, int threads,
+void attackWhileOthersWork(const Scene& scene, const char* attack, int threads,
                            const std::function<void(int, int)>& step) {
   HonestUser b(scene);
   std::vector<std::thread> all;
@@ -162,12 +162,12 @@ void attackWhileOthersWork(const Scene& scene, const char* lever, int threads,
     });
   for (auto& t : all) t.join();
   const auto m = b.stop();
-  std::printf("[%s] B: %d calls during the attack, median %.1f ms, worst %.1f ms\n", lever, m.calls,
-              m.median * 1000, m.worst * 1000);
-  EXPECT_TRUE(m.failures.empty()) << lever << ": " << m.failures.front();
-  EXPECT_LT(m.worst, kHonestBound) << lever;
+  std::printf("[%s] B: %d calls during the attack, median %.1f ms, worst %.1f ms\n", attack,
+              m.calls, m.median * 1000, m.worst * 1000);
+  EXPECT_TRUE(m.failures.empty()) << attack << ": " << m.failures.front();
+  EXPECT_LT(m.worst, kHonestBound) << attack;
   ServiceClient newcomer(scene.served.server->url(), kNewcomerAddress);
-  EXPECT_TRUE(newcomer.signUp()) << lever << ": a newcomer's sign-up was refused";
+  EXPECT_TRUE(newcomer.signUp()) << attack << ": a newcomer's sign-up was refused";
 }
 
 std::string fields(size_t count) {
@@ -190,7 +190,7 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   EXPECT_EQ(own.status, 204) << own.body;
   EXPECT_LT(own.seconds, 1.0);
   std::atomic<int> askedTheRules{0};
-  attackWhileOthersWork(scene, "lever 1", 4, [&](int, int) {
+  attackWhileOthersWork(scene, "refused merge", 4, [&](int, int) {
     const auto refused = scene.a.writeDocument(scene.bDocument, "merge", refusedMerge);
     EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.body;
     if (refused.status == 403) {
@@ -199,7 +199,7 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
     }
   });
   EXPECT_GT(askedTheRules.load(), 0) << "no refused merge reached the database";
-  std::printf("[lever 1] 40,000-field merge refused in %.1f ms; 19,000-field merge %.1f ms\n",
+  std::printf("[refused merge] 40,000-field merge refused in %.1f ms; 19,000-field merge %.1f ms\n",
               past.seconds * 1000, own.seconds * 1000);
 }
 
@@ -213,7 +213,7 @@ TEST(DocumentServiceHostile, TakesNoMoreThanItsShareOfConnections) {
   std::vector<std::unique_ptr<ChangeStream>> streams;
   for (int i = 0; i < 6; ++i) streams.push_back(std::make_unique<ChangeStream>(scene.a));
   const std::string merge = fields(5000);
-  attackWhileOthersWork(scene, "lever 2", 32, [&](int, int) {
+  attackWhileOthersWork(scene, "connection share", 32, [&](int, int) {
     const auto r = scene.a.writeDocument(scene.bDocument, "merge", merge);
     EXPECT_TRUE(r.status == 403 || r.status == 429) << r.status << " " << r.body;
     if (r.status == 429) ++busy;
@@ -233,7 +233,7 @@ TEST(DocumentServiceHostile, TakesNoMoreThanItsShareOfConnections) {
             "64");
 }
 
-// The same lever without a proxy in front: connections held open and idle from A's address
+// The same without a proxy in front: connections held open and idle from A's address
 // take no more than that address's share, and others connect and work from theirs.
 TEST(DocumentServiceHostile, IdleConnectionsOfOneAddressLeaveOthersTheirs) {
   DocumentServerOptions options;
@@ -280,7 +280,7 @@ TEST(DocumentServiceHostile, IdleConnectionsOfOneAddressLeaveOthersTheirs) {
     EXPECT_EQ(r.status, 200);
     worst = std::max({worst, w.seconds, r.seconds});
   }
-  std::printf("[lever 2, no proxy] B beside %zu idle connections: worst %.1f ms\n", held.size(),
+  std::printf("[idle connections] B beside %zu idle connections: worst %.1f ms\n", held.size(),
               worst * 1000);
   EXPECT_LT(worst, kHonestBound);
   ServiceClient newcomer(served.server->url());
@@ -295,7 +295,7 @@ TEST(DocumentServiceHostile, SignsUpAtMostTheQuotaPerAddressAndMinute) {
   Scene scene;
   int accepted = 0;
   std::atomic<int> tried{0};
-  attackWhileOthersWork(scene, "lever 3", 1, [&](int, int) {
+  attackWhileOthersWork(scene, "sign-ups", 1, [&](int, int) {
     ServiceClient attacker(scene.served.server->url(), kAttackerAddress);
     ++tried;
     if (attacker.signUp()) ++accepted;
@@ -311,7 +311,7 @@ TEST(DocumentServiceHostile, CannotFillTheNoticeQueue) {
   Scene scene;
   std::atomic<int> written{0};
   const auto started = std::chrono::steady_clock::now();
-  attackWhileOthersWork(scene, "lever 4", 4, [&](int t, int round) {
+  attackWhileOthersWork(scene, "notices", 4, [&](int t, int round) {
     const auto r =
         scene.a.writeDocument("shortLinks/a" + std::to_string(t) + "-" + std::to_string(round),
                               "create", R"({"to":"x"})");
@@ -349,7 +349,7 @@ TEST(DocumentServiceHostile, CannotRaiseTheServersMemoryOrTemporaryFiles) {
   for (int i = 0; i < 19; ++i) deep += "}}";
   deep += "}";
   const std::string unbounded = std::string(12000, '[') + std::string(12000, ']');
-  attackWhileOthersWork(scene, "lever 5", 4, [&](int, int) {
+  attackWhileOthersWork(scene, "memory and temporary files", 4, [&](int, int) {
     const auto r = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", deep);
     EXPECT_TRUE(r.status == 204 || r.status == 400 || r.status == 429) << r.body;
     const auto refused = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", unbounded);
@@ -365,8 +365,9 @@ TEST(DocumentServiceHostile, CannotRaiseTheServersMemoryOrTemporaryFiles) {
                       {PostgresCluster::kServiceRole, scene.served.db.name}) != "0")
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const long long tempGrowth = scene.tempBytes() - tempBefore;
-  std::printf("[lever 5] temporary files grew %lld bytes; service memory %lld bytes\n", tempGrowth,
-              memoryGrowth);
+  std::printf(
+      "[memory and temporary files] temporary files grew %lld bytes; service memory %lld bytes\n",
+      tempGrowth, memoryGrowth);
   EXPECT_LE(tempGrowth, kTempBytesCap);
   EXPECT_LE(memoryGrowth, kServiceMemoryCap);
 }
@@ -381,7 +382,7 @@ TEST(DocumentServiceHostile, InventedParentsShareOneQuota) {
             "ok");
   int made = 0;
   Answer refused;
-  attackWhileOthersWork(scene, "lever 6", 1, [&](int, int round) {
+  attackWhileOthersWork(scene, "quota buckets", 1, [&](int, int round) {
     const auto r = scene.a.writeDocument("exports/e" + std::to_string(round) + "/fontUsage/f",
                                          "create", R"({"n":1})");
     if (r.status == 204)
@@ -413,7 +414,7 @@ TEST(DocumentServiceHostile, NoRoleNamesAUserAndTheServiceReadsNoTable) {
   EXPECT_FALSE(SqlConnection(PostgresCluster::shared().uri(scene.served.db.name, "mirvok_stranger"))
                    .connected());
   // All A may ask is what the service answers.
-  attackWhileOthersWork(scene, "lever 7", 2, [&](int, int) {
+  attackWhileOthersWork(scene, "catalog", 2, [&](int, int) {
     const auto sql = scene.a.get("/v1/sql?q=SELECT%201");
     EXPECT_TRUE(sql.status == 404 || sql.status == 429);
     const auto users = scene.a.list("users");
@@ -427,7 +428,7 @@ TEST(DocumentServiceHostile, NoSignUpHoldsARow) {
   Scene scene;
   std::atomic<int> slow{0};
   const ServiceClient attacker(scene.served.server->url(), kAttackerAddress);
-  attackWhileOthersWork(scene, "lever 8", 8, [&](int, int) {
+  attackWhileOthersWork(scene, "sign-up rows", 8, [&](int, int) {
     const auto r = attacker.post(service::kSignUp, std::nullopt);
     EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body;
     if (r.seconds >= kHonestBound) ++slow;
@@ -452,7 +453,7 @@ TEST(DocumentServiceHostile, PlainObjectsNestNoDeeperThanMaps) {
   Answer deepest;
   Answer deeper;
   const std::string deepText = plain(12000);
-  attackWhileOthersWork(scene, "lever 9", 1, [&](int, int round) {
+  attackWhileOthersWork(scene, "plain nesting", 1, [&](int, int round) {
     const auto d = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", deepText);
     if (round == 0) deepest = d;
     const auto e = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", plain(30));
@@ -493,7 +494,7 @@ TEST(DocumentServiceHostile, NoUserCanChangeTheServiceRolesDefaults) {
                       PostgresCluster::kServiceRole);
   EXPECT_EQ(superuser.value(defaults, {PostgresCluster::kServiceRole}), pinned);
   // A signs up as often as its address may; the newcomer's sign-up is checked after.
-  attackWhileOthersWork(scene, "lever 10", 1,
+  attackWhileOthersWork(scene, "role defaults", 1,
                         [&](int, int) { scene.a.post(service::kSignUp, std::nullopt); });
 }
 
