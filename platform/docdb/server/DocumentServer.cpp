@@ -366,10 +366,15 @@ class Server final : public DocumentServer {
     return last ? *last : peer;
   }
 
+  // A query argument, decoded, whole (a %00 in it is kept, to be refused).
   static std::optional<std::string> argument(MHD_Connection* connection, const char* name) {
-    const char* value = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
-    if (!value) return std::nullopt;
-    return std::string(value);
+    const char* value = nullptr;
+    size_t size = 0;
+    if (MHD_lookup_connection_value_n(connection, MHD_GET_ARGUMENT_KIND, name, std::strlen(name),
+                                      &value, &size) != MHD_YES ||
+        !value)
+      return std::nullopt;
+    return std::string(value, size);
   }
 
   static std::string requiredPath(MHD_Connection* connection) {
@@ -377,7 +382,8 @@ class Server final : public DocumentServer {
     if (!path || path->empty())
       throw failure(DocumentErrorCode::invalidArgument, "request refused: no path given");
     if (path->size() > kMaxPathBytes || path->find('\0') != std::string::npos)
-      throw failure(DocumentErrorCode::invalidArgument, "request refused: the path is too long");
+      throw failure(DocumentErrorCode::invalidArgument,
+                    "request refused: the path is too long or holds NUL");
     return *path;
   }
 

@@ -108,6 +108,8 @@ TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
       {"unknown mode", owner.writeDocument(bs, "replace", "{}"), 400, "invalidArgument"},
       {"a body with a removal", owner.writeDocument(bs, "remove", "{}"), 400, "invalidArgument"},
       {"no path", owner.get(service::kDocument), 400, "invalidArgument"},
+      {"NUL in the path", owner.writeDocument(bs + std::string(1, '\0') + "x", "set", "{}"), 400,
+       "invalidArgument"},
       {"a collection's path", owner.getDocument("users"), 400, "invalidArgument"},
       {"not JSON", owner.writeDocument(bs, "set", "{nope"), 400, "invalidArgument"},
       {"NUL in the body", owner.writeDocument(bs, "set", std::string("{\"a\":\"\0\"}", 9)), 400,
