@@ -383,7 +383,8 @@ std::map<std::string, std::string> recordedRoles(PGconn* c) {
   const auto made = run(c, "SELECT to_regclass('mirvok.roles') IS NOT NULL", {});
   if (std::string(PQgetvalue(made.get(), 0, 0)) != "t") return out;
   const auto r = run(c, "SELECT kind, name FROM mirvok.roles", {});
-  for (int i = 0; i < PQntuples(r.get()); ++i) out[PQgetvalue(r.get(), i, 0)] = PQgetvalue(r.get(), i, 1);
+  for (int i = 0; i < PQntuples(r.get()); ++i)
+    out[PQgetvalue(r.get(), i, 0)] = PQgetvalue(r.get(), i, 1);
   return out;
 }
 
@@ -391,11 +392,12 @@ std::map<std::string, std::string> recordedRoles(PGconn* c) {
 // (their rights in this database with them), the users and their documents stay.
 void dropUserLogins(PGconn* c, const std::string& group) {
   if (PQntuples(run(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", {group}).get()) == 0) return;
-  const auto members = run(c,
-                           "SELECT r.rolname FROM pg_auth_members m "
-                           "JOIN pg_roles r ON r.oid = m.member JOIN pg_roles g ON g.oid = m.roleid "
-                           "WHERE g.rolname = $1 AND NOT r.rolsuper",
-                           {group});
+  const auto members =
+      run(c,
+          "SELECT r.rolname FROM pg_auth_members m "
+          "JOIN pg_roles r ON r.oid = m.member JOIN pg_roles g ON g.oid = m.roleid "
+          "WHERE g.rolname = $1 AND NOT r.rolsuper",
+          {group});
   for (int i = 0; i < PQntuples(members.get()); ++i) {
     const std::string login = quotedIdentifier(c, PQgetvalue(members.get(), i, 0));
     runScript(c, "DROP OWNED BY " + login + "; DROP ROLE " + login);
@@ -421,10 +423,11 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
   if (std::string(PQgetvalue(who.get(), 0, 2)) == "t")
     setUpRefused("the database's owner \"" + ownerName +
                  "\" must not be a superuser (make the database with createdb -O ROLE)");
-  const auto role = run(c,
-                        "SELECT rolsuper OR rolreplication OR rolbypassrls "
-                        "OR pg_has_role(oid, $2::regrole, 'MEMBER') FROM pg_roles WHERE rolname = $1",
-                        {serviceRole, ownerName});
+  const auto role =
+      run(c,
+          "SELECT rolsuper OR rolreplication OR rolbypassrls "
+          "OR pg_has_role(oid, $2::regrole, 'MEMBER') FROM pg_roles WHERE rolname = $1",
+          {serviceRole, ownerName});
   if (PQntuples(role.get()) == 0) setUpRefused("no role \"" + serviceRole + "\"");
   if (std::string(PQgetvalue(role.get(), 0, 0)) == "t" || serviceRole == ownerName)
     setUpRefused("the service's role \"" + serviceRole +

@@ -30,7 +30,8 @@ PgConnection connectService(const std::string& uri, int statementTimeoutMs,
     throw DocumentDatabaseError(DocumentErrorCode::unavailable,
                                 "document service: cannot reach the database: " + reason);
   }
-  PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
   return conn;
 }
 

@@ -88,8 +88,8 @@ std::string trimmed(std::string_view s) {
 struct Stream {
   std::set<std::string> due;
   bool everything = false;
-  bool opened = false;      // the first comment, which says the stream is open, is sent
-  std::string pending;      // text made but not yet taken by the connection
+  bool opened = false;  // the first comment, which says the stream is open, is sent
+  std::string pending;  // text made but not yet taken by the connection
   Limits::Admission admission;
 };
 
@@ -216,8 +216,8 @@ class Server final : public DocumentServer {
       throw failure(DocumentErrorCode::invalidArgument,
                     "document service: cannot listen at \"" + options_.address + "\"");
     }
-    unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD |
-                     MHD_USE_ERROR_LOG;
+    unsigned flags =
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG;
     if (where.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     // Behind a trusted proxy every client shares the proxy's address.
     const unsigned perAddress =
@@ -233,9 +233,9 @@ class Server final : public DocumentServer {
         static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_COMPLETED, &Server::completed, this,
         MHD_OPTION_EXTERNAL_LOGGER, &Server::mhdLog, this, MHD_OPTION_END);
     if (!daemon_)
-      throw failure(DocumentErrorCode::unavailable,
-                    "document service: cannot listen at " + options_.address + ":" +
-                        std::to_string(options_.port));
+      throw failure(DocumentErrorCode::unavailable, "document service: cannot listen at " +
+                                                        options_.address + ":" +
+                                                        std::to_string(options_.port));
     const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info ? info->port : options_.port;
   }
@@ -249,8 +249,8 @@ class Server final : public DocumentServer {
   // --- Requests ---------------------------------------------------------------------------
 
   static MHD_Result answer(void* self, MHD_Connection* connection, const char* url,
-                           const char* method, const char*, const char* upload,
-                           size_t* uploadSize, void** state) {
+                           const char* method, const char*, const char* upload, size_t* uploadSize,
+                           void** state) {
     auto& server = *static_cast<Server*>(self);
     try {
       if (!*state) {
@@ -265,17 +265,25 @@ class Server final : public DocumentServer {
           *uploadSize = 0;
           return MHD_YES;
         }
+        // A body sent slower than the deadline allows is not waited for.
+        if (Clock::now() > request.deadline) {
+          *uploadSize = 0;
+          request.answeredEarly = true;
+          const auto late =
+              failure(DocumentErrorCode::unavailable, "request refused: the body came too slowly");
+          return server.fail(connection, late);
+        }
         if (!request.tooLarge && request.body.size() + *uploadSize <= service::kMaxBodyBytes) {
           request.body.append(upload, *uploadSize);
           *uploadSize = 0;
           return MHD_YES;
         }
-        // Refused as soon as it grows past the bound; what else comes is not kept.
+        // Refused as soon as it grows past the bound, and nothing more is kept; a response
+        // cannot be queued while a body is read, so the connection is then closed.
         request.tooLarge = true;
         *uploadSize = 0;
         request.answeredEarly = true;
-        if (server.fail(connection, tooLarge()) == MHD_YES) return MHD_YES;
-        return MHD_NO;
+        return server.fail(connection, tooLarge());
       }
       if (request.answeredEarly) return MHD_YES;
       return server.finish(connection, url, method, request);
@@ -294,9 +302,9 @@ class Server final : public DocumentServer {
   }
 
   static DocumentDatabaseError tooLarge() {
-    return failure(DocumentErrorCode::invalidArgument,
-                   "request refused: the body is larger than " +
-                       std::to_string(service::kMaxBodyBytes) + " bytes");
+    return failure(DocumentErrorCode::invalidArgument, "request refused: the body is larger than " +
+                                                           std::to_string(service::kMaxBodyBytes) +
+                                                           " bytes");
   }
 
   // The first call for a request, its headers read: who asks, from where, and whether they
@@ -310,21 +318,20 @@ class Server final : public DocumentServer {
       return fail(connection, e);
     };
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
       if (end == length || n > service::kMaxBodyBytes) return early(tooLarge());
-      request.body.reserve(n);
     }
     if (const char* header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                          MHD_HTTP_HEADER_AUTHORIZATION)) {
+                                                         MHD_HTTP_HEADER_AUTHORIZATION)) {
       request.caller = service::parseAuthorization(header);
       if (!request.caller)
         return early(failure(DocumentErrorCode::unauthenticated,
                              "sign-in refused: the Authorization header is not \"Bearer "
                              "uid:secret\""));
     }
-    const bool stream = url == service::kChanges;
+    const bool stream = method == "GET" && url == service::kChanges;
     if (!stream && !known(url, method))
       return early(failure(DocumentErrorCode::notFound, "no such request: " + method + " " + url));
     // A caller is its uid and secret together; without them, its address.
@@ -359,10 +366,15 @@ class Server final : public DocumentServer {
     return last ? *last : peer;
   }
 
+  // A query argument, decoded, whole (a %00 in it is kept, to be refused).
   static std::optional<std::string> argument(MHD_Connection* connection, const char* name) {
-    const char* value = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
-    if (!value) return std::nullopt;
-    return std::string(value);
+    const char* value = nullptr;
+    size_t size = 0;
+    if (MHD_lookup_connection_value_n(connection, MHD_GET_ARGUMENT_KIND, name, std::strlen(name),
+                                      &value, &size) != MHD_YES ||
+        !value)
+      return std::nullopt;
+    return std::string(value, size);
   }
 
   static std::string requiredPath(MHD_Connection* connection) {
@@ -370,7 +382,8 @@ class Server final : public DocumentServer {
     if (!path || path->empty())
       throw failure(DocumentErrorCode::invalidArgument, "request refused: no path given");
     if (path->size() > kMaxPathBytes || path->find('\0') != std::string::npos)
-      throw failure(DocumentErrorCode::invalidArgument, "request refused: the path is too long");
+      throw failure(DocumentErrorCode::invalidArgument,
+                    "request refused: the path is too long or holds NUL");
     return *path;
   }
 
@@ -425,13 +438,14 @@ class Server final : public DocumentServer {
       const auto r = call(request, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)",
                           {request.address});
       return reply(connection, 200,
-                   fnd::serializeJSON({{"uid", PQgetvalue(r.get(), 0, 0)},
-                                       {"secret", PQgetvalue(r.get(), 0, 1)}}),
+                   fnd::serializeJSON(
+                       {{"uid", PQgetvalue(r.get(), 0, 0)}, {"secret", PQgetvalue(r.get(), 0, 1)}}),
                    "application/json");
     }
     if (method == "GET" && url == service::kDocument) {
       const auto path = requiredPath(connection);
-      const auto r = call(request, "SELECT mirvok_api.get_document($1, $2, $3)", with({path}));
+      const auto r =
+          call(request, "SELECT mirvok_api.get_document($1, $2, $3)", with({path}), true);
       if (PQgetisnull(r.get(), 0, 0))
         return fail(connection,
                     failure(DocumentErrorCode::notFound, "no document at \"" + path + "\""));
@@ -440,7 +454,7 @@ class Server final : public DocumentServer {
     if (method == "GET" && url == service::kCollection) {
       const auto path = requiredPath(connection);
       const auto r = call(request, "SELECT id, data FROM mirvok_api.list_documents($1, $2, $3)",
-                          with({path}));
+                          with({path}), true);
       fnd::Json documents = fnd::Json::array();
       for (int i = 0; i < PQntuples(r.get()); ++i)
         documents.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1)});
@@ -471,7 +485,7 @@ class Server final : public DocumentServer {
       const auto r = call(request,
                           "SELECT mirvok_api.read_tree($1, $2, "
                           "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)))",
-                          with({at}));
+                          with({at}), true);
       if (PQgetisnull(r.get(), 0, 0))
         return fail(connection, failure(DocumentErrorCode::notFound, "nothing stored there"));
       return reply(connection, 200, PQgetvalue(r.get(), 0, 0), "application/json");
@@ -479,27 +493,35 @@ class Server final : public DocumentServer {
     if (method == "POST" && url == service::kTree) {
       const auto at = treePath(connection);
       checkBody(request.body);
-      call(request,
-           "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)),"
-           " $4::jsonb)",
-           with({at, request.body}));
+      call(
+          request,
+          "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)),"
+          " $4::jsonb)",
+          with({at, request.body}));
       return reply(connection, 204, "", nullptr);
     }
     return fail(connection, failure(DocumentErrorCode::notFound, "no such request"));
   }
 
   // Runs one statement on a pooled connection, waiting for one until the request's deadline.
-  PgResult call(const Request& request, const char* sql, const Parameters& parameters) {
-    auto lease = pool_.acquire(request.deadline);
-    if (!lease)
-      throw failure(DocumentErrorCode::unavailable, "the document service is busy; try again");
-    try {
-      return server::runStatement(lease->get(), sql, parameters);
-    } catch (const DocumentDatabaseError& e) {
-      if (e.errorCode() == DocumentErrorCode::internal ||
-          e.errorCode() == DocumentErrorCode::unavailable)
-        serverLog().error(std::string("database call failed: ") + e.what());
-      throw;
+  // A read on a connection found lost is asked once more on another; a write is not, as it may
+  // have been done.
+  PgResult call(const Request& request, const char* sql, const Parameters& parameters,
+                bool reads = false) {
+    for (int attempt = 0;; ++attempt) {
+      auto lease = pool_.acquire(request.deadline);
+      if (!lease)
+        throw failure(DocumentErrorCode::unavailable, "the document service is busy; try again");
+      try {
+        return server::runStatement(lease->get(), sql, parameters);
+      } catch (const DocumentDatabaseError& e) {
+        const bool lost = PQstatus(lease->get()) != CONNECTION_OK;
+        if (lost && reads && attempt == 0) continue;
+        if (e.errorCode() == DocumentErrorCode::internal ||
+            e.errorCode() == DocumentErrorCode::unavailable)
+          serverLog().error(std::string("database call failed: ") + e.what());
+        throw;
+      }
     }
   }
 
@@ -531,7 +553,7 @@ class Server final : public DocumentServer {
   MHD_Result openStream(MHD_Connection* connection, Request& request) {
     if (request.caller)
       call(request, "SELECT mirvok_api.check_caller($1, $2)",
-           {request.caller->uid, request.caller->secret});
+           {request.caller->uid, request.caller->secret}, true);
     auto stream = std::make_shared<Stream>();
     stream->admission = std::move(*request.admission);
     request.admission.reset();

@@ -31,7 +31,7 @@ struct DocumentServerOptions {
   int concurrentPerAddress = 32;
   int streamsPerUser = 2;         // change streams open at once
   int streamsPerAddress = 64;
-  int deadlineMs = 5000;          // the longest a request may take, waits included
+  int deadlineMs = 5000;          // a request's deadline: for its body, its wait and its statement
   int connectionLimit = 1024;     // client connections at once, change streams included
   int idleSeconds = 30;           // a client that sends nothing this long is dropped
 };

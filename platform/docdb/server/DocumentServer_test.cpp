@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/docdb/AccessRules.h"
+#include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/server/testdata/ServiceClient.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
@@ -68,12 +69,13 @@ TEST(DocumentService, SignsUpWritesReadsAndListsUnderTheRules) {
   EXPECT_EQ(none.code(), "notFound");
 
   // The realtime tree is the administrators'.
-  EXPECT_EQ(a.get(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["revenue_by_day"])"))
-                .status,
-            403);
-  EXPECT_EQ(a.post(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["x"])"), "1")
-                .status,
-            403);
+  EXPECT_EQ(
+      a.get(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["revenue_by_day"])"))
+          .status,
+      403);
+  EXPECT_EQ(
+      a.post(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["x"])"), "1").status,
+      403);
 }
 
 TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
@@ -106,6 +108,8 @@ TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
       {"unknown mode", owner.writeDocument(bs, "replace", "{}"), 400, "invalidArgument"},
       {"a body with a removal", owner.writeDocument(bs, "remove", "{}"), 400, "invalidArgument"},
       {"no path", owner.get(service::kDocument), 400, "invalidArgument"},
+      {"NUL in the path", owner.writeDocument(bs + std::string(1, '\0') + "x", "set", "{}"), 400,
+       "invalidArgument"},
       {"a collection's path", owner.getDocument("users"), 400, "invalidArgument"},
       {"not JSON", owner.writeDocument(bs, "set", "{nope"), 400, "invalidArgument"},
       {"NUL in the body", owner.writeDocument(bs, "set", std::string("{\"a\":\"\0\"}", 9)), 400,
@@ -120,6 +124,39 @@ TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
   }
   // Nothing refused changed the document.
   EXPECT_EQ(fnd::parseJSON(owner.getDocument(bs).body), fnd::parseJSON(R"({"v":1})"));
+}
+
+// What passes the service's bounds meets the database's document limits.
+TEST(DocumentService, KeepsTheDocumentLimits) {
+  const auto served = serve();
+  ServiceClient a(served.server->url());
+  ASSERT_TRUE(a.signUp());
+  const std::string mine = "users/" + a.caller->uid;
+  auto arrays = [](int levels) {
+    return "{\"f\":" + std::string(levels, '[') + "1" + std::string(levels, ']') + "}";
+  };
+  auto maps = [](int levels) {
+    std::string text = "{\"f\":";
+    for (int i = 0; i < levels; ++i) text += "{\"map\":{\"k\":";
+    text += "1";
+    for (int i = 0; i < levels; ++i) text += "}}";
+    return text + "}";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    long status;
+  };
+  const Case cases[] = {
+      {"arrays at the depth limit", arrays(20), 204},
+      {"arrays past it", arrays(21), 400},
+      {"maps at the depth limit", maps(20), 204},
+      {"a delete marker in a set", R"({"a":{"delete":true}})", 400},
+      {"a delete marker in a map", R"({"a":{"map":{"b":{"delete":true}}}})", 400},
+      {"past the size limit", "{\"s\":\"" + std::string(kMaxDocumentBytes, 'x') + "\"}", 400},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(a.writeDocument(mine, "set", c.text).status, c.status) << c.what;
 }
 
 // With no database connection to be had, the bounds still answer: they come before any call.
@@ -194,6 +231,127 @@ TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
   a.caller->secret = "wrong";
   ChangeStream stream(a);
   EXPECT_EQ(stream.waitForEnd(), 401);
+}
+
+// Behind no trusted proxy a client's X-Forwarded-For is its own text, not its address.
+TEST(DocumentService, CountsSignUpsAgainstThePeerUnlessItIsATrustedProxy) {
+  const auto served = serve();
+  int accepted = 0;
+  for (int i = 0; i < 12; ++i) {
+    ServiceClient client(served.server->url(), "10.1.0." + std::to_string(i));
+    if (client.signUp()) ++accepted;
+  }
+  // Ten a minute from one address; the twelve fall within at most two minutes.
+  EXPECT_GE(accepted, 10);
+  EXPECT_LT(accepted, 12);
+
+  DocumentServerOptions proxied;
+  proxied.trustedProxies = {"127.0.0.1"};
+  const auto behind = serve(proxied);
+  for (int i = 0; i < 12; ++i) {
+    // The last hop is the proxy's own word; what the client put before it is not.
+    ServiceClient client(behind.server->url(), "10.9.9.9, 10.2.0." + std::to_string(i));
+    EXPECT_TRUE(client.signUp()) << i;
+  }
+}
+
+TEST(DocumentService, RefusesAChunkedBodyOnceItPassesTheBound) {
+  DocumentServerOptions options;
+  options.poolSize = 0;
+  const auto served = serve(options);
+  const ServiceClient a(served.server->url());
+  const std::string big(service::kMaxBodyBytes + 65536, ' ');
+  const auto answer = a.send("POST", std::string(service::kDocument) + "?path=users%2Fx&mode=set",
+                             big, {"Transfer-Encoding: chunked"});
+  // Answered as refused, or cut off; never waited for a connection.
+  EXPECT_TRUE(answer.status == 400 || answer.status == 0) << answer.status << answer.body;
+}
+
+// A lost listening connection is made again, and every stream hears that anything may have
+// changed meanwhile; a pooled connection lost is made again for the next request.
+TEST(DocumentService, ComesBackFromLostDatabaseConnections) {
+  const auto served = serve();
+  ServiceClient reader(served.server->url());
+  ASSERT_EQ(reader.getDocument("config/x").status, 404);
+  ChangeStream stream(reader);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  testing::SqlConnection superuser(served.db.superuser);
+  ASSERT_EQ(superuser.value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                            "WHERE usename = $1 AND datname = $2",
+                            {PostgresCluster::kServiceRole, served.db.name}),
+            "2");
+  EXPECT_TRUE(stream.waitFor("data: *\n\n")) << stream.text();
+  EXPECT_EQ(reader.getDocument("config/x").status, 404);
+}
+
+// A statement that waits past the request's deadline is cancelled and answered as unavailable.
+TEST(DocumentService, EndsAStatementAtTheRequestsDeadline) {
+  DocumentServerOptions options;
+  options.deadlineMs = 400;
+  const auto served = serve(options);
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(b.signUp());
+  const std::string mine = "users/" + b.caller->uid;
+  ASSERT_EQ(b.writeDocument(mine, "set", "{}").status, 204);
+  testing::SqlConnection holder(served.db.superuser);
+  ASSERT_EQ(holder.run("BEGIN"), "ok");
+  ASSERT_EQ(holder.run("SELECT 1 FROM mirvok.documents WHERE path = $1 FOR UPDATE", {mine}), "ok");
+  const auto waited = b.writeDocument(mine, "set", R"({"n":1})");
+  EXPECT_EQ(waited.status, 503);
+  EXPECT_EQ(waited.code(), "unavailable");
+  EXPECT_LT(waited.seconds, 2.0);
+  ASSERT_EQ(holder.run("ROLLBACK"), "ok");
+  EXPECT_EQ(b.writeDocument(mine, "set", R"({"n":2})").status, 204);
+}
+
+TEST(DocumentService, SetUpRefusesAPrivilegedServiceRole) {
+  auto& cluster = PostgresCluster::shared();
+  const auto served = cluster.createServedDatabase(rules());
+  for (const char* role : {"postgres", PostgresCluster::kOwnerRole, "nobody_at_all"})
+    EXPECT_THROW(setUpDocumentServer(served.superuser, rules(), role), DocumentDatabaseError)
+        << role;
+  EXPECT_THROW(setUpDocumentServer(cluster.uri(served.name, PostgresCluster::kOwnerRole), rules(),
+                                   PostgresCluster::kServiceRole),
+               DocumentDatabaseError);
+}
+
+// A database set up for users' own logins: the logins and their group go, the sign-up login
+// keeps no right, and users and documents stay.
+TEST(DocumentService, SetUpDropsTheLoginsOfAnOlderSetUp) {
+  auto served = serve();
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(b.signUp());
+  const std::string mine = "users/" + b.caller->uid;
+  ASSERT_EQ(b.writeDocument(mine, "set", R"({"kept":true})").status, 204);
+  testing::SqlConnection superuser(served.db.superuser);
+  const std::string login = "mirvok_old_" + b.caller->uid;
+  for (const std::string& sql :
+       {std::string("CREATE ROLE mirvok_old_users NOLOGIN"),
+        "CREATE ROLE " + login + " LOGIN IN ROLE mirvok_old_users",
+        std::string("CREATE ROLE mirvok_old LOGIN"),
+        "GRANT CONNECT ON DATABASE " + served.db.name + " TO mirvok_old, mirvok_old_users",
+        std::string("GRANT USAGE ON SCHEMA mirvok_api TO mirvok_old, mirvok_old_users"),
+        std::string("GRANT EXECUTE ON FUNCTION mirvok_api.get_document(text, text, text) "
+                    "TO mirvok_old, mirvok_old_users"),
+        std::string("DELETE FROM mirvok.roles"),
+        std::string("INSERT INTO mirvok.roles VALUES ('signUp', 'mirvok_old'), "
+                    "('users', 'mirvok_old_users')")})
+    ASSERT_EQ(superuser.run(sql), "ok") << sql;
+  EXPECT_THROW(setUpDocumentServer(served.db.superuser, rules(), "mirvok_old"),
+               DocumentDatabaseError);
+  setUpDocumentServer(served.db.superuser, rules(), PostgresCluster::kServiceRole);
+  EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_roles WHERE rolname IN ($1, "
+                            "'mirvok_old_users')",
+                            {login}),
+            "0");
+  EXPECT_EQ(superuser.value("SELECT has_database_privilege('mirvok_old', $1, 'CONNECT')::text "
+                            "|| has_function_privilege('mirvok_old', "
+                            "'mirvok_api.get_document(text, text, text)', 'EXECUTE')::text",
+                            {served.db.name}),
+            "falsefalse");
+  EXPECT_EQ(fnd::parseJSON(b.getDocument(mine).body), fnd::parseJSON(R"({"kept":true})"));
+  superuser.run("DROP OWNED BY mirvok_old");
+  superuser.run("DROP ROLE mirvok_old");
 }
 
 }  // namespace

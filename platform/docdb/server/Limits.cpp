@@ -21,7 +21,8 @@ void Limits::Admission::release() {
   std::lock_guard lock(limits_->mutex_);
   for (auto* map : {&limits_->callers_, &limits_->addresses_}) {
     const auto& key = map == &limits_->callers_ ? caller_ : address_;
-    if (auto it = map->find(key); it != map->end()) (stream_ ? it->second.streams : it->second.inFlight)--;
+    if (auto it = map->find(key); it != map->end())
+      (stream_ ? it->second.streams : it->second.inFlight)--;
   }
   limits_ = nullptr;
 }
@@ -39,8 +40,7 @@ bool Limits::take(Entry& e, double rate, double burst, Clock::time_point now) {
   return true;
 }
 
-Limits::Verdict Limits::admit(const std::string& caller, const std::string& address,
-                              bool stream) {
+Limits::Verdict Limits::admit(const std::string& caller, const std::string& address, bool stream) {
   const auto now = Clock::now();
   std::lock_guard lock(mutex_);
   if (callers_.size() + addresses_.size() > pruneAt_) prune(now);

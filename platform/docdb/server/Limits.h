@@ -33,7 +33,9 @@ class Limits {
    public:
     Admission() = default;
     Admission(Limits* limits, std::string caller, std::string address, bool stream)
-        : limits_(limits), caller_(std::move(caller)), address_(std::move(address)),
+        : limits_(limits),
+          caller_(std::move(caller)),
+          address_(std::move(address)),
           stream_(stream) {}
     Admission(Admission&& other) noexcept { *this = std::move(other); }
     Admission& operator=(Admission&& other) noexcept;

@@ -1,4 +1,6 @@
--- The checked functions the document service calls (SECURITY DEFINER, run as the database's owner).
+-- The checked functions the document service calls (SECURITY DEFINER, run as the database's
+-- owner).
+
 -- A new user, counted against the client's address.
 CREATE OR REPLACE FUNCTION mirvok_api.sign_up(p_address text, OUT new_uid text,
                                               OUT new_secret text)

@@ -319,33 +319,45 @@ $f$;
 CREATE OR REPLACE FUNCTION mirvok.check_limits(p_path text, p_data jsonb) RETURNS void
 LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 DECLARE
-  deepest int;
-  markers bigint;
-  spaces bigint;
+  level_values jsonb[] := ARRAY(SELECT e.value FROM jsonb_each(p_data) e);
+  level int := 0;
+  deepest int := 0;
+  markers bigint := 0;
+  spaces bigint := 0;
+  level_markers bigint;
+  level_spaces bigint;
+  nested boolean;
 BEGIN
-  WITH RECURSIVE walk(value, kind, depth) AS (
-    SELECT e.value, value_kind(e.value), 0 FROM jsonb_each(p_data) e
-    UNION ALL
-    SELECT child.value, value_kind(child.value), walk.depth + 1 FROM walk CROSS JOIN LATERAL (
-      SELECT m.value FROM jsonb_each(CASE walk.kind WHEN 'map' THEN walk.value -> 'map'
-                                                    WHEN 'object' THEN walk.value
-                                                    ELSE '{}' END) m
-      UNION ALL
-      SELECT a.value FROM jsonb_array_elements(CASE walk.kind WHEN 'array' THEN walk.value
-                                                              ELSE '[]' END) a) child
-    WHERE walk.depth < {depth} AND walk.kind <> 'leaf')
-  SELECT max(depth + CASE WHEN kind = 'leaf' THEN 0 ELSE 1 END),
-         count(*) FILTER (WHERE value = '{"delete": true}'),
-         sum(CASE kind
-             WHEN 'map'
-               THEN 1 + greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value -> 'map')) - 1,
-                                 0)
-             WHEN 'object'
-               THEN greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value)) - 1, 0)
-             WHEN 'array' THEN greatest(jsonb_array_length(value) - 1, 0)
-             ELSE CASE WHEN jsonb_typeof(value) <> 'object' THEN 0
-                       WHEN value ? 'ts' THEN 2 ELSE 1 END END)
-    INTO deepest, markers, spaces FROM walk;
+  -- One level at a time, holding only that level's values (no more than the document), so the
+  -- walk stays within its memory whatever the document's shape.
+  WHILE coalesce(cardinality(level_values), 0) > 0 LOOP
+    SELECT count(*) FILTER (WHERE value = '{"delete": true}'),
+           sum(CASE kind
+               WHEN 'map'
+                 THEN 1 + greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value -> 'map')) - 1,
+                                   0)
+               WHEN 'object'
+                 THEN greatest(2 * (SELECT count(*) FROM jsonb_object_keys(value)) - 1, 0)
+               WHEN 'array' THEN greatest(jsonb_array_length(value) - 1, 0)
+               ELSE CASE WHEN jsonb_typeof(value) <> 'object' THEN 0
+                         WHEN value ? 'ts' THEN 2 ELSE 1 END END),
+           bool_or(kind <> 'leaf')
+      INTO level_markers, level_spaces, nested
+      FROM (SELECT v AS value, value_kind(v) AS kind FROM unnest(level_values) v) x;
+    markers := markers + level_markers;
+    spaces := spaces + coalesce(level_spaces, 0);
+    deepest := greatest(deepest, level + CASE WHEN nested THEN 1 ELSE 0 END);
+    EXIT WHEN level >= {depth} OR NOT nested;
+    level_values := ARRAY(
+      SELECT child.value FROM unnest(level_values) v CROSS JOIN LATERAL (
+        SELECT m.value FROM jsonb_each(CASE value_kind(v) WHEN 'map' THEN v -> 'map'
+                                                          WHEN 'object' THEN v
+                                                          ELSE '{}' END) m
+        UNION ALL
+        SELECT a.value FROM jsonb_array_elements(CASE value_kind(v) WHEN 'array' THEN v
+                                                                    ELSE '[]' END) a) child);
+    level := level + 1;
+  END LOOP;
   IF deepest > {depth} THEN
     RAISE EXCEPTION 'document "%" is nested deeper than {depth} levels', p_path
       USING ERRCODE = '22023';

@@ -139,7 +139,8 @@ class PostgresCluster {
              "--locale=C", "--no-sync", "--no-instructions"}) != 0)
       throw std::runtime_error("test cluster: initdb failed:\n" + readLog());
     // The tests' roles are trusted.
-    std::ofstream(data_ + "/pg_hba.conf") << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
+    std::ofstream(data_ + "/pg_hba.conf")
+        << "local all all trust\nhost all all 127.0.0.1/32 trust\n";
     // The port is free when picked, but another process may bind it before the server does:
     // then the server is started again on another.
     for (int attempt = 1;; ++attempt) {
@@ -236,6 +237,39 @@ class PostgresCluster {
   bool rolesMade_ = false;
   int port_ = 0;
   int databases_ = 0;
+};
+
+// One connection for a test's own statements, as any role of the cluster.
+class SqlConnection {
+ public:
+  explicit SqlConnection(const std::string& uri) : conn_(PQconnectdb(uri.c_str()), &PQfinish) {}
+  bool connected() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
+
+  // "ok", or the SQLSTATE the statement failed with.
+  std::string run(const std::string& sql, const std::vector<std::string>& params = {}) {
+    const auto r = exec(sql, params);
+    const auto status = PQresultStatus(r.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return "ok";
+    const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+    return state ? state : std::string("no state: ") + PQerrorMessage(conn_.get());
+  }
+  // The first value the statement returns; "" when it fails.
+  std::string value(const std::string& sql, const std::vector<std::string>& params = {}) {
+    const auto r = exec(sql, params);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) == 0) return "";
+    return PQgetvalue(r.get(), 0, 0);
+  }
+
+ private:
+  std::unique_ptr<PGresult, decltype(&PQclear)> exec(const std::string& sql,
+                                                     const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    return {PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
+                         values.data(), nullptr, nullptr, 0),
+            &PQclear};
+  }
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
 };
 
 }  // namespace svc::testing

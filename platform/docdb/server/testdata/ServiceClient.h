@@ -16,6 +16,7 @@
 
 #include "platform/docdb/ServiceProtocol.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/TestWaiting.h"
 
 namespace svc::testing {
 
@@ -40,6 +41,8 @@ class ServiceClient {
       : base_(std::move(base)), forwardedFor_(std::move(forwardedFor)) {}
 
   std::optional<service::Credentials> caller;
+  // The loopback address the client connects from (none: the system's choice).
+  std::string localAddress;
 
   static std::string escaped(const std::string& text) {
     char* e = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
@@ -63,6 +66,7 @@ class ServiceClient {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    if (!localAddress.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, localAddress.c_str());
     if (method == "POST") {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->data() : "");
@@ -91,8 +95,7 @@ class ServiceClient {
   }
   Answer writeDocument(const std::string& path, const std::string& mode,
                        const std::optional<std::string>& text) const {
-    return post(std::string(service::kDocument) + "?path=" + escaped(path) + "&mode=" + mode,
-                text);
+    return post(std::string(service::kDocument) + "?path=" + escaped(path) + "&mode=" + mode, text);
   }
   Answer list(const std::string& collection) const {
     return get(std::string(service::kCollection) + "?path=" + escaped(collection));
@@ -103,7 +106,8 @@ class ServiceClient {
     const auto a = post(service::kSignUp, std::nullopt);
     if (a.status != 200) return std::nullopt;
     const auto json = fnd::parseJSON(a.body);
-    caller = service::Credentials{json["uid"].get<std::string>(), json["secret"].get<std::string>()};
+    caller =
+        service::Credentials{json["uid"].get<std::string>(), json["secret"].get<std::string>()};
     return caller;
   }
 
@@ -126,8 +130,8 @@ class ChangeStream {
   ChangeStream(const ServiceClient& client) {
     headers_ = nullptr;
     if (client.caller)
-      headers_ = curl_slist_append(headers_,
-                                   ("Authorization: " + service::authorization(*client.caller)).c_str());
+      headers_ = curl_slist_append(
+          headers_, ("Authorization: " + service::authorization(*client.caller)).c_str());
     if (!client.forwardedFor().empty())
       headers_ = curl_slist_append(headers_, ("X-Forwarded-For: " + client.forwardedFor()).c_str());
     url_ = client.base() + service::kChanges;
@@ -139,17 +143,17 @@ class ChangeStream {
     curl_slist_free_all(headers_);
   }
 
-  // Waits until the text received holds `what` (or the stream ended); whether it does.
-  bool waitFor(const std::string& what, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  // Waits until the text received holds `what` or the stream ended; whether it holds it.
+  bool waitFor(const std::string& what) {
     std::unique_lock lock(mutex_);
-    return received_.wait_for(lock, limit, [&] {
-      return text_.find(what) != std::string::npos || ended_;
-    }) && text_.find(what) != std::string::npos;
+    received_.wait_for(lock, kUntil,
+                       [&] { return text_.find(what) != std::string::npos || ended_; });
+    return text_.find(what) != std::string::npos;
   }
   // Waits until the stream ended; its status.
   long waitForEnd() {
     std::unique_lock lock(mutex_);
-    received_.wait_for(lock, std::chrono::seconds(60), [&] { return ended_; });
+    received_.wait_for(lock, kUntil, [&] { return ended_; });
     return status_;
   }
   std::string text() {
@@ -187,6 +191,8 @@ class ChangeStream {
   static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<ChangeStream*>(self)->stop_ ? 1 : 0;
   }
+
+  static constexpr auto kUntil = std::chrono::duration<double>(fnd::test::kUntilTestTimeout);
 
   std::string url_;
   curl_slist* headers_;

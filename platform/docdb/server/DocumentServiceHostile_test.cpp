@@ -1,0 +1,502 @@
+// A hostile user A attacks through the document service with only what its app holds (its uid
+// and secret) from its own address; B, an honest user at another address, keeps reading and
+// writing its own document meanwhile, each call within kHonestBound, and a newcomer at a third
+// address can still sign up. The service's client addresses come from a trusted proxy (the
+// loopback) naming them in X-Forwarded-For.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/DocumentServer.h"
+#include "platform/docdb/server/testdata/ServiceClient.h"
+#include "platform/docdb/testdata/DatabaseFixture.h"
+#include "platform/docdb/testdata/PostgresCluster.h"
+
+namespace svc {
+namespace {
+
+using testing::Answer;
+using testing::ChangeStream;
+using testing::PostgresCluster;
+using testing::ServiceClient;
+using testing::SqlConnection;
+
+// The longest any one of B's calls may take while A attacks.
+constexpr double kHonestBound = 1.0;
+// The most the database's temporary files may grow by during an attack, and the service
+// process's memory.
+constexpr long long kTempBytesCap = 64ll << 20;
+constexpr long long kServiceMemoryCap = 256ll << 20;
+
+constexpr const char* kAttackerAddress = "10.0.0.1";
+constexpr const char* kHonestAddress = "10.0.0.2";
+constexpr const char* kNewcomerAddress = "10.0.0.3";
+
+struct Scene {
+  PostgresCluster::ServedService served;
+  ServiceClient a;
+  ServiceClient b;
+  std::string bDocument;
+
+  explicit Scene(DocumentServerOptions options = {})
+      : served(makeService(std::move(options))),
+        a(served.server->url(), kAttackerAddress),
+        b(served.server->url(), kHonestAddress) {
+    if (!a.signUp() || !b.signUp()) throw std::runtime_error("sign-up refused");
+    bDocument = "users/" + b.caller->uid;
+    if (b.writeDocument(bDocument, "set", R"({"n":0,"uid":"b"})").status != 204)
+      throw std::runtime_error("B's first write refused");
+  }
+
+  static PostgresCluster::ServedService makeService(DocumentServerOptions options) {
+    options.trustedProxies = {"127.0.0.1"};
+    return PostgresCluster::shared().createServedService(*testing::projectRules(),
+                                                         std::move(options));
+  }
+
+  SqlConnection superuser() const { return SqlConnection(served.db.superuser); }
+  long long tempBytes() const {
+    return std::stoll(superuser().value(
+        "SELECT temp_bytes FROM pg_stat_database WHERE datname = $1", {served.db.name}));
+  }
+};
+
+// The service process's resident memory.
+long long residentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+
+// B's reads and writes of its own document, paced as an app's, on a thread of their own.
+class HonestUser {
+ public:
+  explicit HonestUser(const Scene& scene) : scene_(scene), thread_([this] { run(); }) {}
+
+  struct Measured {
+    int calls = 0;
+    std::vector<std::string> failures;
+    double median = 0;
+    double worst = 0;
+  };
+  int calls() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(seconds_.size());
+  }
+  Measured stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    Measured m;
+    m.calls = static_cast<int>(seconds_.size());
+    m.failures = failures_;
+    auto sorted = seconds_;
+    std::sort(sorted.begin(), sorted.end());
+    m.median = sorted[sorted.size() / 2];
+    m.worst = sorted.back();
+    return m;
+  }
+
+ private:
+  void run() {
+    for (int i = 1;; ++i) {
+      record(scene_.b.writeDocument(scene_.bDocument, "merge", "{\"n\":" + std::to_string(i) + "}"),
+             204, "write");
+      record(scene_.b.getDocument(scene_.bDocument), 200, "read");
+      std::unique_lock lock(mutex_);
+      // An app's pace: a call or two every 50 ms, well within its rate.
+      if (changed_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stop_; })) return;
+    }
+  }
+  void record(const Answer& answer, long expected, const char* what) {
+    std::lock_guard lock(mutex_);
+    seconds_.push_back(answer.seconds);
+    if (answer.status != expected)
+      failures_.push_back(std::string(what) + ": " + std::to_string(answer.status) + " " +
+                          answer.body);
+    changed_.notify_all();
+  }
+
+  const Scene& scene_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  std::vector<double> seconds_;
+  std::vector<std::string> failures_;
+  std::thread thread_;
+};
+
+// How many calls B makes while A attacks, at the least.
+constexpr int kHonestCalls = 20;
+
+// Runs `step(thread, round)` on `threads` threads, round after round, until B (working from
+// the start) has made kHonestCalls calls; then B's every call succeeded within the bound, and
+// a newcomer from a third address signs up.
+void attackWhileOthersWork(const Scene& scene, const char* attack, int threads,
+                           const std::function<void(int, int)>& step) {
+  HonestUser b(scene);
+  std::vector<std::thread> all;
+  for (int t = 0; t < threads; ++t)
+    all.emplace_back([&, t] {
+      for (int round = 0; round == 0 || b.calls() < kHonestCalls; ++round) step(t, round);
+    });
+  for (auto& t : all) t.join();
+  const auto m = b.stop();
+  std::printf("[%s] B: %d calls during the attack, median %.1f ms, worst %.1f ms\n", attack,
+              m.calls, m.median * 1000, m.worst * 1000);
+  EXPECT_TRUE(m.failures.empty()) << attack << ": " << m.failures.front();
+  EXPECT_LT(m.worst, kHonestBound) << attack;
+  ServiceClient newcomer(scene.served.server->url(), kNewcomerAddress);
+  EXPECT_TRUE(newcomer.signUp()) << attack << ": a newcomer's sign-up was refused";
+}
+
+std::string fields(size_t count) {
+  std::string text = "{";
+  for (size_t i = 0; i < count; ++i) text += (i ? ",\"f" : "\"f") + std::to_string(i) + "\":1";
+  return text + "}";
+}
+
+// Lever: a refused write that locked the row first (and a merge that grew with the square of
+// its fields) held another's document. Refused writes are refused on an unlocked read, and a
+// merge past the members' bound is refused before it reaches the database.
+TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
+  Scene scene;
+  const auto past = scene.a.writeDocument(scene.bDocument, "merge", fields(40000));
+  EXPECT_EQ(past.status, 400);
+  EXPECT_LT(past.seconds, 0.5) << "the bound answered in " << past.seconds << " s";
+  // A merge at the bound into one's own document is linear.
+  const std::string refusedMerge = fields(19000);
+  const auto own = scene.a.writeDocument("users/" + scene.a.caller->uid, "merge", refusedMerge);
+  EXPECT_EQ(own.status, 204) << own.body;
+  EXPECT_LT(own.seconds, 1.0);
+  std::atomic<int> askedTheRules{0};
+  attackWhileOthersWork(scene, "refused merge", 4, [&](int, int) {
+    const auto refused = scene.a.writeDocument(scene.bDocument, "merge", refusedMerge);
+    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.body;
+    if (refused.status == 403) {
+      ++askedTheRules;
+      EXPECT_LT(refused.seconds, 0.5);
+    }
+  });
+  EXPECT_GT(askedTheRules.load(), 0) << "no refused merge reached the database";
+  std::printf("[refused merge] 40,000-field merge refused in %.1f ms; 19,000-field merge %.1f ms\n",
+              past.seconds * 1000, own.seconds * 1000);
+}
+
+// Lever: A's logins held the server's connection slots. Now only the service connects, with at
+// most its pool and its listener, and A gets its own share of requests and streams.
+TEST(DocumentServiceHostile, TakesNoMoreThanItsShareOfConnections) {
+  DocumentServerOptions options;
+  options.poolSize = 8;
+  Scene scene(options);
+  std::atomic<int> busy{0};
+  std::vector<std::unique_ptr<ChangeStream>> streams;
+  for (int i = 0; i < 6; ++i) streams.push_back(std::make_unique<ChangeStream>(scene.a));
+  const std::string merge = fields(5000);
+  attackWhileOthersWork(scene, "connection share", 32, [&](int, int) {
+    const auto r = scene.a.writeDocument(scene.bDocument, "merge", merge);
+    EXPECT_TRUE(r.status == 403 || r.status == 429) << r.status << " " << r.body;
+    if (r.status == 429) ++busy;
+  });
+  EXPECT_GT(busy.load(), 0) << "A's requests were never held to its share";
+  int open = 0;
+  for (auto& s : streams) {
+    if (s->waitFor(": \n\n")) ++open;
+  }
+  EXPECT_EQ(open, options.streamsPerUser);
+  const auto sessions = scene.superuser().value(
+      "SELECT count(*) FROM pg_stat_activity WHERE usename = $1 AND datname = $2",
+      {PostgresCluster::kServiceRole, scene.served.db.name});
+  EXPECT_LE(std::stoi(sessions), options.poolSize + 1);
+  EXPECT_EQ(scene.superuser().value("SELECT rolconnlimit FROM pg_roles WHERE rolname = $1",
+                                    {PostgresCluster::kServiceRole}),
+            "64");
+}
+
+// The same without a proxy in front: connections held open and idle from A's address
+// take no more than that address's share, and others connect and work from theirs.
+TEST(DocumentServiceHostile, IdleConnectionsOfOneAddressLeaveOthersTheirs) {
+  DocumentServerOptions options;
+  const int share = options.concurrentPerAddress + options.streamsPerAddress;
+  // Room for A's share and a few more: were A not held to its share, it would take them all.
+  options.connectionLimit = share + 8;
+  const auto served =
+      PostgresCluster::shared().createServedService(*testing::projectRules(), options);
+  ServiceClient b(served.server->url());
+  b.localAddress = "127.0.0.2";
+  ASSERT_TRUE(b.signUp());
+  std::vector<int> held;
+  for (int i = 0; i < share + 20; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(served.server->port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    held.push_back(fd);
+  }
+  // The service has taken them all in once it has closed those past the share.
+  size_t closed = 0;
+  std::vector<bool> seen(held.size(), false);
+  while (closed < held.size() - share) {
+    std::vector<pollfd> fds;
+    for (const int fd : held) fds.push_back({fd, POLLIN, 0});
+    poll(fds.data(), fds.size(), 100);
+    for (size_t i = 0; i < fds.size(); ++i) {
+      char byte;
+      if (!seen[i] && (fds[i].revents & (POLLIN | POLLHUP)) && recv(held[i], &byte, 1, 0) <= 0) {
+        seen[i] = true;
+        ++closed;
+      }
+    }
+  }
+  ASSERT_EQ(closed, held.size() - share) << "connections past the address's share were kept";
+  const std::string mine = "users/" + b.caller->uid;
+  double worst = 0;
+  for (int i = 0; i < 10; ++i) {
+    const auto w = b.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}");
+    const auto r = b.getDocument(mine);
+    EXPECT_EQ(w.status, 204);
+    EXPECT_EQ(r.status, 200);
+    worst = std::max({worst, w.seconds, r.seconds});
+  }
+  std::printf("[idle connections] B beside %zu idle connections: worst %.1f ms\n", held.size(),
+              worst * 1000);
+  EXPECT_LT(worst, kHonestBound);
+  ServiceClient newcomer(served.server->url());
+  newcomer.localAddress = "127.0.0.3";
+  EXPECT_TRUE(newcomer.signUp());
+  for (const int fd : held) close(fd);
+}
+
+// Lever: the sign-up quota's minute followed the caller's time zone. The service names the
+// address, and the minute is the UTC one whatever any session says.
+TEST(DocumentServiceHostile, SignsUpAtMostTheQuotaPerAddressAndMinute) {
+  Scene scene;
+  int accepted = 0;
+  std::atomic<int> tried{0};
+  attackWhileOthersWork(scene, "sign-ups", 1, [&](int, int) {
+    ServiceClient attacker(scene.served.server->url(), kAttackerAddress);
+    ++tried;
+    if (attacker.signUp()) ++accepted;
+  });
+  // A's own sign-up counted too; the attack falls within at most two minutes.
+  EXPECT_LE(accepted + 1, 20);
+  EXPECT_GT(tried.load(), 20);
+}
+
+// Lever: any login could fill the notice queue. No user can notify; A's writes, which each
+// send one notice, are held to its rate, and B's stream still hears B's change.
+TEST(DocumentServiceHostile, CannotFillTheNoticeQueue) {
+  Scene scene;
+  std::atomic<int> written{0};
+  const auto started = std::chrono::steady_clock::now();
+  attackWhileOthersWork(scene, "notices", 4, [&](int t, int round) {
+    const auto r =
+        scene.a.writeDocument("shortLinks/a" + std::to_string(t) + "-" + std::to_string(round),
+                              "create", R"({"to":"x"})");
+    if (r.status == 204) ++written;
+  });
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  DocumentServerOptions limits;
+  EXPECT_LE(written.load(), limits.burst + limits.requestsPerSecond * elapsed + 1);
+  EXPECT_LT(std::stod(scene.superuser().value("SELECT pg_notification_queue_usage()")), 0.5);
+  ChangeStream stream(scene.b);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  ASSERT_EQ(scene.b.writeDocument("shortLinks/b1", "create", R"({"to":"y"})").status, 204);
+  EXPECT_TRUE(stream.waitFor("data: shortLinks\n\n")) << stream.text();
+}
+
+// Lever: a login could raise its work_mem and write unbounded temporary files. The service
+// role's defaults are pinned and only a superuser may change them, and A's largest documents
+// leave the temporary files and the service's memory under their caps.
+TEST(DocumentServiceHostile, CannotRaiseTheServersMemoryOrTemporaryFiles) {
+  Scene scene;
+  {
+    SqlConnection service(scene.served.db.service);
+    ASSERT_TRUE(service.connected());
+    EXPECT_EQ(service.value("SHOW work_mem"), "4MB");
+    EXPECT_EQ(service.value("SHOW temp_file_limit"), "256MB");
+    EXPECT_EQ(service.run("SET temp_file_limit = '10GB'"), "42501");
+  }
+  const long long tempBefore = scene.tempBytes();
+  const long long memoryBefore = residentBytes();
+  // A map 20 deep holding as many members as a body may: the most a check walks.
+  std::string deep = "{\"f\":";
+  for (int i = 0; i < 19; ++i) deep += "{\"map\":{\"k\":";
+  deep += fields(19000);
+  for (int i = 0; i < 19; ++i) deep += "}}";
+  deep += "}";
+  const std::string unbounded = std::string(12000, '[') + std::string(12000, ']');
+  attackWhileOthersWork(scene, "memory and temporary files", 4, [&](int, int) {
+    const auto r = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", deep);
+    EXPECT_TRUE(r.status == 204 || r.status == 400 || r.status == 429) << r.body;
+    const auto refused = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", unbounded);
+    EXPECT_TRUE(refused.status == 400 || refused.status == 429) << refused.body;
+  });
+  const long long memoryGrowth = residentBytes() - memoryBefore;
+  // A session's statistics are all counted once it has ended: the service stops, and its
+  // sessions are waited for.
+  scene.served.server.reset();
+  auto superuser = scene.superuser();
+  while (
+      superuser.value("SELECT count(*) FROM pg_stat_activity WHERE usename = $1 AND datname = $2",
+                      {PostgresCluster::kServiceRole, scene.served.db.name}) != "0")
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const long long tempGrowth = scene.tempBytes() - tempBefore;
+  std::printf(
+      "[memory and temporary files] temporary files grew %lld bytes; service memory %lld bytes\n",
+      tempGrowth, memoryGrowth);
+  EXPECT_LE(tempGrowth, kTempBytesCap);
+  EXPECT_LE(memoryGrowth, kServiceMemoryCap);
+}
+
+// Lever: quotas were kept per whole parent path, so invented parents gave fresh buckets. The
+// bucket is the collection's id, whatever its parents.
+TEST(DocumentServiceHostile, InventedParentsShareOneQuota) {
+  Scene scene;
+  ASSERT_EQ(SqlConnection(scene.served.db.owner)
+                .run("UPDATE mirvok.quotas SET value = 5 WHERE name = "
+                     "'documentsPerUserPerCollection'"),
+            "ok");
+  int made = 0;
+  Answer refused;
+  attackWhileOthersWork(scene, "quota buckets", 1, [&](int, int round) {
+    const auto r = scene.a.writeDocument("exports/e" + std::to_string(round) + "/fontUsage/f",
+                                         "create", R"({"n":1})");
+    if (r.status == 204)
+      ++made;
+    else if (r.status != 429 || r.body.find("quota") != std::string::npos)
+      refused = r;
+  });
+  EXPECT_EQ(made, 5);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_NE(refused.body.find("quota"), std::string::npos) << refused.body;
+}
+
+// Lever: users' logins named their uids in pg_roles, and the statistics views were theirs to
+// read. No user has a login now, and the service's role reads no table or other session.
+TEST(DocumentServiceHostile, NoRoleNamesAUserAndTheServiceReadsNoTable) {
+  Scene scene;
+  auto superuser = scene.superuser();
+  for (const auto* user : {&scene.a, &scene.b})
+    EXPECT_EQ(superuser.value("SELECT count(*) FROM pg_roles WHERE strpos(rolname, $1) > 0",
+                              {user->caller->uid}),
+              "0");
+  SqlConnection service(scene.served.db.service);
+  EXPECT_EQ(service.run("SELECT * FROM mirvok.users"), "42501");
+  EXPECT_EQ(service.run("SELECT * FROM mirvok.documents"), "42501");
+  EXPECT_EQ(service.run("SELECT * FROM pg_stat_activity"), "42501");
+  EXPECT_EQ(service.run("SELECT mirvok.caller(NULL, NULL)"), "42501");
+  // A role given nothing cannot even connect.
+  superuser.run("CREATE ROLE mirvok_stranger LOGIN");
+  EXPECT_FALSE(SqlConnection(PostgresCluster::shared().uri(scene.served.db.name, "mirvok_stranger"))
+                   .connected());
+  // All A may ask is what the service answers.
+  attackWhileOthersWork(scene, "catalog", 2, [&](int, int) {
+    const auto sql = scene.a.get("/v1/sql?q=SELECT%201");
+    EXPECT_TRUE(sql.status == 404 || sql.status == 429);
+    const auto users = scene.a.list("users");
+    EXPECT_TRUE(users.status == 403 || users.status == 429);
+  });
+}
+
+// Lever: an open sign-up transaction held its address's row. Every request is one statement
+// in autocommit, so none holds a row past its end.
+TEST(DocumentServiceHostile, NoSignUpHoldsARow) {
+  Scene scene;
+  std::atomic<int> slow{0};
+  const ServiceClient attacker(scene.served.server->url(), kAttackerAddress);
+  attackWhileOthersWork(scene, "sign-up rows", 8, [&](int, int) {
+    const auto r = attacker.post(service::kSignUp, std::nullopt);
+    EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body;
+    if (r.seconds >= kHonestBound) ++slow;
+  });
+  EXPECT_EQ(slow.load(), 0);
+  EXPECT_EQ(scene.superuser().value("SELECT count(*) FROM pg_stat_activity WHERE usename = $1 "
+                                    "AND state LIKE 'idle in transaction%'",
+                                    {PostgresCluster::kServiceRole}),
+            "0");
+}
+
+// Lever: plain JSON objects nested without bound. They count like maps: past the body's bound
+// the service refuses them unread by the database, and within it the database's limit does.
+TEST(DocumentServiceHostile, PlainObjectsNestNoDeeperThanMaps) {
+  Scene scene;
+  auto plain = [](int levels) {
+    std::string text = "{\"f\":";
+    for (int i = 0; i < levels; ++i) text += "{\"a\":";
+    text += "1" + std::string(levels, '}') + "}";
+    return text;
+  };
+  Answer deepest;
+  Answer deeper;
+  const std::string deepText = plain(12000);
+  attackWhileOthersWork(scene, "plain nesting", 1, [&](int, int round) {
+    const auto d = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", deepText);
+    if (round == 0) deepest = d;
+    const auto e = scene.a.writeDocument("users/" + scene.a.caller->uid, "set", plain(30));
+    if (round == 0) deeper = e;
+  });
+  EXPECT_EQ(deepest.status, 400);
+  EXPECT_NE(deepest.body.find("nest deeper"), std::string::npos) << deepest.body;
+  EXPECT_LT(deepest.seconds, 0.5);
+  EXPECT_EQ(deeper.status, 400);
+  EXPECT_NE(deeper.body.find("nested deeper than 20"), std::string::npos) << deeper.body;
+}
+
+// Lever: the shared sign-up login could change its role's defaults for every later user. No
+// app holds a login, and the service role's defaults are the set-up's, which a later set-up
+// puts back.
+TEST(DocumentServiceHostile, NoUserCanChangeTheServiceRolesDefaults) {
+  Scene scene;
+  auto superuser = scene.superuser();
+  const std::string defaults =
+      "SELECT array_to_string(setconfig, ',') FROM pg_db_role_setting s JOIN pg_roles r "
+      "ON r.oid = s.setrole WHERE r.rolname = $1 AND s.setdatabase = 0";
+  const std::string pinned = superuser.value(defaults, {PostgresCluster::kServiceRole});
+  for (const char* setting :
+       {"statement_timeout=30s", "work_mem=4MB", "temp_file_limit=256MB",
+        "idle_in_transaction_session_timeout=10s", "log_parameter_max_length=0"})
+    EXPECT_NE(pinned.find(setting), std::string::npos) << setting << " in " << pinned;
+  // Only the service and the owner may connect to the database.
+  EXPECT_EQ(superuser.value("SELECT string_agg(rolname, ',' ORDER BY rolname) FROM pg_roles "
+                            "WHERE rolcanlogin AND NOT rolsuper "
+                            "AND has_database_privilege(oid, $1, 'CONNECT')",
+                            {scene.served.db.name}),
+            std::string(PostgresCluster::kOwnerRole) + "," + PostgresCluster::kServiceRole);
+  // Defaults changed behind the set-up's back are put back by the next set-up.
+  ASSERT_EQ(superuser.run(std::string("ALTER ROLE ") + PostgresCluster::kServiceRole +
+                          " SET work_mem = '1GB'"),
+            "ok");
+  setUpDocumentServer(scene.served.db.superuser, *testing::projectRules(),
+                      PostgresCluster::kServiceRole);
+  EXPECT_EQ(superuser.value(defaults, {PostgresCluster::kServiceRole}), pinned);
+  // A signs up as often as its address may; the newcomer's sign-up is checked after.
+  attackWhileOthersWork(scene, "role defaults", 1,
+                        [&](int, int) { scene.a.post(service::kSignUp, std::nullopt); });
+}
+
+}  // namespace
+}  // namespace svc
