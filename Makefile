@@ -4,11 +4,12 @@
 # make bench: release build, run the benchmarks.
 # make tsan: install, build with ThreadSanitizer, run the threaded folders' tests and the flows.
 # make fuzz: clang build of the fuzz targets, each run for FUZZ_SECONDS (see the README).
+# make team-server: build, then run PostgreSQL and the document service for a team (README).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test tsan memcheck bench fuzz deps build-release build-test install clean
+.PHONY: run test tsan memcheck bench fuzz team-server deps build-release build-test install clean
 
 deps:
 	@bash scripts/install-deps
@@ -19,6 +20,9 @@ build-release: deps
 
 run: build-release
 	./build/release/mirvok $(ARGS)
+
+team-server: build-release
+	bash scripts/team-server $(ARGS)
 
 build-test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_SANITIZE=ON

@@ -216,8 +216,10 @@ class Server final : public DocumentServer {
       throw failure(DocumentErrorCode::invalidArgument,
                     "document service: cannot listen at \"" + options_.address + "\"");
     }
+    // poll(), not select(): a busy service holds sockets numbered past FD_SETSIZE.
     unsigned flags =
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG;
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
+        MHD_USE_ERROR_LOG;
     if (where.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     // Behind a trusted proxy every client shares the proxy's address.
     const unsigned perAddress =

@@ -1,0 +1,465 @@
+// The document service under the load of honest users, beside the same work run straight
+// against PostgreSQL. Each user signs up, then for a few seconds merges a field into its own
+// document, reads it back and waits a while before the next round, while it listens for
+// changes. Through the service, each user is an HTTP client of its own (its own address, named
+// by the trusted proxy's X-Forwarded-For) holding a change stream; straight, the users share a
+// pool of connections of the service's size that call the same checked functions, and one
+// connection LISTENs. Latency is each call's, as the user sees it: p50 and p99, the calls per
+// second, and the process's peak memory (server and users together).
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/docdb/AccessRules.h"
+#include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/DocumentServer.h"
+#include "platform/docdb/testdata/PostgresCluster.h"
+#include "platform/foundation/JSON.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPool = 16;
+constexpr auto kWarmUp = std::chrono::seconds(1);
+constexpr auto kMeasured = std::chrono::seconds(5);
+// The pause between one user's rounds: each user makes about 2 calls every this often.
+constexpr auto kThinkTime = std::chrono::milliseconds(200);
+
+std::shared_ptr<const svc::AccessRules> rules() {
+  static const auto loaded = std::make_shared<const svc::AccessRules>(svc::AccessRules::load(
+      std::filesystem::path(MIRVOK_SOURCE_DIR) / "resources/services/access-rules.json"));
+  return loaded;
+}
+
+double peakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024;
+}
+
+size_t appendBody(char* data, size_t size, size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+// One user's HTTP client: its own connection, kept alive between calls.
+class HttpUser {
+ public:
+  HttpUser(std::string base, std::string address) : base_(std::move(base)) {
+    handle_ = curl_easy_init();
+    forwarded_ = "X-Forwarded-For: " + address;
+  }
+  ~HttpUser() {
+    curl_easy_cleanup(handle_);
+    curl_slist_free_all(headers_);
+  }
+  HttpUser(const HttpUser&) = delete;
+  HttpUser& operator=(const HttpUser&) = delete;
+
+  void signIn(const svc::service::Credentials& who) {
+    curl_slist_free_all(headers_);
+    headers_ = curl_slist_append(nullptr, forwarded_.c_str());
+    headers_ = curl_slist_append(headers_,
+                                 ("Authorization: " + svc::service::authorization(who)).c_str());
+  }
+
+  // The answer's status (0 when the transport failed) and body.
+  long call(const std::string& target, const std::string* body, std::string& answer) {
+    answer.clear();
+    if (!headers_) headers_ = curl_slist_append(nullptr, forwarded_.c_str());
+    const std::string url = base_ + target;
+    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    if (body) {
+      curl_easy_setopt(handle_, CURLOPT_POST, 1L);
+      curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, body->data());
+      curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE, long(body->size()));
+    } else {
+      curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+    }
+    if (const auto e = curl_easy_perform(handle_); e != CURLE_OK) {
+      answer = curl_easy_strerror(e);
+      return 0;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+  }
+
+  std::string escaped(const std::string& text) {
+    char* e = curl_easy_escape(handle_, text.c_str(), int(text.size()));
+    std::string out = e;
+    curl_free(e);
+    return out;
+  }
+
+ private:
+  std::string base_;
+  std::string forwarded_;
+  CURL* handle_;
+  curl_slist* headers_ = nullptr;
+};
+
+// Every user's change stream, on one thread.
+class ChangeStreams {
+ public:
+  ChangeStreams(const std::string& url, const std::vector<std::string>& headers) {
+    multi_ = curl_multi_init();
+    for (const auto& h : headers) {
+      auto& s = streams_.emplace_back(std::make_unique<Stream>());
+      s->owner = this;
+      s->headers = curl_slist_append(nullptr, h.c_str());
+      s->handle = curl_easy_init();
+      curl_easy_setopt(s->handle, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(s->handle, CURLOPT_HTTPHEADER, s->headers);
+      curl_easy_setopt(s->handle, CURLOPT_WRITEFUNCTION, &ChangeStreams::received);
+      curl_easy_setopt(s->handle, CURLOPT_WRITEDATA, s.get());
+      curl_easy_setopt(s->handle, CURLOPT_NOSIGNAL, 1L);
+      curl_multi_add_handle(multi_, s->handle);
+    }
+    thread_ = std::thread([this] {
+      int running = 1;
+      while (!stop_ && running) {
+        curl_multi_perform(multi_, &running);
+        curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+      }
+    });
+  }
+  ~ChangeStreams() {
+    stop_ = true;
+    thread_.join();
+    for (auto& s : streams_) {
+      curl_multi_remove_handle(multi_, s->handle);
+      curl_easy_cleanup(s->handle);
+      curl_slist_free_all(s->headers);
+    }
+    curl_multi_cleanup(multi_);
+  }
+  uint64_t notices() const { return notices_; }
+  // Streams that have had their first byte.
+  int open() const { return opened_; }
+
+ private:
+  struct Stream {
+    ChangeStreams* owner;
+    CURL* handle;
+    curl_slist* headers;
+    bool opened = false;
+  };
+  static size_t received(char* data, size_t size, size_t n, void* p) {
+    auto* s = static_cast<Stream*>(p);
+    if (!s->opened) s->opened = true, ++s->owner->opened_;
+    const std::string_view text(data, size * n);
+    for (size_t at = text.find("data:"); at != std::string_view::npos;
+         at = text.find("data:", at + 5))
+      ++s->owner->notices_;
+    return size * n;
+  }
+  CURLM* multi_;
+  std::vector<std::unique_ptr<Stream>> streams_;
+  std::atomic<uint64_t> notices_{0};
+  std::atomic<int> opened_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct Sample {
+  std::vector<double> latencyMs;
+  int errors = 0;
+};
+
+struct Load {
+  std::vector<double> latencyMs;
+  int errors = 0;
+  double seconds = 0;
+};
+
+// Runs `round(user, sample)` for every user on a thread of its own, each waiting kThinkTime
+// (spread at random) between rounds; keeps the calls made after the warm-up.
+template <class Round>
+Load runUsers(int users, Round round) {
+  std::vector<Sample> samples(users);
+  std::atomic<bool> stop{false};
+  std::atomic<bool> measuring{false};
+  std::vector<std::thread> threads;
+  for (int u = 0; u < users; ++u)
+    threads.emplace_back([&, u] {
+      std::minstd_rand random(u + 1);
+      std::uniform_int_distribution<int> think(0, 2 * int(kThinkTime.count()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(think(random)));
+      while (!stop) {
+        Sample round_;
+        round(u, round_);
+        if (measuring) {
+          auto& s = samples[u];
+          s.latencyMs.insert(s.latencyMs.end(), round_.latencyMs.begin(), round_.latencyMs.end());
+          s.errors += round_.errors;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(think(random)));
+      }
+    });
+  std::this_thread::sleep_for(kWarmUp);
+  measuring = true;
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(kMeasured);
+  measuring = false;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  stop = true;
+  for (auto& t : threads) t.join();
+  Load out;
+  out.seconds = seconds;
+  for (auto& s : samples) {
+    out.latencyMs.insert(out.latencyMs.end(), s.latencyMs.begin(), s.latencyMs.end());
+    out.errors += s.errors;
+  }
+  return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+struct Measured {
+  Load load;
+  uint64_t notices = 0;
+  int streams = 0;
+  std::string failure;
+};
+
+std::string mergeBody(int round) { return R"({"round": {"int": ")" + std::to_string(round) + "\"}}"; }
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string addressOf(int user) {
+  return "10." + std::to_string(user / 250) + "." + std::to_string(user % 250) + ".1";
+}
+
+// Through the service: users sign up, open their change streams, then take their rounds.
+Measured throughService(int users) {
+  Measured out;
+  auto served = svc::testing::PostgresCluster::shared().createServedDatabase(*rules());
+  svc::DocumentServerOptions options;
+  options.database = served.service;
+  options.poolSize = kPool;
+  options.trustedProxies = {"127.0.0.1"};
+  // Each user holds two connections: its calls' and its change stream's.
+  options.connectionLimit = 2 * users + 64;
+  auto server = svc::DocumentServer::start(options);
+  std::vector<std::unique_ptr<HttpUser>> clients;
+  std::vector<svc::service::Credentials> who(users);
+  std::vector<std::string> streamHeaders;
+  for (int u = 0; u < users; ++u) {
+    clients.push_back(std::make_unique<HttpUser>(server->url(), addressOf(u)));
+    std::string answer;
+    const std::string none;
+    if (const long status = clients.back()->call(svc::service::kSignUp, &none, answer);
+        status != 200) {
+      out.failure = "sign-up " + std::to_string(u) + " failed (" + std::to_string(status) +
+                    "): " + answer;
+      return out;
+    }
+    const auto json = fnd::parseJSON(answer);
+    who[u] = {json["uid"].get<std::string>(), json["secret"].get<std::string>()};
+    clients.back()->signIn(who[u]);
+    streamHeaders.push_back("Authorization: " + svc::service::authorization(who[u]));
+  }
+  {
+    ChangeStreams streams(server->url() + svc::service::kChanges, streamHeaders);
+    out.load = runUsers(users, [&](int u, Sample& sample) {
+      static thread_local int round = 0;
+      auto& c = *clients[u];
+      const std::string target = "?path=" + c.escaped("users/" + who[u].uid);
+      std::string answer;
+      const std::string body = mergeBody(++round);
+      auto start = Clock::now();
+      const long wrote = c.call(std::string(svc::service::kDocument) + target + "&mode=merge",
+                                &body, answer);
+      sample.latencyMs.push_back(millisecondsSince(start));
+      start = Clock::now();
+      const long read = c.call(std::string(svc::service::kDocument) + target, nullptr, answer);
+      sample.latencyMs.push_back(millisecondsSince(start));
+      sample.errors += (wrote != 204) + (read != 200);
+    });
+    out.notices = streams.notices();
+    out.streams = streams.open();
+  }
+  return out;
+}
+
+// A pool of connections as the service role, shared by the users' threads.
+class ConnectionPool {
+ public:
+  ConnectionPool(const std::string& uri, int size) {
+    for (int i = 0; i < size; ++i) free_.push_back(PQconnectdb(uri.c_str()));
+  }
+  ~ConnectionPool() {
+    for (auto* c : free_) PQfinish(c);
+  }
+  template <class F>
+  auto with(F&& f) {
+    PGconn* c;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [&] { return !free_.empty(); });
+      c = free_.back();
+      free_.pop_back();
+    }
+    auto result = f(c);
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(c);
+    }
+    ready_.notify_one();
+    return result;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<PGconn*> free_;
+};
+
+bool callChecked(PGconn* c, const char* sql, const std::vector<std::string>& params) {
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p.c_str());
+  PGresult* r = PQexecParams(c, sql, int(values.size()), nullptr, values.data(), nullptr,
+                             nullptr, 0);
+  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+  PQclear(r);
+  return ok;
+}
+
+// Straight to PostgreSQL: the same checked calls on a pool of the service's size, and one
+// listening connection.
+Measured direct(int users) {
+  Measured out;
+  auto served = svc::testing::PostgresCluster::shared().createServedDatabase(*rules());
+  ConnectionPool pool(served.service, kPool);
+  std::vector<svc::service::Credentials> who(users);
+  for (int u = 0; u < users; ++u) {
+    const bool made = pool.with([&](PGconn* c) {
+      const std::string address = addressOf(u);
+      const char* values[] = {address.c_str()};
+      PGresult* r = PQexecParams(c, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)", 1,
+                                 nullptr, values, nullptr, nullptr, 0);
+      const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+      if (ok) who[u] = {PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 1)};
+      PQclear(r);
+      return ok;
+    });
+    if (!made) {
+      out.failure = "sign-up failed";
+      return out;
+    }
+  }
+  {
+    std::atomic<uint64_t> notices{0};
+    std::atomic<bool> stop{false};
+    std::thread listener([&] {
+      PGconn* c = PQconnectdb(served.service.c_str());
+      PQclear(PQexec(c, "LISTEN mirvok_documents"));
+      while (!stop) {
+        pollfd fd{PQsocket(c), POLLIN, 0};
+        poll(&fd, 1, 100);
+        PQconsumeInput(c);
+        while (PGnotify* n = PQnotifies(c)) {
+          ++notices;
+          PQfreemem(n);
+        }
+      }
+      PQfinish(c);
+    });
+    out.load = runUsers(users, [&](int u, Sample& sample) {
+      static thread_local int round = 0;
+      const std::string path = "users/" + who[u].uid;
+      const std::string body = mergeBody(++round);
+      auto start = Clock::now();
+      const bool wrote = pool.with([&](PGconn* c) {
+        return callChecked(c, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
+                           {who[u].uid, who[u].secret, path, body, "merge"});
+      });
+      sample.latencyMs.push_back(millisecondsSince(start));
+      start = Clock::now();
+      const bool read = pool.with([&](PGconn* c) {
+        return callChecked(c, "SELECT mirvok_api.get_document($1, $2, $3)",
+                           {who[u].uid, who[u].secret, path});
+      });
+      sample.latencyMs.push_back(millisecondsSince(start));
+      sample.errors += !wrote + !read;
+    });
+    stop = true;
+    listener.join();
+    out.notices = notices;
+  }
+  return out;
+}
+
+// range(0) users, straight and then through the service; the service's p50 may be at most 1.5
+// times the straight one's.
+void BM_HonestUsers(benchmark::State& state) {
+  const int users = int(state.range(0));
+  for (auto _ : state) {
+    const auto straight = direct(users);
+    const auto served = throughService(users);
+    for (const auto* m : {&straight, &served})
+      if (!m->failure.empty() || m->load.errors) {
+        state.SkipWithError(!m->failure.empty()
+                                ? m->failure.c_str()
+                                : (std::to_string(m->load.errors) + " calls failed").c_str());
+        return;
+      }
+    state.SetIterationTime(served.load.seconds);
+    auto put = [&](const std::string& name, const Measured& m) {
+      state.counters[name + "_p50_ms"] = percentile(m.load.latencyMs, 0.5);
+      state.counters[name + "_p99_ms"] = percentile(m.load.latencyMs, 0.99);
+      state.counters[name + "_calls/s"] = double(m.load.latencyMs.size()) / m.load.seconds;
+      state.counters[name + "_notices"] = double(m.notices);
+    };
+    put("direct", straight);
+    put("service", served);
+    state.counters["streams"] = served.streams;
+    const double ratio = percentile(served.load.latencyMs, 0.5) /
+                         std::max(1e-9, percentile(straight.load.latencyMs, 0.5));
+    state.counters["p50_ratio"] = ratio;
+    state.counters["peak_MB"] = peakMegabytes();
+    if (ratio > 1.5)
+      state.SkipWithError(("the service's p50 is " + std::to_string(ratio) +
+                           " times the straight one's (at most 1.5)")
+                              .c_str());
+  }
+}
+BENCHMARK(BM_HonestUsers)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  curl_global_cleanup();
+  return 0;
+}
