@@ -94,6 +94,12 @@ std::optional<Auth::User> Auth::currentUser() const {
   return user_;
 }
 
+std::optional<std::pair<Auth::User, std::string>> Auth::keptUser() const {
+  std::lock_guard lock(mutex_);
+  if (!user_) return std::nullopt;
+  return std::pair(*user_, userIssuer_);
+}
+
 void Auth::setIssuer(std::string name, Issuer issue) {
   std::lock_guard lock(mutex_);
   issuerName_ = std::move(name);

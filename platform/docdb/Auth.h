@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Error.h"
 
@@ -38,6 +39,8 @@ class Auth {
 
   // The kept user, when the current issuer issued it.
   std::optional<User> currentUser() const;
+  // The kept user whoever issued it, and the issuer's name.
+  std::optional<std::pair<User, std::string>> keptUser() const;
   // From now on new users come from `issue` (none: made here); `name` tells issuers apart, so a
   // user kept from another one (another server, or none) is replaced at the next sign-in.
   void setIssuer(std::string name, Issuer issue);

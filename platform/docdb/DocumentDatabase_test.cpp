@@ -959,6 +959,11 @@ TEST(DocumentService, AUserKeptFromAnotherEngineSignsInAnewWithTheService) {
       DocumentDatabase::open({served.server->url(), again, testing::projectRules(), false});
   ASSERT_TRUE(again->currentUser());
   EXPECT_EQ(again->currentUser()->uid, after->uid);
+  // The tools, on the database itself, still find the user the service issued.
+  const auto kept = Auth::make(file)->keptUser();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->first.uid, after->uid);
+  EXPECT_EQ(kept->second, DocumentDatabase::userIssuer(served.server->url()));
 }
 
 TEST(DocumentService, ListenersSeeWritesOfOtherApps) {

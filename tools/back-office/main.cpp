@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
     const auto configuration = svc::Backend::readConfiguration(fnd::Bundle::main());
     const auto location = svc::Backend::documentDatabaseLocation(configuration);
     if (command == "setup" && argc == 3) {
-      if (!svc::DocumentDatabase::isServerLocation(location)) {
-        std::fprintf(stderr, "mirvok-back-office: setup needs MIRVOK_DOCDB=postgresql://…\n");
+      if (!svc::DocumentDatabase::isServerLocation(location) ||
+          svc::DocumentDatabase::isServiceLocation(location)) {
+        std::fprintf(stderr, "mirvok-back-office: setup needs MIRVOK_DOCDB=postgresql://… "
+                             "(the database, as a superuser)\n");
         return 1;
       }
       const auto rules = fnd::Bundle::main().path(configuration.accessRules, "");
@@ -70,10 +72,18 @@ int main(int argc, char** argv) {
       if (argc == 3)
         uid = argv[2];
       else {
-        // The user the app signed in with, on this server.
+        // The user the app signed in with: on this database, or through a document service
+        // (whose users are the database's).
         auto auth = svc::Auth::make(svc::Auth::defaultStateFile());
-        auth->setIssuer(svc::DocumentDatabase::userIssuer(location), nullptr);
-        if (const auto user = auth->currentUser()) uid = user->uid;
+        const auto kept = auth->keptUser();
+        if (kept && (kept->second == svc::DocumentDatabase::userIssuer(location) ||
+                     (svc::DocumentDatabase::isServerLocation(location) &&
+                      svc::DocumentDatabase::isServiceLocation(kept->second)))) {
+          uid = kept->first.uid;
+          if (kept->second != svc::DocumentDatabase::userIssuer(location))
+            std::printf("mirvok-back-office: the app's user, signed up at %s\n",
+                        kept->second.c_str());
+        }
       }
       if (!uid || uid->empty()) {
         std::fprintf(stderr, "mirvok-back-office: no user has signed in here yet; start mirvok once\n");
