@@ -281,10 +281,11 @@ TEST_F(VideoEditLooksTest, ScrollingSetsTheSectionInTheMiddle) {
   EXPECT_EQ(state->activeSectionIndex(), 1);
 }
 
-// In dark appearance the icons of the tool strips, the edit stack's pill and the title picture
-// stand out from what is drawn behind them.
+// In dark appearance the icons of the tool strips, the edit stack's pill, the title picture and
+// the header's buttons stand out from what is drawn behind them.
 TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
   test::loadBundleOnce();
+  open();  // the header's buttons take their colours from the bundle when made
   screen->player = av::Player::make();
   state->brightness = 0.4f;
   driver->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
@@ -305,6 +306,9 @@ TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
               std::vector<std::string>{});
     EXPECT_GE(checked, s.atLeast);
   }
+  for (const char* button : {"videoEdit.close", "videoEdit.save"})
+    EXPECT_EQ(driver->lowContrastTexts(*driver->require(button)), std::vector<std::string>{})
+        << button;
 }
 
 TEST_F(VideoEditViewTest, ThePillCountsTheEditsAndHidesWhileAPanelIsOpen) {
