@@ -323,6 +323,18 @@ TEST_F(EditVCTest, ANewLookAppliesAtFullStrengthAndTheAppliedOneOpensItsIntensit
   EXPECT_TRUE(editor->intensityView.lock()->isHidden());
   EXPECT_FALSE(editor->stackButton.lock()->isHidden());
 
+  // Escape is the strength panel's Cancel while it shows.
+  driver().tap("look.1.0");
+  settle();
+  ASSERT_TRUE(shown(editor->intensityView));
+  editor->intensityDrag(0.3f);
+  EXPECT_TRUE(driver().escape());
+  settle();
+  EXPECT_TRUE(editor->intensityView.lock()->isHidden());
+  EXPECT_EQ(editor->kivEditor->filterIntensity, 1.0f);
+  EXPECT_FALSE(editor->closeButton.lock()->isHidden());
+  EXPECT_FALSE(driver().alert());
+
   // The no-look entry tapped while applied does nothing more.
   editor->kivEditor->selectedFilter = "NO FILTER";
   strip().scrollToItem({0, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
