@@ -380,12 +380,6 @@ TEST_F(HomeImportTest, AJpegCutShortIsSaidToBeDamaged) {
       << message;
 }
 
-}  // namespace
-}  // namespace mirvok
-
-namespace mirvok {
-namespace {
-
 // The grid keeps to the window's width: after an import into an empty gallery and a narrower
 // window, its cells lie within it (the first reaching 1 point past the left edge, as laid out)
 // and the vertical wheel does not push them sideways.

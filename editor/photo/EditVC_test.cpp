@@ -653,5 +653,27 @@ TEST_F(EditVCTest, APhotoWhoseFileIsGoneOpensOnItsStandInPicture) {
   EXPECT_FALSE(context()->hasChanges());
 }
 
+// The header sits under the window's safe area from the first picture on, and applying a look
+// leaves it there.
+TEST_F(EditVCTest, TheHeaderSitsUnderTheSafeAreaFromTheFirstPictureOn) {
+  auto editor = open(storePhoto());
+  const auto headerY = [&] {
+    auto close = editor->closeButton.lock();
+    return close->convert(close->bounds(), nullptr).minY();
+  };
+  const double top = editor->view()->safeAreaInsets().top;
+  ASSERT_GT(top, 0);
+  const double opened = headerY();
+  EXPECT_GE(opened, top);
+  tapMenu(EditVC::filtersMenu);
+  strip().scrollToItem({1, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
+  driver().runUntilIdle();
+  driver().tap("look.1.0");
+  settle();
+  editor->view()->setNeedsLayout();
+  driver().advance(1);
+  EXPECT_EQ(headerY(), opened);
+}
+
 }  // namespace
 }  // namespace mirvok

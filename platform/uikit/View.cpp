@@ -144,7 +144,11 @@ Window* View::window() const {
 
 void View::notifyMovedToWindow() {
   didMoveToWindow();
-  if (owner_) owner_->viewMovedToWindow(window() != nullptr);
+  if (owner_) {
+    // Laid out before it reached the window, a controller's view now has the window's safe area.
+    setNeedsLayout();
+    owner_->viewMovedToWindow(window() != nullptr);
+  }
   traitCollectionDidChange();
   if (owner_) owner_->viewTraitCollectionDidChange();
   for (auto& s : subviews_) s->notifyMovedToWindow();
