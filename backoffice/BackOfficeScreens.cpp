@@ -68,6 +68,8 @@ std::shared_ptr<ui::Button> addBackOfficeCloseButton(ui::ViewController& screen,
                                                      const std::string& identifier) {
   auto close = MirvokButton::make<ZButtonLink>();
   close->setTitle(std::string("Close"));
+  // The back-office screens keep a light ground in both appearances; a dark one sets its own.
+  close->setTitleColor(ui::Color::black());
   close->setAccessibilityIdentifier(identifier);
   const auto& view = screen.view();
   close->setFrame(cg::Rect(view->bounds().width() - kCloseSize * 2 - kCloseMargin, kCloseMargin,

@@ -380,5 +380,29 @@ TEST_F(HomeImportTest, AJpegCutShortIsSaidToBeDamaged) {
       << message;
 }
 
+// The grid keeps to the window's width: after an import into an empty gallery and a narrower
+// window, its cells lie within it (the first reaching 1 point past the left edge, as laid out)
+// and the vertical wheel does not push them sideways.
+TEST_F(HomeImportTest, TheGridFollowsANarrowerWindowAfterAnImport) {
+  show();
+  pickFromFiles({writePicture(inbox_ / "a.png", "public.png", 8, 6)});
+  waitForImport();
+  const auto& grid = home_->gridCollectionView;
+  for (const double width : {360.0, 300.0}) {
+    SCOPED_TRACE(width);
+    driver_->window().setFrame(cg::Rect(0, 0, width, 800));
+    driver_->runUntilIdle();
+    driver_->wheel("home.grid", {0, -3});
+    driver_->runUntilIdle();
+    EXPECT_EQ(grid->contentSize().width, grid->bounds().width());
+    EXPECT_EQ(grid->contentOffset().x, 0);
+    const auto cells = grid->visibleCells();
+    ASSERT_EQ(cells.size(), 1u);
+    const cg::Rect shown = cells[0]->convert(cells[0]->bounds(), nullptr);
+    EXPECT_EQ(shown.minX(), -1);
+    EXPECT_LT(shown.maxX(), width / 2);
+  }
+}
+
 }  // namespace
 }  // namespace mirvok

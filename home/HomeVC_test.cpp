@@ -432,7 +432,10 @@ TEST_F(HomeVCTest, NotificationBannerAndPopupTiming) {
   for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
     driver_->window().setOverrideUserInterfaceStyle(style);
     driver_->runUntilIdle();
-    EXPECT_EQ(driver_->lowContrastTexts(*home_->notisBannerView), std::vector<std::string>{});
+    size_t texts = 0;
+    EXPECT_EQ(driver_->lowContrastTexts(*home_->notisBannerView, 4.5, &texts),
+              std::vector<std::string>{});
+    EXPECT_EQ(texts, 3u);  // the title, the caption and NOTIFY ME
     size_t icons = 0;
     EXPECT_EQ(driver_->lowContrastImages(*home_->notisBannerView, 3, &icons),
               std::vector<std::string>{});

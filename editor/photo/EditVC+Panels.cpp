@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/uikit/Window.h"
 #include "ui/ImageRedraw.h"
 
 namespace mirvok {
@@ -652,6 +653,13 @@ void EditVC::favoriteTap() {
 
 // Wiring: every panel control to its action.
 
+void EditVC::escapeRuns(const std::weak_ptr<ZButtonLink>& button, void (EditVC::*action)()) {
+  if (auto b = button.lock())
+    ui::setEscapeAction(*b, [weak = std::weak_ptr<EditVC>(self()), action] {
+      if (auto s = weak.lock()) ((*s).*action)();
+    });
+}
+
 void EditVC::installPanelActions() {
   std::weak_ptr<EditVC> weak = self();
   auto on = [weak](const auto& weakControl, unsigned event, void (EditVC::*action)()) {
@@ -731,8 +739,10 @@ void EditVC::installPanelActions() {
       auto b = weakButton.lock();
       if (!b) continue;
       for (const auto& exit : kExits)
-        if (b->accessibilityIdentifier() == std::string(exit.prefix) + suffix)
+        if (b->accessibilityIdentifier() == std::string(exit.prefix) + suffix) {
           on(weakButton, up, close ? exit.close : exit.done);
+          if (close) escapeRuns(weakButton, exit.close);
+        }
     }
   };
   wire(p.closeButtons, "CloseButton", true);

@@ -609,6 +609,43 @@ TEST_F(PanelsTest, EscapeClosesAsCloseDoesWhileCloseShows) {
   EXPECT_FALSE(driver().alert());
 }
 
+// While a tool panel shows, Escape is its Cancel: the panel goes and its change is undone;
+// the next Escape is the editor's Close again.
+TEST_F(PanelsTest, EscapeCancelsTheOpenToolPanel) {
+  auto& editor = openEditor();
+  auto& p = editor.toolPanels;
+  struct Case {
+    const char* tool;
+    std::weak_ptr<ui::View> panel;
+    std::weak_ptr<LSlider> slider;
+    float to;
+    float LAdjustments::*value;
+  };
+  const Case cases[] = {
+      {"Contrast", p.basicToolView, p.basicToolSlider, 1.04f, &LAdjustments::contrast},
+      {"Temperature", p.twoSliderToolView, p.twoSlider1, 7049, &LAdjustments::whiteBalance},
+      {"Grain", p.grainView, p.grainSlider, 0.6f, &LAdjustments::grainAmount},
+      {"hsl", p.hslView, p.hueSlider, 1.5f, &LAdjustments::hslRedHue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const float before = edit().*c.value;
+    openTool(c.tool);
+    ASSERT_TRUE(shown(c.panel));
+    slide(c.slider, c.to);
+    ASSERT_NE(edit().*c.value, before);
+    EXPECT_TRUE(driver().escape());
+    settle();
+    EXPECT_FALSE(shown(c.panel));
+    EXPECT_EQ(edit().*c.value, before);
+    EXPECT_FALSE(driver().alert());
+    EXPECT_FALSE(editor.closeButton.lock()->isHidden());
+  }
+  EXPECT_TRUE(driver().escape());
+  ASSERT_TRUE(driver().alert());
+  EXPECT_EQ(driver().alert()->alertTitle, "Save before closing?");
+}
+
 TEST_F(PanelsTest, TheCloseQuestionItsAnswersAndAFailedSave) {
   openEditor();
   driver().tap("editorCloseButton");

@@ -96,6 +96,7 @@ void EditVC::configureTextPanel() {
       });
   };
   onTap(textCloseBtn, &EditVC::textCloseTap);
+  escapeRuns(textCloseBtn, &EditVC::textCloseTap);
   onTap(textDoneBtn, &EditVC::textDoneTap);
   onTap(addTextLayerBtn, &EditVC::addTextLayerBtnTap);
   onTap(editTextLayerBtn, &EditVC::editTextLayerBtnTap);

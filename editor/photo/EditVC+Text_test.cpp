@@ -360,17 +360,30 @@ TEST_F(EditorText, SwatchesRingTheCurrentColourAndStorePickedColoursOpaque) {
   EXPECT_EQ(layer(0).colorPreset, 3);
 }
 
+// Cancel, tapped or by Escape, restores the layer as it was when first selected.
 TEST_F(EditorText, CloseRestoresTheStateFromTheFirstSelection) {
   auto editor = openOnText({caption("Hello")});
   const TextLayerModel original = layer(0);
-  editor->selectTextLayer(original.id);
-  driver().tap("textAlignButton");
-  editor->selectTextLayer(original.id);  // selecting again keeps the first snapshot
-  driver().tap("textPositionButton");
-  driver().tap("textCloseButton");
-  EXPECT_EQ(layer(0).alignment, original.alignment);
-  EXPECT_EQ(layer(0).positionPreset, original.positionPreset);
-  EXPECT_EQ(editor->textPanelMode, TextPanelMode::overview);
+  for (const bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "tap");
+    editor->selectTextLayer(original.id);
+    driver().tap("textAlignButton");
+    editor->selectTextLayer(original.id);  // selecting again keeps the first snapshot
+    driver().tap("textPositionButton");
+    if (byEscape)
+      EXPECT_TRUE(driver().escape());
+    else
+      driver().tap("textCloseButton");
+    EXPECT_EQ(layer(0).alignment, original.alignment);
+    EXPECT_EQ(layer(0).positionPreset, original.positionPreset);
+    EXPECT_EQ(editor->textPanelMode, TextPanelMode::overview);
+    EXPECT_FALSE(driver().alert());
+  }
+  // With the panel's Cancel gone, Escape is the editor's Close.
+  EXPECT_TRUE(driver().escape());
+  ASSERT_TRUE(driver().alert());
+  EXPECT_EQ(driver().alert()->alertTitle, "Save before closing?");
+  EXPECT_TRUE(driver().escape());
   // A tap on the empty canvas ends the edit and keeps the change.
   editor->selectTextLayer(original.id);
   driver().tap("textAlignButton");

@@ -344,13 +344,11 @@ void EditVC::viewDidLoad() {
       });
   };
   addTap(closeButton, &EditVC::closeButtonTap);
-  // Escape closes the editor as Close does, while Close shows.
-  if (auto close = closeButton.lock())
-    ui::setEscapeAction(*close, [weak] {
-      if (auto s = weak.lock()) s->closeButtonTap();
-    });
+  // Close hides while a panel shows; Escape then goes to the panel's Cancel.
+  escapeRuns(closeButton, &EditVC::closeButtonTap);
   addTap(doneButton, &EditVC::doneButtonTap);
   addTap(intensityCloseBtn, &EditVC::intensityCloseTap);
+  escapeRuns(intensityCloseBtn, &EditVC::intensityCloseTap);
   addTap(intensityDoneBtn, &EditVC::intensityDoneTap);
   if (auto pill = stackButton.lock())
     pill->addAction(ui::controlEvent::touchUpInside, [weak](ui::Control&) {

@@ -505,6 +505,8 @@ class EditVC : public ui::ViewController,
   void savePresetFromStack(ui::ViewController& presenter, const PresetName& name, int64_t counter);
   // Panels (EditVC+Panels.cpp, EditVC+Mask.cpp, EditVC+Compare.cpp, EditVC+Save.cpp).
   void installPanelActions();
+  // Escape runs `action` while `button` shows: a panel's Cancel, or the editor's Close.
+  void escapeRuns(const std::weak_ptr<ZButtonLink>& button, void (EditVC::*action)());
   void installCompareGesture();
   void installMagnifierGesture();
   void installSegues();

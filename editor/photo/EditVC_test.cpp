@@ -323,6 +323,18 @@ TEST_F(EditVCTest, ANewLookAppliesAtFullStrengthAndTheAppliedOneOpensItsIntensit
   EXPECT_TRUE(editor->intensityView.lock()->isHidden());
   EXPECT_FALSE(editor->stackButton.lock()->isHidden());
 
+  // Escape is the strength panel's Cancel while it shows.
+  driver().tap("look.1.0");
+  settle();
+  ASSERT_TRUE(shown(editor->intensityView));
+  editor->intensityDrag(0.3f);
+  EXPECT_TRUE(driver().escape());
+  settle();
+  EXPECT_TRUE(editor->intensityView.lock()->isHidden());
+  EXPECT_EQ(editor->kivEditor->filterIntensity, 1.0f);
+  EXPECT_FALSE(editor->closeButton.lock()->isHidden());
+  EXPECT_FALSE(driver().alert());
+
   // The no-look entry tapped while applied does nothing more.
   editor->kivEditor->selectedFilter = "NO FILTER";
   strip().scrollToItem({0, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
@@ -639,6 +651,28 @@ TEST_F(EditVCTest, APhotoWhoseFileIsGoneOpensOnItsStandInPicture) {
   // The stored record is as it was.
   EXPECT_EQ(photo->originalImageURL(), file);
   EXPECT_FALSE(context()->hasChanges());
+}
+
+// The header sits under the window's safe area from the first picture on, and applying a look
+// leaves it there.
+TEST_F(EditVCTest, TheHeaderSitsUnderTheSafeAreaFromTheFirstPictureOn) {
+  auto editor = open(storePhoto());
+  const auto headerY = [&] {
+    auto close = editor->closeButton.lock();
+    return close->convert(close->bounds(), nullptr).minY();
+  };
+  const double top = editor->view()->safeAreaInsets().top;
+  ASSERT_GT(top, 0);
+  const double opened = headerY();
+  EXPECT_GE(opened, top);
+  tapMenu(EditVC::filtersMenu);
+  strip().scrollToItem({1, 0}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
+  driver().runUntilIdle();
+  driver().tap("look.1.0");
+  settle();
+  editor->view()->setNeedsLayout();
+  driver().advance(1);
+  EXPECT_EQ(headerY(), opened);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ AnyView header(const std::string& title, const std::optional<std::string>& detai
   AnyView buttons = HStack(VerticalAlignment::center, std::nullopt,
                            {AnyView(LButtonLinkIconView{"icon-cross", onClose})
                                 .frame(kButtonSide, kButtonSide)
-                                .accessibilityIdentifier("toolPanel.close"),
+                                .accessibilityIdentifier("toolPanel.close")
+                                .onExitCommand(onClose),
                             Spacer(),
                             AnyView(LButtonLinkIconView{"icon-check", onDone})
                                 .frame(kButtonSide, kButtonSide)

@@ -133,7 +133,8 @@ AnyView TrimOverlayView::body(Context& ctx) const {
       ZStack({ZLabelHeader2View{"Trim", false},
               HStack({AnyView(LButtonLinkIconView{"icon-cross", onClose})
                           .frame(34, 34)
-                          .accessibilityIdentifier("videoEdit.trim.close"),
+                          .accessibilityIdentifier("videoEdit.trim.close")
+                          .onExitCommand(onClose),
                       Spacer(),
                       AnyView(LButtonLinkIconView{"icon-check", onDone})
                           .frame(34, 34)

@@ -627,7 +627,8 @@ AnyView IntensityOverlayView::body(Context& ctx) const {
       ZStack({ZLabelHeader2View{filterLongName, false},
               HStack({AnyView(LButtonLinkIconView{"icon-cross", onClose})
                           .frame(34, 34)
-                          .accessibilityIdentifier("videoEdit.intensity.close"),
+                          .accessibilityIdentifier("videoEdit.intensity.close")
+                          .onExitCommand(onClose),
                       Spacer(),
                       AnyView(LButtonLinkIconView{"icon-check", onDone})
                           .frame(34, 34)

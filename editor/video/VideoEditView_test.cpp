@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/video/VideoEditsHosting.h"
+#include "editor/video/VideoToolLists.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -281,10 +282,11 @@ TEST_F(VideoEditLooksTest, ScrollingSetsTheSectionInTheMiddle) {
   EXPECT_EQ(state->activeSectionIndex(), 1);
 }
 
-// In dark appearance the icons of the tool strips, the edit stack's pill and the title picture
-// stand out from what is drawn behind them.
+// In dark appearance the icons of the tool strips, the edit stack's pill, the title picture and
+// the header's buttons stand out from what is drawn behind them.
 TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
   test::loadBundleOnce();
+  open();  // the header's buttons take their colours from the bundle when made
   screen->player = av::Player::make();
   state->brightness = 0.4f;
   driver->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
@@ -305,6 +307,9 @@ TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
               std::vector<std::string>{});
     EXPECT_GE(checked, s.atLeast);
   }
+  for (const char* button : {"videoEdit.close", "videoEdit.save"})
+    EXPECT_EQ(driver->lowContrastTexts(*driver->require(button)), std::vector<std::string>{})
+        << button;
 }
 
 TEST_F(VideoEditViewTest, ThePillCountsTheEditsAndHidesWhileAPanelIsOpen) {
@@ -402,6 +407,72 @@ TEST_F(VideoEditViewTest, APlayerTickOrAnIntensityDragLaysOutOnlyWhatShowsIt) {
   EXPECT_EQ(label->text(), VideoEditScreenRules::intensityText(0.42f));
   EXPECT_GT(host->graph().layoutStats().nodes, 0u);
   EXPECT_LE(host->graph().layoutStats().nodes, nodes / 20);
+}
+
+// While a panel shows, Escape is its cross: the panel goes and its change is undone; with no
+// panel left Escape is CLOSE again.
+TEST_F(VideoEditViewTest, EscapeCancelsTheOpenPanelBeforeItClosesTheEditor) {
+  struct Case {
+    const char* name;
+    std::function<void()> openAndChange;
+    std::function<bool()> shows;
+    std::function<bool()> restored;
+  };
+  const Case cases[] = {
+      {"slider",
+       [&] {
+         state->brightness = 0.5f;
+         state->currentBrightness = 0.5f;
+         LTool tool;
+         tool.id = "Brightness";
+         selectVideoTool(*state, *screen, tool);
+         driver->runUntilIdle();
+         state->brightness = 1.4f;
+       },
+       [&] { return state->activeSliderToolId().has_value(); },
+       [&] { return state->brightness() == 0.5f; }},
+      {"intensity",
+       [&] {
+         state->currentFilterIntensity = 0.8f;
+         state->isIntensityViewVisible = true;
+         state->filterIntensity = 0.3f;
+       },
+       [&] { return state->isIntensityViewVisible(); },
+       [&] { return state->filterIntensity() == 0.8f; }},
+      {"trim",
+       [&] {
+         state->videoDurationSeconds = 10.0;
+         state->trimStart = 2.0;
+         state->trimStartStartValue = 2.0;
+         state->isTrimOverlayVisible = true;
+         state->trimStart = 3.0;
+       },
+       [&] { return state->isTrimOverlayVisible(); },
+       [&] { return state->trimStart() == 2.0; }},
+      {"archive",
+       [&] {
+         state->archiveID = 2;
+         state->activeTab = VideoEditTab::textures;
+         driver->runUntilIdle();
+         tap("videoTexture.Archive");
+         state->archiveID = 4;
+       },
+       [&] { return state->isArchiveOverlayVisible(); },
+       [&] { return state->archiveID() == 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.openAndChange();
+    driver->runUntilIdle();
+    ASSERT_TRUE(c.shows());
+    EXPECT_TRUE(driver->escape());
+    driver->runUntilIdle();
+    EXPECT_FALSE(c.shows());
+    EXPECT_TRUE(c.restored());
+    EXPECT_EQ(calls.close, 0);
+  }
+  EXPECT_TRUE(driver->escape());
+  EXPECT_EQ(calls.close, 1);
 }
 
 TEST_F(VideoEditViewTest, CloseAndSaveReachTheHost) {

@@ -39,6 +39,10 @@ void WebView::buildStandIn() {
   address_->setAccessibilityIdentifier("web.address");
   openAgain_ = ui::Button::make();
   openAgain_->setTitle(std::string(kOpenAgainTitle));
+  // The system blue is too pale on a light page for a title this small; dark keeps it.
+  const ui::RGBA darkBlue =
+      ui::Color::named("systemBlue")->resolved({ui::UserInterfaceStyle::dark});
+  openAgain_->setTitleColor(ui::Color({0, 0.4, 0.85, 1}, darkBlue));
   openAgain_->setAccessibilityIdentifier("web.openAgain");
   std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
   openAgain_->addAction(ui::controlEvent::touchUpInside, [weak](ui::Control&) {

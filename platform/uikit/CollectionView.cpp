@@ -175,9 +175,12 @@ void CollectionView::reloadData() {
 
 void CollectionView::prepareLayoutIfNeeded() {
   if (!countsValid_) refreshCounts();
-  if (layout_->shouldInvalidateLayout(bounds())) layout_->valid_ = false;
+  // A new size lays the items out again, whatever the layout says about bounds changes.
+  if (layout_->shouldInvalidateLayout(bounds()) || bounds().size != layout_->preparedSize_)
+    layout_->valid_ = false;
   if (layout_->valid_) return;
   layout_->valid_ = true;
+  layout_->preparedSize_ = bounds().size;
   layout_->prepare();
 }
 

@@ -50,6 +50,7 @@ class CollectionViewLayout {
   friend class CollectionView;
   CollectionView* collectionView_ = nullptr;
   bool valid_ = false;
+  cg::Size preparedSize_;  // the collection view's size at the last prepare()
 };
 
 class CollectionViewFlowLayout;

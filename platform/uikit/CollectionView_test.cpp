@@ -186,7 +186,9 @@ class MasonryLayout : public CollectionViewLayout {
   std::vector<double> heights;
   int columns = 3;
   double gap = 8;
+  int64_t prepares = 0;
   void prepare() override {
+    ++prepares;
     cache_.clear();
     const double w = collectionView()->frame().width();
     const double colW = (w + 2 - (columns - 1) * gap) / columns;
@@ -225,6 +227,17 @@ TEST_F(CollectionFixture, CustomLayoutPlacesCells) {
   EXPECT_NEAR(cv->cellForItem({0, 3})->frame().minX(), 132.333333, 1e-5);
   EXPECT_EQ(cv->cellForItem({0, 3})->frame().minY(), 88);
   EXPECT_EQ(cv->contentSize().height, 178);
+
+  // A narrower frame lays the items out again though the layout asks for no bounds changes;
+  // scrolling does not.
+  cv->setFrame(cg::Rect(0, 0, 300, 800));
+  cv->layoutIfNeeded();
+  EXPECT_EQ(cv->contentSize().width, 300);
+  EXPECT_NEAR(cv->cellForItem({0, 2})->frame().maxX(), 301, 1e-9);
+  const int64_t prepared = masonry->prepares;
+  cv->setContentOffset({0, 20});
+  cv->layoutIfNeeded();
+  EXPECT_EQ(masonry->prepares, prepared);
 }
 
 }  // namespace

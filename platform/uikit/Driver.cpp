@@ -132,12 +132,23 @@ double drawnContrast(const cg::Image& picture, const cg::Rect& pixels) {
   return best;
 }
 
+bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\n") == std::string::npos; }
+
+// The text a view draws: a label's or a text view's, or a button's title, which the button
+// draws itself.
+std::optional<std::string> drawnText(const View& v) {
+  if (const auto* text = dynamic_cast<const TextShowing*>(&v)) return text->shownString();
+  if (const auto* button = dynamic_cast<const Button*>(&v)) {
+    if (const auto& attributed = button->titleLabelAttributedText()) return attributed->string();
+    return button->currentTitle();
+  }
+  return std::nullopt;
+}
+
 void collectTexts(const View& v, const cg::Rect& window, std::vector<const View*>& out) {
   if (v.isHidden() || v.alpha() < 0.01) return;
-  if (const auto* text = dynamic_cast<const TextShowing*>(&v)) {
-    const bool blank = text->shownString().find_first_not_of(" \t\n") == std::string::npos;
-    if (!blank && v.convert(v.bounds(), nullptr).intersects(window)) out.push_back(&v);
-  }
+  if (const auto text = drawnText(v))
+    if (!isBlank(*text) && v.convert(v.bounds(), nullptr).intersects(window)) out.push_back(&v);
   for (const auto& sub : v.subviews()) collectTexts(*sub, window, out);
 }
 
@@ -188,13 +199,14 @@ std::vector<std::string> Driver::lowContrastViews(
   return out;
 }
 
-std::vector<std::string> Driver::lowContrastTexts(const View& root, double minimumRatio) {
+std::vector<std::string> Driver::lowContrastTexts(const View& root, double minimumRatio,
+                                                  size_t* checked) {
   runUntilIdle();
   std::vector<const View*> texts;
   collectTexts(root, window_->bounds(), texts);
-  return lowContrastViews(texts, minimumRatio, [](const View& v) {
-    return "\"" + dynamic_cast<const TextShowing*>(&v)->shownString() + "\"";
-  });
+  if (checked) *checked = texts.size();
+  return lowContrastViews(texts, minimumRatio,
+                          [](const View& v) { return "\"" + drawnText(v).value_or("") + "\""; });
 }
 
 std::vector<std::string> Driver::lowContrastImages(const View& root, double minimumRatio,

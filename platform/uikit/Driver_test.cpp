@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 
 namespace ui {
@@ -68,6 +69,72 @@ TEST(DriverTest, ClippedTextsNamesEveryLabelThatCutsItsText) {
     const auto clipped = driver.clippedTexts();
     EXPECT_EQ(clipped.size(), c.clipped ? 1u : 0u) << c.text;
     label->removeFromSuperview();
+  }
+}
+
+// Labels and buttons' titles are measured against what is drawn behind them; a button with
+// only a picture is left to the image check.
+TEST(DriverTest, LowContrastTextsMeasuresLabelsAndButtonsTitles) {
+  Driver driver(ViewController::make());
+  const auto& root = driver.window().rootViewController()->view();
+  root->setBackgroundColor(Color::whiteColor());
+  struct Case {
+    const char* kind;
+    Color ink, ground;
+    size_t checked;
+    bool reads;
+  };
+  const Color grey(0x8E / 255.0, 0x8E / 255.0, 0x93 / 255.0);
+  const Color lime(0xD9 / 255.0, 1, 0);
+  const Case cases[] = {
+      {"label", Color::black(), Color::whiteColor(), 1, true},
+      {"label", lime, grey, 1, false},
+      {"button", Color::black(), Color::whiteColor(), 1, true},
+      {"button", lime, grey, 1, false},
+      {"underlined", lime, grey, 1, false},
+      {"picture", lime, grey, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::shared_ptr<View> view;
+    const std::string kind = c.kind;
+    if (kind == "label") {
+      auto label = Label::make(cg::Rect(20, 100, 200, 40));
+      label->setText("NOTIFY ME");
+      label->setFont(Font::systemFont(17));
+      label->setTextColor(c.ink);
+      view = label;
+    } else {
+      auto button = Button::make(Button::Type::custom, cg::Rect(20, 100, 200, 40));
+      if (kind == "picture") {
+        const RGBA ink = c.ink.rgba();
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 20 * 20; ++i)
+          for (const double v : {ink.r, ink.g, ink.b, 1.0}) pixels.push_back(uint8_t(v * 255));
+        button->setImage(Image::make(20, 20, std::move(pixels)));
+      } else {
+        button->setTitle(std::string("NOTIFY ME"));
+        button->setTitleColor(c.ink);
+        if (kind == "underlined") {
+          cg::TextAttributes underline(cg::Font::namedOrSystem("", 17));
+          underline.underlineStyle = cg::UnderlineStyle::Single;
+          button->setTitleLabelAttributedText(cg::AttributedString("NOTIFY ME", underline));
+        }
+      }
+      view = button;
+    }
+    view->setBackgroundColor(c.ground);
+    root->addSubview(view);
+    size_t checked = 0;
+    const auto low = driver.lowContrastTexts(*root, 4.5, &checked);
+    EXPECT_EQ(checked, c.checked);
+    if (c.reads) {
+      EXPECT_EQ(low, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(low.size(), 1u);
+      EXPECT_EQ(low[0].rfind("\"NOTIFY ME\": 2.", 0), 0u) << low[0];
+    }
+    view->removeFromSuperview();
   }
 }
 

@@ -60,6 +60,26 @@ TEST_F(VCFixture, RootAppears) {
             (std::vector<std::string>{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
 }
 
+// A controller laid out before it is presented lays out again in the window, where it has
+// the window's safe area.
+TEST_F(VCFixture, AViewLaidOutBeforeItsPresentationLaysOutAgainInTheWindow) {
+  class SafeTop : public ViewController {
+   public:
+    std::vector<double> tops;
+
+   protected:
+    void viewDidLayoutSubviews() override { tops.push_back(view()->safeAreaInsets().top); }
+  };
+  auto page = std::make_shared<SafeTop>();
+  page->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  page->view()->setFrame(window->bounds());
+  page->view()->layoutIfNeeded();
+  ASSERT_EQ(page->tops, std::vector<double>{0});
+  a->present(page, false);
+  window->layoutIfNeeded();
+  EXPECT_EQ(page->tops, (std::vector<double>{0, 47}));
+}
+
 TEST_F(VCFixture, FullScreenPresentAndDismissOrder) {
   gLog.clear();
   auto b = Logged::make("B");

@@ -146,7 +146,8 @@ AnyView EdgesOverlayView::body(Context&) const {
   AnyView buttons = HStack(VerticalAlignment::center, 0.0,
                            {AnyView(LButtonLinkIconView{"icon-crock", onClose})
                                 .frame(kIconSize, kIconSize)
-                                .accessibilityIdentifier("edges.close"),
+                                .accessibilityIdentifier("edges.close")
+                                .onExitCommand(onClose),
                             Spacer(),
                             AnyView(LButtonLinkIconView{"icon-check", onDone})
                                 .frame(kIconSize, kIconSize)
