@@ -146,11 +146,7 @@ void View::notifyMovedToWindow() {
   // The safe area comes from the window: a view laid out before it had one lays out again.
   if (window()) setNeedsLayout();
   didMoveToWindow();
-  if (owner_) {
-    // Laid out before it reached the window, a controller's view now has the window's safe area.
-    setNeedsLayout();
-    owner_->viewMovedToWindow(window() != nullptr);
-  }
+  if (owner_) owner_->viewMovedToWindow(window() != nullptr);
   traitCollectionDidChange();
   if (owner_) owner_->viewTraitCollectionDidChange();
   for (auto& s : subviews_) s->notifyMovedToWindow();
