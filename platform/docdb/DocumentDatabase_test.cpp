@@ -966,12 +966,16 @@ TEST(DocumentService, AUserKeptFromAnotherEngineSignsInAnewWithTheService) {
   EXPECT_EQ(kept->second, DocumentDatabase::userIssuer(served.server->url()));
 }
 
-TEST(DocumentService, ListenersSeeWritesOfOtherApps) {
+// The writer goes through a second service on the same database, as behind a load balancer.
+TEST(DocumentService, ListenersSeeWritesOfOtherAppsThroughAnyService) {
   fnd::TemporaryContainer container;
   const auto served =
       testing::PostgresCluster::shared().createServedService(*testing::projectRules());
+  DocumentServerOptions options;
+  options.database = served.db.service;
+  const auto second = DocumentServer::start(options);
   ServedApp listener(served.server->url(), container.root() / "a.json");
-  ServedApp writer(served.server->url(), container.root() / "b.json");
+  ServedApp writer(second->url(), container.root() / "b.json");
   auto owner = DocumentDatabase::open({served.db.owner, nullptr, nullptr, true});
   std::vector<size_t> links;
   std::vector<size_t> edits;
