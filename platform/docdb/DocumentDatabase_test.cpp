@@ -698,46 +698,6 @@ TEST(PostgresDocumentDatabase, ListenersSeeWritesOfOtherConnections) {
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
 }
 
-// A plain libpq session, as anyone holding a login may open one.
-class SqlSession {
- public:
-  explicit SqlSession(const std::string& uri, const std::string& user = "",
-                      const std::string& password = "") {
-    const char* keys[] = {"dbname", user.empty() ? nullptr : "user", "password", nullptr};
-    const char* values[] = {uri.c_str(), user.c_str(), password.c_str(), nullptr};
-    conn_.reset(PQconnectdbParams(keys, values, 1));
-  }
-  bool connected() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
-  std::string error() const { return PQerrorMessage(conn_.get()); }
-  PGconn* get() const { return conn_.get(); }
-
-  // "ok", or the SQLSTATE the statement failed with.
-  std::string run(const std::string& sql, const std::vector<std::string>& params = {}) {
-    const auto r = exec(sql, params);
-    const auto status = PQresultStatus(r.get());
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return "ok";
-    const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-    return state ? state : "no state: " + error();
-  }
-  // The first value the statement returns; "" when it fails.
-  std::string value(const std::string& sql, const std::vector<std::string>& params = {}) {
-    const auto r = exec(sql, params);
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) == 0) return "";
-    return PQgetvalue(r.get(), 0, 0);
-  }
-
- private:
-  std::unique_ptr<PGresult, decltype(&PQclear)> exec(const std::string& sql,
-                                                     const std::vector<std::string>& params) {
-    std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p.c_str());
-    return {PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
-                         values.data(), nullptr, nullptr, 0),
-            &PQclear};
-  }
-  std::unique_ptr<PGconn, decltype(&PQfinish)> conn_{nullptr, &PQfinish};
-};
-
 // What a signed-in app may read and write through the service, call by call.
 TEST(DocumentService, AnAppReadsAndWritesOnlyWhatTheRulesAllow) {
   fnd::TemporaryContainer container;
@@ -818,7 +778,7 @@ TEST(DocumentService, AnAppReadsAndWritesOnlyWhatTheRulesAllow) {
     EXPECT_EQ(answered, c.expected);
   }
   // The server keeps the secret's hash only.
-  SqlSession asOwner(served.db.owner);
+  testing::SqlConnection asOwner(served.db.owner);
   EXPECT_EQ(asOwner.value("SELECT secret_hash = sha256(convert_to($2, 'UTF8')) AND "
                           "position(convert_to($2, 'UTF8') IN secret_hash) = 0 "
                           "FROM mirvok.users WHERE uid = $1",
