@@ -3,7 +3,7 @@
 # of which it runs those named *Flow*); empty for the other folders.
 function(mirvok_tsan_label out)
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(folder MATCHES "^(platform/av|video|render|editor)(/|$)")
+  if(folder MATCHES "^(platform/av|platform/docdb|video|render|editor)(/|$)")
     set(${out} tsan PARENT_SCOPE)
   elseif(folder MATCHES "^app(/|$)")
     set(${out} tsan-app PARENT_SCOPE)
