@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -124,10 +125,16 @@ class DunstFlowTest : public AppFlowTest {
                                      desktopEnvironment());
     ASSERT_TRUE(dunst_->started()) << "dunst did not start (package dunst)";
     ASSERT_TRUE(serviceOwned()) << "dunst did not take the notification service";
+    if (const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS")) busBefore_ = before;
     setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
   }
   void TearDown() override {
     AppFlowTest::TearDown();
+    // The private bus goes with the test: later tests in this process must not call into it.
+    if (busBefore_)
+      setenv("DBUS_SESSION_BUS_ADDRESS", busBefore_->c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ui::Application::shared().usesDesktopOpener = false;
     ui::Application::shared().desktopSpawner = nullptr;
   }
@@ -189,6 +196,7 @@ class DunstFlowTest : public AppFlowTest {
   }
 
   svc::testing::PrivateBus bus_;
+  std::optional<std::string> busBefore_;
   std::unique_ptr<Child> xvfb_, dunst_;
   std::string display_;
   std::filesystem::path shownFile_;
