@@ -2,8 +2,8 @@
 // against PostgreSQL. Each user signs up, then for a few seconds merges a field into its own
 // document, reads it back and waits a while before the next round, while it listens for
 // changes. Through the service, each user is an HTTP client of its own (its own address, named
-// by the trusted proxy's X-Forwarded-For) holding a change stream; straight, the users share a
-// pool of connections of the service's size that call the same checked functions, and one
+// by the trusted proxy's X-Forwarded-For) holding a change stream; straight, the users share the
+// service's own connection pool, of its size, calling the same checked functions, and one
 // connection LISTENs. Latency is each call's, as the user sees it: p50 and p99, the calls per
 // second, and the process's peak memory (server and users together).
 #include <benchmark/benchmark.h>
@@ -15,9 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +24,7 @@
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/DocumentServer.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
 #include "platform/foundation/JSON.h"
@@ -308,71 +308,35 @@ Measured throughService(int users) {
   return out;
 }
 
-// A pool of connections as the service role, shared by the users' threads.
-class ConnectionPool {
- public:
-  ConnectionPool(const std::string& uri, int size) {
-    for (int i = 0; i < size; ++i) free_.push_back(PQconnectdb(uri.c_str()));
+// One checked call on a connection of the service's own pool, as the service makes it; its
+// result, or none when it failed.
+std::optional<svc::server::PgResult> callChecked(svc::server::ConnectionPool& pool,
+                                                 const char* sql,
+                                                 const svc::server::Parameters& parameters) {
+  auto lease = pool.acquire(Clock::now() + std::chrono::seconds(30));
+  if (!lease) return std::nullopt;
+  try {
+    return svc::server::runStatement(lease->get(), sql, parameters);
+  } catch (const svc::DocumentDatabaseError&) {
+    return std::nullopt;
   }
-  ~ConnectionPool() {
-    for (auto* c : free_) PQfinish(c);
-  }
-  template <class F>
-  auto with(F&& f) {
-    PGconn* c;
-    {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [&] { return !free_.empty(); });
-      c = free_.back();
-      free_.pop_back();
-    }
-    auto result = f(c);
-    {
-      std::lock_guard lock(mutex_);
-      free_.push_back(c);
-    }
-    ready_.notify_one();
-    return result;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::vector<PGconn*> free_;
-};
-
-bool callChecked(PGconn* c, const char* sql, const std::vector<std::string>& params) {
-  std::vector<const char*> values;
-  for (const auto& p : params) values.push_back(p.c_str());
-  PGresult* r = PQexecParams(c, sql, int(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0);
-  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-  PQclear(r);
-  return ok;
 }
 
-// Straight to PostgreSQL: the same checked calls on a pool of the service's size, and one
-// listening connection.
+// Straight to PostgreSQL: the same checked calls on the service's own pool, of its size, and
+// one listening connection.
 Measured direct(int users) {
   Measured out;
   auto served = svc::testing::PostgresCluster::shared().createServedDatabase(*rules());
-  ConnectionPool pool(served.service, kPool);
+  svc::server::ConnectionPool pool(served.service, kPool, 30000);
   std::vector<svc::service::Credentials> who(users);
   for (int u = 0; u < users; ++u) {
-    const bool made = pool.with([&](PGconn* c) {
-      const std::string address = addressOf(u);
-      const char* values[] = {address.c_str()};
-      PGresult* r = PQexecParams(c, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)", 1,
-                                 nullptr, values, nullptr, nullptr, 0);
-      const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-      if (ok) who[u] = {PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 1)};
-      PQclear(r);
-      return ok;
-    });
+    const auto made =
+        callChecked(pool, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)", {addressOf(u)});
     if (!made) {
       out.failure = "sign-up failed";
       return out;
     }
+    who[u] = {PQgetvalue(made->get(), 0, 0), PQgetvalue(made->get(), 0, 1)};
   }
   {
     std::atomic<uint64_t> notices{0};
@@ -396,16 +360,14 @@ Measured direct(int users) {
       const std::string path = "users/" + who[u].uid;
       const std::string body = mergeBody(++round);
       auto start = Clock::now();
-      const bool wrote = pool.with([&](PGconn* c) {
-        return callChecked(c, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
-                           {who[u].uid, who[u].secret, path, body, "merge"});
-      });
+      const bool wrote = callChecked(pool, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
+                                     {who[u].uid, who[u].secret, path, body, "merge"})
+                             .has_value();
       sample.latencyMs.push_back(millisecondsSince(start));
       start = Clock::now();
-      const bool read = pool.with([&](PGconn* c) {
-        return callChecked(c, "SELECT mirvok_api.get_document($1, $2, $3)",
-                           {who[u].uid, who[u].secret, path});
-      });
+      const bool read = callChecked(pool, "SELECT mirvok_api.get_document($1, $2, $3)",
+                                    {who[u].uid, who[u].secret, path})
+                            .has_value();
       sample.latencyMs.push_back(millisecondsSince(start));
       sample.errors += !wrote + !read;
     });

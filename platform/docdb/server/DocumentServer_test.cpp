@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/server/testdata/ServiceClient.h"
+#include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
 
 namespace svc {
@@ -19,11 +19,7 @@ using testing::ChangeStream;
 using testing::PostgresCluster;
 using testing::ServiceClient;
 
-const AccessRules& rules() {
-  static const AccessRules loaded = AccessRules::load(std::filesystem::path(MIRVOK_SOURCE_DIR) /
-                                                      "resources/services/access-rules.json");
-  return loaded;
-}
+const AccessRules& rules() { return *testing::projectRules(); }
 
 PostgresCluster::ServedService serve(DocumentServerOptions options = {}) {
   return PostgresCluster::shared().createServedService(rules(), std::move(options));

@@ -42,14 +42,10 @@ class PostgresCluster {
   // The document service's role, and the databases' owner (the trusted tools' role).
   static constexpr const char* kServiceRole = "mirvok_service";
   static constexpr const char* kOwnerRole = "mirvok_owner";
-  // Roles of the set-up before the service, which no database is set up for any more.
-  static constexpr const char* kAppRole = "mirvok_app";
-  static constexpr const char* kUsersRole = "mirvok_app_users";
 
   struct ServedDatabase {
     std::string owner;      // the database's owner, for the tools
     std::string service;    // the document service's role
-    std::string app;        // the same as `service`
     std::string superuser;  // the cluster's superuser, who set the database up
     std::string name;       // the database's
   };
@@ -60,7 +56,7 @@ class PostgresCluster {
     execute(uri("postgres"), "CREATE DATABASE " + name + " OWNER " + kOwnerRole);
     setUpDocumentServer(uri(name), rules, kServiceRole);
     const std::string service = uri(name, kServiceRole);
-    return {uri(name, kOwnerRole), service, service, uri(name), name};
+    return {uri(name, kOwnerRole), service, uri(name), name};
   }
 
   // A served database with a document service started on it in this process (on a free
