@@ -200,7 +200,11 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
                                   Progress progress, Completion completion) {
   const auto asset = av::Asset::make(source);
   const auto own = exportHolder(holder);
+  // A failed start waits for the filters' preparation it began, so none outlives the export
+  // (or, in a tool that then exits, the process's statics).
+  const auto preparing = fnd::DispatchGroup::make();
   const auto fail = [&](ExportError error) -> std::shared_ptr<Task> {
+    preparing->wait();
     completion(error);
     return nullptr;
   };
@@ -217,7 +221,7 @@ std::shared_ptr<Task> exportVideo(const fnd::URL& source, const FilterHolder& ho
   const auto composition = makeVideoComposition(asset, own, RenderContext::videoContext());
   // While the reader and the writer open and the first frames decode.
   fnd::DispatchQueue::global(fnd::QoS::userInitiated)
-      ->async([own, size = composition->renderSize()] { prepareFrames(*own, size); });
+      ->async(preparing, [own, size = composition->renderSize()] { prepareFrames(*own, size); });
 
   auto e = std::make_shared<Export>();
   e->file = movie;
