@@ -17,9 +17,34 @@ class LaunchHandoff {
   // Longest message taken: a link of more is refused whole.
   static constexpr size_t kMaxMessage = 16 * 1024;
 
-  // Hands `message` (a link, or empty) to the app running on `folder`. True once that app has
-  // taken it; false when none runs there (nor answers as one of this user's).
-  static bool handTo(const std::filesystem::path& folder, const std::string& message);
+  // How long a later start waits for the running app to take its message, and how long the
+  // running app gives one connection to send a whole message.
+  static constexpr double kAnswerSeconds = 2;
+  static constexpr double kMessageSeconds = 1;
+
+  enum class Handed {
+    taken,     // the running app acknowledged it: it routes it, once
+    noneRuns,  // no app runs there (nor answers as one of this user's)
+    notTaken,  // an app runs there but did not take it in time: it never routes it
+    tooLong,   // an app runs there; the message is over kMaxMessage and was not sent
+  };
+
+  // Hands `message` (a link, or empty) to the app running on `folder`, waiting at most
+  // `answerSeconds` in all.
+  static Handed handTo(const std::filesystem::path& folder, const std::string& message,
+                       double answerSeconds = kAnswerSeconds);
+
+  // What a start on `folder` does: it handed its link over, or could not, and ends with
+  // `exitStatus`; or it runs, as the folder's running app when `running` is set.
+  struct Start {
+    std::optional<int> exitStatus;
+    std::unique_ptr<LaunchHandoff> running;
+  };
+  // Hands `link` (or empty) to the app running on `folder`, else becomes that app. A running
+  // app that does not take it, or a link too long, is said on standard error and ends the start:
+  // never a second app on the same data.
+  static Start start(const std::filesystem::path& folder, const std::string& link,
+                     std::function<void(std::string)> received);
 
   // Becomes the running app of `folder`: each message a later start hands over reaches
   // `received` on the main queue. A socket no one listens on any more is replaced. nullptr when
@@ -39,6 +64,7 @@ class LaunchHandoff {
   void serve();
 
   int fd_ = -1;
+  int wake_ = -1;  // an eventfd the destructor signals to stop serve()
   std::filesystem::path path_;
   std::function<void(std::string)> received_;
   std::thread thread_;

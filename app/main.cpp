@@ -41,16 +41,9 @@ int main(int argc, char** argv) {
     std::string link;
     if (!sceneOptions.urlContexts.empty()) link = sceneOptions.urlContexts.front();
     else if (!sceneOptions.userActivityURLs.empty()) link = sceneOptions.userActivityURLs.front();
-    if (link.size() > mirvok::LaunchHandoff::kMaxMessage) link.clear();  // too long to be a link
-    const auto folder = fnd::Container::root();
-    for (int attempt = 0; attempt < 2 && !handoff; ++attempt) {
-      if (mirvok::LaunchHandoff::handTo(folder, link)) {
-        logger.notice("handed over to the app already running on " + folder.string());
-        return 0;
-      }
-      handoff = mirvok::LaunchHandoff::listen(folder, mirvok::routeHandedLink);
-    }
-    if (!handoff) logger.error("runs without taking links from later starts");
+    auto start = mirvok::LaunchHandoff::start(fnd::Container::root(), link, mirvok::routeHandedLink);
+    if (start.exitStatus) return *start.exitStatus;
+    handoff = std::move(start.running);
   }
   // The display's scale is known before the app's parts size anything by it.
   ui::Host::openDisplay(hostOptions);
