@@ -55,6 +55,9 @@ struct SdlWindow {
   int textureWidth = 0, textureHeight = 0;
   double scale = 1;          // pixels per point
   double unitsPerPoint = 1;  // the window's coordinates (mouse) per point
+  double wanted = 1;         // the desktop's scale, before fitting the work area
+  double desktopFactor = 1;  // pixels the desktop draws per window unit
+  cg::Size units;            // the window's size in window units at scale 1
   bool exposed = true;       // the desktop showed the window again: present once more
   bool shown = false;        // mapped: it is shown only with its first picture drawn
   bool pictureBackground = false;  // the first picture is the X window's background
@@ -74,6 +77,63 @@ std::unique_ptr<SdlWindow>& openedWindow() {
   return w;
 }
 bool gDisplayOpened = false;
+std::optional<Host::Desktop> gFakeDesktop;
+SdlWindow* gWindow = nullptr;  // opened or running
+
+int windowWidth(const SdlWindow& w) { return int(std::lround(w.units.width * w.scale)); }
+int windowHeight(const SdlWindow& w) { return int(std::lround(w.units.height * w.scale)); }
+
+// The frame the window manager puts round the window, in window units: none until known (a
+// frame of zero is a window manager that draws none, or none running).
+std::optional<EdgeInsets> frameOf(SDL_Window* window, bool mapped) {
+  if (gFakeDesktop)
+    return mapped || gFakeDesktop->frameToldBeforeMapping ? std::optional(gFakeDesktop->frame)
+                                                          : std::nullopt;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (mapped) {
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return std::nullopt;
+    return EdgeInsets{double(top), double(left), double(bottom), double(right)};
+  }
+  // Before the window maps, X window managers tell the frame they will give it when asked.
+  int extents[4] = {};
+  if (!requestXFrameExtents(window, 0.5, extents)) return std::nullopt;
+  return EdgeInsets{double(extents[0]), double(extents[1]), double(extents[2]), double(extents[3])};
+}
+
+// Lowers the scale, and the window's size with it, where the window with `frame` round it does
+// not fit the work area at its scale; true when it did.
+bool fitCountingFrame(SdlWindow& w, const EdgeInsets& frame) {
+  if (w.area.width <= 0) return false;
+  const double s = Host::fittingScale(w.wanted, w.units, w.area,
+                                      {frame.left + frame.right, frame.top + frame.bottom});
+  if (s >= w.scale) return false;
+  logger().notice("the window at " + fnd::description(w.scale) + " pixels per point and its " +
+                  fnd::description(frame.top + frame.bottom) + " units of frame are taller or " +
+                  "wider than the " + fnd::description(w.area.width) + " × " +
+                  fnd::description(w.area.height) + " work area: drawing at " +
+                  fnd::description(s));
+  w.scale = s;
+  w.unitsPerPoint = s / w.desktopFactor;
+  SDL_SetWindowSize(w.window, windowWidth(w), windowHeight(w));
+  return true;
+}
+
+// The window and its frame centred in the work area, the frame's top (the title bar) inside it.
+// Before the window is framed, the place asked for is the frame's: a window manager puts the
+// frame's corner where the window's was.
+void placeInArea(SdlWindow& w, const EdgeInsets& frame, bool framed) {
+  const int outerWidth = windowWidth(w) + int(frame.left + frame.right);
+  const int outerHeight = windowHeight(w) + int(frame.top + frame.bottom);
+  const int x = w.areaOrigin.x + int(frame.left) + std::max(0, (int(w.area.width) - outerWidth) / 2);
+  const int y = w.areaOrigin.y + int(frame.top) + std::max(0, (int(w.area.height) - outerHeight) / 2);
+  if (framed)
+    SDL_SetWindowPosition(w.window, x, y);
+  else
+    SDL_SetWindowPosition(w.window, x - int(frame.left), y - int(frame.top));
+  if (outerHeight > int(w.area.height) || outerWidth > int(w.area.width))
+    logger().notice("the window and its frame (" + std::to_string(outerWidth) + " × " +
+                    std::to_string(outerHeight) + ") are larger than the work area");
+}
 
 // The bundle's app icon on the window; the desktop's generic one when it cannot be read.
 void setWindowIcon(SDL_Window* window) {
@@ -131,13 +191,18 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
   else
     hints.displayDpi = x.coreDpi;
   const double wanted = Host::preferredScale(hints);
-  w->scale = wanted;
+  w->scale = w->wanted = wanted;
+  w->desktopFactor = hints.desktopFactor;
+  w->units = {points.width / hints.desktopFactor, points.height / hints.desktopFactor};
   SDL_Rect area{};
+  if (gFakeDesktop)
+    area = {int(gFakeDesktop->workArea.origin.x), int(gFakeDesktop->workArea.origin.y),
+            int(gFakeDesktop->workArea.size.width), int(gFakeDesktop->workArea.size.height)};
   const bool knownArea =
-      SDL_GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0;
+      (gFakeDesktop || SDL_GetDisplayUsableBounds(display, &area) == 0) && area.w > 0 && area.h > 0;
   if (knownArea) {
-    const cg::Size units{points.width / hints.desktopFactor, points.height / hints.desktopFactor};
-    w->scale = Host::fittingScale(wanted, units, {double(area.w), double(area.h)});
+    // The frame is counted once the window exists and the window manager tells it.
+    w->scale = Host::fittingScale(wanted, w->units, {double(area.w), double(area.h)});
     if (w->scale != wanted)
       logger().notice("a window at " + fnd::description(wanted) +
                       " pixels per point is larger than the " + std::to_string(area.w) + " × " +
@@ -146,8 +211,8 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
   }
   w->unitsPerPoint = w->scale / hints.desktopFactor;
   // Made at its final size and place, centred in the work area; shown once it can be drawn.
-  const int width = int(std::lround(points.width * w->unitsPerPoint));
-  const int height = int(std::lround(points.height * w->unitsPerPoint));
+  const int width = windowWidth(*w);
+  const int height = windowHeight(*w);
   const int left = knownArea ? area.x + std::max(0, (area.w - width) / 2)
                              : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   const int top = knownArea ? area.y + std::max(0, (area.h - height) / 2)
@@ -168,28 +233,26 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
   if (knownArea) {
     w->area = {double(area.w), double(area.h)};
     w->areaOrigin = {area.x, area.y};
+    if (const auto frame = frameOf(w->window, false)) {
+      fitCountingFrame(*w, *frame);
+      placeInArea(*w, *frame, false);
+    }
   }
   logger().info("drawing at " + fnd::description(w->scale) + " pixels per point");
   SDL_StartTextInput();
   return w;
 }
 
-// Once mapped, the window manager's frame is known: the window and its frame are centred in
-// the work area, the title bar kept inside it.
+// Once mapped, the window manager's frame is known: a window that does not fit the work area
+// with it is made smaller, and the window and its frame are centred in the work area, the title
+// bar kept inside it.
 void placeCountingFrame(SdlWindow& w) {
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (w.area.width <= 0 || SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0)
+  const auto frame = frameOf(w.window, true);
+  if (w.area.width <= 0 || !frame ||
+      frame->top + frame->left + frame->bottom + frame->right == 0)
     return;
-  if (top + left + bottom + right == 0) return;
-  int width = 0, height = 0;
-  SDL_GetWindowSize(w.window, &width, &height);
-  const int outerWidth = width + left + right, outerHeight = height + top + bottom;
-  const int x = w.areaOrigin.x + left + std::max(0, (int(w.area.width) - outerWidth) / 2);
-  const int y = w.areaOrigin.y + top + std::max(0, (int(w.area.height) - outerHeight) / 2);
-  SDL_SetWindowPosition(w.window, x, y);
-  if (outerHeight > int(w.area.height) || outerWidth > int(w.area.width))
-    logger().notice("the window and its frame (" + std::to_string(outerWidth) + " × " +
-                    std::to_string(outerHeight) + ") are larger than the work area");
+  if (fitCountingFrame(w, *frame)) w.exposed = true;  // drawn again at its new size
+  placeInArea(w, *frame, true);
 }
 
 // Draws the window's picture; a window not shown yet is shown with it, so the desktop never
@@ -430,11 +493,34 @@ double Host::preferredScale(const ScaleHints& hints) {
   return std::clamp(std::round(scale * 2) / 2, 1.0, 3.0);
 }
 
-double Host::fittingScale(double scale, cg::Size points, cg::Size workArea) {
+double Host::fittingScale(double scale, cg::Size points, cg::Size workArea, cg::Size frame) {
+  // Counted in whole window units, as the window is made.
+  const auto fits = [&](double s) {
+    return std::lround(points.width * s) + frame.width <= workArea.width &&
+           std::lround(points.height * s) + frame.height <= workArea.height;
+  };
   double s = std::floor(scale * 2) / 2;
-  while (s > 1 && (points.width * s > workArea.width || points.height * s > workArea.height))
-    s -= 0.5;
-  return std::max(s, 1.0);
+  while (s > 1 && !fits(s)) s -= 0.5;
+  if (s >= 1 && fits(s)) return s;
+  const double room = std::min((workArea.width - frame.width) / points.width,
+                               (workArea.height - frame.height) / points.height);
+  for (int hundredths = std::min(99, int(std::floor(room * 100)));
+       hundredths > int(kSmallestScale * 100); --hundredths)
+    if (fits(hundredths / 100.0)) return hundredths / 100.0;
+  return kSmallestScale;
+}
+
+void Host::fakeDesktop(std::optional<Desktop> desktop) { gFakeDesktop = desktop; }
+
+std::optional<cg::Rect> Host::windowWithFrame() {
+  const SdlWindow* w = gWindow;
+  if (!w) return std::nullopt;
+  const EdgeInsets frame = frameOf(w->window, w->shown).value_or(EdgeInsets{});
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w->window, &x, &y);
+  SDL_GetWindowSize(w->window, &width, &height);
+  return cg::Rect(x - frame.left, y - frame.top, width + frame.left + frame.right,
+                  height + frame.top + frame.bottom);
 }
 
 void Host::openDisplay(const Options& options) {
@@ -442,6 +528,7 @@ void Host::openDisplay(const Options& options) {
   gDisplayOpened = true;
   Screen& screen = Screen::main();
   if (!options.headless) openedWindow() = openWindow(screen.bounds.size, options.scale);
+  gWindow = openedWindow().get();
   if (openedWindow())
     screen.scale = openedWindow()->scale;
   else if (options.scale)
@@ -502,6 +589,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   openDisplay(options);
   std::unique_ptr<SdlWindow> sdl = std::move(openedWindow());
   gDisplayOpened = false;
+  gWindow = sdl.get();
   Pasteboard::general().setSystemClipboard({});
   if (sdl) {
     Application::shared().usesDesktopOpener = true;
@@ -554,6 +642,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   }
   Pasteboard::general().setSystemClipboard({});
   gStop = false;
+  gWindow = nullptr;
   return result;
 }
 

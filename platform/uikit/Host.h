@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/uikit/EdgeInsets.h"
 #include "platform/uikit/Window.h"
 
 namespace ui {
@@ -46,9 +47,23 @@ class Host {
   // Pixels per point: the first hint given (the setting, GDK_SCALE, QT_SCALE_FACTOR, Xft.dpi
   // over 96, the display's DPI over 96), to the nearest half, from 1 to 3.
   static double preferredScale(const ScaleHints& hints);
-  // The largest half not over `scale` at which `points` (in window units at 1) fit in
-  // `workArea`; never under 1.
-  static double fittingScale(double scale, cg::Size points, cg::Size workArea);
+  // The smallest scale drawn at, where the screen is too small for the window at 1.
+  static constexpr double kSmallestScale = 0.75;
+  // The largest scale not over `scale` at which `points` (in window units at 1) with a frame
+  // of `frame` (window units) round them fit in `workArea`: a half from 1 up, else the largest
+  // hundredth under 1 that fits, never under kSmallestScale.
+  static double fittingScale(double scale, cg::Size points, cg::Size workArea,
+                             cg::Size frame = {});
+  // Test seam: the work area and the window manager's frame of a display a test fakes (SDL's
+  // dummy display has neither); none: the desktop's own.
+  struct Desktop {
+    cg::Rect workArea;
+    EdgeInsets frame;
+    bool frameToldBeforeMapping = true;  // else known once the window shows
+  };
+  static void fakeDesktop(std::optional<Desktop> desktop);
+  // The window (opened, or running) with its frame, in desktop units; none without a window.
+  static std::optional<cg::Rect> windowWithFrame();
   // Opens the window (unless headless, or there is no display) and sets the main screen's
   // scale: the option's when given, else the display's. Call before makeWindow and the app's
   // launch, as the app sizes its pictures by the screen's scale; run() opens it otherwise.

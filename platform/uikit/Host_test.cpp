@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageSource.h"
@@ -152,16 +153,67 @@ TEST(HostTest, TheScaleIsTheDesktopsFirstHintToTheNearestHalf) {
   }
 }
 
-TEST(HostTest, AScaleThatDoesNotFitIsLoweredToTheLargestHalfThatDoes) {
+TEST(HostTest, AScaleThatDoesNotFitIsLoweredToTheLargestThatDoesCountingTheFrame) {
   const cg::Size phone{390, 844};
   struct Case {
-    double scale, areaWidth, areaHeight, fitting;
+    double scale, areaWidth, areaHeight, frameWidth, frameHeight, fitting;
   };
-  for (const Case c : {Case{2, 2560, 1970, 2}, Case{2, 1920, 1200, 1}, Case{1.5, 1920, 1200, 1},
-                       Case{3, 2560, 1600, 1.5}, Case{2, 1920, 1688, 2}, Case{2, 700, 600, 1}}) {
-    SCOPED_TRACE(std::to_string(c.scale) + " in " + std::to_string(c.areaHeight));
-    EXPECT_DOUBLE_EQ(Host::fittingScale(c.scale, phone, {c.areaWidth, c.areaHeight}), c.fitting);
+  for (const Case c : {Case{2, 2560, 1970, 0, 0, 2}, Case{2, 1920, 1200, 0, 0, 1},
+                       Case{1.5, 1920, 1200, 0, 0, 1}, Case{3, 2560, 1600, 0, 0, 1.5},
+                       Case{2, 1920, 1688, 0, 0, 2}, Case{2, 2560, 1700, 2, 30, 1.5},
+                       Case{1, 1366, 768, 0, 0, 0.9}, Case{1, 1366, 768, 2, 30, 0.87},
+                       Case{1.5, 1366, 740, 2, 30, 0.84}, Case{1, 1920, 874, 2, 30, 1},
+                       Case{2, 700, 600, 0, 0, Host::kSmallestScale}}) {
+    SCOPED_TRACE(std::to_string(c.scale) + " in " + std::to_string(c.areaHeight) + " with " +
+                 std::to_string(c.frameHeight));
+    EXPECT_DOUBLE_EQ(Host::fittingScale(c.scale, phone, {c.areaWidth, c.areaHeight},
+                                        {c.frameWidth, c.frameHeight}),
+                     c.fitting);
   }
+}
+
+// On a desktop faked over SDL's dummy display, the window and its title bar lie inside the work
+// area, whether the window manager tells the frame before the window shows or only after.
+TEST(HostTest, TheWindowWithItsFrameFitsTheWorkArea) {
+  const double before = Screen::main().scale;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const EdgeInsets titleBar{28, 1, 2, 1};
+  struct Case {
+    const char* name;
+    cg::Rect area;
+    double setting;
+    bool frameToldBeforeMapping;
+    double openedScale;  // the screen's, as the app starts
+  };
+  for (const Case& c : {Case{"1366 × 768", {0, 0, 1366, 768}, 1, true, 0.87},
+                        Case{"1366 × 768 under a panel", {0, 28, 1366, 740}, 1, true, 0.84},
+                        Case{"1366 × 768, the frame told late", {0, 0, 1366, 768}, 1, false, 0.9},
+                        Case{"2560 × 1700 at 2", {0, 0, 2560, 1700}, 2, true, 1.5}}) {
+    SCOPED_TRACE(c.name);
+    Host::fakeDesktop(Host::Desktop{c.area, titleBar, c.frameToldBeforeMapping});
+    Host::Options o;
+    o.scale = c.setting;
+    Host::openDisplay(o);
+    EXPECT_DOUBLE_EQ(Screen::main().scale, c.openedScale);
+    auto window = Host::makeWindow();
+    window->setRootViewController(ViewController::make());
+    std::optional<cg::Rect> shown;
+    fnd::DispatchQueue::main()->asyncAfter(0.3, [&] {
+      shown = Host::windowWithFrame();
+      Host::stop();
+    });
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(c.area.contains(*shown)) << shown->origin.x << "," << shown->origin.y << " "
+                                         << shown->size.width << " × " << shown->size.height;
+  }
+  Host::fakeDesktop(std::nullopt);
+  unsetenv("SDL_VIDEODRIVER");
+  Screen::main().scale = before;
 }
 
 TEST(HostTest, XftDpiIsReadFromTheXResources) {

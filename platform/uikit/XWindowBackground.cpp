@@ -3,11 +3,48 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
 
 namespace ui {
 
 namespace {
+
+// The CARDINAL list `property` of `xid`, when it holds `count` values.
+bool readCardinals(Display* display, ::Window xid, Atom property, long* values, int count) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, xid, property, 0, count, False, XA_CARDINAL, &type,
+                                       &format, &items, &after, &data) == Success &&
+                    type == XA_CARDINAL && format == 32 && items == static_cast<unsigned long>(count);
+  if (read)
+    for (int i = 0; i < count; ++i) values[i] = reinterpret_cast<long*>(data)[i];
+  if (data) XFree(data);
+  return read;
+}
+
+// Whether the running window manager lists `atom` among what it supports.
+bool windowManagerSupports(Display* display, Atom atom) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  if (supported == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &items, &after, &data) == Success &&
+      type == XA_ATOM && format == 32)
+    for (unsigned long i = 0; i < items && !found; ++i)
+      found = reinterpret_cast<Atom*>(data)[i] == atom;
+  if (data) XFree(data);
+  return found;
+}
 
 bool x11Window(SDL_Window* window, Display*& display, ::Window& xid) {
   SDL_SysWMinfo info;
@@ -57,6 +94,36 @@ void clearXWindowBackground(SDL_Window* window) {
   if (!x11Window(window, display, xid)) return;
   XSetWindowBackgroundPixmap(display, xid, None);
   XFlush(display);
+}
+
+bool requestXFrameExtents(SDL_Window* window, double seconds, int extents[4]) {
+  Display* display = nullptr;
+  ::Window xid = 0;
+  if (!x11Window(window, display, xid)) return false;
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom frame = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  if (!windowManagerSupports(display, request)) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = request;
+  e.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  // The window manager answers by setting the property on the window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  long values[4] = {};  // left, right, top, bottom
+  while (true) {
+    XSync(display, False);
+    if (readCardinals(display, xid, frame, values, 4)) break;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  extents[0] = int(values[2]);
+  extents[1] = int(values[0]);
+  extents[2] = int(values[3]);
+  extents[3] = int(values[1]);
+  return true;
 }
 
 }  // namespace ui

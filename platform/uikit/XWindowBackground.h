@@ -16,4 +16,9 @@ bool setXWindowBackground(SDL_Window* window, const uint8_t* pixels, int width, 
 // The window goes back to having no background of its own.
 void clearXWindowBackground(SDL_Window* window);
 
+// The frame an X window manager will put round `window` (top, left, bottom, right), asked of it
+// before the window maps; waits at most `seconds`. False when the window is not an X one or no
+// window manager that answers such a request runs.
+bool requestXFrameExtents(SDL_Window* window, double seconds, int extents[4]);
+
 }  // namespace ui
