@@ -150,6 +150,10 @@ void HomeVC::pickerDidFinishPicking(ph::PickerViewController& picker,
 }
 
 void HomeVC::didPickDocuments(ui::DocumentPickerViewController&, const std::vector<std::string>& paths) {
+  importFiles(paths);
+}
+
+void HomeVC::importFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   std::weak_ptr<HomeVC> weak = self();
   std::vector<std::filesystem::path> files(paths.begin(), paths.end());

@@ -27,6 +27,7 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/uikit/Window.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/KitCells.h"
 #include "ui/ScrollEdgeFadeController.h"
@@ -335,6 +336,16 @@ void HomeVC::viewDidLoad() {
         if (auto s = weak.lock()) s->updateImportLabel();
       });
   installHorizontalEdgeFade(*menuCollectionView, kEdgeFadeLength);
+  // Files dropped on the gallery from the desktop are imported as From Files imports them; none
+  // is taken while an import or an export runs, as the call-to-action takes none then.
+  ui::setFileDropTarget(
+      *view(), {[weak] {
+                  auto s = weak.lock();
+                  return s && !s->isImporting && !s->isExporting;
+                },
+                [weak](const std::vector<std::string>& paths) {
+                  if (auto s = weak.lock()) s->importFiles(paths);
+                }});
   auto observe = [&](const char* name, void (HomeVC::*action)()) {
     observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
         name, nullptr, nullptr, [weak, action](auto&) {

@@ -179,6 +179,8 @@ class HomeVC : public ui::ViewController,
                               const std::vector<ph::PickerResult>& results) override;
   void didPickDocuments(ui::DocumentPickerViewController& picker,
                         const std::vector<std::string>& paths) override;
+  // Imports files picked in Files or dropped on the gallery from the desktop.
+  void importFiles(const std::vector<std::string>& paths);
   void cancelImport();
   void checkForNewImages();
   void loadSharedImages();

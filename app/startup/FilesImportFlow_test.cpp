@@ -36,5 +36,45 @@ TEST_F(FilesImportFlow, TwoPhotosPickedInTheAppsOwnChooserLandInTheGallery) {
   }));
 }
 
+// Files dropped on the gallery from the desktop are imported as From Files imports them: a photo
+// lands in the gallery, a file that is no picture gets the alert From Files gives it; over
+// another screen (that alert) a drop is refused.
+TEST_F(FilesImportFlow, FilesDroppedOnTheGalleryAreImportedAsFromFiles) {
+  const fs::path photo = media::picture(cameraRoll() / "dropped.jpg", "public.jpeg", 800, 600);
+  const fs::path notes = cameraRoll() / "notes.txt";
+  fnd::writeAtomically(notes, "not a picture");
+  launch();
+  auto& window = driver_->window();
+  const auto within15s = [&](const std::function<bool()>& done) {
+    return fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return done();
+        },
+        15);
+  };
+  struct Case {
+    fs::path file;
+    const char* notImported;  // the alert's line for it; none: imported
+  };
+  for (const Case& c : {Case{photo, nullptr}, Case{notes, "notes.txt: not a photo or a video"}}) {
+    SCOPED_TRACE(c.file.filename().string());
+    ASSERT_TRUE(window.acceptsFileDrop());
+    EXPECT_TRUE(window.handleFileDrop({c.file.string()}));
+    EXPECT_TRUE(within15s([&] {
+      return !home_->isImporting && home_->gridItems.size() == 1 &&
+             (c.notImported == nullptr) == (driver_->alert() == nullptr);
+    }));
+    if (!c.notImported) continue;
+    const auto alert = driver_->alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle, "Import incomplete");
+    EXPECT_NE(alert->message.value_or("").find(c.notImported), std::string::npos);
+    EXPECT_FALSE(window.acceptsFileDrop());
+    EXPECT_FALSE(window.handleFileDrop({photo.string()}));
+    EXPECT_FALSE(home_->isImporting);
+  }
+}
+
 }  // namespace
 }  // namespace mirvok::testing

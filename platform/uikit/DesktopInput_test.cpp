@@ -177,6 +177,44 @@ TEST_F(DesktopInput, EscapeOnAFullScreenPageRunsItsShownEscapeAction) {
   EXPECT_EQ(closed, 1);
 }
 
+// A drop of files goes to the frontmost shown target of the top screen while it takes drops;
+// else it is refused and reaches nothing.
+TEST_F(DesktopInput, DroppedFilesReachTheTopScreensTargetOrAreRefused) {
+  std::vector<std::string> onRoot, onFront;
+  bool rootTakes = true;
+  setFileDropTarget(root(), {[&] { return rootTakes; }, [&](const auto& p) { onRoot = p; }});
+  auto front = View::make(cg::Rect(0, 0, 390, 100));
+  root().addSubview(front);
+  setFileDropTarget(*front, {nullptr, [&](const auto& p) { onFront = p; }});
+  auto sheet = ViewController::make();
+  const std::vector<std::string> files{"/tmp/a.jpg", "/tmp/b.png"};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool taken;
+    std::vector<std::string> root, front;
+  };
+  const Case cases[] = {
+      {"the frontmost target", [] {}, true, {}, files},
+      {"its view hidden, the one behind", [&] { front->setHidden(true); }, true, files, {}},
+      {"a target that takes none now", [&] { rootTakes = false; }, false, {}, {}},
+      {"a sheet over the screen", [&] { rootTakes = true, root_->present(sheet, false); }, false,
+       {}, {}},
+      {"the sheet gone", [&] { sheet->dismiss(false); }, true, files, {}},
+      {"no target", [&] { setFileDropTarget(root(), {}); }, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    onRoot.clear(), onFront.clear();
+    c.change();
+    driver().advance(1);
+    EXPECT_EQ(driver().window().acceptsFileDrop(), c.taken);
+    EXPECT_EQ(driver().window().handleFileDrop(files), c.taken);
+    EXPECT_EQ(onRoot, c.root);
+    EXPECT_EQ(onFront, c.front);
+  }
+}
+
 struct Step {
   std::optional<Key> key;  // none: type `text`
   unsigned modifiers = 0;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
@@ -62,6 +64,7 @@ struct SdlWindow {
   bool shown = false;        // mapped: it is shown only with its first picture drawn
   bool pictureBackground = false;  // the first picture is the X window's background
   cg::Size area;             // the work area, in window units (none: unknown)
+  std::vector<std::string> droppedFiles;  // of the drop under way
   SDL_Point areaOrigin{};
   ~SdlWindow() {
     if (texture) SDL_DestroyTexture(texture);
@@ -399,6 +402,20 @@ bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
       case SDL_TEXTINPUT:
         window.handleText(e.text.text);
         break;
+      // Files dragged from the desktop arrive one by one, then the drop completes.
+      case SDL_DROPBEGIN:
+        sdl.droppedFiles.clear();
+        break;
+      case SDL_DROPFILE:
+      case SDL_DROPTEXT:
+        if (e.type == SDL_DROPFILE && e.drop.file) sdl.droppedFiles.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+      case SDL_DROPCOMPLETE:
+        if (!sdl.droppedFiles.empty() && !window.handleFileDrop(sdl.droppedFiles))
+          logger().notice("dropped files not taken: the screen shown takes none now");
+        sdl.droppedFiles.clear();
+        break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0)
           gStop = true;
@@ -609,6 +626,8 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   int result = 0;
   cg::Point pointer;
   std::optional<bool> screenSaverAllowed;  // as last applied to SDL
+  std::optional<bool> dropsAccepted;       // as last applied to SDL
+  if (sdl) SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);  // a drop of text is refused
   while (!gStop) {
     const bool events = sdl && handleEvents(*sdl, *window, pointer);
     // The idle timer: while it is disabled the desktop's screen saver stays off.
@@ -622,6 +641,12 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
       SDL_RaiseWindow(sdl->window);
     }
     const bool ran = fnd::RunLoop::main().runOnce(sdl ? 0.008 : 0.05);
+    // The desktop offers a drag of files to the window only while a screen takes them.
+    if (sdl && (events || ran || !dropsAccepted))
+      if (const bool accept = window->acceptsFileDrop(); dropsAccepted != accept) {
+        dropsAccepted = accept;
+        SDL_EventState(SDL_DROPFILE, accept ? SDL_ENABLE : SDL_DISABLE);
+      }
     const bool layout = window->needsLayout();
     window->layoutIfNeeded();
     const double now = fnd::Clock::now();

@@ -270,6 +270,48 @@ TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
   Screen::main().scale = before;
 }
 
+// Files dragged from the desktop: the desktop may drop them on the window only while a screen
+// takes them, and those dropped reach that screen.
+TEST(HostTest, DroppedFilesReachTheScreenThatTakesThemAndElseAreRefused) {
+  const double before = Screen::main().scale;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const std::vector<std::string> files{"/tmp/a.jpg", "/tmp/b c.png"};
+  for (const bool takes : {true, false}) {
+    SCOPED_TRACE(takes ? "a screen that takes files" : "none");
+    Host::Options o;
+    o.scale = 1;
+    Host::openDisplay(o);
+    auto window = Host::makeWindow();
+    auto root = ViewController::make();
+    window->setRootViewController(root);
+    std::vector<std::string> dropped;
+    if (takes) setFileDropTarget(*root->view(), {nullptr, [&](const auto& p) { dropped = p; }});
+    std::optional<Uint8> offered;
+    fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+      offered = SDL_EventState(SDL_DROPFILE, SDL_QUERY);
+      for (const auto& file : files) {
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(file.c_str());
+        if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);  // refused: not queued
+      }
+      SDL_Event complete{};
+      complete.type = SDL_DROPCOMPLETE;
+      SDL_PushEvent(&complete);
+      fnd::DispatchQueue::main()->asyncAfter(0.2, [] { Host::stop(); });
+    });
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    EXPECT_EQ(offered, takes ? SDL_ENABLE : SDL_DISABLE);
+    EXPECT_EQ(dropped, takes ? files : std::vector<std::string>{});
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  Screen::main().scale = before;
+}
+
 // SDL's wheel and keys as the host hands them on: right is right (a flipped wheel's too), and
 // the editing keys and the clipboard reach the field being edited.
 TEST(HostTest, TheWheelAndTheEditingKeysReachTheWindowAsTheDesktopMeansThem) {

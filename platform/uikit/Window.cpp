@@ -186,20 +186,26 @@ void Window::handleBackspace() {
 
 namespace {
 const int kEscapeActionKey = 0;
+const int kFileDropTargetKey = 0;
 
 // Whether touches and keys reach the view itself (not hidden, not transparent, interactive).
 bool takesInput(const View& v) {
   return !v.isHidden() && v.alpha() >= 0.01 && v.isUserInteractionEnabled();
 }
 
-// The escape action of the frontmost shown view under `v` (itself last).
-const std::function<void()>* frontmostEscapeAction(const View& v) {
+// What the frontmost shown view under `v` (itself last) keeps under `key`, as a `T`.
+template <typename T>
+const T* frontmostStored(const View& v, const void* key) {
   if (!takesInput(v)) return nullptr;
   const auto& subviews = v.subviews();
   for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-    if (const auto* action = frontmostEscapeAction(**it)) return action;
-  const auto stored = v.associatedObject(&kEscapeActionKey);
-  return stored ? static_cast<const std::function<void()>*>(stored.get()) : nullptr;
+    if (const auto* stored = frontmostStored<T>(**it, key)) return stored;
+  const auto stored = v.associatedObject(key);
+  return stored ? static_cast<const T*>(stored.get()) : nullptr;
+}
+
+const std::function<void()>* frontmostEscapeAction(const View& v) {
+  return frontmostStored<std::function<void()>>(v, &kEscapeActionKey);
 }
 
 // The shown text inputs under `v`, in the order of the tree.
@@ -216,6 +222,32 @@ bool movesY(const ScrollView& s) {
   return s.maximumContentOffset().y - s.minimumContentOffset().y > 0.5;
 }
 }  // namespace
+
+void setFileDropTarget(View& view, FileDropTarget target) {
+  view.setAssociatedObject(
+      &kFileDropTargetKey,
+      target.drop ? std::make_shared<FileDropTarget>(std::move(target)) : nullptr);
+}
+
+namespace {
+// The drop target of the top screen that takes a drop now; none when no screen does.
+const FileDropTarget* acceptingDropTarget(const Window& window) {
+  const auto top = window.topViewController();
+  if (!top || !top->isViewLoaded()) return nullptr;
+  const auto* target = frontmostStored<FileDropTarget>(*top->view(), &kFileDropTargetKey);
+  return target && (!target->accepts || target->accepts()) ? target : nullptr;
+}
+}  // namespace
+
+bool Window::acceptsFileDrop() const { return acceptingDropTarget(*this) != nullptr; }
+
+bool Window::handleFileDrop(const std::vector<std::string>& paths) {
+  const auto* target = acceptingDropTarget(*this);
+  if (!target || paths.empty()) return false;
+  const auto drop = target->drop;  // the drop may remove its target
+  drop(paths);
+  return true;
+}
 
 void setEscapeAction(View& view, std::function<void()> action) {
   view.setAssociatedObject(

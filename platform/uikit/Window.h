@@ -51,6 +51,13 @@ class Window : public View {
   // wheel horizontal, Control zooms. False when nothing moved.
   bool handleWheel(cg::Point at, cg::Vector notches, unsigned modifiers = keyModifier::none);
   static constexpr double kWheelStep = 30;  // points per notch
+  // Whether files dropped from the desktop now would be taken: the frontmost shown view of the
+  // top screen with a file drop target (setFileDropTarget) accepts them. The desktop refuses a
+  // drag over the window while not.
+  bool acceptsFileDrop() const;
+  // Files dropped from the desktop go to that target; false, and nothing done, when none takes
+  // them.
+  bool handleFileDrop(const std::vector<std::string>& paths);
   size_t activeTouchCount() const { return touches_.size(); }
 
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
@@ -81,5 +88,13 @@ class Window : public View {
 // What Escape does while `view` is shown on the top screen: a page's Cancel or Close (an empty
 // action removes it). The frontmost such view wins.
 void setEscapeAction(View& view, std::function<void()> action);
+
+// What takes files dropped from the desktop while `view` is shown on the top screen, whenever
+// `accepts` (none: always) says so. An empty `drop` removes it. The frontmost such view wins.
+struct FileDropTarget {
+  std::function<bool()> accepts;
+  std::function<void(const std::vector<std::string>& paths)> drop;
+};
+void setFileDropTarget(View& view, FileDropTarget target);
 
 }  // namespace ui
