@@ -623,15 +623,27 @@ class GaussianNode final : public Node {
 // ---- Reduced resolution ----------------------------------------------------------------------
 
 // Averages of f × f blocks: pixel (i, j) stands for input pixels [f i, f i + f) × [f j, f j + f).
-// It runs tile by tile, so a wide blur never holds its input at full resolution.
+// It runs tile by tile, so a wide blur never holds its input at full resolution. With
+// `clampEdges` the input is the source of a clamp-to-extent: pixels outside its extent repeat
+// the edge, read in place rather than through a copy of the clamped picture.
 class BlockAverageNode final : public Node {
  public:
-  BlockAverageNode(const NodePtr& in, int f) : Node(shrunk(in->extent(), f), {in}), f_(f) {}
+  BlockAverageNode(const NodePtr& in, int f, bool clampEdges)
+      : Node(clampEdges ? cg::Rect::infinite() : shrunk(in->extent(), f), {in}),
+        f_(f),
+        clamp_(clampEdges),
+        src_(in->pixelExtent()) {}
   IRect regionOfInterest(int, const IRect& out) const override {
     const long long f = f_;
-    return IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());
+    const IRect r = IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());
+    if (!clamp_) return r;
+    if (r.empty() || src_.empty()) return {};
+    auto cx = [&](long long v) { return std::clamp<long long>(v, src_.x, src_.maxX() - 1); };
+    auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
+    return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
   }
   void render(const Buf& out, const Buf* in) const override {
+    if (clamp_ && src_.empty()) return out.fill(0);
     switch (f_) {
       case 2:
         return average<2>(out, in[0]);
@@ -643,19 +655,40 @@ class BlockAverageNode final : public Node {
   }
 
  private:
-  // F: the block side fixed when compiled (0: f_).
+  // F: the block side fixed when compiled (0: f_). Rows and columns outside the input's
+  // pixels are those of its edge when clamping; the sums run in the same order either way.
   template <int F>
   void average(const Buf& out, const Buf& in) const {
     const int f = F ? F : f_;
     const float inv = 1.0f / static_cast<float>(f * f);
+    const int y0 = clamp_ ? src_.y : INT_MIN, y1 = clamp_ ? src_.maxY() - 1 : INT_MAX;
+    const int x0 = clamp_ ? src_.x : INT_MIN, x1 = clamp_ ? src_.maxX() - 1 : INT_MAX;
+    // Output columns whose blocks lie inside the input's columns, read straight.
+    const int inFrom = clamp_ ? std::clamp(floorDiv(x0 + f - 1, f), out.rect.x, out.rect.maxX())
+                              : out.rect.x;
+    const int inTo = clamp_ ? std::clamp(floorDiv(x1 + 1, f), inFrom, out.rect.maxX())
+                            : out.rect.maxX();
+    auto edgeBlock = [&](int i, int j, float* o) {
+      V4 sum{};
+      for (int y = j * f; y < (j + 1) * f; ++y) {
+        const int sy = std::clamp(y, y0, y1);
+        for (int k = 0; k < f; ++k) {
+          V4 v;
+          load(v, in.at(std::clamp(i * f + k, x0, x1), sy));
+          sum += v;
+        }
+      }
+      store(o, sum * inv);
+    };
     // Two pixels at a time, each vector half summing one block in the same order as one alone.
     for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
       float* o = out.row(j);
       int i = out.rect.x;
-      for (; i + 2 <= out.rect.maxX(); i += 2, o += 8) {
+      for (; i < inFrom; ++i, o += 4) edgeBlock(i, j, o);
+      for (; i + 2 <= inTo; i += 2, o += 8) {
         V8 sum{};
         for (int y = j * f; y < (j + 1) * f; ++y) {
-          const float* p = in.at(i * f, y);
+          const float* p = in.at(i * f, std::clamp(y, y0, y1));
           for (int k = 0; k < f; ++k) {
             V4 a, b;
             load(a, p + 4 * k), load(b, p + 4 * (f + k));
@@ -664,18 +697,7 @@ class BlockAverageNode final : public Node {
         }
         store(o, sum * inv);
       }
-      for (; i < out.rect.maxX(); ++i, o += 4) {
-        V4 sum{};
-        for (int y = j * f; y < (j + 1) * f; ++y) {
-          const float* p = in.at(i * f, y);
-          for (int k = 0; k < f; ++k) {
-            V4 v;
-            load(v, p + 4 * k);
-            sum += v;
-          }
-        }
-        store(o, sum * inv);
-      }
+      for (; i < out.rect.maxX(); ++i, o += 4) edgeBlock(i, j, o);
     }
   }
   static cg::Rect shrunk(const cg::Rect& e, int f) {
@@ -684,6 +706,8 @@ class BlockAverageNode final : public Node {
     return cg::Rect(x0, y0, std::ceil(e.maxX() / f) - x0, std::ceil(e.maxY() / f) - y0);
   }
   int f_;
+  bool clamp_;
+  IRect src_;
 };
 
 // A picture at 1/f of the resolution interpolated back linearly: pixel x's centre lies at
@@ -788,7 +812,8 @@ NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
     // (f² − 1) / 12 and f² / 6; the passes at low resolution make up the rest.
     const int f = sigma >= kQuarterFrom ? 4 : 2;
     const double low = std::sqrt(sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / f;
-    const NodePtr blocks = std::make_shared<BlockAverageNode>(in, f);
+    const NodePtr source = clampSource(in);
+    const NodePtr blocks = std::make_shared<BlockAverageNode>(source ? source : in, f, !!source);
     const int sl = gaussianOutset(low);
     const NodePtr blurred =
         std::make_shared<GaussianNode>(blocks, low, false, blocks->extent().insetBy(-sl, -sl));

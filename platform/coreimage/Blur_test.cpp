@@ -229,6 +229,28 @@ TEST(BlurTest, MatchesAPlainConvolutionOfAComputedInput) {
   }
 }
 
+// Wide blurs of a clamped picture read its edges in place: the same bits as blurring the
+// clamped picture copied out far enough, edge blocks that straddle the picture included.
+TEST(BlurTest, AWideClampedBlurReadsTheEdgesAsACopyWouldHoldThem) {
+  const struct {
+    double sigma;
+    int w, h;
+    cg::Rect rect;
+  } cases[] = {
+      {10, 37, 23, cg::Rect(-31, -29, 99, 81)},
+      {50, 41, 30, cg::Rect(-7, 3, 57, 29)},
+      {50, 1, 3, cg::Rect(-60, -45, 121, 93)},
+      {40, 130, 9, cg::Rect(-3, -30, 141, 70)},
+  };
+  for (const auto& c : cases) {
+    const Image img = imageOf(pixels(c.w, c.h), c.w, c.h);
+    const cg::Rect copied = c.rect.insetBy(-800, -800);
+    const Image viaCopy = blurred(img.clampedToExtent().cropped(copied), c.sigma, false);
+    const auto got = test::renderFloats(blurred(img, c.sigma, true), c.rect, {.tileSize = 16});
+    EXPECT_EQ(got, test::renderFloats(viaCopy, c.rect, {.tileSize = 16})) << c.sigma;
+  }
+}
+
 TEST(BlurTest, AnEndlessFlatImageStaysFlat) {
   const Image flat = Image::constantColor({0.2, 0.4, 0.6, 0.8});
   const cg::Rect rect(-5, 3, 37, 11);
