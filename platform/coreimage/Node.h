@@ -97,7 +97,7 @@ class PixelBlock {
   PixelBlock(const PixelBlock&) = delete;
   PixelBlock& operator=(const PixelBlock&) = delete;
   float* data() const { return data_; }
-  // Frees every kept block.
+  // Frees every kept block, and gives the system's large blocks kept for reuse back.
   static void releaseCached();
 
  private:

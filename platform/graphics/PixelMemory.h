@@ -18,9 +18,15 @@ namespace cg {
 // program at that store, inside a library too.
 inline constexpr size_t kPixelMemoryAlignment = 64;
 inline constexpr size_t kPixelMemorySlack = 64;
+inline constexpr size_t kCachedPixelMemoryLimit = size_t(256) << 20;
 
 void* allocatePixelMemory(size_t bytes);
 void freePixelMemory(void* memory, size_t bytes);
+// Gives the kept large blocks back to the system (on a memory warning, in the background);
+// returns their bytes.
+size_t releaseCachedPixelMemory();
+// Bytes of the blocks kept now.
+size_t cachedPixelMemoryBytes();
 // Whether blocks end at a guard page in this process.
 bool pixelMemoryGuarded();
 

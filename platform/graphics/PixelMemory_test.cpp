@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 
@@ -71,6 +73,46 @@ TEST(PixelMemory, HeapAndMappedBlocksHoldTheirWholeSize) {
     EXPECT_EQ(p[bytes - 1], 0xab);
     freePixelMemory(p, bytes);
   }
+}
+
+TEST(PixelMemory, AFreedLargeBlockServesTheNextOfItsSizeZeroedWhenAskedSo) {
+  if (pixelMemoryGuarded()) GTEST_SKIP() << "guarded blocks are never kept";
+  releaseCachedPixelMemory();
+  const size_t bytes = (size_t(9) << 20) + 7;
+  auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0xab, bytes);
+  freePixelMemory(p, bytes);
+  EXPECT_GT(cachedPixelMemoryBytes(), bytes);
+  auto* other = allocatePixelMemory(2 * bytes);  // another mapped size takes another block
+  EXPECT_NE(other, p);
+  freePixelMemory(other, 2 * bytes);
+  auto zeroed = makeZeroedPixelStorage(bytes - 5);  // the same mapped size
+  ASSERT_EQ(zeroed.get(), p);
+  EXPECT_EQ(std::count(zeroed.get(), zeroed.get() + bytes - 5, 0), std::ptrdiff_t(bytes - 5));
+  zeroed.reset();
+  EXPECT_GE(releaseCachedPixelMemory(), 3 * bytes);
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+}
+
+TEST(PixelMemory, KeptBlocksStayWithinTheirBoundNewestFirst) {
+  if (pixelMemoryGuarded()) GTEST_SKIP() << "guarded blocks are never kept";
+  releaseCachedPixelMemory();
+  const size_t bytes = size_t(40) << 20;  // untouched, so they take address space only
+  std::vector<void*> blocks;
+  for (size_t total = 0; total <= 2 * kCachedPixelMemoryLimit; total += bytes)
+    blocks.push_back(allocatePixelMemory(bytes));
+  for (void* p : blocks) freePixelMemory(p, bytes);
+  EXPECT_LE(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit);
+  EXPECT_GT(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit - 2 * bytes);
+  void* again = allocatePixelMemory(bytes);
+  EXPECT_EQ(again, blocks.back());
+  freePixelMemory(again, bytes);
+  // Too large to keep: given back at once.
+  freePixelMemory(allocatePixelMemory(kCachedPixelMemoryLimit + 1), kCachedPixelMemoryLimit + 1);
+  EXPECT_LE(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit);
+  releaseCachedPixelMemory();
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
 }
 
 TEST(PixelMemory, ImagesWrapStorageOfTheRightSizeOnly) {
