@@ -176,6 +176,8 @@ class BoxCascade {
         ring2_(rings + static_cast<std::ptrdiff_t>(ring) * B) {}
 
   bool done() const { return c3_ >= n3_; }
+  // Output lines emitted so far.
+  int emitted() const { return c3_; }
 
   template <class Src, class Emit>
   void advance(int t0, Src src, Emit emit) {
@@ -325,6 +327,11 @@ class GaussianNode final : public Node {
                            const ParallelFor& par) const override {
     boxes(out, in.rect, nullptr, &in, par);
   }
+  bool renderWholeToSink(const IRect& out, const Buf* in, const InputRows* rows,
+                         const ParallelFor& par, const TileSink& sink) const override {
+    if (!weights_.empty()) return false;
+    return boxes(Buf{nullptr, 0, out}, in ? in->rect : rows->rect, in, rows, par, &sink);
+  }
 
  private:
   IRect clampInto(const IRect& r) const {
@@ -422,18 +429,22 @@ class GaussianNode final : public Node {
   // more columns for its neighbours than for itself runs across whole rows first, into a
   // buffer, then down each block.
   // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
-  void boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
-             const ParallelFor& par) const {
+  // With a sink, `out` has no pixels: each strip's rows go to the sink as the passes down finish
+  // them, from a few lines that stay in cache; where the region does not run in strips it
+  // returns false at once.
+  bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
+             const ParallelFor& par, const TileSink* sink = nullptr) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
     const int rowsNeeded = h + 2 * S;
     const IRect V = valid(inRect);
-    if (V.empty()) return out.fill(0);
+    auto zeros = [&] { return sink ? false : (out.fill(0), true); };
+    if (V.empty()) return zeros();
     // Input rows that carry pixels; the others are zero or repeat an edge row.
     const int ry0 = std::max(Y0, V.y), ry1 = std::min(Y0 + rowsNeeded, V.maxY());
     const int inside = std::max(0, ry1 - ry0);
-    if (!clamp_ && inside == 0) return out.fill(0);
+    if (!clamp_ && inside == 0) return zeros();
     const int tmpRows = inside > 0 ? inside : 1;
     const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
     constexpr int G = 8;              // rows per group across, columns per block down
@@ -446,6 +457,7 @@ class GaussianNode final : public Node {
     // little, and enough of them to share out.
     const int stripW = G * std::clamp(std::max((w + 16 * G - 1) / (16 * G), (S + 3) / 4), 8, 32);
     const bool inStrips = 2 * S <= stripW;
+    if (sink && !inStrips) return false;
     if (rows && inside > 0 && inStrips && 16 * S > stripW) {
       // Strips would render much of their input twice: render it once, in bands of rows.
       const IRect r{V.x, firstRow, V.w, tmpRows};
@@ -455,7 +467,7 @@ class GaussianNode final : public Node {
         const int y = r.y + k * kBandRows;
         rows->fill(input.view(IRect{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)}));
       });
-      return boxes(out, r, &input, nullptr, par);
+      return boxes(out, r, &input, nullptr, par, sink);
     }
 
     // Line across for each row down: an input row, an edge row repeated, or zeros.
@@ -469,7 +481,7 @@ class GaussianNode final : public Node {
         lineOf[j] = clamp_ ? std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow : -1;
     }
     // Large results bypass the cache: they are read again only after the whole region.
-    const bool stream = static_cast<long long>(w) * h * 16 > (16ll << 20) &&
+    const bool stream = !sink && static_cast<long long>(w) * h * 16 > (16ll << 20) &&
                         reinterpret_cast<std::uintptr_t>(out.data) % 16 == 0;
 
     // Lines across of the blocks: input row q of block b at data + b · blockFloats + (q & mask) ·
@@ -532,23 +544,24 @@ class GaussianNode final : public Node {
           n + 2 * S, box_, rings, ring, prep,
           [&](int j) -> const float* { return slot(gathered, j); }, emit);
     };
-    // The passes down block b of `lines` (output columns from sx + 8b) advanced to row t0.
-    const std::ptrdiff_t stride = out.stride;
-    auto downTo = [&](BoxCascade<V8, 4>& passes, const Lines& lines, int b, int sx, int sw,
-                      int t0) {
+    // The passes down block b of `lines` (of a strip sw wide) advanced to row t0; output row j
+    // of the strip goes to first + (j − j0) · stride.
+    auto downTo = [&](BoxCascade<V8, 4>& passes, const Lines& lines, int b, int sw, int t0,
+                      float* first, std::ptrdiff_t stride, int j0) {
       auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
-      float* const col = out.row(out.rect.y) + 4 * (sx + G * b);
+      float* const col = first + 4 * G * b;
       const int pixels = std::min(G, sw - b * G);
       if (pixels < G) {
         // A last, narrower block: whole lines computed, its pixels stored.
         passes.advance(t0, src, [&](int j, const V8* o) {
-          std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
+          std::memcpy(col + (j - j0) * stride, o, 16 * static_cast<std::size_t>(pixels));
         });
       } else if (stream) {
-        passes.advance(t0, src, [&](int j, const V8* o) { streamLine(col + j * stride, o); });
+        passes.advance(t0, src,
+                       [&](int j, const V8* o) { streamLine(col + (j - j0) * stride, o); });
       } else {
         passes.advance(t0, src, [&](int j, const V8* o) {
-          for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
+          for (int m = 0; m < 4; ++m) store(col + (j - j0) * stride + 8 * m, o[m]);
         });
       }
     };
@@ -571,10 +584,11 @@ class GaussianNode final : public Node {
         thread_local std::vector<float> rings;
         rings.resize(2 * static_cast<std::size_t>(ring) * L);
         BoxCascade<V8, 4> passes(rowsNeeded, box_, rings.data(), ring);
-        for (int t0 = 0; !passes.done();) downTo(passes, lines, b, 0, w, t0 += kChunk);
+        for (int t0 = 0; !passes.done();)
+          downTo(passes, lines, b, w, t0 += kChunk, out.row(out.rect.y), out.stride, 0);
         if (stream) streamed();
       });
-      return;
+      return true;
     }
 
     // Lines of a block's ring across: those the passes down still read plus those the groups
@@ -595,6 +609,9 @@ class GaussianNode final : public Node {
         down.emplace_back(rowsNeeded, box_, downRings.data() + b * 2 * std::size_t(ring) * L, ring);
       int x0, x1;
       columns(X0 + sx, sw + 2 * S, x0, x1);
+      // The sink's rows: as many as the passes down finish in one step.
+      thread_local std::vector<float> finished;
+      if (sink) finished.resize(static_cast<std::size_t>(kChunk) * 4 * sw);
       Buf src;
       int groupsDone = 0;
       for (int c0 = 0; c0 < rowsNeeded;) {
@@ -606,11 +623,22 @@ class GaussianNode final : public Node {
           if (base % kBandRows == 0) src = band(base, x0, x1);
           acrossGroup(src, base, X0 + sx, sw, lines);
         }
-        for (int b = 0; b < blocks; ++b) downTo(down[b], lines, b, sx, sw, t0);
+        if (sink) {
+          const int j0 = down[0].emitted();
+          for (int b = 0; b < blocks; ++b)
+            downTo(down[b], lines, b, sw, t0, finished.data(), 4 * sw, j0);
+          if (const int n = down[0].emitted() - j0; n > 0)
+            (*sink)(Buf{finished.data(), 4 * static_cast<std::ptrdiff_t>(sw),
+                        IRect{out.rect.x + sx, out.rect.y + j0, sw, n}});
+        } else {
+          for (int b = 0; b < blocks; ++b)
+            downTo(down[b], lines, b, sw, t0, out.row(out.rect.y) + 4 * sx, out.stride, 0);
+        }
         c0 = t0;
       }
       if (stream) streamed();
     });
+    return true;
   }
 
   std::vector<float> weights_;
@@ -664,10 +692,10 @@ class BlockAverageNode final : public Node {
     const int y0 = clamp_ ? src_.y : INT_MIN, y1 = clamp_ ? src_.maxY() - 1 : INT_MAX;
     const int x0 = clamp_ ? src_.x : INT_MIN, x1 = clamp_ ? src_.maxX() - 1 : INT_MAX;
     // Output columns whose blocks lie inside the input's columns, read straight.
-    const int inFrom = clamp_ ? std::clamp(floorDiv(x0 + f - 1, f), out.rect.x, out.rect.maxX())
-                              : out.rect.x;
-    const int inTo = clamp_ ? std::clamp(floorDiv(x1 + 1, f), inFrom, out.rect.maxX())
-                            : out.rect.maxX();
+    const int inFrom =
+        clamp_ ? std::clamp(floorDiv(x0 + f - 1, f), out.rect.x, out.rect.maxX()) : out.rect.x;
+    const int inTo =
+        clamp_ ? std::clamp(floorDiv(x1 + 1, f), inFrom, out.rect.maxX()) : out.rect.maxX();
     auto edgeBlock = [&](int i, int j, float* o) {
       V4 sum{};
       for (int y = j * f; y < (j + 1) * f; ++y) {

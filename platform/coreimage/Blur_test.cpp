@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/coreimage/Context.h"
 #include "platform/coreimage/TestSupport.h"
 #include "platform/coreimage/Value.h"
 #include "platform/coreimage/Vector.h"
@@ -248,6 +249,31 @@ TEST(BlurTest, AWideClampedBlurReadsTheEdgesAsACopyWouldHoldThem) {
     const Image viaCopy = blurred(img.clampedToExtent().cropped(copied), c.sigma, false);
     const auto got = test::renderFloats(blurred(img, c.sigma, true), c.rect, {.tileSize = 16});
     EXPECT_EQ(got, test::renderFloats(viaCopy, c.rect, {.tileSize = 16})) << c.sigma;
+  }
+}
+
+// A blur that ends the render hands its rows out as its passes finish them: the same pixels as
+// a blur kept whole for a later step, and no buffer anywhere near the result's size.
+TEST(BlurTest, ABlurEndingTheRenderIsNeverHeldWhole) {
+  const BlurCase cases[] = {
+      {5, 4100, 30, true, cg::Rect(0, 0, 4100, 30)},
+      {4, 4200, 20, false, cg::Rect(-9, -5, 4215, 31)},
+      {6, 4400, 25, true, cg::Rect(3, 2, 4390, 20)},
+  };
+  const Image clear = Image::constantColor(Color::clear()).cropped(cg::Rect(-99, -99, 5000, 300));
+  for (const BlurCase& c : cases) {
+    for (bool computed : {false, true}) {
+      Image in = imageOf(pixels(c.w, c.h), c.w, c.h);
+      if (computed)
+        in = in.applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.5)}});
+      const Image blur = blurred(in, c.sigma, c.clamp);
+      resetLargestRenderBuffer();
+      const auto got = test::renderFloats(blur.cropped(c.rect), c.rect, {.tileSize = 16});
+      EXPECT_LT(largestRenderBufferPixels(), c.rect.width() * c.rect.height() / 8)
+          << describe(c) << (computed ? " computed" : "");
+      EXPECT_EQ(got, test::renderFloats(blur.composited(clear), c.rect, {.tileSize = 16}))
+          << describe(c) << (computed ? " computed" : "");
+    }
   }
 }
 
