@@ -81,8 +81,8 @@ void* allocateMapped(size_t bytes) {
   return aligned;
 }
 
-// Freed mapped blocks kept for the next request of the same mapped size, so a render that
-// follows another reuses pages already faulted in instead of having the kernel zero fresh
+// Freed mapped blocks kept for the next requests, so a render that follows another (or a pass
+// that follows another) reuses pages already faulted in instead of having the kernel zero fresh
 // ones. The oldest go first when a block would take the cache past its bound.
 struct MappedCache {
   std::mutex m;
@@ -102,21 +102,39 @@ void unmapKept(void* p, size_t size) {
   munmap(p, size);
 }
 
+// The smallest kept block of `size` bytes or more (the newest of equals), its pages past `size`
+// given back. When none is that large, the oldest kept blocks of `size` bytes in all go back
+// first, so that the fresh mapping which follows does not come on top of them.
 void* takeCached(size_t size) {
-  MappedCache& c = mappedCache();
-  std::lock_guard<std::mutex> lock(c.m);
-  for (auto it = c.blocks.end(); it != c.blocks.begin();) {
-    --it;
-    if (it->second != size) continue;
-    void* p = it->first;
-    c.bytes -= size;
-    c.blocks.erase(it);
-#ifdef MIRVOK_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(p, size);
-#endif
-    return p;
+  std::vector<std::pair<void*, size_t>> dropped;
+  std::pair<void*, size_t> taken{nullptr, 0};
+  {
+    MappedCache& c = mappedCache();
+    std::lock_guard<std::mutex> lock(c.m);
+    int best = -1;
+    for (int i = 0; i < int(c.blocks.size()); ++i)
+      if (c.blocks[i].second >= size && (best < 0 || c.blocks[i].second <= c.blocks[best].second))
+        best = i;
+    if (best >= 0) {
+      taken = c.blocks[size_t(best)];
+      c.blocks.erase(c.blocks.begin() + best);
+      c.bytes -= taken.second;
+    } else {
+      size_t n = 0, freed = 0;
+      while (n < c.blocks.size() && freed < size) freed += c.blocks[n++].second;
+      dropped.assign(c.blocks.begin(), c.blocks.begin() + std::ptrdiff_t(n));
+      c.blocks.erase(c.blocks.begin(), c.blocks.begin() + std::ptrdiff_t(n));
+      c.bytes -= freed;
+    }
   }
-  return nullptr;
+  for (auto& [q, n] : dropped) unmapKept(q, n);
+  auto [p, got] = taken;
+  if (!p) return nullptr;
+#ifdef MIRVOK_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(p, got);
+#endif
+  if (got > size) munmap(static_cast<uint8_t*>(p) + size, got - size);
+  return p;
 }
 
 void keepOrUnmap(void* p, size_t size) {

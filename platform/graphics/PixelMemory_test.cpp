@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -75,23 +78,37 @@ TEST(PixelMemory, HeapAndMappedBlocksHoldTheirWholeSize) {
   }
 }
 
-TEST(PixelMemory, AFreedLargeBlockServesTheNextOfItsSizeZeroedWhenAskedSo) {
+TEST(PixelMemory, AFreedLargeBlockServesTheNextItHoldsZeroedWhenAskedSo) {
   if (pixelMemoryGuarded()) GTEST_SKIP() << "guarded blocks are never kept";
   releaseCachedPixelMemory();
   const size_t bytes = (size_t(9) << 20) + 7;
   auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
   ASSERT_NE(p, nullptr);
-  std::memset(p, 0xab, bytes);
   freePixelMemory(p, bytes);
-  EXPECT_GT(cachedPixelMemoryBytes(), bytes);
-  auto* other = allocatePixelMemory(2 * bytes);  // another mapped size takes another block
-  EXPECT_NE(other, p);
-  freePixelMemory(other, 2 * bytes);
-  auto zeroed = makeZeroedPixelStorage(bytes - 5);  // the same mapped size
+  const size_t kept = cachedPixelMemoryBytes();
+  EXPECT_GT(kept, bytes);
+  // A smaller request takes it, and only its own pages stay kept once freed.
+  auto* half = static_cast<uint8_t*>(allocatePixelMemory(bytes / 2));
+  ASSERT_EQ(half, p);
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+  // The pages it does not need went back to the system: the block's last is no longer mapped.
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(msync(p + kept - page, page, MS_ASYNC), -1);
+  EXPECT_EQ(errno, ENOMEM);
+  std::memset(half, 0xab, bytes / 2);
+  freePixelMemory(half, bytes / 2);
+  EXPECT_LT(cachedPixelMemoryBytes(), kept);
+  auto zeroed = makeZeroedPixelStorage(bytes / 2 - 3);
   ASSERT_EQ(zeroed.get(), p);
-  EXPECT_EQ(std::count(zeroed.get(), zeroed.get() + bytes - 5, 0), std::ptrdiff_t(bytes - 5));
+  EXPECT_EQ(std::count(zeroed.get(), zeroed.get() + bytes / 2 - 3, 0),
+            std::ptrdiff_t(bytes / 2 - 3));
   zeroed.reset();
-  EXPECT_GE(releaseCachedPixelMemory(), 3 * bytes);
+  // One too large for every kept block has them given back rather than mapped on top of them.
+  void* large = allocatePixelMemory(2 * bytes);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+  freePixelMemory(large, 2 * bytes);
+  EXPECT_GE(releaseCachedPixelMemory(), 2 * bytes);
   EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
 }
 
