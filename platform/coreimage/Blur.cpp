@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/Pixels.h"
 
 namespace ci {
 
@@ -283,10 +284,13 @@ class GaussianNode final : public Node {
  public:
   // `clampEdges`: the input is the source of a clamp-to-extent, so pixels outside its extent
   // repeat the edge; otherwise they are transparent. Either way only the input's own pixels
-  // are read, so a large radius costs no large margin.
-  GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent)
+  // are read, so a large radius costs no large margin. `halfInput`: an input held whole is held
+  // as half floats (a blur at reduced resolution, whose result is no closer than that).
+  GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent,
+               bool halfInput = false)
       : Node(extent, {in}),
         clamp_(clampEdges),
+        halfInput_(halfInput),
         finite_(!in->extent().isInfinite()),
         src_(in->pixelExtent()) {
     if (sigma < kDirectBelow) {
@@ -433,7 +437,8 @@ class GaussianNode final : public Node {
   // them, from a few lines that stay in cache; where the region does not run in strips it
   // returns false at once.
   bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
-             const ParallelFor& par, const TileSink* sink = nullptr) const {
+             const ParallelFor& par, const TileSink* sink = nullptr,
+             bool rowsHeld = false) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
@@ -458,16 +463,31 @@ class GaussianNode final : public Node {
     const int stripW = G * std::clamp(std::max((w + 16 * G - 1) / (16 * G), (S + 3) / 4), 8, 32);
     const bool inStrips = 2 * S <= stripW;
     if (sink && !inStrips) return false;
-    if (rows && inside > 0 && inStrips && 16 * S > stripW) {
+    if (rows && !rowsHeld && inside > 0 && inStrips && 16 * S > stripW) {
       // Strips would render much of their input twice: render it once, in bands of rows.
       const IRect r{V.x, firstRow, V.w, tmpRows};
-      PixelBlock whole(static_cast<std::size_t>(r.area()) * 4);
+      const std::size_t floats = static_cast<std::size_t>(r.area()) * 4;
+      PixelBlock whole(halfInput_ ? (floats + 1) / 2 : floats);
       const Buf input{whole.data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
+      auto* const halves = reinterpret_cast<std::uint16_t*>(whole.data());
+      auto halfRow = [&](int y) { return halves + static_cast<std::size_t>(y - r.y) * r.w * 4; };
       par((r.h + kBandRows - 1) / kBandRows, [&](int k) {
         const int y = r.y + k * kBandRows;
-        rows->fill(input.view(IRect{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)}));
+        const IRect b{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)};
+        if (!halfInput_) return rows->fill(input.view(b));
+        thread_local std::vector<float> band;
+        band.resize(static_cast<std::size_t>(b.area()) * 4);
+        const Buf f{band.data(), static_cast<std::ptrdiff_t>(r.w) * 4, b};
+        rows->fill(f);
+        for (int j = b.y; j < b.maxY(); ++j) toHalves(f.row(j), halfRow(j), 4 * r.w);
       });
-      return boxes(out, r, &input, nullptr, par, sink);
+      if (!halfInput_) return boxes(out, r, &input, nullptr, par, sink);
+      const InputRows held{r, [&](const Buf& dst) {
+                             for (int j = dst.rect.y; j < dst.rect.maxY(); ++j)
+                               fromHalves(halfRow(j) + 4 * (dst.rect.x - r.x), dst.row(j),
+                                          4 * dst.rect.w);
+                           }};
+      return boxes(out, r, nullptr, &held, par, sink, true);
     }
 
     // Line across for each row down: an input row, an edge row repeated, or zeros.
@@ -644,7 +664,7 @@ class GaussianNode final : public Node {
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
-  bool clamp_, finite_;
+  bool clamp_, halfInput_, finite_;
   IRect src_;
 };
 
@@ -844,7 +864,7 @@ NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
     const NodePtr blocks = std::make_shared<BlockAverageNode>(source ? source : in, f, !!source);
     const int sl = gaussianOutset(low);
     const NodePtr blurred =
-        std::make_shared<GaussianNode>(blocks, low, false, blocks->extent().insetBy(-sl, -sl));
+        std::make_shared<GaussianNode>(blocks, low, false, blocks->extent().insetBy(-sl, -sl), true);
     return std::make_shared<InterpolateUpNode>(blurred, f, extent);
   }
   if (NodePtr source = clampSource(in))
