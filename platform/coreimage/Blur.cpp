@@ -437,8 +437,7 @@ class GaussianNode final : public Node {
   // them, from a few lines that stay in cache; where the region does not run in strips it
   // returns false at once.
   bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
-             const ParallelFor& par, const TileSink* sink = nullptr,
-             bool rowsHeld = false) const {
+             const ParallelFor& par, const TileSink* sink = nullptr, bool rowsHeld = false) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
@@ -863,8 +862,8 @@ NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
     const NodePtr source = clampSource(in);
     const NodePtr blocks = std::make_shared<BlockAverageNode>(source ? source : in, f, !!source);
     const int sl = gaussianOutset(low);
-    const NodePtr blurred =
-        std::make_shared<GaussianNode>(blocks, low, false, blocks->extent().insetBy(-sl, -sl), true);
+    const NodePtr blurred = std::make_shared<GaussianNode>(
+        blocks, low, false, blocks->extent().insetBy(-sl, -sl), true);
     return std::make_shared<InterpolateUpNode>(blurred, f, extent);
   }
   if (NodePtr source = clampSource(in))
