@@ -4,8 +4,9 @@
 // lut3d of the look's table (exported as a .cube file) and noise into libx264 at the same preset,
 // profile and bit rate.
 // Both encoders get the same x264 options (the option string each writes into its stream is the
-// same) but for the thread count and the lookahead's hand-off: past 1080p ours runs one frame
-// thread more than 1.5 a core, and the peer is then also timed with that count
+// same) but for the threads and the lookahead's hand-off: past 1080p ours runs one frame
+// thread more than 1.5 a core, from 2160p lookahead threads for three quarters of the cores and
+// as many frame threads, and the peer is then also timed with that frame thread count
 // (same_threads_wall_ratio). The grain is monochrome,
 // so the peer's noise goes on the luma plane only, at the same strength: on a flat 128 grey
 // frame our grain moves each 8-bit channel by a standard deviation of 7.5, which is 6.4 in

@@ -225,10 +225,11 @@ struct PlanarSourceFile {
     f.write(reinterpret_cast<const char*>(planes.data()), std::streamsize(planes.size()));
   }
   ~PlanarSourceFile() { std::remove(path.c_str()); }
-  // An FFmpeg command reading the file, up to its filters.
-  std::string ffmpegInput() const {
-    return "ffmpeg -v error -nostdin -f rawvideo -pix_fmt gbrp -s " + std::to_string(kW) + "x" +
-           std::to_string(kH) + " -i " + path;
+  // An FFmpeg command reading the file `frames` times over, up to its filters.
+  std::string ffmpegInput(int frames = 1) const {
+    return "ffmpeg -v error -nostdin -stream_loop " + std::to_string(frames - 1) +
+           " -f rawvideo -pix_fmt gbrp -s " + std::to_string(kW) + "x" + std::to_string(kH) +
+           " -i " + path;
   }
 };
 
@@ -308,10 +309,13 @@ void BM_Convert8Bit12MP(benchmark::State& state) {
 }
 BENCHMARK(BM_Convert8Bit12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// CPU and wall time of our Gaussian blur (sigma = radius, 12 MP, all threads) and of FFmpeg's
-// gblur on the same pixels (a run with the filter less one without), pair by pair in one run;
-// the ratios are the pairs' medians.
+// CPU and wall time a frame of our Gaussian blur (sigma = radius, 12 MP, all threads) and of
+// FFmpeg's gblur on the same pixels, both warm: the peer's frame is what kWarmFrames more
+// frames add to a one-frame run with the filter, less what they add without it, so neither
+// its start nor its first frame's set-up is charged. Pair by pair in one run; the ratios are
+// the pairs' medians.
 void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
+  constexpr int kWarmFrames = 4;
   const double sigma = double(state.range(0));
   auto ctx = renderersContext();
   const ci::Image img = source()
@@ -319,26 +323,33 @@ void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
                             .applyingFilter("CIGaussianBlur", {{"inputRadius", sigma}})
                             .cropped(cg::Rect(0, 0, kW, kH));
   const PlanarSourceFile source("/tmp/mirvok-bench-blur-12mp.gbrp");
-  const std::string with =
-      source.ffmpegInput() + " -vf gblur=sigma=" + std::to_string(sigma) + " -f null -";
-  const std::string without = source.ffmpegInput() + " -vf null -f null -";
+  const auto run = [&](int frames, const std::string& filter) {
+    return source.ffmpegInput(frames) + " -vf " + filter + " -f null -";
+  };
+  const std::string gblur = "gblur=sigma=" + std::to_string(sigma);
+  const std::string with1 = run(1, gblur), withN = run(1 + kWarmFrames, gblur);
+  const std::string without1 = run(1, "null"), withoutN = run(1 + kWarmFrames, "null");
   std::vector<std::uint8_t> out;
   renderRGBA8(*ctx, img, out);  // warm-up
   double ours = 0, theirs = 0;
   std::vector<double> cpuRatios, wallRatios;
   for (auto _ : state) {
     const double c0 = processCpuSeconds(), w0 = wallSeconds();
-    renderRGBA8(*ctx, img, out);
-    const double mine = processCpuSeconds() - c0, myWall = wallSeconds() - w0;
-    const Cost a = commandCost(with), b = commandCost(without);
-    if (a.cpu < 0 || b.cpu < 0) {
+    for (int k = 0; k < kWarmFrames; ++k) renderRGBA8(*ctx, img, out);
+    const double mine = (processCpuSeconds() - c0) / kWarmFrames;
+    const double myWall = (wallSeconds() - w0) / kWarmFrames;
+    const Cost a1 = commandCost(with1), aN = commandCost(withN);
+    const Cost b1 = commandCost(without1), bN = commandCost(withoutN);
+    if (a1.cpu < 0 || aN.cpu < 0 || b1.cpu < 0 || bN.cpu < 0) {
       state.SkipWithError("ffmpeg not available");
       break;
     }
-    const double peer = std::max(a.cpu - b.cpu, 1e-6);
+    const double peer = std::max((aN.cpu - a1.cpu - (bN.cpu - b1.cpu)) / kWarmFrames, 1e-6);
+    const double peerWall =
+        std::max((aN.wall - a1.wall - (bN.wall - b1.wall)) / kWarmFrames, 1e-6);
     ours += mine, theirs += peer;
     cpuRatios.push_back(mine / peer);
-    wallRatios.push_back(myWall / std::max(a.wall - b.wall, 1e-6));
+    wallRatios.push_back(myWall / peerWall);
   }
   const double n = double(state.iterations()) * kW * kH;
   state.counters["ns/px"] = ours / n * 1e9;

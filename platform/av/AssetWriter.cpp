@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/av/internal/Codec.h"
@@ -267,6 +269,21 @@ struct AssetWriterInput::Encoder {
   }
 };
 
+X264Threads x264Threads(int64_t pixels, int cores) {
+  cores = std::max(cores, 1);
+  if (pixels <= kLargeFramePixels) return {};
+  // x264 runs 1.5 frame threads a core by default. Past 1080p each frame waits longer on the
+  // rows of the one before, and one thread more keeps the cores about as busy as twice the
+  // cores did, for a fraction of the memory: each frame thread holds about 75 MB of pictures at
+  // 2160p.
+  if (pixels < kUltraFramePixels) return {cores * 3 / 2 + 1, 0};
+  // From 2160p its lookahead, four threads by default, carries a third of the work and holds
+  // the frame threads up: lookahead threads for most of the cores and as many frame threads
+  // finish sooner, in less memory (8 cores: 5.3 s and 1.3 GB against 6.3 s and 1.8 GB).
+  const int n = std::max(1, cores * 3 / 4);
+  return {n, n};
+}
+
 void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::string& path) {
   const VideoSettings& s = *input.settings_;
   const bool hevc = s.codec == kVideoCodecTypeHEVC;
@@ -294,16 +311,20 @@ void WriterCore::openEncoder(AssetWriterInput& input, AVStream* st, const std::s
   c->colorspace = AVColorSpace(colorTag(s.yCbCrMatrix, AVCOL_SPC_BT709, AVCOL_SPC_UNSPECIFIED));
   c->color_range = AVCOL_RANGE_MPEG;
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  // x264 runs 1.5 frame threads a core by default. Past 1080p each frame waits longer on the
-  // rows of the one before, and one thread more keeps the cores about as busy as twice the
-  // cores did, for a fraction of the memory: each frame thread holds about 75 MB of pictures at
-  // 2160p. Its lookahead hands on one decided frame at a time instead of four: the same pictures,
-  // 65 MB less there.
+  // Past 1080p x264's lookahead hands on one decided frame at a time instead of four: the same
+  // pictures, 65 MB less there at 2160p (see x264Threads for its threads).
   const bool large = int64_t(s.width) * s.height > kLargeFramePixels;
-  c->thread_count = large && !hevc ? fnd::Thread::activeProcessorCount() * 3 / 2 + 1 : 0;
+  const X264Threads threads =
+      hevc ? X264Threads{}
+           : x264Threads(int64_t(s.width) * s.height, fnd::Thread::activeProcessorCount());
+  c->thread_count = threads.frames;
   av_opt_set(c->priv_data, "preset", kEncoderSpeedPreset, 0);
   if (!hevc) av_opt_set(c->priv_data, "profile", "high", 0);
-  if (large && !hevc) av_opt_set(c->priv_data, "x264-params", "sync-lookahead=1", 0);
+  if (large && !hevc) {
+    std::string params = "sync-lookahead=1";
+    if (threads.lookahead > 0) params += ":lookahead-threads=" + std::to_string(threads.lookahead);
+    av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
+  }
   if (hevc) av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
   e->packet = ff::makePacket();
   e->streamIndex = st->index;

@@ -10,6 +10,7 @@
 
 #include "platform/av/AssetReader.h"
 #include "platform/av/TestClips.h"
+#include "platform/av/internal/Codec.h"
 #include "platform/av/internal/FFmpeg.h"
 #include "platform/av/internal/VideoDecoder.h"
 #include "platform/graphics/YuvConversion.h"
@@ -415,6 +416,25 @@ TEST(AssetWriter, AFullDiskFailsTheWriteAndLeavesNoFile) {
   EXPECT_TRUE(writer->error()->chainContains(fnd::kPOSIXErrorDomain, 28));
   EXPECT_TRUE(std::filesystem::exists("/dev/full"));
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ADD_FAILURE() << entry.path();
+}
+
+// Up to 1080p x264 picks its threads; past it a frame thread more than 1.5 a core; from 2160p
+// its lookahead gets threads for most of the cores, and as many frame threads run.
+TEST(AssetWriter, X264ThreadsFollowTheFrameSizeAndTheCores) {
+  const struct {
+    int64_t pixels;
+    int cores;
+    X264Threads want;
+  } cases[] = {
+      {1280 * 720, 8, {}},        {1920 * 1080, 8, {}},       {1920 * 1088, 16, {}},
+      {2560 * 1440, 8, {13, 0}},  {3840 * 2160, 8, {6, 6}},   {2160 * 3840, 16, {12, 12}},
+      {7680 * 4320, 2, {1, 1}},   {3840 * 2160, 1, {1, 1}},   {3840 * 2160, 0, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    const X264Threads got = x264Threads(c.pixels, c.cores);
+    EXPECT_EQ(got, c.want) << c.pixels << " pixels, " << c.cores << " cores: " << got.frames
+                           << " frame, " << got.lookahead << " lookahead threads";
+  }
 }
 
 TEST(AssetWriter, AFrameOfTheWrongSizeFailsTheWrite) {

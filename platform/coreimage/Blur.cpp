@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/Pixels.h"
 
 namespace ci {
 
@@ -176,6 +177,8 @@ class BoxCascade {
         ring2_(rings + static_cast<std::ptrdiff_t>(ring) * B) {}
 
   bool done() const { return c3_ >= n3_; }
+  // Output lines emitted so far.
+  int emitted() const { return c3_; }
 
   template <class Src, class Emit>
   void advance(int t0, Src src, Emit emit) {
@@ -281,10 +284,13 @@ class GaussianNode final : public Node {
  public:
   // `clampEdges`: the input is the source of a clamp-to-extent, so pixels outside its extent
   // repeat the edge; otherwise they are transparent. Either way only the input's own pixels
-  // are read, so a large radius costs no large margin.
-  GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent)
+  // are read, so a large radius costs no large margin. `halfInput`: an input held whole is held
+  // as half floats (a blur at reduced resolution, whose result is no closer than that).
+  GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent,
+               bool halfInput = false)
       : Node(extent, {in}),
         clamp_(clampEdges),
+        halfInput_(halfInput),
         finite_(!in->extent().isInfinite()),
         src_(in->pixelExtent()) {
     if (sigma < kDirectBelow) {
@@ -324,6 +330,11 @@ class GaussianNode final : public Node {
   void renderWholeFromRows(const Buf& out, const InputRows& in,
                            const ParallelFor& par) const override {
     boxes(out, in.rect, nullptr, &in, par);
+  }
+  bool renderWholeToSink(const IRect& out, const Buf* in, const InputRows* rows,
+                         const ParallelFor& par, const TileSink& sink) const override {
+    if (!weights_.empty()) return false;
+    return boxes(Buf{nullptr, 0, out}, in ? in->rect : rows->rect, in, rows, par, &sink);
   }
 
  private:
@@ -422,18 +433,22 @@ class GaussianNode final : public Node {
   // more columns for its neighbours than for itself runs across whole rows first, into a
   // buffer, then down each block.
   // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
-  void boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
-             const ParallelFor& par) const {
+  // With a sink, `out` has no pixels: each strip's rows go to the sink as the passes down finish
+  // them, from a few lines that stay in cache; where the region does not run in strips it
+  // returns false at once.
+  bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
+             const ParallelFor& par, const TileSink* sink = nullptr, bool rowsHeld = false) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
     const int rowsNeeded = h + 2 * S;
     const IRect V = valid(inRect);
-    if (V.empty()) return out.fill(0);
+    auto zeros = [&] { return sink ? false : (out.fill(0), true); };
+    if (V.empty()) return zeros();
     // Input rows that carry pixels; the others are zero or repeat an edge row.
     const int ry0 = std::max(Y0, V.y), ry1 = std::min(Y0 + rowsNeeded, V.maxY());
     const int inside = std::max(0, ry1 - ry0);
-    if (!clamp_ && inside == 0) return out.fill(0);
+    if (!clamp_ && inside == 0) return zeros();
     const int tmpRows = inside > 0 ? inside : 1;
     const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
     constexpr int G = 8;              // rows per group across, columns per block down
@@ -446,16 +461,32 @@ class GaussianNode final : public Node {
     // little, and enough of them to share out.
     const int stripW = G * std::clamp(std::max((w + 16 * G - 1) / (16 * G), (S + 3) / 4), 8, 32);
     const bool inStrips = 2 * S <= stripW;
-    if (rows && inside > 0 && inStrips && 16 * S > stripW) {
+    if (sink && !inStrips) return false;
+    if (rows && !rowsHeld && inside > 0 && inStrips && 16 * S > stripW) {
       // Strips would render much of their input twice: render it once, in bands of rows.
       const IRect r{V.x, firstRow, V.w, tmpRows};
-      PixelBlock whole(static_cast<std::size_t>(r.area()) * 4);
+      const std::size_t floats = static_cast<std::size_t>(r.area()) * 4;
+      PixelBlock whole(halfInput_ ? (floats + 1) / 2 : floats);
       const Buf input{whole.data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
+      auto* const halves = reinterpret_cast<std::uint16_t*>(whole.data());
+      auto halfRow = [&](int y) { return halves + static_cast<std::size_t>(y - r.y) * r.w * 4; };
       par((r.h + kBandRows - 1) / kBandRows, [&](int k) {
         const int y = r.y + k * kBandRows;
-        rows->fill(input.view(IRect{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)}));
+        const IRect b{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)};
+        if (!halfInput_) return rows->fill(input.view(b));
+        thread_local std::vector<float> band;
+        band.resize(static_cast<std::size_t>(b.area()) * 4);
+        const Buf f{band.data(), static_cast<std::ptrdiff_t>(r.w) * 4, b};
+        rows->fill(f);
+        for (int j = b.y; j < b.maxY(); ++j) toHalves(f.row(j), halfRow(j), 4 * r.w);
       });
-      return boxes(out, r, &input, nullptr, par);
+      if (!halfInput_) return boxes(out, r, &input, nullptr, par, sink);
+      const InputRows held{r, [&](const Buf& dst) {
+                             for (int j = dst.rect.y; j < dst.rect.maxY(); ++j)
+                               fromHalves(halfRow(j) + 4 * (dst.rect.x - r.x), dst.row(j),
+                                          4 * dst.rect.w);
+                           }};
+      return boxes(out, r, nullptr, &held, par, sink, true);
     }
 
     // Line across for each row down: an input row, an edge row repeated, or zeros.
@@ -469,7 +500,7 @@ class GaussianNode final : public Node {
         lineOf[j] = clamp_ ? std::clamp(y, firstRow, firstRow + tmpRows - 1) - firstRow : -1;
     }
     // Large results bypass the cache: they are read again only after the whole region.
-    const bool stream = static_cast<long long>(w) * h * 16 > (16ll << 20) &&
+    const bool stream = !sink && static_cast<long long>(w) * h * 16 > (16ll << 20) &&
                         reinterpret_cast<std::uintptr_t>(out.data) % 16 == 0;
 
     // Lines across of the blocks: input row q of block b at data + b · blockFloats + (q & mask) ·
@@ -532,23 +563,24 @@ class GaussianNode final : public Node {
           n + 2 * S, box_, rings, ring, prep,
           [&](int j) -> const float* { return slot(gathered, j); }, emit);
     };
-    // The passes down block b of `lines` (output columns from sx + 8b) advanced to row t0.
-    const std::ptrdiff_t stride = out.stride;
-    auto downTo = [&](BoxCascade<V8, 4>& passes, const Lines& lines, int b, int sx, int sw,
-                      int t0) {
+    // The passes down block b of `lines` (of a strip sw wide) advanced to row t0; output row j
+    // of the strip goes to first + (j − j0) · stride.
+    auto downTo = [&](BoxCascade<V8, 4>& passes, const Lines& lines, int b, int sw, int t0,
+                      float* first, std::ptrdiff_t stride, int j0) {
       auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
-      float* const col = out.row(out.rect.y) + 4 * (sx + G * b);
+      float* const col = first + 4 * G * b;
       const int pixels = std::min(G, sw - b * G);
       if (pixels < G) {
         // A last, narrower block: whole lines computed, its pixels stored.
         passes.advance(t0, src, [&](int j, const V8* o) {
-          std::memcpy(col + j * stride, o, 16 * static_cast<std::size_t>(pixels));
+          std::memcpy(col + (j - j0) * stride, o, 16 * static_cast<std::size_t>(pixels));
         });
       } else if (stream) {
-        passes.advance(t0, src, [&](int j, const V8* o) { streamLine(col + j * stride, o); });
+        passes.advance(t0, src,
+                       [&](int j, const V8* o) { streamLine(col + (j - j0) * stride, o); });
       } else {
         passes.advance(t0, src, [&](int j, const V8* o) {
-          for (int m = 0; m < 4; ++m) store(col + j * stride + 8 * m, o[m]);
+          for (int m = 0; m < 4; ++m) store(col + (j - j0) * stride + 8 * m, o[m]);
         });
       }
     };
@@ -571,10 +603,11 @@ class GaussianNode final : public Node {
         thread_local std::vector<float> rings;
         rings.resize(2 * static_cast<std::size_t>(ring) * L);
         BoxCascade<V8, 4> passes(rowsNeeded, box_, rings.data(), ring);
-        for (int t0 = 0; !passes.done();) downTo(passes, lines, b, 0, w, t0 += kChunk);
+        for (int t0 = 0; !passes.done();)
+          downTo(passes, lines, b, w, t0 += kChunk, out.row(out.rect.y), out.stride, 0);
         if (stream) streamed();
       });
-      return;
+      return true;
     }
 
     // Lines of a block's ring across: those the passes down still read plus those the groups
@@ -595,6 +628,9 @@ class GaussianNode final : public Node {
         down.emplace_back(rowsNeeded, box_, downRings.data() + b * 2 * std::size_t(ring) * L, ring);
       int x0, x1;
       columns(X0 + sx, sw + 2 * S, x0, x1);
+      // The sink's rows: as many as the passes down finish in one step.
+      thread_local std::vector<float> finished;
+      if (sink) finished.resize(static_cast<std::size_t>(kChunk) * 4 * sw);
       Buf src;
       int groupsDone = 0;
       for (int c0 = 0; c0 < rowsNeeded;) {
@@ -606,32 +642,55 @@ class GaussianNode final : public Node {
           if (base % kBandRows == 0) src = band(base, x0, x1);
           acrossGroup(src, base, X0 + sx, sw, lines);
         }
-        for (int b = 0; b < blocks; ++b) downTo(down[b], lines, b, sx, sw, t0);
+        if (sink) {
+          const int j0 = down[0].emitted();
+          for (int b = 0; b < blocks; ++b)
+            downTo(down[b], lines, b, sw, t0, finished.data(), 4 * sw, j0);
+          if (const int n = down[0].emitted() - j0; n > 0)
+            (*sink)(Buf{finished.data(), 4 * static_cast<std::ptrdiff_t>(sw),
+                        IRect{out.rect.x + sx, out.rect.y + j0, sw, n}});
+        } else {
+          for (int b = 0; b < blocks; ++b)
+            downTo(down[b], lines, b, sw, t0, out.row(out.rect.y) + 4 * sx, out.stride, 0);
+        }
         c0 = t0;
       }
       if (stream) streamed();
     });
+    return true;
   }
 
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
-  bool clamp_, finite_;
+  bool clamp_, halfInput_, finite_;
   IRect src_;
 };
 
 // ---- Reduced resolution ----------------------------------------------------------------------
 
 // Averages of f × f blocks: pixel (i, j) stands for input pixels [f i, f i + f) × [f j, f j + f).
-// It runs tile by tile, so a wide blur never holds its input at full resolution.
+// It runs tile by tile, so a wide blur never holds its input at full resolution. With
+// `clampEdges` the input is the source of a clamp-to-extent: pixels outside its extent repeat
+// the edge, read in place rather than through a copy of the clamped picture.
 class BlockAverageNode final : public Node {
  public:
-  BlockAverageNode(const NodePtr& in, int f) : Node(shrunk(in->extent(), f), {in}), f_(f) {}
+  BlockAverageNode(const NodePtr& in, int f, bool clampEdges)
+      : Node(clampEdges ? cg::Rect::infinite() : shrunk(in->extent(), f), {in}),
+        f_(f),
+        clamp_(clampEdges),
+        src_(in->pixelExtent()) {}
   IRect regionOfInterest(int, const IRect& out) const override {
     const long long f = f_;
-    return IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());
+    const IRect r = IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());
+    if (!clamp_) return r;
+    if (r.empty() || src_.empty()) return {};
+    auto cx = [&](long long v) { return std::clamp<long long>(v, src_.x, src_.maxX() - 1); };
+    auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
+    return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
   }
   void render(const Buf& out, const Buf* in) const override {
+    if (clamp_ && src_.empty()) return out.fill(0);
     switch (f_) {
       case 2:
         return average<2>(out, in[0]);
@@ -643,19 +702,40 @@ class BlockAverageNode final : public Node {
   }
 
  private:
-  // F: the block side fixed when compiled (0: f_).
+  // F: the block side fixed when compiled (0: f_). Rows and columns outside the input's
+  // pixels are those of its edge when clamping; the sums run in the same order either way.
   template <int F>
   void average(const Buf& out, const Buf& in) const {
     const int f = F ? F : f_;
     const float inv = 1.0f / static_cast<float>(f * f);
+    const int y0 = clamp_ ? src_.y : INT_MIN, y1 = clamp_ ? src_.maxY() - 1 : INT_MAX;
+    const int x0 = clamp_ ? src_.x : INT_MIN, x1 = clamp_ ? src_.maxX() - 1 : INT_MAX;
+    // Output columns whose blocks lie inside the input's columns, read straight.
+    const int inFrom =
+        clamp_ ? std::clamp(floorDiv(x0 + f - 1, f), out.rect.x, out.rect.maxX()) : out.rect.x;
+    const int inTo =
+        clamp_ ? std::clamp(floorDiv(x1 + 1, f), inFrom, out.rect.maxX()) : out.rect.maxX();
+    auto edgeBlock = [&](int i, int j, float* o) {
+      V4 sum{};
+      for (int y = j * f; y < (j + 1) * f; ++y) {
+        const int sy = std::clamp(y, y0, y1);
+        for (int k = 0; k < f; ++k) {
+          V4 v;
+          load(v, in.at(std::clamp(i * f + k, x0, x1), sy));
+          sum += v;
+        }
+      }
+      store(o, sum * inv);
+    };
     // Two pixels at a time, each vector half summing one block in the same order as one alone.
     for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
       float* o = out.row(j);
       int i = out.rect.x;
-      for (; i + 2 <= out.rect.maxX(); i += 2, o += 8) {
+      for (; i < inFrom; ++i, o += 4) edgeBlock(i, j, o);
+      for (; i + 2 <= inTo; i += 2, o += 8) {
         V8 sum{};
         for (int y = j * f; y < (j + 1) * f; ++y) {
-          const float* p = in.at(i * f, y);
+          const float* p = in.at(i * f, std::clamp(y, y0, y1));
           for (int k = 0; k < f; ++k) {
             V4 a, b;
             load(a, p + 4 * k), load(b, p + 4 * (f + k));
@@ -664,18 +744,7 @@ class BlockAverageNode final : public Node {
         }
         store(o, sum * inv);
       }
-      for (; i < out.rect.maxX(); ++i, o += 4) {
-        V4 sum{};
-        for (int y = j * f; y < (j + 1) * f; ++y) {
-          const float* p = in.at(i * f, y);
-          for (int k = 0; k < f; ++k) {
-            V4 v;
-            load(v, p + 4 * k);
-            sum += v;
-          }
-        }
-        store(o, sum * inv);
-      }
+      for (; i < out.rect.maxX(); ++i, o += 4) edgeBlock(i, j, o);
     }
   }
   static cg::Rect shrunk(const cg::Rect& e, int f) {
@@ -684,6 +753,8 @@ class BlockAverageNode final : public Node {
     return cg::Rect(x0, y0, std::ceil(e.maxX() / f) - x0, std::ceil(e.maxY() / f) - y0);
   }
   int f_;
+  bool clamp_;
+  IRect src_;
 };
 
 // A picture at 1/f of the resolution interpolated back linearly: pixel x's centre lies at
@@ -788,10 +859,11 @@ NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
     // (f² − 1) / 12 and f² / 6; the passes at low resolution make up the rest.
     const int f = sigma >= kQuarterFrom ? 4 : 2;
     const double low = std::sqrt(sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / f;
-    const NodePtr blocks = std::make_shared<BlockAverageNode>(in, f);
+    const NodePtr source = clampSource(in);
+    const NodePtr blocks = std::make_shared<BlockAverageNode>(source ? source : in, f, !!source);
     const int sl = gaussianOutset(low);
-    const NodePtr blurred =
-        std::make_shared<GaussianNode>(blocks, low, false, blocks->extent().insetBy(-sl, -sl));
+    const NodePtr blurred = std::make_shared<GaussianNode>(
+        blocks, low, false, blocks->extent().insetBy(-sl, -sl), true);
     return std::make_shared<InterpolateUpNode>(blurred, f, extent);
   }
   if (NodePtr source = clampSource(in))

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/coreimage/Context.h"
 #include "platform/coreimage/TestSupport.h"
 #include "platform/coreimage/Value.h"
 #include "platform/coreimage/Vector.h"
@@ -226,6 +227,53 @@ TEST(BlurTest, MatchesAPlainConvolutionOfAComputedInput) {
     EXPECT_LT(test::maxDiff(got, want), 2e-5f) << describe(c);
     EXPECT_EQ(got, test::renderFloats(out, c.rect, {.threads = 1, .tileSize = 1024}))
         << describe(c);
+  }
+}
+
+// Wide blurs of a clamped picture read its edges in place: the same bits as blurring the
+// clamped picture copied out far enough, edge blocks that straddle the picture included.
+TEST(BlurTest, AWideClampedBlurReadsTheEdgesAsACopyWouldHoldThem) {
+  const struct {
+    double sigma;
+    int w, h;
+    cg::Rect rect;
+  } cases[] = {
+      {10, 37, 23, cg::Rect(-31, -29, 99, 81)},
+      {50, 41, 30, cg::Rect(-7, 3, 57, 29)},
+      {50, 1, 3, cg::Rect(-60, -45, 121, 93)},
+      {40, 130, 9, cg::Rect(-3, -30, 141, 70)},
+  };
+  for (const auto& c : cases) {
+    const Image img = imageOf(pixels(c.w, c.h), c.w, c.h);
+    const cg::Rect copied = c.rect.insetBy(-800, -800);
+    const Image viaCopy = blurred(img.clampedToExtent().cropped(copied), c.sigma, false);
+    const auto got = test::renderFloats(blurred(img, c.sigma, true), c.rect, {.tileSize = 16});
+    EXPECT_EQ(got, test::renderFloats(viaCopy, c.rect, {.tileSize = 16})) << c.sigma;
+  }
+}
+
+// A blur that ends the render hands its rows out as its passes finish them: the same pixels as
+// a blur kept whole for a later step, and no buffer anywhere near the result's size.
+TEST(BlurTest, ABlurEndingTheRenderIsNeverHeldWhole) {
+  const BlurCase cases[] = {
+      {5, 4100, 30, true, cg::Rect(0, 0, 4100, 30)},
+      {4, 4200, 20, false, cg::Rect(-9, -5, 4215, 31)},
+      {6, 4400, 25, true, cg::Rect(3, 2, 4390, 20)},
+  };
+  const Image clear = Image::constantColor(Color::clear()).cropped(cg::Rect(-99, -99, 5000, 300));
+  for (const BlurCase& c : cases) {
+    for (bool computed : {false, true}) {
+      Image in = imageOf(pixels(c.w, c.h), c.w, c.h);
+      if (computed)
+        in = in.applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.5)}});
+      const Image blur = blurred(in, c.sigma, c.clamp);
+      resetLargestRenderBuffer();
+      const auto got = test::renderFloats(blur.cropped(c.rect), c.rect, {.tileSize = 16});
+      EXPECT_LT(largestRenderBufferPixels(), c.rect.width() * c.rect.height() / 8)
+          << describe(c) << (computed ? " computed" : "");
+      EXPECT_EQ(got, test::renderFloats(blur.composited(clear), c.rect, {.tileSize = 16}))
+          << describe(c) << (computed ? " computed" : "");
+    }
   }
 }
 

@@ -8,12 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__F16C__)
-#include <immintrin.h>
-#endif
-
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Nodes.h"
+#include "platform/coreimage/Pixels.h"
 #include "platform/coreimage/TilePool.h"
 #include "platform/graphics/PixelFormat.h"
 
@@ -91,43 +88,6 @@ void copyInto(const Buf& dst, const Buf& src) {
   const IRect o = dst.rect.intersect(src.rect);
   dst.clearOutside(o);
   for (int y = o.y; y < o.maxY(); ++y) std::copy_n(src.at(o.x, y), 4 * o.w, dst.at(o.x, y));
-}
-
-// Half floats of n floats (a multiple of 4), out of range values held at the largest finite
-// half. Whole pixels at 16-byte boundaries go straight to memory, past the caches: a kept frame
-// is read back only by a later pass.
-void toHalves(const float* src, std::uint16_t* dst, int n) {
-  constexpr float kMax = 65504.0f;
-  int i = 0;
-#if defined(__F16C__)
-  const __m256 lo = _mm256_set1_ps(-kMax), hi = _mm256_set1_ps(kMax);
-  auto halves = [&](int at) {
-    const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(src + at), lo), hi);
-    return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT);
-  };
-  if (n >= 8 && reinterpret_cast<std::uintptr_t>(dst) % 16 == 8) {
-    const __m128 v =
-        _mm_min_ps(_mm_max_ps(_mm_loadu_ps(src), _mm_set1_ps(-kMax)), _mm_set1_ps(kMax));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
-    i = 4;
-  }
-  if (reinterpret_cast<std::uintptr_t>(dst + i) % 16 == 0) {
-    for (; i + 8 <= n; i += 8) _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), halves(i));
-    _mm_sfence();
-  }
-  for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), halves(i));
-#endif
-  for (; i < n; ++i) dst[i] = cg::floatToHalf(std::clamp(src[i], -kMax, kMax));
-}
-
-void fromHalves(const std::uint16_t* src, float* dst, int n) {
-  int i = 0;
-#if defined(__F16C__)
-  for (; i + 8 <= n; i += 8)
-    _mm256_storeu_ps(dst + i,
-                     _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
-#endif
-  for (; i < n; ++i) dst[i] = cg::halfToFloat(src[i]);
 }
 
 // A kept node's pixels as half floats, laid out as a Buf's.
@@ -239,6 +199,12 @@ class Evaluation {
     // that is still in cache.
     const std::vector<std::vector<int>> reads = keptReads(kept);
     const std::vector<int> order = schedule(kept, reads, need);
+    int dx = 0, dy = 0;
+    const int streamed = streamedNode(rect, need, shared, dx, dy);
+    const TileSink shifted = [&](const Buf& t) {
+      sink(Buf{t.data, t.stride, t.rect.offset(dx, dy)});
+    };
+    bool delivered = false;
     const int passes = static_cast<int>(order.size());
     std::vector<int> lastPass(n, -1);
     for (int t = 0; t < passes; ++t)
@@ -256,12 +222,15 @@ class Evaluation {
         evaluateTiles(i, need[i], &b, nullptr);
         materialized_[i] = b;
         isMaterialized_[i] = true;
+      } else if (i == streamed) {
+        delivered = materialize(i, need[i], c, &shifted);
       } else {
         materialize(i, need[i], c);
       }
       for (int m : reads[i])
         if (lastPass[m] == t) storage_[m] = PixelBlock(), materialized_[m] = Buf{};
     }
+    if (delivered) return;
     if (isMaterialized_[root]) {
       forTiles(rect, [&](const IRect& t) { sink(materialized_[root].view(t)); });
       return;
@@ -270,6 +239,26 @@ class Evaluation {
   }
 
  private:
+  // The whole-region node whose pixels the root shows as they are (through forwarding nodes,
+  // which move them by dx, dy), needed over just what the root shows: it may hand its result
+  // to the sink as it makes it. −1 when there is none, or the sink needs aligned tiles.
+  int streamedNode(const IRect& rect, const std::vector<IRect>& need,
+                   const std::vector<char>& shared, int& dx, int& dy) const {
+    if (settings_.tileAlign > 1) return -1;
+    int i = static_cast<int>(g_.nodes.size()) - 1;
+    IRect r = rect;
+    while (const auto* fwd = dynamic_cast<const ForwardingNode*>(g_.nodes[i])) {
+      if (!fwd->pixelExtent().contains(r)) return -1;
+      dx += fwd->dx(), dy += fwd->dy();
+      r = r.offset(-fwd->dx(), -fwd->dy());
+      i = g_.inputs[i][0];
+    }
+    const Node* node = g_.nodes[i];
+    if (!node->needsWholeRegion() || shared[i] || need[i] != r || !node->pixelExtent().contains(r))
+      return -1;
+    return i;
+  }
+
   // The tiles for a request: squares of the configured side, or when none is, large tiles for
   // a request that gives every worker kTilesPerWorker of 384 x 192 pixels or more, so the
   // workers still finish together; smaller requests (a preview, a thumbnail) keep the usual
@@ -495,12 +484,23 @@ class Evaluation {
     for (int y = o.y; y < o.maxY(); ++y) h.readRow(o.x, y, o.maxY(), dst.at(o.x, y), 4 * o.w);
   }
 
-  void materialize(int i, const IRect& region, const IRect& inside) {
+  // Renders whole-region node i over `region`, into a buffer kept as its pixels; or, given a
+  // sink the node can hand its result to as it makes it, into the sink (returns true then).
+  bool materialize(int i, const IRect& region, const IRect& inside,
+                   const TileSink* sink = nullptr) {
     const Node* node = g_.nodes[i];
-    storage_[i] = regionBlock(static_cast<std::size_t>(region.area()) * 4);
-    Buf out{storage_[i].data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
     ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
       TilePool::shared().run(count, settings_.threads, fn);
+    };
+    auto output = [&] {
+      storage_[i] = regionBlock(static_cast<std::size_t>(region.area()) * 4);
+      return Buf{storage_[i].data(), static_cast<std::ptrdiff_t>(region.w) * 4, region};
+    };
+    auto kept = [&](const Buf& out) {
+      out.clearOutside(inside);
+      materialized_[i] = out;
+      isMaterialized_[i] = true;
+      return false;
     };
     if (node->readsInputRows() && g_.inputs[i].size() == 1) {
       const int in = g_.inputs[i][0];
@@ -520,11 +520,10 @@ class Evaluation {
                   renderTile(in, t, sub, &dst, noSink);
                 }
               }};
+          if (sink && node->renderWholeToSink(inside, nullptr, &rows, par, *sink)) return true;
+          const Buf out = output();
           node->renderWholeFromRows(out.view(inside), rows, par);
-          out.clearOutside(inside);
-          materialized_[i] = out;
-          isMaterialized_[i] = true;
-          return;
+          return kept(out);
         }
       }
     }
@@ -542,10 +541,10 @@ class Evaluation {
       if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
       ins.push_back(b);
     }
+    if (sink && node->renderWholeToSink(inside, ins.data(), nullptr, par, *sink)) return true;
+    const Buf out = output();
     node->renderWhole(out.view(inside), ins.data(), par);
-    out.clearOutside(inside);
-    materialized_[i] = out;
-    isMaterialized_[i] = true;
+    return kept(out);
   }
 
   // Evaluates node `top` over `rect` tile by tile, writing into `dest` when given, and/or

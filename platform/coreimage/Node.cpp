@@ -117,6 +117,7 @@ void PixelBlock::releaseCached() {
   for (auto& [d, n] : p.free) cg::freePixelMemory(d, n * sizeof(float));
   p.free.clear();
   p.kept = 0;
+  cg::releaseCachedPixelMemory();  // those just freed among them
 }
 
 Node::Node(const cg::Rect& extent, std::vector<NodePtr> inputs)

@@ -97,7 +97,7 @@ class PixelBlock {
   PixelBlock(const PixelBlock&) = delete;
   PixelBlock& operator=(const PixelBlock&) = delete;
   float* data() const { return data_; }
-  // Frees every kept block.
+  // Frees every kept block, and gives the system's large blocks kept for reuse back.
   static void releaseCached();
 
  private:
@@ -107,6 +107,8 @@ class PixelBlock {
 
 // Runs fn(i) for i in [0, count) on the worker pool; returns when all are done.
 using ParallelFor = std::function<void(int count, const std::function<void(int)>& fn)>;
+// Takes a finished tile of a render's result; called from any worker.
+using TileSink = std::function<void(const Buf& tile)>;
 
 // An input handed to a whole-region node a band of rows at a time: fill renders dst.rect (inside
 // `rect`: a band of rows, across its whole width or a part of it) into dst. It may be called
@@ -147,6 +149,14 @@ class Node {
   virtual bool readsInputRows() const { return false; }
   virtual void renderWholeFromRows(const Buf& /*out*/, const InputRows& /*in*/,
                                    const ParallelFor&) const {}
+  // A whole-region node at the end of a render may hand its result to the render's sink in
+  // finished tiles as it makes them, so it is never held whole: it renders `out` (inside
+  // pixelExtent()) from `in` or `rows`, as renderWhole or renderWholeFromRows would, and returns
+  // true; or returns false, having done nothing, where it cannot for this region.
+  virtual bool renderWholeToSink(const IRect& /*out*/, const Buf* /*in*/, const InputRows* /*rows*/,
+                                 const ParallelFor&, const TileSink&) const {
+    return false;
+  }
   // A node that may branch on its inputs' values (a kernel written as code) has every pixel it
   // depends on computed at full precision.
   virtual bool readsExactInputs() const { return false; }

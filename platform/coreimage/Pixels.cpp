@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__F16C__)
+#include <immintrin.h>
+#endif
+
 #include "platform/coreimage/Nodes.h"
 #include "platform/coreimage/PointOps.h"
 
@@ -398,6 +402,43 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
       }
     }
   }
+}
+
+// Half floats of n floats (a multiple of 4), out of range values held at the largest finite
+// half. Whole pixels at 16-byte boundaries go straight to memory, past the caches: a kept frame
+// is read back only by a later pass.
+void toHalves(const float* src, std::uint16_t* dst, int n) {
+  constexpr float kMax = 65504.0f;
+  int i = 0;
+#if defined(__F16C__)
+  const __m256 lo = _mm256_set1_ps(-kMax), hi = _mm256_set1_ps(kMax);
+  auto halves = [&](int at) {
+    const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(src + at), lo), hi);
+    return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT);
+  };
+  if (n >= 8 && reinterpret_cast<std::uintptr_t>(dst) % 16 == 8) {
+    const __m128 v =
+        _mm_min_ps(_mm_max_ps(_mm_loadu_ps(src), _mm_set1_ps(-kMax)), _mm_set1_ps(kMax));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+    i = 4;
+  }
+  if (reinterpret_cast<std::uintptr_t>(dst + i) % 16 == 0) {
+    for (; i + 8 <= n; i += 8) _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), halves(i));
+    _mm_sfence();
+  }
+  for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), halves(i));
+#endif
+  for (; i < n; ++i) dst[i] = cg::floatToHalf(std::clamp(src[i], -kMax, kMax));
+}
+
+void fromHalves(const std::uint16_t* src, float* dst, int n) {
+  int i = 0;
+#if defined(__F16C__)
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(dst + i,
+                     _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+#endif
+  for (; i < n; ++i) dst[i] = cg::halfToFloat(src[i]);
 }
 
 }  // namespace ci

@@ -37,6 +37,13 @@ void decodeRow(const cg::PixelLayout& layout, const std::uint8_t* src, const Enc
 void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n,
                TableLoads loads = tableLoads().encode);
 
+// n working floats (a multiple of 4) → half floats, out of range values held at the largest
+// finite half; whole pixels at 16-byte boundaries go past the caches, for buffers read back
+// only by a later pass.
+void toHalves(const float* src, std::uint16_t* dst, int n);
+// n half floats → working floats.
+void fromHalves(const std::uint16_t* src, float* dst, int n);
+
 cg::PixelFormat pixelFormat(Format f);
 
 // i / 255 for each byte value i: an unconverted byte's working value.

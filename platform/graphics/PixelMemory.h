@@ -10,17 +10,24 @@ namespace cg {
 // kPixelMemorySlack bytes that C libraries may store into and read from: FFmpeg's converters
 // and codecs write whole vectors past the last pixel, as its padding rule allows. Large blocks
 // are mapped on their own, on huge pages where the system offers them, so that filling them
-// takes a fraction of the page faults; small ones come from the heap. Free a block with the
-// size it was allocated with.
+// takes a fraction of the page faults; small ones come from the heap. Freed large blocks are
+// kept, up to kCachedPixelMemoryLimit bytes, for the next requests they can hold, until
+// releaseCachedPixelMemory(). Free a block with the size it was allocated with.
 //
 // With MIRVOK_GUARD_PAGES=1 in the environment (read once, at the first block), every block
 // ends with its slack flush against an inaccessible page, so a store past the slack stops the
 // program at that store, inside a library too.
 inline constexpr size_t kPixelMemoryAlignment = 64;
 inline constexpr size_t kPixelMemorySlack = 64;
+inline constexpr size_t kCachedPixelMemoryLimit = size_t(256) << 20;
 
 void* allocatePixelMemory(size_t bytes);
 void freePixelMemory(void* memory, size_t bytes);
+// Gives the kept large blocks back to the system (on a memory warning, in the background);
+// returns their bytes.
+size_t releaseCachedPixelMemory();
+// Bytes of the blocks kept now.
+size_t cachedPixelMemoryBytes();
 // Whether blocks end at a guard page in this process.
 bool pixelMemoryGuarded();
 

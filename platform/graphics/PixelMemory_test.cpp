@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 
@@ -71,6 +76,60 @@ TEST(PixelMemory, HeapAndMappedBlocksHoldTheirWholeSize) {
     EXPECT_EQ(p[bytes - 1], 0xab);
     freePixelMemory(p, bytes);
   }
+}
+
+TEST(PixelMemory, AFreedLargeBlockServesTheNextItHoldsZeroedWhenAskedSo) {
+  if (pixelMemoryGuarded()) GTEST_SKIP() << "guarded blocks are never kept";
+  releaseCachedPixelMemory();
+  const size_t bytes = (size_t(9) << 20) + 7;
+  auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
+  ASSERT_NE(p, nullptr);
+  freePixelMemory(p, bytes);
+  const size_t kept = cachedPixelMemoryBytes();
+  EXPECT_GT(kept, bytes);
+  // A smaller request takes it, and only its own pages stay kept once freed.
+  auto* half = static_cast<uint8_t*>(allocatePixelMemory(bytes / 2));
+  ASSERT_EQ(half, p);
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+  // The pages it does not need went back to the system: the block's last is no longer mapped.
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(msync(p + kept - page, page, MS_ASYNC), -1);
+  EXPECT_EQ(errno, ENOMEM);
+  std::memset(half, 0xab, bytes / 2);
+  freePixelMemory(half, bytes / 2);
+  EXPECT_LT(cachedPixelMemoryBytes(), kept);
+  auto zeroed = makeZeroedPixelStorage(bytes / 2 - 3);
+  ASSERT_EQ(zeroed.get(), p);
+  EXPECT_EQ(std::count(zeroed.get(), zeroed.get() + bytes / 2 - 3, 0),
+            std::ptrdiff_t(bytes / 2 - 3));
+  zeroed.reset();
+  // One too large for every kept block has them given back rather than mapped on top of them.
+  void* large = allocatePixelMemory(2 * bytes);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+  freePixelMemory(large, 2 * bytes);
+  EXPECT_GE(releaseCachedPixelMemory(), 2 * bytes);
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+}
+
+TEST(PixelMemory, KeptBlocksStayWithinTheirBoundNewestFirst) {
+  if (pixelMemoryGuarded()) GTEST_SKIP() << "guarded blocks are never kept";
+  releaseCachedPixelMemory();
+  const size_t bytes = size_t(40) << 20;  // untouched, so they take address space only
+  std::vector<void*> blocks;
+  for (size_t total = 0; total <= 2 * kCachedPixelMemoryLimit; total += bytes)
+    blocks.push_back(allocatePixelMemory(bytes));
+  for (void* p : blocks) freePixelMemory(p, bytes);
+  EXPECT_LE(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit);
+  EXPECT_GT(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit - 2 * bytes);
+  void* again = allocatePixelMemory(bytes);
+  EXPECT_EQ(again, blocks.back());
+  freePixelMemory(again, bytes);
+  // Too large to keep: given back at once.
+  freePixelMemory(allocatePixelMemory(kCachedPixelMemoryLimit + 1), kCachedPixelMemoryLimit + 1);
+  EXPECT_LE(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit);
+  releaseCachedPixelMemory();
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
 }
 
 TEST(PixelMemory, ImagesWrapStorageOfTheRightSizeOnly) {

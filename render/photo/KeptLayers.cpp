@@ -26,7 +26,12 @@ std::string extentKey(const cg::Rect& r) {
          std::to_string(std::int64_t(r.size.height));
 }
 
+thread_local bool tOneShot = false;
+
 }  // namespace
+
+KeptLayers::OneShot::OneShot() : was_(tOneShot) { tOneShot = true; }
+KeptLayers::OneShot::~OneShot() { tOneShot = was_; }
 
 KeptLayers& KeptLayers::shared() {
   static KeptLayers layers;
@@ -44,6 +49,7 @@ KeptLayers::KeptLayers() {
 std::optional<ci::Image> KeptLayers::layer(
     const std::string& key, const cg::Rect& extent,
     const std::function<std::optional<ci::Image>()>& make, std::shared_ptr<const void> source) {
+  if (tOneShot) return make();
   const bool keepable = wholePixels(extent) && extent.size.width * extent.size.height <=
                                                    double(kMaxPixels);
   const std::string fullKey = keepable ? key + "@" + extentKey(extent) : std::string();

@@ -35,6 +35,18 @@ class KeptLayers {
   std::optional<ci::Image> layer(const std::string& key, const cg::Rect& extent,
                                  const std::function<std::optional<ci::Image>()>& make,
                                  std::shared_ptr<const void> source = nullptr);
+  // While one lives, the layers its thread asks for are built and neither kept nor looked up:
+  // for a one-shot render (a full-size export) that no later render reads.
+  class OneShot {
+   public:
+    OneShot();
+    ~OneShot();
+    OneShot(const OneShot&) = delete;
+    OneShot& operator=(const OneShot&) = delete;
+
+   private:
+    bool was_;
+  };
   // How many layers are kept.
   std::size_t count() const { return cache_.count(); }
   void removeAll() { cache_.removeAllObjects(); }

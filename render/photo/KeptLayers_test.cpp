@@ -71,6 +71,30 @@ TEST(KeptLayers, ExtentsThatCannotBeKeptGetTheBuiltLayer) {
   EXPECT_EQ(layers.count(), 0u);
 }
 
+TEST(KeptLayers, AOneShotRenderBuildsEveryLayerAndKeepsNone) {
+  KeptLayers layers;
+  const cg::Rect extent{{0, 0}, {16, 8}};
+  const ci::Image built = noise(0.7);
+  int builds = 0;
+  auto make = [&] {
+    ++builds;
+    return std::optional<ci::Image>(built);
+  };
+  layers.layer("kept before", extent, make);
+  {
+    const KeptLayers::OneShot once;
+    for (const char* key : {"a", "a", "kept before"}) {
+      const auto got = layers.layer(key, extent, make);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->node().get(), built.node().get()) << key;
+    }
+  }
+  EXPECT_EQ(builds, 4);
+  EXPECT_EQ(layers.count(), 1u);
+  layers.layer("a", extent, make);  // kept again once the render is over
+  EXPECT_EQ(layers.count(), 2u);
+}
+
 TEST(KeptLayers, KeepsTheLastFewAndEmptiesOnAMemoryWarning) {
   KeptLayers layers;
   auto make = [] { return std::optional<ci::Image>(noise(1)); };

@@ -9,6 +9,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/services/CrashReporter.h"
 #include "render/photo/ImageUtilities.h"
+#include "render/photo/KeptLayers.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/LFilter.h"
@@ -207,6 +208,7 @@ KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
     if (auto bitmap = cgImage(*source)) space = bitmap->colorSpace();
   if (!space) space = cg::ColorSpace::sRGB();
   auto result = unlessRefused("renderFullResolutionImage", [&] {
+    const KeptLayers::OneShot once;  // no later render reads this size's layers
     auto edited = applyEdit(source, space);
     return composeTexturesAndText(edited, true, includeText, space);
   });

@@ -21,6 +21,7 @@
 #include "platform/graphics/ImageSource.h"
 #include "platform/uikit/Color.h"
 #include "render/photo/ImageUtilities.h"
+#include "render/photo/KeptLayers.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
 
@@ -208,6 +209,23 @@ TEST(PreviewGrain, ATinyPhotoOnALargePreviewKeepsFineGrain) {
       differing += p[0] != p[4];
     }
   EXPECT_GT(differing, 32 * 32 / 4);
+}
+
+// A full-resolution render is made once (a save, an export): its grain and texture layers
+// are not kept as pixels for renders that never come; a preview's are.
+TEST(FullResolutionRender, KeepsNoLayers) {
+  const auto photo = solidImage(ui::Color(0.5, 0.4, 0.3, 1), {96, 64}, 1.0);
+  ASSERT_TRUE(photo);
+  auto editor = KivEditor::make(photo, {96, 64});
+  editor->adjustments->grainAmount = 0.8f;
+  editor->adjustments->textureDustID = 1;
+  KeptLayers& kept = KeptLayers::shared();
+  kept.removeAll();
+  ASSERT_TRUE(editor->renderFullResolutionImage(true));
+  EXPECT_EQ(kept.count(), 0u);
+  ASSERT_TRUE(editor->renderPreviewImage(true));
+  EXPECT_GE(kept.count(), 1u);
+  kept.removeAll();
 }
 
 // A render the engine refuses (a colour bleed reaching millions of pixels sideways needs tiles
