@@ -16,6 +16,7 @@
 #include "explore/VideoEditsHost.h"
 #include "export/ExportScreens.h"
 #include "export/GalleryExportHome.h"
+#include "export/SaveVC.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "platform/av/AssetImageGenerator.h"
@@ -190,6 +191,7 @@ void finishAppWork() {
   HomeVC::waitForBackgroundWork();
   // An edit's thumbnail still rendering would outlive what it renders with.
   EditsThumbnailCache::waitForRendersInFlight();
+  SaveVC::waitForRendersInFlight();
   svc::UserNotificationCenter::current()->setPresenter({});
   desktopNotifications().reset();
 }

@@ -22,6 +22,7 @@
 #include "catalog/testdata/CatalogFixture.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
+#include "export/SaveVC.h"
 #include "home/HomeVC.h"
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Bundle.h"
@@ -143,6 +144,7 @@ class AppFlowTest : public ::testing::Test {
     home_.reset();
     HomeVC::waitForBackgroundWork();
     EditsThumbnailCache::waitForRendersInFlight();
+    SaveVC::waitForRendersInFlight();
     ui::Application::shared().reset();
     StoreEnvironment::install(nullptr);
     ph::PhotoLibrary::resetSharedForTesting();

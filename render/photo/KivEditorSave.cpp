@@ -139,17 +139,25 @@ std::shared_ptr<KivEditor> KivEditor::renderSnapshot() const {
 }
 
 void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
+  saveEditKeepingPicture([completion = std::move(completion)](bool saved, const ImageRef&) {
+    if (completion) completion(saved);
+  });
+}
+
+void KivEditor::saveEditKeepingPicture(
+    std::function<void(bool saved, ImageRef picture)> completion) {
+  if (!completion) completion = [](bool, const ImageRef&) {};
   fnd::DispatchQueue::main()->async(
       [weak = weak_from_this(), completion = std::move(completion)]() mutable {
         auto self = weak.lock();
         if (!self) {
-          if (completion) completion(false);
+          if (completion) completion(false, nullptr);
           return;
         }
         // A photo whose picture could not be read is not saved: it would be stored without one.
         if (!self->hasPicture()) {
           fnd::print("saveEdit: the photo has no picture; nothing is saved");
-          if (completion) completion(false);
+          if (completion) completion(false, nullptr);
           return;
         }
         self->writeEditToDocument();
@@ -198,7 +206,7 @@ void KivEditor::writeEditToDocument() {
   r.setFilterIntensity(filterIntensity);
 }
 
-void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
+void KivEditor::persistRenderedImage(std::function<void(bool, ImageRef)> completion) {
   // The full-resolution render and the encoding of its files run on a background queue from a
   // snapshot of the edit, so the main thread stays free and the editor may change meanwhile;
   // the files are then named on the record and saved on the main queue, where the view context
@@ -216,15 +224,19 @@ void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
         snapshot.reset();
         if (!rendered || rendered->pixelWidth() <= 0 || rendered->pixelHeight() <= 0) {
           fnd::print("saveEdit: the picture could not be rendered; nothing is saved");
-          return completeOnMain(completion, false);
+          return fnd::DispatchQueue::main()->async(
+              [completion = std::move(completion)] { completion(false, nullptr); });
         }
         auto files = KivImageCore::writeEditImageFiles(target, rendered, cropped, mask);
-        fnd::DispatchQueue::main()->async([record, files, completion = std::move(completion)] {
-          const bool saved = KivImageCore::recordEditImageFiles(record, files);
-          // finishSave
-          clearRenderCaches();
-          completeOnMain(completion, saved);
-        });
+        fnd::DispatchQueue::main()->async(
+            [record, files, rendered, completion = std::move(completion)] {
+              const bool saved = KivImageCore::recordEditImageFiles(record, files);
+              // finishSave
+              clearRenderCaches();
+              fnd::DispatchQueue::main()->async([completion, saved, rendered] {
+                completion(saved, saved ? rendered : nullptr);
+              });
+            });
       });
 }
 
@@ -269,9 +281,9 @@ void KivEditor::copyEdit(const KivEditor& e, std::function<void(bool saved)> com
   saveEdit([completion = std::move(completion)](bool saved) { completeOnMain(completion, saved); });
 }
 
-void KivEditor::shareToInstagramStories() {
+void KivEditor::shareToInstagramStories(ImageRef rendered) {
   if (!storiesURL()) return;
-  auto picture = renderFullResolutionImage(true);
+  auto picture = rendered ? std::move(rendered) : renderFullResolutionImage(true);
   if (!picture) return;
   std::string png = storiesPNG(*picture);
   if (png.empty()) return;
