@@ -98,6 +98,14 @@ class SaveVCTest : public test::StoreFixture {
       ended = !home_->presentedViewController() || driver_->alert();
     }
   }
+  // The editor behind the sheet edits a picture whose render takes a while.
+  static constexpr cg::Size kLargePicture{3000, 2000};
+  void editLargePicture() {
+    editorScreen_->editor = KivEditor::make(
+        ui::Image::make(*cg::test::gradient(size_t(kLargePicture.width), size_t(kLargePicture.height))),
+        {1200, 800});
+    editorScreen_->editor->adjustments->brightness = 0.3f;
+  }
   size_t exportedPhotos() {
     const auto album = CustomPhotoAlbum::fetchAlbum();
     return album ? ph::Asset::fetchAssets(*album).count() : 0;
@@ -343,11 +351,8 @@ TEST_F(SaveVCTest, TheCamerasPhotosAreExportedInOrder) {
 // A large picture renders on a worker: while it renders, the loop goes on and the spinner turns;
 // the library gets the picture at full size, and Stories the very render the editor makes.
 TEST_F(SaveVCTest, ALargePictureRendersWhileTheSheetGoesOnAnswering) {
-  const cg::Size size{3000, 2000};
-  editorScreen_->editor =
-      KivEditor::make(ui::Image::make(*cg::test::gradient(size_t(size.width), size_t(size.height))),
-                      {1200, 800});
-  editorScreen_->editor->adjustments->brightness = 0.3f;
+  const cg::Size size = kLargePicture;
+  editLargePicture();
   const auto sheet = open();
   setSwitch("saveStorySwitch", true);
   const auto loader = sheet->exportLoader.lock();
@@ -393,6 +398,22 @@ TEST_F(SaveVCTest, ALargePictureRendersWhileTheSheetGoesOnAnswering) {
   const auto expected = editorScreen_->editor->renderFullResolutionImage(true);
   ASSERT_TRUE(expected);
   EXPECT_TRUE(bytes(*shared->createImage(0)) == bytes(*expected->cgImage()));
+}
+
+// The app's end waits for an export's render still running; its picture is queued by then.
+TEST_F(SaveVCTest, TheWaitForRendersInFlightOutlastsTheExportsRender) {
+  editLargePicture();
+  const auto sheet = open();
+  driver_->tap("saveCTA");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return sheet->isRenderingPicture(); }, 30));
+  SaveVC::waitForRendersInFlight();
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return !sheet->isRenderingPicture(); }, 0));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        return !home_->presentedViewController() || driver_->alert();
+      },
+      60));
 }
 
 }  // namespace

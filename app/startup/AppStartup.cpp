@@ -35,6 +35,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "render/photo/KivEditor.h"
 #include "render/photo/RendererWarmUp.h"
 #include "render/video/VideoKernelHealth.h"
 #include "settings/SettingsScreens.h"
@@ -192,6 +193,7 @@ void finishAppWork() {
   // An edit's thumbnail still rendering would outlive what it renders with.
   EditsThumbnailCache::waitForRendersInFlight();
   SaveVC::waitForRendersInFlight();
+  KivEditor::waitForSavesInFlight();
   svc::UserNotificationCenter::current()->setPresenter({});
   desktopNotifications().reset();
 }

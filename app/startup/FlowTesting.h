@@ -38,6 +38,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "render/photo/KivEditor.h"
 #include "render/photo/TextureManager.h"
 #include "tools/seed-catalog/CatalogSeed.h"
 
@@ -145,6 +146,7 @@ class AppFlowTest : public ::testing::Test {
     HomeVC::waitForBackgroundWork();
     EditsThumbnailCache::waitForRendersInFlight();
     SaveVC::waitForRendersInFlight();
+    KivEditor::waitForSavesInFlight();
     ui::Application::shared().reset();
     StoreEnvironment::install(nullptr);
     ph::PhotoLibrary::resetSharedForTesting();

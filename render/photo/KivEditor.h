@@ -123,6 +123,9 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // As saveEdit; `completion` also gets the full-resolution picture the save rendered (null
   // when nothing was saved), so a caller that needs that picture does not render it again.
   void saveEditKeepingPicture(std::function<void(bool saved, ImageRef picture)> completion);
+  // Waits for the saves' renders and file writes still running on workers; what they then
+  // queue for the main queue is left to it.
+  static void waitForSavesInFlight();
   // Whether there is a picture to render: loaded, cropped, or a stored file whose size was read.
   bool hasPicture() const;
   // Takes the edit of another stored photo and saves it into this photo, then resets this

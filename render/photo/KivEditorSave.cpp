@@ -10,6 +10,7 @@
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -46,6 +47,12 @@ std::shared_ptr<KivEditorAnalytics> installedAnalytics() {
 
 void recordEditEvent(const std::string& name, const KivEditor& editor) {
   if (auto analytics = installedAnalytics()) analytics->logEditEvent(name, editor);
+}
+
+// The saves whose render or files are still being made on a worker.
+const std::shared_ptr<fnd::DispatchGroup>& savesInFlight() {
+  static const auto group = fnd::DispatchGroup::make();
+  return group;
 }
 
 void completeOnMain(const std::function<void(bool)>& completion, bool saved) {
@@ -138,6 +145,8 @@ std::shared_ptr<KivEditor> KivEditor::renderSnapshot() const {
   return copy;
 }
 
+void KivEditor::waitForSavesInFlight() { savesInFlight()->wait(); }
+
 void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
   saveEditKeepingPicture([completion = std::move(completion)](bool saved, const ImageRef&) {
     if (completion) completion(saved);
@@ -216,10 +225,14 @@ void KivEditor::persistRenderedImage(std::function<void(bool, ImageRef)> complet
     if (auto image = view->maskImage())
       mask = KivImageCore::MaskImages{image, view->visibleMaskImage()};
   ImageRef cropped = croppedImage ? croppedImage->originalImage : nullptr;
+  savesInFlight()->enter();
   fnd::DispatchQueue::global(fnd::QoS::userInitiated)
       ->async([snapshot = renderSnapshot(), record = originalKivImage,
                target = KivImageCore::editFilesTarget(*originalKivImage), cropped, mask,
                completion = std::move(completion)]() mutable {
+        struct Leave {
+          ~Leave() { savesInFlight()->leave(); }
+        } leave;
         ImageRef rendered = snapshot->renderFullResolutionImage(true);
         snapshot.reset();
         if (!rendered || rendered->pixelWidth() <= 0 || rendered->pixelHeight() <= 0) {
