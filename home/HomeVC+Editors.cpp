@@ -150,6 +150,12 @@ void HomeVC::decodeSourcePicture(PhotoEditorHandoff& editor, const KivImageSourc
   auto group = backgroundWork();
   group->enter();
   sourcePictureQueue()->async([source, weakEditor, group] {
+    struct Leave {
+      std::shared_ptr<fnd::DispatchGroup> group;
+      ~Leave() { group->leave(); }
+    } leave{group};
+    // An editor closed before its turn came needs no picture.
+    if (weakEditor.expired()) return;
     std::shared_ptr<const ui::Image> upright = source.loadUprightImage();
     std::shared_ptr<const ui::Image> copy;
     if (upright) {
@@ -168,7 +174,6 @@ void HomeVC::decodeSourcePicture(PhotoEditorHandoff& editor, const KivImageSourc
       if (!upright) return editor->sourcePictureLoaded(placeholderPicture(), placeholderPicture());
       editor->sourcePictureLoaded(upright, copy);
     });
-    group->leave();
   });
 }
 
