@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "Model/KivImage.h"
 #include "analytics/LAnalytics.h"
@@ -12,6 +13,7 @@
 #include "export/EditSaveAlert.h"
 #include "export/LExportMetadataDiag.h"
 #include "export/ShareCard.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -42,6 +44,12 @@ constexpr const char* kStorageWarning =
     "LESS THAN 1 GB OF STORAGE LEFT\nEXPORT MAY FAIL OR CRASH. FREE UP SPACE FIRST";
 
 std::shared_ptr<fnd::UserDefaults> defaults() { return fnd::UserDefaults::standard(); }
+
+// The export renders running on workers.
+const std::shared_ptr<fnd::DispatchGroup>& exportRenders() {
+  static const auto group = fnd::DispatchGroup::make();
+  return group;
+}
 
 std::string defaultPresetName(int64_t counter) { return "MIRVOK#" + std::to_string(counter); }
 
@@ -334,6 +342,8 @@ void SaveVC::ctaButtonTap() {
   const bool fromCamera = !cameraPhotos.empty();
   if (!fromCamera && (!screen || !screen->exportEditor())) return;
   exporting_ = true;
+  // The sheet stays until the export ends: a person's dismissal would drop it unsaid.
+  isModalInPresentation = true;
   if (auto loader = exportLoader.lock()) {
     loader->setHidden(false);
     loader->startAnimating();
@@ -352,17 +362,19 @@ void SaveVC::ctaButtonTap() {
     const auto editor = screen->exportEditor();
     if (!editor) return self->finishExport(false, screen);
     // A picture outside the gallery has no record to write the edit into.
-    if (!screen->exportImageItem()) return self->runExport(screen);
+    if (!screen->exportImageItem()) return self->runExport(screen, nullptr);
     // An edit the gallery does not hold is never exported: the sheet stays for another try.
-    editor->saveEdit([self, screen](bool saved) {
+    // The save's render is the picture exported.
+    editor->saveEditKeepingPicture([self, screen](bool saved, auto picture) {
       if (!saved) return self->editSaveFailed();
-      self->runExport(screen);
+      self->runExport(screen, std::move(picture));
     });
   });
 }
 
 void SaveVC::editSaveFailed() {
   exporting_ = false;
+  isModalInPresentation = false;
   if (auto loader = exportLoader.lock()) {
     loader->stopAnimating();
     loader->setHidden(true);
@@ -408,9 +420,11 @@ void SaveVC::recordAppliedEdit(const std::shared_ptr<PhotoEditorExporting>& scre
                                 [host](const CatalogEdit& edit) { return host->preset(edit); });
 }
 
-void SaveVC::runExport(const std::shared_ptr<PhotoEditorExporting>& screen) {
+void SaveVC::runExport(const std::shared_ptr<PhotoEditorExporting>& screen,
+                       std::shared_ptr<const ui::Image> picture) {
   const auto editor = screen->exportEditor();
   if (!editor) return finishExport(false, screen);
+  exportedPicture_ = std::move(picture);
   recordAppliedEdit(screen, *editor);
   if (auto preset = presetSwitch.lock(); preset && preset->isOn()) {
     const int64_t next = defaults()->integer("presetCounter") + 1;
@@ -420,7 +434,40 @@ void SaveVC::runExport(const std::shared_ptr<PhotoEditorExporting>& screen) {
   }
   const auto roll = cameraRollSwitch.lock();
   if (!roll || !roll->isOn()) return finishExport(true, screen);
-  auto image = editor->renderFullResolutionImage(true);
+  if (!exportedPicture_) return renderPictureForExport(screen, *editor);
+  exportPicture(screen, exportedPicture_);
+}
+
+void SaveVC::waitForRendersInFlight() { exportRenders()->wait(); }
+
+// The render reads a copy of the edit on a worker, so the window goes on drawing and taking
+// input; the worker holds no screen, and its picture comes back to the main queue.
+void SaveVC::renderPictureForExport(const std::shared_ptr<PhotoEditorExporting>& screen,
+                                    const KivEditor& editor) {
+  renderingPicture_ = true;
+  std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+  std::weak_ptr<PhotoEditorExporting> weakScreen = screen;
+  auto group = exportRenders();
+  group->enter();
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
+      ->async([snapshot = editor.renderSnapshot(), weakSelf, weakScreen, group]() mutable {
+        std::shared_ptr<const ui::Image> picture = snapshot->renderFullResolutionImage(true);
+        snapshot.reset();
+        fnd::DispatchQueue::main()->async([weakSelf, weakScreen, picture] {
+          auto self = std::static_pointer_cast<SaveVC>(weakSelf.lock());
+          if (!self) return;
+          self->renderingPicture_ = false;
+          const auto screen = weakScreen.lock();
+          if (!screen) return self->finishExport(false, nullptr);
+          self->exportedPicture_ = picture;
+          self->exportPicture(screen, picture);
+        });
+        group->leave();
+      });
+}
+
+void SaveVC::exportPicture(const std::shared_ptr<PhotoEditorExporting>& screen,
+                           std::shared_ptr<const ui::Image> image) {
   auto self = std::static_pointer_cast<SaveVC>(shared_from_this());
   ph::PhotoLibrary::requestAuthorization(
       ph::AccessLevel::readWrite, [self, screen, image](ph::AuthorizationStatus status) {
@@ -534,6 +581,9 @@ void SaveVC::showSaveError(const fnd::Error* error, std::function<void()> then) 
 
 void SaveVC::finishExport(bool success, const std::shared_ptr<PhotoEditorExporting>& screen) {
   exporting_ = false;
+  isModalInPresentation = false;
+  // Dropped once the sheet's work with it is done, whatever comes next.
+  const auto picture = std::exchange(exportedPicture_, nullptr);
   const auto home = ExportHomeScreen::registered();
   const auto roll = cameraRollSwitch.lock();
   const auto story = storySwitch.lock();
@@ -543,7 +593,7 @@ void SaveVC::finishExport(bool success, const std::shared_ptr<PhotoEditorExporti
     if (!cameraPhotos.empty())
       KivEditor::sharePictureToInstagramStories(*cameraPhotos.front());
     else if (const auto editor = screen ? screen->exportEditor() : nullptr)
-      editor->shareToInstagramStories();
+      editor->shareToInstagramStories(picture);
   } else if (exported) {
     if (!defaults()->boolean("rateus") && defaults()->boolean("firstExportDone")) {
       offerRateUs = home != nullptr;

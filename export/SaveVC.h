@@ -77,6 +77,11 @@ class SaveVC : public ui::ViewController {
   void ctaButtonTap();
   // From the call to action until the export has finished.
   bool isExporting() const { return exporting_; }
+  // While the picture to export renders on a worker.
+  bool isRenderingPicture() const { return renderingPicture_; }
+  // Waits for the export renders still running on workers (their results are dropped when
+  // no sheet is left to take them).
+  static void waitForRendersInFlight();
   // "Out of storage" or "Couldn't save", whose OK runs `then`.
   void showSaveError(const fnd::Error* error, std::function<void()> then);
 
@@ -91,7 +96,13 @@ class SaveVC : public ui::ViewController {
  private:
   void releaseEditsHostForExport(const std::shared_ptr<PhotoEditorExporting>& screen);
   void recordAppliedEdit(const std::shared_ptr<PhotoEditorExporting>& screen, const KivEditor& editor);
-  void runExport(const std::shared_ptr<PhotoEditorExporting>& screen);
+  // `picture` is the full-resolution render the edit's save made, when it made one.
+  void runExport(const std::shared_ptr<PhotoEditorExporting>& screen,
+                 std::shared_ptr<const ui::Image> picture);
+  void renderPictureForExport(const std::shared_ptr<PhotoEditorExporting>& screen,
+                              const KivEditor& editor);
+  void exportPicture(const std::shared_ptr<PhotoEditorExporting>& screen,
+                     std::shared_ptr<const ui::Image> picture);
   // The edit was not saved: the run ends here with the editor's alert, the sheet ready again.
   void editSaveFailed();
   void runCameraExport();
@@ -104,6 +115,9 @@ class SaveVC : public ui::ViewController {
   void openAppSettings(const std::shared_ptr<PhotoEditorExporting>& screen);
 
   bool exporting_ = false;
+  bool renderingPicture_ = false;
+  // The picture being exported, also what Stories gets.
+  std::shared_ptr<const ui::Image> exportedPicture_;
 };
 
 }  // namespace mirvok

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "Model/KivPresetCore.h"
 #include "Model/testdata/StoreFixture.h"
@@ -17,12 +18,14 @@
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/photos/Asset.h"
 #include "platform/photos/AssetCollection.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Pasteboard.h"
 #include "render/photo/KivEditor.h"
+#include "render/photo/LAdjustments.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -94,6 +97,14 @@ class SaveVCTest : public test::StoreFixture {
       driver_->advance(0.5);
       ended = !home_->presentedViewController() || driver_->alert();
     }
+  }
+  // The editor behind the sheet edits a picture whose render takes a while.
+  static constexpr cg::Size kLargePicture{3000, 2000};
+  void editLargePicture() {
+    editorScreen_->editor = KivEditor::make(
+        ui::Image::make(*cg::test::gradient(size_t(kLargePicture.width), size_t(kLargePicture.height))),
+        {1200, 800});
+    editorScreen_->editor->adjustments->brightness = 0.3f;
   }
   size_t exportedPhotos() {
     const auto album = CustomPhotoAlbum::fetchAlbum();
@@ -335,6 +346,74 @@ TEST_F(SaveVCTest, TheCamerasPhotosAreExportedInOrder) {
   auto decoded = cg::ImageSource::createWithData(*png);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->createImage(0)->width(), 12u);
+}
+
+// A large picture renders on a worker: while it renders, the loop goes on and the spinner turns;
+// the library gets the picture at full size, and Stories the very render the editor makes.
+TEST_F(SaveVCTest, ALargePictureRendersWhileTheSheetGoesOnAnswering) {
+  const cg::Size size = kLargePicture;
+  editLargePicture();
+  const auto sheet = open();
+  setSwitch("saveStorySwitch", true);
+  const auto loader = sheet->exportLoader.lock();
+  ASSERT_TRUE(loader);
+  driver_->tap("saveCTA");
+  std::set<int64_t> stepsWhileRendering;
+  bool dismissedWhileRendering = false;
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        if (sheet->isRenderingPicture()) {
+          // A person's dismissal (Escape, the dimmed strip) waits for the export.
+          if (stepsWhileRendering.empty())
+            dismissedWhileRendering = sheet->requestDismissalByUser();
+          stepsWhileRendering.insert(loader->animationStep());
+        }
+        return !home_->presentedViewController() || driver_->alert();
+      },
+      120));
+  EXPECT_GE(stepsWhileRendering.size(), 2u);
+  EXPECT_FALSE(dismissedWhileRendering);
+  EXPECT_FALSE(sheet->isExporting());
+  const auto album = CustomPhotoAlbum::fetchAlbum();
+  ASSERT_TRUE(album);
+  const auto assets = ph::Asset::fetchAssets(*album);
+  ASSERT_EQ(assets.count(), 1u);
+  const auto saved = assets.firstObject();
+  EXPECT_EQ(cg::Size(double(saved->pixelWidth()), double(saved->pixelHeight())), size);
+
+  const auto items = ui::Pasteboard::general().items();
+  ASSERT_EQ(items.size(), 1u);
+  const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
+  ASSERT_TRUE(png);
+  const auto shared = cg::ImageSource::createWithData(*png);
+  ASSERT_TRUE(shared);
+  const auto bytes = [](const cg::Image& image) {
+    const auto rgba = image.converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
+    std::vector<uint8_t> out;
+    for (size_t y = 0; y < rgba->height(); ++y)
+      out.insert(out.end(), rgba->row(y), rgba->row(y) + rgba->width() * 4);
+    return out;
+  };
+  const auto expected = editorScreen_->editor->renderFullResolutionImage(true);
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(bytes(*shared->createImage(0)) == bytes(*expected->cgImage()));
+}
+
+// The app's end waits for an export's render still running; its picture is queued by then.
+TEST_F(SaveVCTest, TheWaitForRendersInFlightOutlastsTheExportsRender) {
+  editLargePicture();
+  const auto sheet = open();
+  driver_->tap("saveCTA");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return sheet->isRenderingPicture(); }, 30));
+  SaveVC::waitForRendersInFlight();
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return !sheet->isRenderingPicture(); }, 0));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        return !home_->presentedViewController() || driver_->alert();
+      },
+      60));
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ class KivImage;
 // What the photo editor ("Main"/"EditVC") gets before its view loads.
 struct PhotoEditorInput {
   std::shared_ptr<KivImage> kivImageItem;
-  std::shared_ptr<const ui::Image> inputImage;     // the upright source photo
-  std::shared_ptr<const ui::Image> orgEditsImage;  // its preview copy, shorter side 660
+  // The upright source photo and its preview copy (shorter side 660). Both come later, through
+  // sourcePictureLoaded, when the photo is still decoding: the editor opens without waiting.
+  std::shared_ptr<const ui::Image> inputImage;
+  std::shared_ptr<const ui::Image> orgEditsImage;
   std::shared_ptr<HomeVC> homeVC;
 };
 
@@ -30,6 +32,9 @@ class PhotoEditorHandoff {
   // Called once the view is loaded; `ready` presents the editor (at once by default, later when
   // the editor first waits for its catalog).
   virtual void prepareForPresentation(std::function<void()> ready) { ready(); }
+  // The source photo decoded off the main queue after configureFromHome, on the main queue.
+  virtual void sourcePictureLoaded(std::shared_ptr<const ui::Image> inputImage,
+                                   std::shared_ptr<const ui::Image> orgEditsImage) {}
 };
 
 // The sheet of an edit shared by link ("Main"/"SharedEditVC").

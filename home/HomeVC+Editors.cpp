@@ -117,34 +117,64 @@ void HomeVC::openPhotoEditor() {
   });
 }
 
+const std::shared_ptr<fnd::DispatchQueue>& HomeVC::sourcePictureQueue() {
+  static const auto queue =
+      fnd::DispatchQueue::make("com.mirvok.home.source-pictures", fnd::QoS::userInitiated);
+  return queue;
+}
+
 void HomeVC::configurePhotoEditor(PhotoEditorHandoff& editor, const std::shared_ptr<KivImage>& photo) {
   PhotoEditorInput input;
   input.kivImageItem = photo;
-  if (photo) {
-    const auto source = KivImageSource::make(*photo);
-    std::shared_ptr<const ui::Image> upright;
-    if (source && source->existingFileURL()) upright = source->loadUprightImage();
+  std::optional<KivImageSource> source;
+  if (photo)
+    if (auto s = KivImageSource::make(*photo); s && s->existingFileURL()) source = std::move(*s);
+  if (!source) {
+    input.inputImage = placeholderPicture();
+    input.orgEditsImage = input.inputImage;
+  }
+  input.homeVC = self();
+  editor.configureFromHome(std::move(input));
+  if (source) decodeSourcePicture(editor, *source);
+  clearSelection();
+  copiedEdit.reset();
+  copiedVideoEdit.reset();
+  updateActionMenu();
+}
+
+// The full decode of a large photo takes seconds: it runs on a worker while the editor opens on
+// its own screen-sized copy, and reaches the editor on the main queue if it is still there.
+void HomeVC::decodeSourcePicture(PhotoEditorHandoff& editor, const KivImageSource& source) {
+  std::weak_ptr<ui::ViewController> weakEditor;
+  if (auto* vc = dynamic_cast<ui::ViewController*>(&editor)) weakEditor = vc->weak_from_this();
+  auto group = backgroundWork();
+  group->enter();
+  sourcePictureQueue()->async([source, weakEditor, group] {
+    struct Leave {
+      std::shared_ptr<fnd::DispatchGroup> group;
+      ~Leave() { group->leave(); }
+    } leave{group};
+    // An editor closed before its turn came needs no picture.
+    if (weakEditor.expired()) return;
+    std::shared_ptr<const ui::Image> upright = source.loadUprightImage();
+    std::shared_ptr<const ui::Image> copy;
     if (upright) {
-      input.inputImage = upright;
       cg::Size size = previewCopySize(upright->size());
       const double longer = std::max(size.width, size.height);
       if (longer > kTextureLimit) {
         const double f = kTextureLimit / longer;
         size = {std::floor(size.width * f), std::floor(size.height * f)};
       }
-      input.orgEditsImage = resized(*upright, size);
+      copy = resized(*upright, size);
     }
-  }
-  if (!input.inputImage || !input.orgEditsImage) {
-    input.inputImage = placeholderPicture();
-    input.orgEditsImage = input.inputImage;
-  }
-  input.homeVC = self();
-  editor.configureFromHome(std::move(input));
-  clearSelection();
-  copiedEdit.reset();
-  copiedVideoEdit.reset();
-  updateActionMenu();
+    if (!upright || !copy) upright = copy = nullptr;
+    fnd::DispatchQueue::main()->async([weakEditor, upright, copy] {
+      auto* editor = dynamic_cast<PhotoEditorHandoff*>(weakEditor.lock().get());
+      if (!editor) return;
+      if (!upright) return editor->sourcePictureLoaded(placeholderPicture(), placeholderPicture());
+      editor->sourcePictureLoaded(upright, copy);
+    });
+  });
 }
 
 void HomeVC::openVideoEditor(const std::shared_ptr<MirvokVideo>& video,

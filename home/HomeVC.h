@@ -43,6 +43,7 @@ namespace mirvok {
 
 class GridCVCell;
 class KivImage;
+struct KivImageSource;
 class LightweightPreset;
 class MirvokVideo;
 
@@ -189,6 +190,8 @@ class HomeVC : public ui::ViewController,
   // thumbnail and preview decodes); the process waits for it before it exits.
   static const std::shared_ptr<fnd::DispatchGroup>& backgroundWork();
   static void waitForBackgroundWork();
+  // Decodes the photos the editor opens, one at a time (their pictures are the largest).
+  static const std::shared_ptr<fnd::DispatchQueue>& sourcePictureQueue();
   const std::shared_ptr<ImportDownloadTracker>& importDownloads() const { return downloads_; }
   void regenerateVideoThumbnail(const std::shared_ptr<MirvokVideo>& video,
                                 const std::filesystem::path& source,
@@ -279,6 +282,7 @@ class HomeVC : public ui::ViewController,
   void refreshVisibleBorders();
   void openItem(int64_t row, bool fromCallToAction);
   void configurePhotoEditor(class PhotoEditorHandoff& editor, const std::shared_ptr<KivImage>& photo);
+  void decodeSourcePicture(class PhotoEditorHandoff& editor, const KivImageSource& source);
   void openVideoEditor(const std::shared_ptr<MirvokVideo>& video,
                        const std::optional<std::filesystem::path>& url, bool fromCallToAction);
   void restoreCallToAction();

@@ -21,6 +21,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
@@ -53,6 +55,11 @@ class EditorStandIn : public ui::ViewController, public PhotoEditorHandoff {
   void configureFromHome(PhotoEditorInput input) override {
     last = std::move(input);
     ++opened;
+  }
+  void sourcePictureLoaded(std::shared_ptr<const ui::Image> input,
+                           std::shared_ptr<const ui::Image> orgEdits) override {
+    last->inputImage = std::move(input);
+    last->orgEditsImage = std::move(orgEdits);
   }
 };
 
@@ -336,19 +343,28 @@ TEST_F(HomeVCTest, TheSelectionFollowsRecordsWhenPagesMerge) {
   EXPECT_EQ(home_->getSelectedImage(), first);
 }
 
+// The editor opens at once; the photo's decode follows on a worker and reaches it when in.
 TEST_F(HomeVCTest, DoubleTapOpensTheTappedPhotoWithItsPreviewCopy) {
   addPhoto(400, 300);
   auto tapped = addPhoto(300, 400);
   show();
   tapOnce("gridCell.1");  // another photo selected first
+  // The decode waits until the editor is up.
+  const auto decodeMayStart = fnd::DispatchSemaphore::make(0);
+  std::shared_ptr<void> startDecode(nullptr, [decodeMayStart](void*) { decodeMayStart->signal(); });
+  HomeVC::sourcePictureQueue()->async([decodeMayStart] { (void)decodeMayStart->wait(30); });
   driver_->doubleTap("gridCell.0");
-  driver_->runUntilIdle();
+  driver_->advance(1);
   ASSERT_EQ(EditorStandIn::opened, 1);
   EXPECT_EQ(EditorStandIn::last->kivImageItem, tapped);
+  EXPECT_TRUE(std::dynamic_pointer_cast<EditorStandIn>(driver_->topViewController()));
+  EXPECT_FALSE(EditorStandIn::last->inputImage);
+  EXPECT_FALSE(EditorStandIn::last->orgEditsImage);
+  startDecode.reset();
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([] { return EditorStandIn::last->inputImage != nullptr; }, 30));
   EXPECT_EQ(EditorStandIn::last->inputImage->size(), cg::Size(300, 400));
   EXPECT_EQ(EditorStandIn::last->orgEditsImage->size(), cg::Size(660, 880));
   EXPECT_EQ(EditorStandIn::last->homeVC, home_);
-  EXPECT_TRUE(std::dynamic_pointer_cast<EditorStandIn>(driver_->topViewController()));
   EXPECT_TRUE(home_->selectedItems.empty());
 }
 

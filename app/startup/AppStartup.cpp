@@ -16,6 +16,7 @@
 #include "explore/VideoEditsHost.h"
 #include "export/ExportScreens.h"
 #include "export/GalleryExportHome.h"
+#include "export/SaveVC.h"
 #include "home/HomeScreens.h"
 #include "home/HomeVC.h"
 #include "platform/av/AssetImageGenerator.h"
@@ -34,6 +35,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "render/photo/KivEditor.h"
 #include "render/photo/RendererWarmUp.h"
 #include "render/video/VideoKernelHealth.h"
 #include "settings/SettingsScreens.h"
@@ -190,6 +192,8 @@ void finishAppWork() {
   HomeVC::waitForBackgroundWork();
   // An edit's thumbnail still rendering would outlive what it renders with.
   EditsThumbnailCache::waitForRendersInFlight();
+  SaveVC::waitForRendersInFlight();
+  KivEditor::waitForSavesInFlight();
   svc::UserNotificationCenter::current()->setPresenter({});
   desktopNotifications().reset();
 }

@@ -22,6 +22,7 @@
 #include "catalog/testdata/CatalogFixture.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
+#include "export/SaveVC.h"
 #include "home/HomeVC.h"
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Bundle.h"
@@ -37,6 +38,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "render/photo/KivEditor.h"
 #include "render/photo/TextureManager.h"
 #include "tools/seed-catalog/CatalogSeed.h"
 
@@ -143,6 +145,8 @@ class AppFlowTest : public ::testing::Test {
     home_.reset();
     HomeVC::waitForBackgroundWork();
     EditsThumbnailCache::waitForRendersInFlight();
+    SaveVC::waitForRendersInFlight();
+    KivEditor::waitForSavesInFlight();
     ui::Application::shared().reset();
     StoreEnvironment::install(nullptr);
     ph::PhotoLibrary::resetSharedForTesting();

@@ -3,8 +3,11 @@
 #include "Model/KivImageCore.h"
 #include "app/startup/FlowTesting.h"
 #include "editor/photo/EditVC.h"
+#include "export/CustomPhotoAlbum.h"
 #include "export/SaveVC.h"
 #include "platform/foundation/Logger.h"
+#include "platform/photos/Asset.h"
+#include "platform/photos/AssetCollection.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/RendererWarmUp.h"
 
@@ -126,6 +129,13 @@ TEST_F(PhotoFlow, ImportEditExport) {
   EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
   EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
   EXPECT_EQ(ph::PhotoLibrary::shared()->state().allAssets().size(), libraryBefore + 1);
+  // The album holds the full-size cut, turned a quarter.
+  const auto album = CustomPhotoAlbum::fetchAlbum();
+  ASSERT_TRUE(album);
+  const auto exported = ph::Asset::fetchAssets(*album).firstObject();
+  ASSERT_TRUE(exported);
+  EXPECT_EQ(exported->pixelWidth(), 4000);
+  EXPECT_EQ(exported->pixelHeight(), 3000);
 }
 
 }  // namespace

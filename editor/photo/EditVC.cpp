@@ -97,9 +97,14 @@ void EditVC::registerScene() {
 
 void EditVC::configureFromHome(PhotoEditorInput input) {
   if (input.kivImageItem) kivImageItem = std::move(input.kivImageItem);
-  inputImage = std::move(input.inputImage);
+  if (input.inputImage) inputImage = std::move(input.inputImage);
   orgEditsImage = std::move(input.orgEditsImage);
   homeVC = std::move(input.homeVC);
+}
+
+void EditVC::sourcePictureLoaded(ImageRef input, ImageRef orgEdits) {
+  inputImage = std::move(input);
+  orgEditsImage = std::move(orgEdits);
 }
 
 void registerPhotoEditorScenes() {
@@ -439,8 +444,10 @@ void EditVC::showRenderedPreview(const PreviewRequest& request, ImageRef picture
   }
   auto image = previewImageView.lock();
   if (!image) return;
-  // A photo that cannot be rendered shows the picture it was opened with.
-  if (!picture) picture = inputImage;
+  // A photo that cannot be rendered shows the picture it was opened with, or its preview copy
+  // while that is still decoding.
+  if (!picture) picture = inputImage && inputImage->pixelWidth() > 0 ? inputImage : nullptr;
+  if (!picture && kivEditor) picture = kivEditor->previewImage;
   auto apply = [&] {
     image->setImage(picture);
     previewShowsBakedText = request.bake;

@@ -103,6 +103,7 @@ class EditVC : public ui::ViewController,
 
   // Set by the opener before the view loads.
   void configureFromHome(PhotoEditorInput input) override;
+  void sourcePictureLoaded(ImageRef input, ImageRef orgEdits) override;
   std::shared_ptr<KivImage> kivImageItem;
   ImageRef inputImage;
   ImageRef orgEditsImage;

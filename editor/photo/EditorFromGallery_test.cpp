@@ -67,6 +67,13 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
   ASSERT_TRUE(openFirstPhoto());
   ASSERT_TRUE(editor_->kivEditor);
+  // The photo itself, decoded on a worker, reaches the open editor.
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        return editor_->inputImage && editor_->inputImage->size() == cg::Size(120, 80) &&
+               editor_->orgEditsImage;
+      },
+      10));
   editor_->kivEditor->adjustments->contrast = 1.06f;
 
   // The Tools row shows the strip; a tool opens its panel on the edit's value.

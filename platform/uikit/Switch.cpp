@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/Timing.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
@@ -27,15 +28,30 @@ std::shared_ptr<ActivityIndicatorView> ActivityIndicatorView::make(const cg::Rec
   v->setHidden(true);
   return v;
 }
+ActivityIndicatorView::~ActivityIndicatorView() { timing::cancel(stepTimer_); }
 void ActivityIndicatorView::startAnimating() {
-  animating_ = true;
   setHidden(false);
   setNeedsDisplay();
+  if (animating_) return;
+  animating_ = true;
+  scheduleStep();
 }
 void ActivityIndicatorView::stopAnimating() {
   animating_ = false;
+  timing::cancel(stepTimer_);
+  stepTimer_ = 0;
   if (hidesWhenStopped) setHidden(true);
   setNeedsDisplay();
+}
+void ActivityIndicatorView::scheduleStep() {
+  std::weak_ptr<View> weak = weak_from_this();
+  stepTimer_ = timing::after(kStepSeconds, [weak] {
+    auto v = std::static_pointer_cast<ActivityIndicatorView>(weak.lock());
+    if (!v || !v->animating_) return;
+    ++v->step_;
+    v->setNeedsDisplay();
+    v->scheduleStep();
+  });
 }
 
 std::shared_ptr<ProgressView> ProgressView::make(const cg::Rect& frame) {
@@ -108,7 +124,7 @@ void ActivityIndicatorView::draw(cg::Context& ctx, const cg::Rect& rect) {
   ctx.setLineCap(cg::LineCap::Round);
   for (int i = 0; i < 8; ++i) {
     const double t = i * M_PI / 4;
-    ctx.setAlpha(0.25 + 0.75 * i / 8.0);
+    ctx.setAlpha(0.25 + 0.75 * int((i - step_ % 8 + 8) % 8) / 8.0);
     ctx.beginPath();
     ctx.moveTo({rect.midX() + std::cos(t) * r * 0.45, rect.midY() + std::sin(t) * r * 0.45});
     ctx.addLineTo({rect.midX() + std::cos(t) * r * 0.9, rect.midY() + std::sin(t) * r * 0.9});

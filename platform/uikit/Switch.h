@@ -28,9 +28,13 @@ class ActivityIndicatorView : public View {
  public:
   static std::shared_ptr<ActivityIndicatorView> make(const cg::Rect& frame = cg::Rect(0, 0, 20,
                                                                                       20));
+  ~ActivityIndicatorView() override;
   void startAnimating();
   void stopAnimating();
   bool isAnimating() const { return animating_; }
+  // The spoke that leads the turn: one on every kStepSeconds of the clock while animating.
+  int64_t animationStep() const { return step_; }
+  static constexpr double kStepSeconds = 1.0 / 12;
   bool hidesWhenStopped = true;
   std::optional<Color> color;
   bool drawsContent() const override { return true; }
@@ -40,7 +44,11 @@ class ActivityIndicatorView : public View {
   explicit ActivityIndicatorView(const cg::Rect& frame) : View(frame) { setOpaque(false); }
 
  private:
+  void scheduleStep();
+
   bool animating_ = false;
+  int64_t step_ = 0;
+  uint64_t stepTimer_ = 0;
 };
 
 // UIProgressView: progress clamped to 0…1.

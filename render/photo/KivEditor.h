@@ -120,6 +120,12 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // whether the record was saved (false when the editor was gone before the save ran).
   // A photo without a picture is refused: nothing is written and `completion` gets false.
   void saveEdit(std::function<void(bool saved)> completion = nullptr);
+  // As saveEdit; `completion` also gets the full-resolution picture the save rendered (null
+  // when nothing was saved), so a caller that needs that picture does not render it again.
+  void saveEditKeepingPicture(std::function<void(bool saved, ImageRef picture)> completion);
+  // Waits for the saves' renders and file writes still running on workers; what they then
+  // queue for the main queue is left to it.
+  static void waitForSavesInFlight();
   // Whether there is a picture to render: loaded, cropped, or a stored file whose size was read.
   bool hasPicture() const;
   // Takes the edit of another stored photo and saves it into this photo, then resets this
@@ -129,7 +135,8 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   void copyEdit(const KivEditor& fromEditor, std::function<void(bool saved)> completion = nullptr);
   // Renders at full resolution and hands the PNG to Instagram Stories through the pasteboard.
   // Nothing happens when the URL cannot be opened or no PNG can be made. Main thread.
-  void shareToInstagramStories();
+  // `rendered`, when given, is that render already made.
+  void shareToInstagramStories(ImageRef rendered = nullptr);
   // Hands the PNG of `picture` to Instagram Stories the same way (the camera's photos); false
   // when the URL cannot be opened or no PNG can be made. Main thread.
   static bool sharePictureToInstagramStories(const ui::Image& picture);
@@ -225,7 +232,7 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
  private:
   KivEditor();
   void writeEditToDocument();
-  void persistRenderedImage(std::function<void(bool)> completion);
+  void persistRenderedImage(std::function<void(bool, ImageRef)> completion);
   // The attributes shared by drawing and measuring: font, colour, kerning, paragraph style.
   cg::TextAttributes textAttributes(const cg::FontRef& font, const ui::Color& color,
                                     std::optional<double> letterSpacing,

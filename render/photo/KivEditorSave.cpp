@@ -10,6 +10,7 @@
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -46,6 +47,12 @@ std::shared_ptr<KivEditorAnalytics> installedAnalytics() {
 
 void recordEditEvent(const std::string& name, const KivEditor& editor) {
   if (auto analytics = installedAnalytics()) analytics->logEditEvent(name, editor);
+}
+
+// The saves whose render or files are still being made on a worker.
+const std::shared_ptr<fnd::DispatchGroup>& savesInFlight() {
+  static const auto group = fnd::DispatchGroup::make();
+  return group;
 }
 
 void completeOnMain(const std::function<void(bool)>& completion, bool saved) {
@@ -138,18 +145,28 @@ std::shared_ptr<KivEditor> KivEditor::renderSnapshot() const {
   return copy;
 }
 
+void KivEditor::waitForSavesInFlight() { savesInFlight()->wait(); }
+
 void KivEditor::saveEdit(std::function<void(bool saved)> completion) {
+  saveEditKeepingPicture([completion = std::move(completion)](bool saved, const ImageRef&) {
+    if (completion) completion(saved);
+  });
+}
+
+void KivEditor::saveEditKeepingPicture(
+    std::function<void(bool saved, ImageRef picture)> completion) {
+  if (!completion) completion = [](bool, const ImageRef&) {};
   fnd::DispatchQueue::main()->async(
       [weak = weak_from_this(), completion = std::move(completion)]() mutable {
         auto self = weak.lock();
         if (!self) {
-          if (completion) completion(false);
+          if (completion) completion(false, nullptr);
           return;
         }
         // A photo whose picture could not be read is not saved: it would be stored without one.
         if (!self->hasPicture()) {
           fnd::print("saveEdit: the photo has no picture; nothing is saved");
-          if (completion) completion(false);
+          if (completion) completion(false, nullptr);
           return;
         }
         self->writeEditToDocument();
@@ -198,7 +215,7 @@ void KivEditor::writeEditToDocument() {
   r.setFilterIntensity(filterIntensity);
 }
 
-void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
+void KivEditor::persistRenderedImage(std::function<void(bool, ImageRef)> completion) {
   // The full-resolution render and the encoding of its files run on a background queue from a
   // snapshot of the edit, so the main thread stays free and the editor may change meanwhile;
   // the files are then named on the record and saved on the main queue, where the view context
@@ -208,23 +225,31 @@ void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
     if (auto image = view->maskImage())
       mask = KivImageCore::MaskImages{image, view->visibleMaskImage()};
   ImageRef cropped = croppedImage ? croppedImage->originalImage : nullptr;
+  savesInFlight()->enter();
   fnd::DispatchQueue::global(fnd::QoS::userInitiated)
       ->async([snapshot = renderSnapshot(), record = originalKivImage,
                target = KivImageCore::editFilesTarget(*originalKivImage), cropped, mask,
                completion = std::move(completion)]() mutable {
+        struct Leave {
+          ~Leave() { savesInFlight()->leave(); }
+        } leave;
         ImageRef rendered = snapshot->renderFullResolutionImage(true);
         snapshot.reset();
         if (!rendered || rendered->pixelWidth() <= 0 || rendered->pixelHeight() <= 0) {
           fnd::print("saveEdit: the picture could not be rendered; nothing is saved");
-          return completeOnMain(completion, false);
+          return fnd::DispatchQueue::main()->async(
+              [completion = std::move(completion)] { completion(false, nullptr); });
         }
         auto files = KivImageCore::writeEditImageFiles(target, rendered, cropped, mask);
-        fnd::DispatchQueue::main()->async([record, files, completion = std::move(completion)] {
-          const bool saved = KivImageCore::recordEditImageFiles(record, files);
-          // finishSave
-          clearRenderCaches();
-          completeOnMain(completion, saved);
-        });
+        fnd::DispatchQueue::main()->async(
+            [record, files, rendered, completion = std::move(completion)] {
+              const bool saved = KivImageCore::recordEditImageFiles(record, files);
+              // finishSave
+              clearRenderCaches();
+              fnd::DispatchQueue::main()->async([completion, saved, rendered] {
+                completion(saved, saved ? rendered : nullptr);
+              });
+            });
       });
 }
 
@@ -269,9 +294,9 @@ void KivEditor::copyEdit(const KivEditor& e, std::function<void(bool saved)> com
   saveEdit([completion = std::move(completion)](bool saved) { completeOnMain(completion, saved); });
 }
 
-void KivEditor::shareToInstagramStories() {
+void KivEditor::shareToInstagramStories(ImageRef rendered) {
   if (!storiesURL()) return;
-  auto picture = renderFullResolutionImage(true);
+  auto picture = rendered ? std::move(rendered) : renderFullResolutionImage(true);
   if (!picture) return;
   std::string png = storiesPNG(*picture);
   if (png.empty()) return;

@@ -153,6 +153,19 @@ TEST_F(KivEditorSave, ImportEditRenderSaveAndReopen) {
   EXPECT_EQ(original->width(), 451u);
 }
 
+// The app's end waits for a save still rendering or writing on a worker; its completion is
+// queued for the main queue by then.
+TEST_F(KivEditorSave, TheWaitForSavesInFlightOutlastsTheirWorkers) {
+  auto editor = KivEditor::make(importPhoto(*realPhoto()), false, false, {200, 200});
+  editor->apply(builtInPreset().params);
+  auto result = std::make_shared<std::optional<bool>>();
+  editor->saveEdit(recordInto(result));
+  fnd::RunLoop::main().runUntilIdle();  // starts the worker
+  KivEditor::waitForSavesInFlight();
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return result->has_value(); }, 0));
+  EXPECT_EQ(*result, true);
+}
+
 TEST_F(KivEditorSave, SaveWritesEveryAdjustmentAndPasteCopiesThem) {
   auto row = importPhoto(*test::picture(12, 8));
   row->setStraighten(1.5f);
