@@ -180,6 +180,11 @@ class HomeVC : public ui::ViewController,
   void didPickDocuments(ui::DocumentPickerViewController& picker,
                         const std::vector<std::string>& paths) override;
   void cancelImport();
+  // The app ends while an import runs: what was not imported is kept for the next start, which
+  // names it (LaunchNotices).
+  void noteUnfinishedImport();
+  // The notices the last run left, in one alert, at the first appearance.
+  void showLaunchNotices();
   void checkForNewImages();
   void loadSharedImages();
   void trackingAuthorizationAnswered(int status);
@@ -290,7 +295,9 @@ class HomeVC : public ui::ViewController,
   // Import internals (HomeVC+Import.cpp).
   void beginImportBackgroundTask();
   void endImportBackgroundTask();
-  void startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto);
+  // `names`: the run's items as the person knows them, in the run's order.
+  void startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto,
+                std::vector<std::string> names);
   void finishImport(int64_t imported, int64_t total);
   void showImportIncompleteAlert(int64_t failed, int64_t total);
   void importPickerItem(const ph::PickerResult& result, bool isVideo, bool fullAccess,
@@ -360,6 +367,8 @@ class HomeVC : public ui::ViewController,
   bool sharedRunActive_ = false;
   std::set<std::string> sharedFilesInFlight_, sharedFilesKept_;
   std::vector<std::string> lastFailures_;  // "name: reason" of the run's items not imported
+  std::vector<std::string> runNames_;      // the current run's items
+  bool launchNoticesShown_ = false;
   std::map<std::string, cg::Size> photoSizeCache_;
   std::shared_ptr<HomeVideoQuickPreview> quickPreviewVideo_;
   std::shared_ptr<ui::View> quickPreviewVideoView_;

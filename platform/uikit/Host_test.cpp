@@ -198,9 +198,21 @@ TEST(HostTest, AHeadlessScreenshotIsDrawnAtTheSetScale) {
   Screen::main().scale = before;
 }
 
-// In a window of SDL's dummy driver: the window's close button, the desktop's quit and
-// Ctrl+Q each end the loop cleanly.
-TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
+// Answers the first request to end with no, asking the same way again, and the second with yes.
+struct SecondTimeDelegate : ApplicationDelegate {
+  explicit SecondTimeDelegate(test::Quit how) : how(how) {}
+  void shouldTerminate(Application&, bool canAsk, std::function<void(bool)> reply) override {
+    asked.push_back(canAsk);
+    if (asked.size() == 1) test::queueQuit(how);
+    reply(asked.size() > 1);
+  }
+  test::Quit how;
+  std::vector<bool> asked;  // whether each request could ask
+};
+
+// In a window of SDL's dummy driver: the window's close button, the desktop's quit and Ctrl+Q
+// each ask the app, whose no keeps the loop running; it ends cleanly once the app agrees.
+TEST(HostTest, ClosingTheWindowOrCtrlQAsksTheAppAndEndsTheLoopOnceItAgrees) {
   const double before = Screen::main().scale;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   for (const auto how : {test::Quit::closeWindow, test::Quit::desktopQuit, test::Quit::controlQ}) {
@@ -209,10 +221,16 @@ TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
     Host::openDisplay(o);
     auto window = Host::makeWindow();
     window->setRootViewController(ViewController::make());
+    auto delegate = std::make_shared<SecondTimeDelegate>(how);
+    Application::shared().delegate = delegate;
     test::queueQuit(how);
-    test::HostWatchdog watchdog;
-    EXPECT_EQ(Host::run(window, o), 0);
-    EXPECT_FALSE(watchdog.fired());
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    EXPECT_EQ(delegate->asked, (std::vector<bool>{true, true}));
+    Application::shared().reset();
   }
   unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
