@@ -1,5 +1,8 @@
 #include "platform/uikit/Host.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageSource.h"
@@ -16,6 +20,7 @@
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
+#include "platform/uikit/StopSignals.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/XDensity.h"
@@ -234,6 +239,36 @@ TEST(HostTest, ClosingTheWindowOrCtrlQAsksTheAppAndEndsTheLoopOnceItAgrees) {
   }
   unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
+}
+
+// Replies yes on the main queue's next turn, as an app that saves first does.
+struct LaterDelegate : ApplicationDelegate {
+  void shouldTerminate(Application&, bool canAsk, std::function<void(bool)> reply) override {
+    asked.push_back(canAsk);
+    fnd::DispatchQueue::main()->async([reply] { reply(true); });
+  }
+  std::vector<bool> asked;
+};
+
+// SIGTERM (a session's logout) asks the app to end without a question, and the loop ends once
+// it has agreed. Each test runs in a process of its own, so the signals are blocked in every
+// thread before the signal is sent.
+TEST(HostTest, SigtermAsksTheAppWithoutAQuestionAndEndsTheLoopOnceItAgrees) {
+  StopSignals signals;
+  auto delegate = std::make_shared<LaterDelegate>();
+  Application::shared().delegate = delegate;
+  Host::Options o;
+  o.headless = true;
+  auto window = Host::makeWindow();
+  window->setRootViewController(ViewController::make());
+  kill(getpid(), SIGTERM);  // pending until the run waits for it
+  {
+    test::HostWatchdog watchdog;
+    EXPECT_EQ(signals.run(window, o), 0);
+    EXPECT_FALSE(watchdog.fired());
+  }
+  EXPECT_EQ(delegate->asked, std::vector<bool>{false});
+  Application::shared().reset();
 }
 
 // SDL's wheel and keys as the host hands them on: right is right (a flipped wheel's too), and
