@@ -7,12 +7,15 @@
 #include <algorithm>
 
 #include "Model/KivImageCore.h"
+#include "Model/MirvokVideo.h"
+#include "Model/StoreEnvironment.h"
 #include "app/startup/FlowTesting.h"
 #include "editor/photo/EditVC.h"
 #include "editor/video/VideoEditHostVC.h"
 #include "editor/video/VideoSaveCoordinator.h"
 #include "editor/video/VideoSaveHostingController.h"
 #include "home/LaunchNotices.h"
+#include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Container.h"
 #include "render/photo/TextureManager.h"
 #include "video/MirvokVideoThumbnailRenderer.h"
@@ -23,8 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How the app is left with an edit open, and whether the edit is kept.
+struct LeavingCase {
+  const char* name;
+  bool canAsk;         // the window's close; else the session's end
+  const char* answer;  // to "Save before closing?"; none when nothing is asked
+  bool kept;
+};
+constexpr LeavingCase kLeavingCases[] = {
+    {"Save", true, "Save", true},
+    {"Don't save", true, "Don't save", false},
+    {"the session's end", false, nullptr, true},
+};
+
 class QuitFlow : public testing::PhotoEditorFlowTest {
  protected:
+  void TearDown() override {
+    stopVideoEditor();
+    PhotoEditorFlowTest::TearDown();
+  }
   // The alert on top has this title.
   bool asked(const std::string& title) {
     const auto alert = driver_->alert();
@@ -34,32 +54,68 @@ class QuitFlow : public testing::PhotoEditorFlowTest {
     const auto alert = driver_->alert();
     return alert && alert->message ? *alert->message : "";
   }
+  // Leaves the app as `c` says, over the editor `shown`: a close is asked "Save before
+  // closing?", whose Cancel keeps the app and the editor, then answered; the session's end asks
+  // nothing. Returns once the app agreed to end.
+  void leave(const LeavingCase& c, const std::shared_ptr<ui::ViewController>& shown) {
+    if (c.canAsk) {
+      driver_->requestQuit();
+      ASSERT_TRUE(asked("Save before closing?"));
+      ASSERT_TRUE(driver_->chooseAlertAction("Cancel"));
+      EXPECT_FALSE(driver_->quitAgreed());
+      EXPECT_EQ(driver_->topViewController(), shown);
+      driver_->requestQuit();
+      ASSERT_TRUE(asked("Save before closing?"));
+      ASSERT_TRUE(driver_->chooseAlertAction(c.answer));
+    } else {
+      driver_->requestQuit(false);
+      EXPECT_FALSE(driver_->alert());
+    }
+    ASSERT_TRUE(waitFor([&] { return driver_->quitAgreed(); }));
+  }
+  // EDIT VIDEO on the gallery's only item, once the frames it grabs in the background are in.
+  void openVideoEditor() {
+    ASSERT_EQ(home_->gridItems.size(), 1u);
+    driver_->doubleTap("gridCell.0");
+    ASSERT_TRUE(waitFor([&] {
+      video_ = top<VideoEditHostVC>();
+      if (!video_ || !driver_->find("videoEdit.screen") || !video_->screen().player()) return false;
+      const auto slots = video_->screen().trimThumbnails();
+      return video_->screen().firstFrame() &&
+             std::all_of(slots.begin(), slots.end(), [](const auto& s) { return s != nullptr; });
+    }));
+  }
+  void stopVideoEditor() {
+    if (!video_) return;
+    video_->thumbnailCache().cancelled = true;
+    video_->thumbnailCache().waitForWork();
+    MirvokVideoThumbnailRenderer::queue()->sync([] {});
+    video_.reset();
+  }
   // Ends the app once it agreed, and starts it again on the same data.
   void restart() {
     if (editor_) test::stopEditor(*editor_);
     editor_.reset();
+    stopVideoEditor();
     TextureManager::shared().waitForPreloads();
     quit();
     launch();
   }
+  static std::shared_ptr<MirvokVideo> storedVideo() {
+    const auto stored =
+        StoreEnvironment::viewContext()->fetch<MirvokVideo>(cd::FetchRequest("MirvokVideo"));
+    return stored.empty() ? nullptr : stored.front();
+  }
+
+  std::shared_ptr<VideoEditHostVC> video_;
 };
 
 // A look applied in the photo editor, then the window closed (or the session ended).
 TEST_F(QuitFlow, AnOpenPhotoEditIsAskedForAsCloseAsksOrKeptWhenTheSessionEnds) {
-  const struct {
-    const char* name;
-    bool canAsk;
-    const char* answer;  // none: nothing is asked
-    bool kept;
-  } cases[] = {
-      {"Save", true, "Save", true},
-      {"Don't save", true, "Don't save", false},
-      {"the session's end", false, nullptr, true},
-  };
   testing::media::smallPNG(cameraRoll() / "screen.png");
   launch();
   importFromLibrary();
-  for (const auto& c : cases) {
+  for (const auto& c : kLeavingCases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(home_->gridItems.size(), 1u);
     driver_->doubleTap("gridCell.0");
@@ -78,24 +134,37 @@ TEST_F(QuitFlow, AnOpenPhotoEditIsAskedForAsCloseAsksOrKeptWhenTheSessionEnds) {
     const std::string look = editor_->kivEditor->selectedFilter;
     ASSERT_NE(std::optional<std::string>(look), before);
 
-    if (c.canAsk) {
-      // Cancel keeps the app and the editor.
-      driver_->requestQuit();
-      ASSERT_TRUE(asked("Save before closing?"));
-      ASSERT_TRUE(driver_->chooseAlertAction("Cancel"));
-      EXPECT_FALSE(driver_->quitAgreed());
-      EXPECT_EQ(driver_->topViewController(), editor_);
-      driver_->requestQuit();
-      ASSERT_TRUE(asked("Save before closing?"));
-      ASSERT_TRUE(driver_->chooseAlertAction(c.answer));
-    } else {
-      driver_->requestQuit(false);
-      EXPECT_FALSE(driver_->alert());
-    }
-    ASSERT_TRUE(waitFor([&] { return driver_->quitAgreed(); }));
+    leave(c, editor_);
     restart();
     const auto stored = KivImageCore::fetchAllImages().front()->filter();
     EXPECT_EQ(stored == std::optional<std::string>(look), c.kept) << stored.value_or("none");
+  }
+}
+
+// A look chosen in the video editor, then the window closed (or the session ended).
+TEST_F(QuitFlow, AnOpenVideoEditIsAskedForAsCloseAsksOrKeptWhenTheSessionEnds) {
+  testing::media::landscapeClip(cameraRoll() / "clip.mov");
+  seedCatalog();
+  launch();
+  importFromLibrary();
+  for (const auto& c : kLeavingCases) {
+    SCOPED_TRACE(c.name);
+    openVideoEditor();
+    ASSERT_TRUE(video_);
+    const auto before = storedVideo()->selectedFilterId();
+    // Each case its own look of the strip, never the one stored.
+    const std::string look = "videoEdit.look.f-1-" + std::to_string(&c - std::begin(kLeavingCases));
+    driver_->tap("videoEdit.tab.FILTERS");
+    ASSERT_TRUE(waitForView(look));
+    driver_->tap(look);
+    driver_->advance(1);
+    const std::string chosen = video_->state().selectedFilterId();
+    ASSERT_NE(std::optional<std::string>(chosen), before);
+
+    leave(c, video_);
+    restart();
+    const auto stored = storedVideo()->selectedFilterId();
+    EXPECT_EQ(stored == std::optional<std::string>(chosen), c.kept) << stored.value_or("none");
   }
 }
 
@@ -153,16 +222,7 @@ TEST_F(QuitFlow, ARunningExportIsAskedForStoppedWithoutItsFileAndSaidAtTheNextSt
   launch();
   importFromLibrary();
   ASSERT_EQ(home_->gridItems.size(), 1u);
-  driver_->doubleTap("gridCell.0");
-  std::shared_ptr<VideoEditHostVC> video;
-  ASSERT_TRUE(waitFor([&] {
-    video = top<VideoEditHostVC>();
-    if (!video || !driver_->find("videoEdit.screen") || !video->screen().player()) return false;
-    // The frames it grabs in the background are in.
-    const auto slots = video->screen().trimThumbnails();
-    return video->screen().firstFrame() &&
-           std::all_of(slots.begin(), slots.end(), [](const auto& s) { return s != nullptr; });
-  }));
+  openVideoEditor();
   const size_t library = ph::PhotoLibrary::shared()->state().allAssets().size();
   driver_->tap("videoEdit.save");
   ASSERT_TRUE(waitForView("videoSave.primary"));
@@ -183,10 +243,7 @@ TEST_F(QuitFlow, ARunningExportIsAskedForStoppedWithoutItsFileAndSaidAtTheNextSt
   EXPECT_FALSE(sheet->coordinator()->hasRunningExport());
   EXPECT_EQ(exportFiles(), 0u);
 
-  video->thumbnailCache().cancelled = true;
-  video->thumbnailCache().waitForWork();
-  MirvokVideoThumbnailRenderer::queue()->sync([] {});
-  video.reset();
+  stopVideoEditor();
   quit();
   launch();
   EXPECT_TRUE(asked(LaunchNotices::kExportStoppedTitle));
