@@ -97,11 +97,13 @@ std::shared_ptr<ui::AlertController> stopQuestion(const std::string& title,
                                                   const std::string& keep, Reply reply,
                                                   std::function<void()> quit) {
   auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::alert);
-  alert->addAction(ui::AlertAction::make(keep, ui::AlertAction::Style::cancel,
-                                         [reply](ui::AlertAction&) { reply(false); }));
+  auto keeping = ui::AlertAction::make(keep, ui::AlertAction::Style::cancel,
+                                       [reply](ui::AlertAction&) { reply(false); });
+  alert->addAction(keeping);
   alert->addAction(ui::AlertAction::make("Stop and quit", ui::AlertAction::Style::destructive,
                                          [quit](ui::AlertAction&) { quit(); }));
-  applyAppTint(*alert);
+  // Return, like Escape, keeps the work going.
+  applyAppTint(*alert, keeping);
   return alert;
 }
 
