@@ -6,8 +6,8 @@
 #include "home/HomeScreenRules.h"
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"
-#include "home/LaunchNotices.h"
 #include "home/KivImageThumbnailMigration.h"
+#include "home/LaunchNotices.h"
 #include "home/ShareInbox.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetImageGenerator.h"
@@ -238,19 +238,25 @@ std::string withNotImported(std::string message, const std::vector<std::string>&
 
 constexpr const char* kImportIncompleteTitle = "Import incomplete";
 
+// A report the gallery gives, with OK.
+std::shared_ptr<ui::AlertController> reportAlert(const std::string& title,
+                                                 const std::string& message) {
+  auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::alert);
+  alert->addAction(ui::AlertAction::make("OK"));
+  alert->tintColor = ui::Color::named("ColorText");
+  return alert;
+}
+
 }  // namespace
 
 void HomeVC::showImportIncompleteAlert(int64_t failed, int64_t total) {
   const std::string damagedSuffix = std::string(": ") + ImageImporter::kDamagedReason;
   const auto damaged = std::count_if(lastFailures_.begin(), lastFailures_.end(),
                                      [&](const std::string& f) { return f.ends_with(damagedSuffix); });
-  auto alert = ui::AlertController::make(
-      std::string(kImportIncompleteTitle),
-      withNotImported(importIncompleteMessage(failed, total, damaged), lastFailures_),
-      ui::AlertController::Style::alert);
-  alert->addAction(ui::AlertAction::make("OK"));
-  alert->tintColor = ui::Color::named("ColorText");
-  present(alert, true);
+  present(
+      reportAlert(kImportIncompleteTitle,
+                  withNotImported(importIncompleteMessage(failed, total, damaged), lastFailures_)),
+      true);
 }
 
 void HomeVC::noteUnfinishedImport() {
@@ -286,12 +292,10 @@ void HomeVC::showLaunchNotices() {
   if (notices.size() > 1) {
     title = "When mirvok last closed";
     message.clear();
-    for (const auto& n : notices) message += (message.empty() ? "" : "\n\n") + n.title + ": " + n.message;
+    for (const auto& n : notices)
+      message += (message.empty() ? "" : "\n\n") + n.title + ": " + n.message;
   }
-  auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::alert);
-  alert->addAction(ui::AlertAction::make("OK"));
-  alert->tintColor = ui::Color::named("ColorText");
-  present(alert, true);
+  present(reportAlert(title, message), true);
 }
 
 void HomeVC::noteFailure(const std::string& name, const std::string& reason) {

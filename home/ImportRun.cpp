@@ -54,8 +54,8 @@ void ImportRun::fill() {
     const size_t index = next_++;
     ++inFlight_;
     auto self = shared_from_this();
-    callbacks_.worker(index, [self, index, called = std::make_shared<std::atomic<bool>>(false)](
-                                 bool ok) {
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    callbacks_.worker(index, [self, index, called](bool ok) {
       if (called->exchange(true)) return;  // a second call of the same item counts nothing
       self->itemEnded(index, ok);
     });

@@ -65,7 +65,7 @@ class ImportRun : public std::enable_shared_from_this<ImportRun> {
   size_t next_ = 0, inFlight_ = 0;
   bool finished_ = false;
   int64_t completed_ = 0, imported_ = 0;  // on the count queue
-  std::vector<bool> succeeded_;            // on the count queue
+  std::vector<bool> succeeded_;           // on the count queue
 };
 
 }  // namespace mirvok

@@ -163,7 +163,8 @@ int removeLeftoverFiles(fs::file_time_type launch, const fs::path& catalogMedia)
   int removed = 0, unfinishedExports = 0;
   for (const auto& folder : folders) removed += sweep(folder, launch, unfinishedExports);
   if (unfinishedExports > 0)
-    LaunchNotices::record({LaunchNotices::kExportStoppedTitle, LaunchNotices::kExportStoppedMessage});
+    LaunchNotices::record(
+        {LaunchNotices::kExportStoppedTitle, LaunchNotices::kExportStoppedMessage});
   removed += int(seed::removeStaleMediaPartials(catalogMedia));
   if (removed > 0)
     fnd::Logger("com.mirvok", "startup")

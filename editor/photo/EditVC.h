@@ -254,7 +254,8 @@ class EditVC : public ui::ViewController,
   void closeButtonTap();
   // Close's question: Save saves and closes, Don't save closes, Cancel stays. `answered` gets
   // whether the editor closed (false for Cancel and for a save that failed).
-  std::shared_ptr<ui::AlertController> makeCloseAlert(std::function<void(bool closed)> answered = {});
+  std::shared_ptr<ui::AlertController> makeCloseAlert(
+      std::function<void(bool closed)> answered = {});
   // The session ends: the edit is saved as Save saves it, without asking; `done` runs after.
   void saveWithoutAsking(std::function<void()> done);
   void doneButtonTap();

@@ -83,7 +83,8 @@ class VideoEditHostVC : public ui::ViewController,
   void presentCloseConfirmation();
   // Close's question: Save saves and closes, Don't save closes, Cancel stays. `answered` gets
   // whether the editor closed.
-  std::shared_ptr<ui::AlertController> makeCloseAlert(std::function<void(bool closed)> answered = {});
+  std::shared_ptr<ui::AlertController> makeCloseAlert(
+      std::function<void(bool closed)> answered = {});
   // The session ends: the edit is saved into the video's document, without asking.
   void saveWithoutAsking() { saveDocument(); }
   void presentSaveSheet();

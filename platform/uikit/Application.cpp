@@ -98,12 +98,13 @@ void Application::requestTermination(bool canAsk, std::function<void()> terminat
   }
   terminationPending_ = true;
   auto keep = delegate;
-  keep->shouldTerminate(*this, canAsk, [this, request, terminate,
-                                         answered = std::make_shared<bool>(false)](bool agreed) {
-    if (std::exchange(*answered, true) || request != terminationRequest_) return;
-    terminationPending_ = false;
-    if (agreed && terminate) terminate();
-  });
+  keep->shouldTerminate(
+      *this, canAsk,
+      [this, request, terminate, answered = std::make_shared<bool>(false)](bool agreed) {
+        if (std::exchange(*answered, true) || request != terminationRequest_) return;
+        terminationPending_ = false;
+        if (agreed && terminate) terminate();
+      });
 }
 
 void Application::launch(std::shared_ptr<ApplicationDelegate> d,

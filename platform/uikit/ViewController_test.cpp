@@ -146,8 +146,10 @@ TEST_F(VCFixture, APresentationAskedForDuringADismissalIsShownOnceItEnds) {
   settle();
   std::vector<std::string> order;
   picker->dismiss(true, [&] { order.push_back("picker gone"); });
-  auto first = AlertController::make(std::string("First"), std::nullopt, AlertController::Style::alert);
-  auto second = AlertController::make(std::string("Second"), std::nullopt, AlertController::Style::alert);
+  auto first =
+      AlertController::make(std::string("First"), std::nullopt, AlertController::Style::alert);
+  auto second =
+      AlertController::make(std::string("Second"), std::nullopt, AlertController::Style::alert);
   a->present(first, true, [&] { order.push_back("first shown"); });
   a->present(second, false, [&] { order.push_back("second shown"); });
   EXPECT_EQ(a->presentedViewController(), picker);
