@@ -77,6 +77,16 @@ bool AppDelegate::didFinishLaunching(ui::Application&) {
   return true;
 }
 
+AppDelegate::TerminationAnswer& AppDelegate::terminationAnswer() {
+  static TerminationAnswer answer;
+  return answer;
+}
+
+void AppDelegate::shouldTerminate(ui::Application&, bool canAsk, std::function<void(bool)> reply) {
+  if (const auto& answer = terminationAnswer()) return answer(canAsk, std::move(reply));
+  reply(true);
+}
+
 void AppDelegate::willTerminate(ui::Application&) {
   services_->waitForBackgroundWork();
   // What the background work changed last.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,12 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The process ends: background work started at launch finishes first, then the view
   // context is saved.
   void willTerminate(ui::Application& application) override;
+  // A request to end is answered by what the start-up installs here (it knows the editors and
+  // the work they run); without it the app agrees at once.
+  using TerminationAnswer = std::function<void(bool canAsk, std::function<void(bool)> reply)>;
+  static TerminationAnswer& terminationAnswer();
+  void shouldTerminate(ui::Application& application, bool canAsk,
+                       std::function<void(bool)> reply) override;
   unsigned supportedInterfaceOrientations(const ui::Window&) const { return portrait; }
 
   // The Core Data stack, made and loaded on first use. A store that cannot be opened leaves

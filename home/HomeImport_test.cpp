@@ -325,6 +325,33 @@ TEST_F(HomeImportTest, PickedPhotosFromTheLibraryFolder) {
   EXPECT_FALSE(driver_->alert());
 }
 
+// A picture over the limit, picked from the library, is refused while the picker still closes:
+// the refusal reaches the person once it has.
+TEST_F(HomeImportTest, APictureOverTheLimitFromTheLibraryIsRefusedAloud) {
+  const fs::path pictures = fnd::Container::tmp() / "Pictures";
+  fs::create_directories(pictures);
+  setenv("MIRVOK_PHOTOS", (fnd::Container::tmp() / "Library").c_str(), 1);
+  fnd::UserDefaults::standard()->set("photosImportFolder", pictures.string());
+  writeOversizedPNG(pictures / "big.png", 13000, 10000);
+  ph::PhotoLibrary::resetSharedForTesting();
+  show();
+  driver_->tap("home.cta");
+  driver_->runUntilIdle();
+  for (const auto& record : ph::PhotoLibrary::shared()->state().allAssets())
+    driver_->tap(record.localIdentifier);
+  driver_->tap("pickerAddButton");
+  waitForImport();
+  driver_->advance(1);
+  EXPECT_TRUE(home_->gridItems.empty());
+  const auto alert = driver_->alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->alertTitle, "Import incomplete");
+  EXPECT_NE(alert->message.value_or("").find("big.png: the picture is 13000 × 10000 pixels (130 "
+                                             "megapixels)"),
+            std::string::npos)
+      << alert->message.value_or("");
+}
+
 TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
   const fs::path group = fnd::Container::appGroup();
   writePicture(group / "shot.PNG", "public.png", 8, 6);

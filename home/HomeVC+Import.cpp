@@ -7,6 +7,7 @@
 #include "home/HomeVC.h"
 #include "home/ImageImporter.h"
 #include "home/KivImageThumbnailMigration.h"
+#include "home/LaunchNotices.h"
 #include "home/ShareInbox.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetImageGenerator.h"
@@ -130,6 +131,11 @@ void HomeVC::pickerDidFinishPicking(ph::PickerViewController& picker,
     std::vector<std::pair<ph::PickerResult, bool>> items;
     for (const auto& p : photos) items.emplace_back(p, false);
     for (const auto& v : videos) items.emplace_back(v, true);
+    std::vector<std::string> names;
+    for (const auto& [result, isVideo] : items) {
+      const std::string name = result.itemProvider->suggestedName();
+      names.push_back(!name.empty() ? name : isVideo ? "a picked video" : "a picked photo");
+    }
     ImportRun::Callbacks callbacks;
     callbacks.worker = [weak, items, fullAccess](size_t index, std::function<void(bool)> done) {
       auto s = weak.lock();
@@ -137,7 +143,7 @@ void HomeVC::pickerDidFinishPicking(ph::PickerViewController& picker,
       s->importPickerItem(items[index].first, items[index].second, fullAccess, std::move(done));
     };
     s->startRun(ImportRun::make("mirvok.mixedImport.count", total, std::move(callbacks)),
-                !photos.empty());
+                !photos.empty(), std::move(names));
   };
   if (!videos.empty() && ph::PhotoLibrary::authorizationStatus(ph::AccessLevel::readWrite) ==
                              ph::AuthorizationStatus::notDetermined) {
@@ -163,14 +169,19 @@ void HomeVC::importFiles(const std::vector<std::string>& paths) {
     if (!s) return done(false);
     s->importFileItem(files[index], std::move(done));
   };
-  startRun(ImportRun::make("mirvok.filesImport.count", files.size(), std::move(callbacks)), false);
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(file.filename().string());
+  startRun(ImportRun::make("mirvok.filesImport.count", files.size(), std::move(callbacks)), false,
+           std::move(names));
 }
 
 // --- One run ---
 
-void HomeVC::startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto) {
+void HomeVC::startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto,
+                      std::vector<std::string> names) {
   std::weak_ptr<HomeVC> weak = self();
   currentRun_ = run;
+  runNames_ = std::move(names);
   isImporting = true;
   lastFailures_.clear();
   loadingBannerCancelHandler = [weak] {
@@ -218,20 +229,77 @@ void HomeVC::finishImport(int64_t imported, int64_t total) {
                                      false);
 }
 
+namespace {
+
+// The import's report: its message, then the items not imported, one a line.
+std::string withNotImported(std::string message, const std::vector<std::string>& lines) {
+  if (!lines.empty()) {
+    message += "\n\nNot imported:";
+    for (const auto& line : lines) message += "\n" + line;
+  }
+  return message;
+}
+
+constexpr const char* kImportIncompleteTitle = "Import incomplete";
+
+// A report the gallery gives, with OK.
+std::shared_ptr<ui::AlertController> reportAlert(const std::string& title,
+                                                 const std::string& message) {
+  auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::alert);
+  alert->addAction(ui::AlertAction::make("OK"));
+  alert->tintColor = ui::Color::named("ColorText");
+  return alert;
+}
+
+}  // namespace
+
 void HomeVC::showImportIncompleteAlert(int64_t failed, int64_t total) {
   const std::string damagedSuffix = std::string(": ") + ImageImporter::kDamagedReason;
   const auto damaged = std::count_if(lastFailures_.begin(), lastFailures_.end(),
                                      [&](const std::string& f) { return f.ends_with(damagedSuffix); });
-  std::string message = importIncompleteMessage(failed, total, damaged);
-  if (!lastFailures_.empty()) {
-    message += "\n\nNot imported:";
-    for (const auto& line : lastFailures_) message += "\n" + line;
+  present(
+      reportAlert(kImportIncompleteTitle,
+                  withNotImported(importIncompleteMessage(failed, total, damaged), lastFailures_)),
+      true);
+}
+
+void HomeVC::noteUnfinishedImport() {
+  if (!isImporting || !currentRun_) return;
+  // What failed says why; the rest had not reached the gallery when the app closed.
+  std::vector<std::string> lines = lastFailures_;
+  const auto left = currentRun_->notImported();
+  for (const size_t index : left) {
+    if (index >= runNames_.size()) continue;
+    const std::string& name = runNames_[index];
+    const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with(name + ": ");
+    });
+    if (!named) lines.push_back(name + ": mirvok closed before it was imported");
   }
-  auto alert = ui::AlertController::make(std::string("Import incomplete"), message,
-                                         ui::AlertController::Style::alert);
-  alert->addAction(ui::AlertAction::make("OK"));
-  alert->tintColor = ui::Color::named("ColorText");
-  present(alert, true);
+  const size_t total = currentRun_->total();
+  const std::string message =
+      "mirvok closed before the import finished: " + std::to_string(left.size()) + " of " +
+      std::to_string(total) + " items weren't imported. Add them again from the gallery.";
+  LaunchNotices::record({kImportIncompleteTitle, withNotImported(message, lines)});
+  // Nothing more is started, and the items still running end unseen.
+  currentRun_->cancel();
+}
+
+void HomeVC::showLaunchNotices() {
+  // Once, at the gallery's first appearance: what this run notes is for the next start. With
+  // something else on screen first, they wait for the next appearance.
+  if (launchNoticesShown_ || presentedViewController()) return;
+  launchNoticesShown_ = true;
+  const auto notices = LaunchNotices::take();
+  if (notices.empty()) return;
+  std::string title = notices.front().title, message = notices.front().message;
+  if (notices.size() > 1) {
+    title = "When mirvok last closed";
+    message.clear();
+    for (const auto& n : notices)
+      message += (message.empty() ? "" : "\n\n") + n.title + ": " + n.message;
+  }
+  present(reportAlert(title, message), true);
 }
 
 void HomeVC::noteFailure(const std::string& name, const std::string& reason) {

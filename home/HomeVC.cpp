@@ -486,6 +486,7 @@ void HomeVC::viewDidAppear(bool) {
     performSegueIfAvailable("migrateSegue");
   }
   loadSharedImages();
+  showLaunchNotices();
   thumbnailMigrationPending_ = true;
   startThumbnailMigrationWhenShown(false);
   fnd::DispatchQueue::main()->asyncAfter(kThumbnailMigrationDelay, [weak] {

@@ -183,6 +183,11 @@ class HomeVC : public ui::ViewController,
   // Imports files picked in Files or dropped on the gallery from the desktop.
   void importFiles(const std::vector<std::string>& paths);
   void cancelImport();
+  // The app ends while an import runs: what was not imported is kept for the next start, which
+  // names it (LaunchNotices).
+  void noteUnfinishedImport();
+  // The notices the last run left, in one alert, at the first appearance.
+  void showLaunchNotices();
   void checkForNewImages();
   void loadSharedImages();
   void trackingAuthorizationAnswered(int status);
@@ -296,7 +301,9 @@ class HomeVC : public ui::ViewController,
   // Import internals (HomeVC+Import.cpp).
   void beginImportBackgroundTask();
   void endImportBackgroundTask();
-  void startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto);
+  // `names`: the run's items as the person knows them, in the run's order.
+  void startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto,
+                std::vector<std::string> names);
   void finishImport(int64_t imported, int64_t total);
   void showImportIncompleteAlert(int64_t failed, int64_t total);
   void importPickerItem(const ph::PickerResult& result, bool isVideo, bool fullAccess,
@@ -366,6 +373,8 @@ class HomeVC : public ui::ViewController,
   bool sharedRunActive_ = false;
   std::set<std::string> sharedFilesInFlight_, sharedFilesKept_;
   std::vector<std::string> lastFailures_;  // "name: reason" of the run's items not imported
+  std::vector<std::string> runNames_;      // the current run's items
+  bool launchNoticesShown_ = false;
   std::map<std::string, cg::Size> photoSizeCache_;
   std::shared_ptr<HomeVideoQuickPreview> quickPreviewVideo_;
   std::shared_ptr<ui::View> quickPreviewVideoView_;

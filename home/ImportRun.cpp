@@ -12,7 +12,8 @@ ImportRun::ImportRun(std::string label, size_t total, Callbacks callbacks, size_
     : countQueue_(fnd::DispatchQueue::make(std::move(label))),
       total_(total),
       limit_(limit == 0 ? 1 : limit),
-      callbacks_(std::move(callbacks)) {}
+      callbacks_(std::move(callbacks)),
+      succeeded_(total, false) {}
 
 bool ImportRun::isCancelled() const {
   return cancelled_->load() || (callbacks_.stopped && callbacks_.stopped());
@@ -24,6 +25,15 @@ int64_t ImportRun::completed() const {
 
 int64_t ImportRun::imported() const {
   return countQueue_->sync([this] { return imported_; });
+}
+
+std::vector<size_t> ImportRun::notImported() const {
+  return countQueue_->sync([this] {
+    std::vector<size_t> left;
+    for (size_t i = 0; i < succeeded_.size(); ++i)
+      if (!succeeded_[i]) left.push_back(i);
+    return left;
+  });
 }
 
 void ImportRun::setReporting(std::function<void(int64_t, int64_t)> progressed,
@@ -44,16 +54,18 @@ void ImportRun::fill() {
     const size_t index = next_++;
     ++inFlight_;
     auto self = shared_from_this();
-    callbacks_.worker(index, [self, called = std::make_shared<std::atomic<bool>>(false)](bool ok) {
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    callbacks_.worker(index, [self, index, called](bool ok) {
       if (called->exchange(true)) return;  // a second call of the same item counts nothing
-      self->itemEnded(ok);
+      self->itemEnded(index, ok);
     });
   }
 }
 
-void ImportRun::itemEnded(bool success) {
-  const int64_t completed = countQueue_->sync([this, success] {
+void ImportRun::itemEnded(size_t index, bool success) {
+  const int64_t completed = countQueue_->sync([this, index, success] {
     if (success) ++imported_;
+    succeeded_[index] = success;
     return ++completed_;
   });
   auto self = shared_from_this();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
 
@@ -46,13 +47,15 @@ class ImportRun : public std::enable_shared_from_this<ImportRun> {
   int64_t completed() const;
   int64_t imported() const;
   size_t total() const { return total_; }
+  // The items that have not ended imported (failed, running or not started), in order.
+  std::vector<size_t> notImported() const;
 
   static constexpr size_t kLimit = 4;
 
  private:
   ImportRun(std::string label, size_t total, Callbacks callbacks, size_t limit);
   void fill();
-  void itemEnded(bool success);
+  void itemEnded(size_t index, bool success);
   void afterItem();
 
   std::shared_ptr<fnd::DispatchQueue> countQueue_;
@@ -62,6 +65,7 @@ class ImportRun : public std::enable_shared_from_this<ImportRun> {
   size_t next_ = 0, inFlight_ = 0;
   bool finished_ = false;
   int64_t completed_ = 0, imported_ = 0;  // on the count queue
+  std::vector<bool> succeeded_;           // on the count queue
 };
 
 }  // namespace mirvok

@@ -2,6 +2,7 @@
 
 #include "app/SceneDelegate.h"
 #include "app/startup/LeftoverFiles.h"
+#include "app/startup/QuitQuestions.h"
 #include "backoffice/BackOfficeScreens.h"
 #include "camera/MIRVOKCamVC.h"
 #include "catalog/CatalogInstalls.h"
@@ -137,6 +138,7 @@ void installAppParts() {
   installVideoEditor();
   installDesktopNotifications();
   installFileChooserThumbnails();
+  installQuitQuestions();
 }
 
 namespace {
@@ -184,6 +186,8 @@ void seedCatalogOnFirstStart() {
 
 void finishAppWork() {
   auto& application = ui::Application::shared();
+  // An import cut short says at the next start what it did not bring in.
+  if (const auto home = HomeVC::current()) home->noteUnfinishedImport();
   // The app leaves the screen before it ends, as a phone's does: its scenes resign and enter
   // the background, which saves what is not saved yet.
   application.enterBackground();

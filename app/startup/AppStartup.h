@@ -6,7 +6,7 @@ namespace mirvok {
 // unfinished writes of an earlier run left removed, the kit's presentation hook, the bundle's
 // fonts and colours, every storyboard scene, the camera's synthetic source (used without
 // MIRVOK_CAMERA), every subsystem's services, and the desktop's notification service (reached
-// through the session bus, when there is one).
+// through the session bus, when there is one), and the answers to requests to quit.
 void installAppParts();
 
 // On a start with the embedded document database still empty (the first), seeds it with the
@@ -15,7 +15,8 @@ void installAppParts();
 // is logged and the app starts without the catalog.
 void seedCatalogOnFirstStart();
 
-// Ends the running app: it enters the background (the scenes save the stores), then the work it
+// Ends the running app: an import still running is noted for the next start, it enters the
+// background (the scenes save the stores), then the work it
 // leaves is ended: the delegate's termination, the look thumbnails' warming, the gallery's
 // background work and the desktop notification link.
 void finishAppWork();

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "catalog/EditsCatalogStore.h"
+#include "home/LaunchNotices.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/ProcessInfo.h"
@@ -102,6 +103,12 @@ struct LeftoverFolder {
   bool foldersToo = false;
 };
 
+// An export cut off mid-way: its movie or picture still being written.
+bool isUnfinishedExport(std::string_view name) {
+  return (isPartialCopy(name) && isExportMovie(name.substr(1, name.size() - 9))) ||
+         (isAtomicWriteTemporary(name) && isExportJPEG(name));
+}
+
 // A writer of this run, or a process that still runs, owns its file.
 bool isOwned(const Verdict& verdict, fs::file_time_type written, fs::file_time_type launch) {
   if (written >= launch) return true;
@@ -111,7 +118,7 @@ bool isOwned(const Verdict& verdict, fs::file_time_type written, fs::file_time_t
          fnd::ProcessInfo::isRunning(*verdict.owner);
 }
 
-int sweep(const LeftoverFolder& where, fs::file_time_type launch) {
+int sweep(const LeftoverFolder& where, fs::file_time_type launch, int& unfinishedExports) {
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(where.folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -125,8 +132,10 @@ int sweep(const LeftoverFolder& where, fs::file_time_type launch) {
     const auto written = it->last_write_time(fileError);
     if (fileError || isOwned(verdict, written, launch)) continue;
     if (isFolder ? fs::remove_all(it->path(), fileError) != static_cast<std::uintmax_t>(-1)
-                 : fs::remove(it->path(), fileError))
+                 : fs::remove(it->path(), fileError)) {
       ++removed;
+      if (!isFolder && isUnfinishedExport(it->path().filename().string())) ++unfinishedExports;
+    }
   }
   return removed;
 }
@@ -151,8 +160,11 @@ int removeLeftoverFiles(fs::file_time_type launch, const fs::path& catalogMedia)
       // The defaults files are rewritten atomically on every change.
       {fnd::Container::preferences(), file<isAtomicWriteTemporary>},
   };
-  int removed = 0;
-  for (const auto& folder : folders) removed += sweep(folder, launch);
+  int removed = 0, unfinishedExports = 0;
+  for (const auto& folder : folders) removed += sweep(folder, launch, unfinishedExports);
+  if (unfinishedExports > 0)
+    LaunchNotices::record(
+        {LaunchNotices::kExportStoppedTitle, LaunchNotices::kExportStoppedMessage});
   removed += int(seed::removeStaleMediaPartials(catalogMedia));
   if (removed > 0)
     fnd::Logger("com.mirvok", "startup")

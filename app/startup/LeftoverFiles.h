@@ -11,7 +11,8 @@ namespace mirvok {
 // Only files last written before `launch` go, so a write started since keeps its file; other
 // files stay. Downloads, the import's staging folders and the unfinished media of the catalog's
 // seeding (in `catalogMedia`) carry their process's id: they go only once that process no longer
-// runs. Returns how many files and folders were removed.
+// runs. An unfinished export's file removed leaves a notice for the gallery to show
+// (LaunchNotices). Returns how many files and folders were removed.
 int removeLeftoverFiles(std::filesystem::file_time_type launch,
                         const std::filesystem::path& catalogMedia);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "catalog/EditsCatalogStore.h"
+#include "home/LaunchNotices.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -178,6 +179,33 @@ TEST_F(LeftoverFilesTest, WritesNamedByTheirProcessGoOnlyOnceItNoLongerRuns) {
     EXPECT_EQ(fs::exists(c.path), !c.removed);
   }
   EXPECT_EQ(removeLeftoverFiles(launch_, media()), 0);
+}
+
+// An export cut off mid-way is said at the next start, once; other leftovers are not.
+TEST_F(LeftoverFilesTest, AnUnfinishedExportRemovedLeavesANoticeForTheGallery) {
+  const fs::path tmp = fnd::Container::tmp();
+  const struct {
+    const char* file;
+    bool said;
+  } cases[] = {
+      {".mirvok-app-0A1B.mov.partial", true},
+      {".0A1B-mirvok-export.jpg.tmp-Ab12Cd", true},
+      // Finished: the library may have its copy already.
+      {"mirvok-app-0A1B.mov", false},
+      {"0A1B-mirvok-export.jpg", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    make(tmp / c.file, true);
+    EXPECT_EQ(removeLeftoverFiles(launch_, media()), 1);
+    const auto notices = LaunchNotices::take();
+    EXPECT_EQ(notices.size(), c.said ? 1u : 0u);
+    if (!notices.empty()) EXPECT_EQ(notices[0].title, LaunchNotices::kExportStoppedTitle);
+  }
+  make(tmp / cases[0].file, true);
+  make(tmp / cases[1].file, true);
+  EXPECT_EQ(removeLeftoverFiles(launch_, media()), 2);
+  EXPECT_EQ(LaunchNotices::take().size(), 1u);
 }
 
 TEST_F(LeftoverFilesTest, MissingFoldersRemoveNothing) {

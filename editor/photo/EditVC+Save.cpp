@@ -26,34 +26,54 @@ void setSheetHeight(ui::ViewController& sheet, const char* identifier, double po
 
 }  // namespace
 
-void EditVC::closeButtonTap() {
+void EditVC::closeButtonTap() { present(makeCloseAlert(), true); }
+
+std::shared_ptr<ui::AlertController> EditVC::makeCloseAlert(std::function<void(bool)> answered) {
   auto alert = ui::AlertController::make("Save before closing?", std::nullopt,
                                          ui::AlertController::Style::alert);
   std::weak_ptr<EditVC> weak = self();
   auto save = ui::AlertAction::make("Save", ui::AlertAction::Style::defaultStyle,
-                                    [weak](ui::AlertAction&) {
-                                      if (auto s = weak.lock()) s->saveAndClose();
+                                    [weak, answered](ui::AlertAction&) {
+                                      if (auto s = weak.lock()) s->saveAndClose(answered);
                                     });
   alert->addAction(save);
   alert->addAction(ui::AlertAction::make("Don't save", ui::AlertAction::Style::defaultStyle,
-                                         [weak](ui::AlertAction&) {
+                                         [weak, answered](ui::AlertAction&) {
                                            if (auto s = weak.lock()) s->dismiss(true);
+                                           if (answered) answered(true);
                                          }));
-  alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::destructive));
+  alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::destructive,
+                                         [answered](ui::AlertAction&) {
+                                           if (answered) answered(false);
+                                         }));
   applyAppTint(*alert, save);
-  present(alert, true);
+  return alert;
 }
 
-void EditVC::saveAndClose() {
+void EditVC::saveAndClose(std::function<void(bool)> answered) {
   auto editor = kivEditor;
-  if (!editor) return;
+  if (!editor) {
+    if (answered) answered(false);
+    return;
+  }
   // The editor stays alive until the save answered.
-  editor->saveEdit([self = self()](bool saved) {
+  editor->saveEdit([self = self(), answered](bool saved) {
     if (saved) {
       self->dismiss(true);
-      return;
+    } else {
+      self->present(makeEditSaveFailedAlert(), true);
     }
-    self->present(makeEditSaveFailedAlert(), true);
+    if (answered) answered(saved);
+  });
+}
+
+void EditVC::saveWithoutAsking(std::function<void()> done) {
+  if (!kivEditor) {
+    if (done) done();
+    return;
+  }
+  kivEditor->saveEdit([self = self(), done](bool) {
+    if (done) done();
   });
 }
 

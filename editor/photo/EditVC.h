@@ -26,6 +26,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PropertyValue.h"
+#include "platform/uikit/AlertController.h"
 #include "platform/uikit/CollectionView.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/Haptics.h"
@@ -252,6 +253,12 @@ class EditVC : public ui::ViewController,
                           kSharedEditSheetHeight = 478;
   static constexpr double kSharedEditRetry = 0.5;  // seconds, while an export runs
   void closeButtonTap();
+  // Close's question: Save saves and closes, Don't save closes, Cancel stays. `answered` gets
+  // whether the editor closed (false for Cancel and for a save that failed).
+  std::shared_ptr<ui::AlertController> makeCloseAlert(
+      std::function<void(bool closed)> answered = {});
+  // The session ends: the edit is saved as Save saves it, without asking; `done` runs after.
+  void saveWithoutAsking(std::function<void()> done);
   void doneButtonTap();
   void presentPhotoAccessAlert();
   Role sharedEditRole() const override { return Role::photoEditor; }
@@ -527,7 +534,7 @@ class EditVC : public ui::ViewController,
   std::shared_ptr<DrawingView> editableMask();
   void stopMaskPainting();
   void restoreMaskOnCancel();
-  void saveAndClose();
+  void saveAndClose(std::function<void(bool closed)> answered);
   void presentPendingSharedEdit();
   // The text panel's items, built with the screen, wired and laid out (EditVC+Text.cpp).
   void buildTextPanel(ui::View& panel);

@@ -46,21 +46,29 @@ std::shared_ptr<T> instantiate(const char* identifier) {
 
 }  // namespace
 
-void VideoEditHostVC::presentCloseConfirmation() {
+void VideoEditHostVC::presentCloseConfirmation() { present(makeCloseAlert(), true); }
+
+std::shared_ptr<ui::AlertController> VideoEditHostVC::makeCloseAlert(
+    std::function<void(bool)> answered) {
   auto alert = ui::AlertController::make(std::string("Save before closing?"), std::nullopt,
                                          ui::AlertController::Style::alert);
   auto weak = weakSelf();
-  auto save = ui::AlertAction::make("Save", ui::AlertAction::Style::defaultStyle, [weak](auto&) {
-    if (auto s = weak.lock()) s->saveAndClose();
-  });
+  auto save =
+      ui::AlertAction::make("Save", ui::AlertAction::Style::defaultStyle, [weak, answered](auto&) {
+        if (auto s = weak.lock()) s->saveAndClose(answered);
+      });
   alert->addAction(save);
+  alert->addAction(ui::AlertAction::make("Don't save", ui::AlertAction::Style::defaultStyle,
+                                         [weak, answered](auto&) {
+                                           if (auto s = weak.lock()) s->closeWithoutSaving();
+                                           if (answered) answered(true);
+                                         }));
   alert->addAction(
-      ui::AlertAction::make("Don't save", ui::AlertAction::Style::defaultStyle, [weak](auto&) {
-        if (auto s = weak.lock()) s->closeWithoutSaving();
+      ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel, [answered](auto&) {
+        if (answered) answered(false);
       }));
-  alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
   applyAppTint(*alert, save);
-  present(alert, true);
+  return alert;
 }
 
 void VideoEditHostVC::saveDocument() {
@@ -68,19 +76,22 @@ void VideoEditHostVC::saveDocument() {
   MirvokVideoCore::shared()->save(*video_);
 }
 
-void VideoEditHostVC::saveAndClose() {
+void VideoEditHostVC::saveAndClose(std::function<void(bool)> answered) {
   if (auto p = screen_->player()) p->pause();
   saveDocument();
   if (!currentPlayerURL_) {
     cancelThumbnailCaches();
-    return dismiss(true);
+    dismiss(true);
+    if (answered) answered(true);
+    return;
   }
   auto weak = weakSelf();
-  refreshDocumentThumbnail(*currentPlayerURL_, [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    s->cancelThumbnailCaches();
-    s->dismiss(true);
+  refreshDocumentThumbnail(*currentPlayerURL_, [weak, answered] {
+    if (auto s = weak.lock()) {
+      s->cancelThumbnailCaches();
+      s->dismiss(true);
+    }
+    if (answered) answered(true);
   });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/foundation/DispatchWorkItem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
+#include "platform/uikit/AlertController.h"
 #include "platform/uikit/ViewController.h"
 #include "render/video/VideoEffect.h"
 
@@ -80,6 +81,12 @@ class VideoEditHostVC : public ui::ViewController,
 
   // The editor screen's callbacks.
   void presentCloseConfirmation();
+  // Close's question: Save saves and closes, Don't save closes, Cancel stays. `answered` gets
+  // whether the editor closed.
+  std::shared_ptr<ui::AlertController> makeCloseAlert(
+      std::function<void(bool closed)> answered = {});
+  // The session ends: the edit is saved into the video's document, without asking.
+  void saveWithoutAsking() { saveDocument(); }
   void presentSaveSheet();
   void presentStackSheet();
   void seek(double seconds);
@@ -106,7 +113,7 @@ class VideoEditHostVC : public ui::ViewController,
   void applyCropperState(const std::optional<CropperState>& state);
 
   // Closing.
-  void saveAndClose();
+  void saveAndClose(std::function<void(bool closed)> answered);
   void closeWithoutSaving();
   void removeStackEdit(const StackEdits& edit);
   void shareCurrentEdit();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "Model/MirvokVideoPresetCore.h"
 #include "analytics/LAnalytics.h"
@@ -143,6 +144,7 @@ void VideoSaveCoordinator::updateProgress(float p) {
 void VideoSaveCoordinator::handleExportResult(const VideoExporter::Result& result) {
   if (wasUserCancelled_) {
     if (const auto* movie = std::get_if<fnd::URL>(&result)) removeFile(*movie);
+    if (auto ended = std::exchange(cancelEnded_, {})) ended();
     return;
   }
   setIdleTimerDisabled(false);
@@ -182,9 +184,14 @@ void VideoSaveCoordinator::handleExportResult(const VideoExporter::Result& resul
   if (onFinish) onFinish();
 }
 
-void VideoSaveCoordinator::cancelExport() {
+void VideoSaveCoordinator::cancelExport(std::function<void()> ended) {
   wasUserCancelled_ = true;
-  if (exportTask_) exportTask_->cancel();
+  if (exportTask_) {
+    exportTask_->cancel();
+    cancelEnded_ = std::move(ended);
+  } else if (ended) {
+    ended();
+  }
   exportTask_.reset();
   deleteExportedMovie();
   exportState = ExportState::idle();

@@ -103,7 +103,9 @@ class VideoSaveCoordinator final : public sui::ObservableObject,
   void retry();
   void updateProgress(float progress);
   void handleExportResult(const VideoExporter::Result& result);
-  void cancelExport();
+  // `ended`, when given, runs on the main queue once the cancelled export has stopped and its
+  // file is gone (at once when none ran); not when the coordinator goes first.
+  void cancelExport(std::function<void()> ended = {});
   bool isLargeSourceFile();
 
   const Inputs& inputs() const { return inputs_; }
@@ -119,6 +121,7 @@ class VideoSaveCoordinator final : public sui::ObservableObject,
   Services services_;
   std::shared_ptr<VideoExporter::Task> exportTask_;
   bool wasUserCancelled_ = false;
+  std::function<void()> cancelEnded_;
   std::optional<fnd::URL> exportedTempURL_;
   std::optional<bool> isLargeSourceFile_;
 };

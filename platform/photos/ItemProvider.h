@@ -21,6 +21,8 @@ class ItemProvider {
   static std::shared_ptr<ItemProvider> make(AssetRecord record);
 
   std::vector<std::string> registeredTypeIdentifiers() const;
+  // The item's file name, as the library knows it.
+  const std::string& suggestedName() const { return record_.originalFilename; }
   // True when the item's type is `typeIdentifier` or conforms to it ("public.image").
   bool hasItemConformingToTypeIdentifier(const std::string& typeIdentifier) const;
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
@@ -83,6 +84,27 @@ void Application::reset() {
   isIdleTimerDisabled = false;
   registeredForRemote_ = false;
   desktopOpener = "xdg-open";
+  terminationPending_ = false;
+  ++terminationRequest_;
+}
+
+void Application::requestTermination(bool canAsk, std::function<void()> terminate) {
+  if (terminationPending_ && canAsk) return;
+  const uint64_t request = ++terminationRequest_;
+  if (!delegate) {
+    terminationPending_ = false;
+    if (terminate) terminate();
+    return;
+  }
+  terminationPending_ = true;
+  auto keep = delegate;
+  keep->shouldTerminate(
+      *this, canAsk,
+      [this, request, terminate, answered = std::make_shared<bool>(false)](bool agreed) {
+        if (std::exchange(*answered, true) || request != terminationRequest_) return;
+        terminationPending_ = false;
+        if (agreed && terminate) terminate();
+      });
 }
 
 void Application::launch(std::shared_ptr<ApplicationDelegate> d,

@@ -20,6 +20,13 @@ class ApplicationDelegate {
   virtual bool didFinishLaunching(Application&) { return true; }
   virtual void didRegisterForRemoteNotifications(Application&, const std::string& /*token*/) {}
   virtual void willTerminate(Application&) {}
+  // The person or the session asks the app to end. With `canAsk` (the window's close, Ctrl+Q)
+  // the app may put a question first; without it (the session ends) it keeps what it can and
+  // agrees. reply(true) ends the app, reply(false) keeps it running; once, on the main thread,
+  // now or later.
+  virtual void shouldTerminate(Application&, bool /*canAsk*/, std::function<void(bool)> reply) {
+    reply(true);
+  }
 };
 
 struct SceneConnectionOptions {
@@ -100,6 +107,12 @@ class Application {
   // The system's time limit has passed: expiration handlers run.
   void expireBackgroundTasks();
 
+  // Asks the delegate whether to end (shouldTerminate); `terminate` runs once it agrees. A
+  // request that may ask, made while an earlier one waits for its answer, is dropped (the question
+  // is on screen); one that may not ask supersedes it, and the earlier answer no longer counts.
+  void requestTermination(bool canAsk, std::function<void()> terminate);
+  bool isTerminationPending() const { return terminationPending_; }
+
   void registerForRemoteNotifications();
   bool isRegisteredForRemoteNotifications() const { return registeredForRemote_; }
 
@@ -118,6 +131,8 @@ class Application {
   std::map<int64_t, Task> tasks_;
   int64_t nextTask_ = 1;
   bool registeredForRemote_ = false;
+  bool terminationPending_ = false;
+  uint64_t terminationRequest_ = 0;
 };
 
 }  // namespace ui

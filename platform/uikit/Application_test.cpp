@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,48 @@ TEST_F(DesktopOpenerTest, WithoutTheDesktopEveryURLWithASchemeCountsAsOpened) {
     EXPECT_EQ(opened, true);
   }
   EXPECT_FALSE(Application::shared().canOpenURL("no scheme"));
+}
+
+// Keeps each request's reply for the test to give.
+struct HeldRepliesDelegate : ApplicationDelegate {
+  void shouldTerminate(Application&, bool canAsk, std::function<void(bool)> reply) override {
+    asked.push_back(canAsk);
+    replies.push_back(std::move(reply));
+  }
+  std::vector<bool> asked;
+  std::vector<std::function<void(bool)>> replies;
+};
+
+// While a question is on screen another close asks nothing more; the session's end asks anew and
+// the open question's answer no longer counts; an answer counts once.
+TEST(ApplicationTermination, OneQuestionAtATimeAndTheSessionsEndOverridesIt) {
+  auto& app = Application::shared();
+  app.reset();
+  auto delegate = std::make_shared<HeldRepliesDelegate>();
+  app.delegate = delegate;
+  int ended = 0;
+  const auto end = [&] { ++ended; };
+
+  app.requestTermination(true, end);
+  app.requestTermination(true, end);
+  EXPECT_EQ(delegate->asked, (std::vector<bool>{true}));
+  delegate->replies[0](false);
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(app.isTerminationPending());
+
+  app.requestTermination(true, end);
+  app.requestTermination(false, end);
+  EXPECT_EQ(delegate->asked, (std::vector<bool>{true, true, false}));
+  delegate->replies[1](true);  // superseded
+  EXPECT_EQ(ended, 0);
+  delegate->replies[2](true);
+  delegate->replies[2](true);
+  EXPECT_EQ(ended, 1);
+
+  app.delegate.reset();
+  app.requestTermination(true, end);  // no delegate: ends at once
+  EXPECT_EQ(ended, 2);
+  app.reset();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ColorSpace.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/ImageView.h"
@@ -377,6 +378,12 @@ bool Driver::chooseAlertAction(const std::string& title) {
     return true;
   }
   return false;
+}
+
+void Driver::requestQuit(bool canAsk) {
+  *quitAgreed_ = false;
+  Application::shared().requestTermination(canAsk, [agreed = quitAgreed_] { *agreed = true; });
+  runUntilIdle();
 }
 
 bool Driver::screenshot(const std::string& path, std::optional<double> scale) {

@@ -93,6 +93,11 @@ class Driver {
   // Chooses the top alert's action by title and lets the dismissal finish; false when none.
   bool chooseAlertAction(const std::string& title);
 
+  // The window's close as the host sends it (`canAsk`), or the session's end: the app is asked,
+  // and the loop runs until idle. quitAgreed() once the app agreed to end.
+  void requestQuit(bool canAsk = true);
+  bool quitAgreed() const { return *quitAgreed_; }
+
   // Writes the window as PNG at `scale` pixels per point (none: the main screen's).
   [[nodiscard]] bool screenshot(const std::string& path, std::optional<double> scale = {});
 
@@ -106,6 +111,7 @@ class Driver {
   std::shared_ptr<fnd::ManualClock> clock_;
   fnd::ScopedClock scoped_;
   std::shared_ptr<Window> window_;
+  std::shared_ptr<bool> quitAgreed_ = std::make_shared<bool>(false);
 };
 
 }  // namespace ui

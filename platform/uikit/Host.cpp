@@ -345,14 +345,14 @@ bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
     any = true;
     const double now = timing::now();
     switch (e.type) {
-      // The window's close button, the desktop's quit, and Ctrl+Q end the loop alike.
+      // The window's close button, the desktop's quit, and Ctrl+Q ask the app alike.
       case SDL_QUIT:
-        gStop = true;
+        Host::requestQuit(true);
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            gStop = true;
+            Host::requestQuit(true);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
             Host::windowMinimized(true);
@@ -418,7 +418,7 @@ bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) != 0)
-          gStop = true;
+          Host::requestQuit(true);
         else if (const auto key = keyOf(e.key.keysym.sym))
           window.handleKey(*key, modifiers(SDL_Keymod(e.key.keysym.mod)));
         break;
@@ -593,6 +593,10 @@ void Host::loadBundleResources() {
 void Host::raiseWindow() {
   gRaise = true;
   fnd::RunLoop::main().perform([] {});
+}
+
+void Host::requestQuit(bool canAsk) {
+  Application::shared().requestTermination(canAsk, [] { Host::stop(); });
 }
 
 void Host::stop() {

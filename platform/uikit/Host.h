@@ -82,6 +82,9 @@ class Host {
   // Callable from any thread (the signal waiter). Asked for before run() turns its loop (a
   // signal during start-up), it ends that run at once.
   static void stop();
+  // The window's close, Ctrl+Q or the desktop's quit (`canAsk`), or the session's end: the app
+  // is asked (Application::requestTermination) and the loop stops once it agrees. Main thread.
+  static void requestQuit(bool canAsk);
   // Brings the window to the front (a notification was clicked); callable from any thread.
   static void raiseWindow();
   // The window was minimised or restored: the app enters the background or becomes active

@@ -1,5 +1,8 @@
 #include "platform/uikit/Host.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
+#include "platform/uikit/StopSignals.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/XDensity.h"
@@ -250,9 +254,21 @@ TEST(HostTest, AHeadlessScreenshotIsDrawnAtTheSetScale) {
   Screen::main().scale = before;
 }
 
-// In a window of SDL's dummy driver: the window's close button, the desktop's quit and
-// Ctrl+Q each end the loop cleanly.
-TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
+// Answers the first request to end with no, asking the same way again, and the second with yes.
+struct SecondTimeDelegate : ApplicationDelegate {
+  explicit SecondTimeDelegate(test::Quit how) : how(how) {}
+  void shouldTerminate(Application&, bool canAsk, std::function<void(bool)> reply) override {
+    asked.push_back(canAsk);
+    if (asked.size() == 1) test::queueQuit(how);
+    reply(asked.size() > 1);
+  }
+  test::Quit how;
+  std::vector<bool> asked;  // whether each request could ask
+};
+
+// In a window of SDL's dummy driver: the window's close button, the desktop's quit and Ctrl+Q
+// each ask the app, whose no keeps the loop running; it ends cleanly once the app agrees.
+TEST(HostTest, ClosingTheWindowOrCtrlQAsksTheAppAndEndsTheLoopOnceItAgrees) {
   const double before = Screen::main().scale;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   for (const auto how : {test::Quit::closeWindow, test::Quit::desktopQuit, test::Quit::controlQ}) {
@@ -261,10 +277,16 @@ TEST(HostTest, ClosingTheWindowOrCtrlQEndsTheLoop) {
     Host::openDisplay(o);
     auto window = Host::makeWindow();
     window->setRootViewController(ViewController::make());
+    auto delegate = std::make_shared<SecondTimeDelegate>(how);
+    Application::shared().delegate = delegate;
     test::queueQuit(how);
-    test::HostWatchdog watchdog;
-    EXPECT_EQ(Host::run(window, o), 0);
-    EXPECT_FALSE(watchdog.fired());
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    EXPECT_EQ(delegate->asked, (std::vector<bool>{true, true}));
+    Application::shared().reset();
   }
   unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
@@ -310,6 +332,36 @@ TEST(HostTest, DroppedFilesReachTheScreenThatTakesThemAndElseAreRefused) {
   }
   unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
+}
+
+// Replies yes on the main queue's next turn, as an app that saves first does.
+struct LaterDelegate : ApplicationDelegate {
+  void shouldTerminate(Application&, bool canAsk, std::function<void(bool)> reply) override {
+    asked.push_back(canAsk);
+    fnd::DispatchQueue::main()->async([reply] { reply(true); });
+  }
+  std::vector<bool> asked;
+};
+
+// SIGTERM (a session's logout) asks the app to end without a question, and the loop ends once
+// it has agreed. Each test runs in a process of its own, so the signals are blocked in every
+// thread before the signal is sent.
+TEST(HostTest, SigtermAsksTheAppWithoutAQuestionAndEndsTheLoopOnceItAgrees) {
+  StopSignals signals;
+  auto delegate = std::make_shared<LaterDelegate>();
+  Application::shared().delegate = delegate;
+  Host::Options o;
+  o.headless = true;
+  auto window = Host::makeWindow();
+  window->setRootViewController(ViewController::make());
+  kill(getpid(), SIGTERM);  // pending until the run waits for it
+  {
+    test::HostWatchdog watchdog;
+    EXPECT_EQ(signals.run(window, o), 0);
+    EXPECT_FALSE(watchdog.fired());
+  }
+  EXPECT_EQ(delegate->asked, std::vector<bool>{false});
+  Application::shared().reset();
 }
 
 // SDL's wheel and keys as the host hands them on: right is right (a flipped wheel's too), and

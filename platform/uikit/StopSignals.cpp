@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
@@ -19,13 +21,23 @@ StopSignals::StopSignals() {
 int StopSignals::run(const std::shared_ptr<Window>& window, const Host::Options& options) {
   std::atomic<bool> exiting{false};
   std::thread waiter([&] {
-    for (;;) {
-      int signal = 0;
-      if (sigwait(&signals_, &signal) != 0) continue;
-      if (exiting.load()) return;
+    const auto stop = [] {
       fnd::RunLoop::main().stop();
       Host::stop();
-      return;
+    };
+    int signal = 0;
+    while (sigwait(&signals_, &signal) != 0) {
+    }
+    if (exiting.load()) return;
+    // The app keeps what it can without asking; a second signal, or no answer in time, stops it.
+    fnd::RunLoop::main().perform([] { Host::requestQuit(false); });
+    const auto deadline = std::chrono::steady_clock::now() + kSavingBound;
+    while (!exiting.load()) {
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return stop();
+      const auto wait = std::min<std::chrono::nanoseconds>(left, std::chrono::milliseconds(200));
+      const timespec step{time_t(wait.count() / 1'000'000'000), long(wait.count() % 1'000'000'000)};
+      if (sigtimedwait(&signals_, nullptr, &step) > 0 && !exiting.load()) return stop();
     }
   });
   const int status = Host::run(window, options);

@@ -198,6 +198,10 @@ void ViewController::presentNow(std::shared_ptr<ViewController> vc, bool animate
                                 std::function<void()> completion) {
   ViewController* host = this;
   while (host->parent_) host = host->parent_;
+  if (host->presented_ && host->presented_->isBeingDismissed()) {
+    host->waiting_.push_back({std::move(vc), animated, std::move(completion)});
+    return;
+  }
   if (host->presented_) {
     log("Attempt to present a controller on one which is already presenting");
     return;
@@ -298,6 +302,12 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
                   target->endAppearanceTransition();
                   if (covers && self) self->endAppearanceTransition();
                   if (completion) completion();
+                  // What waited for this dismissal, unless the completion presented first.
+                  if (self && !self->presented_ && !self->waiting_.empty()) {
+                    auto next = std::move(self->waiting_.front());
+                    self->waiting_.pop_front();
+                    self->presentNow(std::move(next.vc), next.animated, std::move(next.completion));
+                  }
                 });
 }
 

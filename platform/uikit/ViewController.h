@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,7 +55,9 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   virtual void didMoveToParent(ViewController* /*parent*/) {}
   NavigationController* navigationController() const;
 
-  // Presentation. Every present goes through the presentation hook when one is installed.
+  // Presentation. Every present goes through the presentation hook when one is installed. One
+  // asked for while the controller shown is being dismissed waits and is shown once it is gone
+  // (after that dismissal's completion, unless the completion presented something first).
   void present(std::shared_ptr<ViewController> vc, bool animated,
                std::function<void()> completion = {});
   // Dismisses what this controller presents, or this controller when it is presented.
@@ -145,6 +148,13 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   std::shared_ptr<View> dimmingView_;
   std::shared_ptr<PresentationController> presentationController_;
   bool beingPresented_ = false, beingDismissed_ = false;
+  // Presentations asked for while the one shown was being dismissed, shown in turn once it is.
+  struct WaitingPresentation {
+    std::shared_ptr<ViewController> vc;
+    bool animated;
+    std::function<void()> completion;
+  };
+  std::deque<WaitingPresentation> waiting_;
   Appearance appearance_ = Appearance::disappeared;
   bool lastAppearingAnimated_ = false;
   struct SegueEntry {

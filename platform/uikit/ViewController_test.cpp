@@ -137,6 +137,39 @@ TEST_F(VCFixture, ADismissalDuringThePresentationWaitsForIt) {
   EXPECT_EQ(window->topViewController(), a);
 }
 
+// Presentations asked for while the one shown is being dismissed (an alert after a picker's
+// Add) wait and are shown in turn once it is gone, the next after the one before it goes, each
+// with its completion; the dismissal's own completion comes first.
+TEST_F(VCFixture, APresentationAskedForDuringADismissalIsShownOnceItEnds) {
+  auto picker = Logged::make("P");
+  a->present(picker, false);
+  settle();
+  std::vector<std::string> order;
+  picker->dismiss(true, [&] { order.push_back("picker gone"); });
+  auto first =
+      AlertController::make(std::string("First"), std::nullopt, AlertController::Style::alert);
+  auto second =
+      AlertController::make(std::string("Second"), std::nullopt, AlertController::Style::alert);
+  a->present(first, true, [&] { order.push_back("first shown"); });
+  a->present(second, false, [&] { order.push_back("second shown"); });
+  EXPECT_EQ(a->presentedViewController(), picker);
+  settle();
+  settle();
+  EXPECT_EQ(a->presentedViewController(), first);
+  EXPECT_EQ(window->topViewController(), first);
+  EXPECT_EQ(order, (std::vector<std::string>{"picker gone", "first shown"}));
+  first->dismiss(true);
+  settle();
+  settle();
+  EXPECT_EQ(a->presentedViewController(), second);
+  EXPECT_EQ(order, (std::vector<std::string>{"picker gone", "first shown", "second shown"}));
+  // With nothing being dismissed, a second presentation is refused as before.
+  auto refused = Logged::make("R");
+  a->present(refused, false);
+  settle();
+  EXPECT_EQ(a->presentedViewController(), second);
+}
+
 TEST_F(VCFixture, SheetKeepsThePresenterAndUsesItsDetent) {
   gLog.clear();
   auto sheet = Logged::make("S");
