@@ -9,10 +9,11 @@
 
 namespace ui::timing {
 namespace {
-// Main thread only, like every caller.
+// Main thread only, like every caller. Never destroyed: a view that a static holds cancels its
+// timer while the statics are destroyed.
 std::map<uint64_t, std::shared_ptr<fnd::DispatchWorkItem>>& items() {
-  static std::map<uint64_t, std::shared_ptr<fnd::DispatchWorkItem>> m;
-  return m;
+  static auto* m = new std::map<uint64_t, std::shared_ptr<fnd::DispatchWorkItem>>;
+  return *m;
 }
 uint64_t gNext = 1;
 }  // namespace
@@ -31,6 +32,7 @@ uint64_t after(double seconds, std::function<void()> fn) {
 }
 
 void cancel(uint64_t id) {
+  if (id == 0) return;
   const auto it = items().find(id);
   if (it == items().end()) return;
   it->second->cancel();
