@@ -421,6 +421,47 @@ TYPED_TEST(DocumentDatabaseTest, RefusedListenEndsWithPermissionDenied) {
   EXPECT_EQ(snapshots, 0);
 }
 
+// A busy or lost server leaves the listener waiting: its retry and the next notice read again.
+// Other failures end it.
+TYPED_TEST(DocumentDatabaseTest, ListenersRideOutTransientFailuresOnly) {
+  const struct {
+    DocumentErrorCode code;
+    bool survives;
+  } cases[] = {{DocumentErrorCode::unavailable, true},
+               {DocumentErrorCode::resourceExhausted, true},
+               {DocumentErrorCode::internal, false}};
+  auto clock = fnd::ManualClock::make();
+  fnd::ScopedClock scoped(clock);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    const auto ref = this->owner_->document("edits/a");
+    ASSERT_FALSE(this->set(ref, {{"v", 1}}));
+    std::vector<std::int64_t> seen;
+    int errors = 0;
+    this->owner_->injectFailure("edits/a", c.code);
+    auto registration =
+        ref.addSnapshotListener([&](const DocumentSnapshot* s, const DocumentDatabaseError* e) {
+          if (e) ++errors;
+          if (s) seen.push_back(*s->get("v")->template as<std::int64_t>());
+        });
+    fnd::RunLoop::main().runUntilIdle();
+    this->owner_->clearInjectedFailures();
+    // No notice comes: the retry reads it.
+    clock->advance(1);
+    fnd::RunLoop::main().runUntil([&] { return !seen.empty() || errors > 0; }, 10.0);
+    EXPECT_EQ(errors, c.survives ? 0 : 1);
+    EXPECT_EQ(seen, c.survives ? std::vector<std::int64_t>{1} : std::vector<std::int64_t>{});
+
+    this->owner_->injectFailure("edits/a", c.code);
+    ASSERT_FALSE(this->set(this->owner_->document("edits/b"), {{"v", 1}}));
+    this->owner_->clearInjectedFailures();
+    ASSERT_FALSE(this->set(ref, {{"v", 2}}));
+    EXPECT_EQ(errors, c.survives ? 0 : 1);
+    EXPECT_EQ(seen, c.survives ? std::vector<std::int64_t>({1, 2}) : std::vector<std::int64_t>{});
+    registration->remove();
+  }
+}
+
 TYPED_TEST(DocumentDatabaseTest, BadIdsAreRefusedNeverRewritten) {
   const auto edits = this->owner_->collection("edits");
   for (const char* id : {"", ".", "..", "a/b", "../config", "caf\xC3"}) {
