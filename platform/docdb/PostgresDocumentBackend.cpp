@@ -223,7 +223,8 @@ class PostgresDocumentBackend final : public DocumentBackend {
                const std::string& text) override {
       owner_.exec(
           "INSERT INTO mirvok.documents (path, collection, data) "
-          "VALUES ($1, $2, $3::jsonb) ON CONFLICT (path) DO UPDATE SET data = excluded.data",
+          "VALUES ($1, $2, $3::jsonb) "
+          "ON CONFLICT (path) DO UPDATE SET data = excluded.data, bytes = NULL",
           {path, collection, text});
       owner_.notify(collection);
     }

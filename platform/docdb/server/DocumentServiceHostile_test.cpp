@@ -192,7 +192,7 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   std::atomic<int> askedTheRules{0};
   attackWhileOthersWork(scene, "refused merge", 4, [&](int, int) {
     const auto refused = scene.a.writeDocument(scene.bDocument, "merge", refusedMerge);
-    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.body;
+    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.status << " " << refused.body;
     if (refused.status == 403) {
       ++askedTheRules;
       EXPECT_LT(refused.seconds, 0.5);
@@ -201,6 +201,60 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   EXPECT_GT(askedTheRules.load(), 0) << "no refused merge reached the database";
   std::printf("[refused merge] 40,000-field merge refused in %.1f ms; 19,000-field merge %.1f ms\n",
               past.seconds * 1000, own.seconds * 1000);
+}
+
+// Lever: a merge whose result must pass the size bound was computed in full (the merge and the
+// walk of its result) and only then refused. It is refused from what the stored document and
+// the request hold, before anything is merged, and the document stays as it was.
+TEST(DocumentServiceHostile, MergePastTheSizeBoundIsRefusedBeforeItIsComputed) {
+  Scene scene;
+  const auto wide = [](const char* prefix, const char* value = "0123456789abcdef") {
+    std::string text = "{";
+    for (int i = 0; i < 19999; ++i)
+      text += (i ? ",\"" : "\"") + std::string(prefix) + std::to_string(i) + "\":\"" + value + "\"";
+    return text + "}";
+  };
+  const std::string own = "users/" + scene.a.caller->uid;
+  ASSERT_EQ(scene.a.writeDocument(own, "set", wide("f")).status, 204);
+  const std::string stored = scene.a.getDocument(own).body;
+  const std::string growth = wide("g");
+  const auto refused = scene.a.writeDocument(own, "merge", growth);
+  EXPECT_EQ(refused.status, 400) << refused.body;
+  EXPECT_EQ(scene.a.getDocument(own).body, stored);
+  std::printf("[merge past the bound] refused in %.1f ms\n", refused.seconds * 1000);
+  // Stored and request together pass the bound, but the merge replaces every field.
+  const auto rewrite = scene.a.writeDocument(own, "merge", wide("f", "fedcba9876543210"));
+  EXPECT_EQ(rewrite.status, 204) << rewrite.body;
+  ASSERT_EQ(scene.a.writeDocument(own, "set", wide("f")).status, 204);
+
+  // Nothing was merged or walked for the refusal; a merge within the bound still is.
+  auto session = scene.superuser();
+  ASSERT_EQ(session.run("BEGIN"), "ok");
+  ASSERT_EQ(session.run("SET LOCAL track_functions = 'all'"), "ok");
+  const auto merge = [&](const std::string& text) {
+    session.run("SAVEPOINT merge");
+    const auto outcome =
+        session.run("SELECT mirvok_api.write_document($1, $2, $3, $4, 'merge')",
+                    {scene.a.caller->uid, scene.a.caller->secret, own, text});
+    session.run(outcome == "ok" ? "RELEASE SAVEPOINT merge" : "ROLLBACK TO SAVEPOINT merge");
+    return outcome;
+  };
+  const auto computed = [&] {
+    return session.value(
+        "SELECT coalesce(pg_stat_get_xact_function_calls('mirvok.merge_fields(jsonb,jsonb)'"
+        "::regprocedure), 0)");
+  };
+  EXPECT_EQ(merge(growth), "22023");
+  EXPECT_EQ(computed(), "0");
+  EXPECT_EQ(merge(R"({"g":"x"})"), "ok");
+  EXPECT_NE(computed(), "0");
+  session.run("ROLLBACK");
+
+  attackWhileOthersWork(scene, "merge past the bound", 4, [&](int, int) {
+    const auto r = scene.a.writeDocument(own, "merge", growth);
+    EXPECT_TRUE(r.status == 400 || r.status == 429) << r.status << " " << r.body;
+  });
+  EXPECT_EQ(scene.a.getDocument(own).body, stored);
 }
 
 // Lever: A's logins held the server's connection slots. Now only the service connects, with at

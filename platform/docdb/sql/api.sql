@@ -68,6 +68,8 @@ DECLARE
   parent text := array_to_string(segments[1:array_length(segments, 1) - 1], '/');
   written jsonb;
   stored jsonb;
+  stored_bytes bigint;
+  size bigint;
   maker text;
   held boolean;
   next jsonb;
@@ -85,7 +87,7 @@ BEGIN
       RAISE EXCEPTION 'document "%" is not an object of fields', p_path USING ERRCODE = '22023';
     END IF;
   END IF;
-  SELECT d.data INTO stored FROM documents d WHERE d.path = p_path;
+  SELECT d.data, d.bytes INTO stored, stored_bytes FROM documents d WHERE d.path = p_path;
   held := FOUND;
   IF p_mode = 'create' AND held THEN
     RAISE EXCEPTION 'document "%" already exists', p_path USING ERRCODE = '23505';
@@ -93,7 +95,13 @@ BEGIN
   IF NOT write_allowed(p_mode, segments, who, stored, held, written) THEN
     PERFORM refuse(format('write "%s"', p_path));
   END IF;
-  IF p_mode IN ('set', 'create') THEN PERFORM check_limits(p_path, written); END IF;
+  IF p_mode IN ('set', 'create') THEN size := checked_size(p_path, written); END IF;
+  -- A merge that must pass the size bound is refused before it is computed.
+  IF p_mode = 'merge' AND merged_size_at_least(coalesce(stored, '{}'), coalesce(stored_bytes, 0),
+                                               written) > {bytes} THEN
+    RAISE EXCEPTION 'document "%" would be larger than the limit of {bytes} bytes', p_path
+      USING ERRCODE = '22023';
+  END IF;
   LOOP
     SELECT d.data, d.writer INTO stored, maker FROM documents d WHERE d.path = p_path FOR UPDATE;
     held := FOUND;
@@ -106,21 +114,21 @@ BEGIN
     next := CASE p_mode WHEN 'remove' THEN NULL
                         WHEN 'merge' THEN merge_fields(coalesce(stored, '{}'), written)
                         ELSE written END;
-    IF p_mode = 'merge' THEN PERFORM check_limits(p_path, next); END IF;
+    IF p_mode = 'merge' THEN size := checked_size(p_path, next); END IF;
     IF held AND next IS NULL THEN
       DELETE FROM documents WHERE path = p_path;
       PERFORM charge(maker, parent, -1, -octet_length(stored::text));
       EXIT;
     ELSIF held THEN
-      UPDATE documents SET data = next WHERE path = p_path;
+      UPDATE documents SET data = next, bytes = size WHERE path = p_path;
       PERFORM charge(maker, parent, 0, octet_length(next::text) - octet_length(stored::text));
       EXIT;
     ELSIF next IS NULL THEN
       RETURN;
     END IF;
     -- Nothing stored: the insert holds the path, unless another writer made it meanwhile.
-    INSERT INTO documents (path, collection, data, writer) VALUES (p_path, parent, next, who)
-      ON CONFLICT (path) DO NOTHING;
+    INSERT INTO documents (path, collection, data, writer, bytes)
+      VALUES (p_path, parent, next, who, size) ON CONFLICT (path) DO NOTHING;
     IF FOUND THEN
       PERFORM charge(who, parent, 1, octet_length(next::text));
       EXIT;

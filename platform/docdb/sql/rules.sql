@@ -315,8 +315,8 @@ $f$;
 -- What a client may write: at most {bytes} bytes of compact text (jsonb's text adds a space
 -- after every ":" and ","), maps, arrays and other objects nested at most {depth} deep as the
 -- client counts (a field's own map or array is the first level), and no delete marker left.
--- One walk, which goes no deeper than the limit, finds all three.
-CREATE OR REPLACE FUNCTION mirvok.check_limits(p_path text, p_data jsonb) RETURNS void
+-- One walk, which goes no deeper than the limit, finds all three; it returns the compact size.
+CREATE OR REPLACE FUNCTION mirvok.checked_size(p_path text, p_data jsonb) RETURNS bigint
 LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 DECLARE
   level_values jsonb[] := ARRAY(SELECT e.value FROM jsonb_each(p_data) e);
@@ -372,6 +372,29 @@ BEGIN
     RAISE EXCEPTION 'document "%" is larger than the limit of {bytes} bytes', p_path
       USING ERRCODE = '22023';
   END IF;
+  RETURN octet_length(p_data::text) - spaces;
+END $f$;
+
+-- The least compact size a merge of `p_update` into a stored document of `p_base` (compact
+-- size `p_base_bytes`) can have, found from the update's fields alone: each field it names
+-- leaves the stored one's text at most, each value it writes (a map aside) adds at least two
+-- thirds of its text (jsonb's text spends at most one space per two compact characters).
+CREATE OR REPLACE FUNCTION mirvok.merged_size_at_least(p_base jsonb, p_base_bytes bigint,
+                                                      p_update jsonb) RETURNS bigint
+LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+BEGIN
+  RETURN (SELECT p_base_bytes - 1 + coalesce(sum(
+           CASE WHEN p_base ? u.key
+                THEN -(octet_length(to_jsonb(u.key)::text) + 2 +
+                       octet_length((p_base -> u.key)::text))
+                ELSE 0 END +
+           CASE WHEN u.value = '{"delete": true}' OR is_map(u.value) THEN 0
+                WHEN jsonb_typeof(u.value) IN ('object', 'array')
+                  THEN octet_length(to_jsonb(u.key)::text) + 2 +
+                       (2 * octet_length(u.value::text)) / 3
+                ELSE octet_length(to_jsonb(u.key)::text) + 2 + octet_length(u.value::text) END),
+         0)
+  FROM jsonb_each(p_update) u);
 END $f$;
 
 -- `p_update` laid over `p_base`: maps merge key by key (into nothing, a map is merged into an
@@ -393,13 +416,15 @@ BEGIN
 END $f$;
 
 -- The fields a merge leaves at the top, maps unmerged: what the rules look at (a field's text).
+-- In plpgsql, as a plain SQL function looks its arguments up far slower, key by key.
 CREATE OR REPLACE FUNCTION mirvok.merged_top(p_base jsonb, p_update jsonb) RETURNS jsonb
-LANGUAGE sql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
-  SELECT coalesce(jsonb_object_agg(f.key, f.value), '{}') FROM (
+LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+BEGIN
+  RETURN (SELECT coalesce(jsonb_object_agg(f.key, f.value), '{}') FROM (
     SELECT b.key, b.value FROM jsonb_each(p_base) b WHERE NOT p_update ? b.key
     UNION ALL
-    SELECT u.key, u.value FROM jsonb_each(p_update) u WHERE u.value <> '{"delete": true}') f
-$f$;
+    SELECT u.key, u.value FROM jsonb_each(p_update) u WHERE u.value <> '{"delete": true}') f);
+END $f$;
 
 -- Whether the rules let `p_uid` make a write of `p_mode` with `p_written` over `p_stored`
 -- (`p_held`: a document is stored).

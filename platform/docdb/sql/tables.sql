@@ -12,6 +12,11 @@ DO $$ BEGIN
     CREATE TABLE mirvok.documents (path text PRIMARY KEY, collection text NOT NULL,
                                    data jsonb NOT NULL);
   END IF;
+  -- A document's compact size as the limits count it; none where the owner wrote it.
+  IF NOT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'mirvok.documents'::regclass
+                 AND attname = 'bytes' AND NOT attisdropped) THEN
+    ALTER TABLE mirvok.documents ADD COLUMN bytes bigint;
+  END IF;
   IF to_regclass('mirvok.documents_collection') IS NULL THEN
     CREATE INDEX documents_collection ON mirvok.documents (collection);
   END IF;
