@@ -329,6 +329,11 @@ struct Quota {
 };
 constexpr Quota kQuotas[] = {
     {"signUpsPerAddressPerMinute", 10, "new users from one client address in one minute"},
+    {"signUpsPerAddressPerDay", 50, "new users from one client address in one day (UTC)"},
+    {"bytesWrittenPerUserPerMinute", 32ll << 20,
+     "bytes of documents one user writes in one minute, rewrites included"},
+    {"databaseBytes", 8ll << 30,
+     "the database's size past which writes other than removals are refused"},
     {"documentsPerUserPerCollection", 10000,
      "documents one user may make in the collections of one id (the last segment of their path)"},
     {"bytesPerUserPerCollection", 64ll << 20,

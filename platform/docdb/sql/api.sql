@@ -115,6 +115,9 @@ BEGIN
                         WHEN 'merge' THEN merge_fields(coalesce(stored, '{}'), written)
                         ELSE written END;
     IF p_mode = 'merge' THEN size := checked_size(p_path, next); END IF;
+    -- A rewrite that changes nothing is answered without writing.
+    IF held AND next IS NOT DISTINCT FROM stored THEN RETURN; END IF;
+    IF next IS NOT NULL THEN PERFORM charge_written(who, size); END IF;
     IF held AND next IS NULL THEN
       DELETE FROM documents WHERE path = p_path;
       PERFORM charge(maker, parent, -1, -octet_length(stored::text));

@@ -23,6 +23,9 @@ CREATE TABLE IF NOT EXISTS mirvok.usage (uid text NOT NULL, collection text NOT 
 CREATE TABLE IF NOT EXISTS mirvok.sign_ups (address text NOT NULL, minute timestamptz NOT NULL,
                                             count int NOT NULL, session int NOT NULL DEFAULT 0,
                                             PRIMARY KEY (address, minute, session));
+-- Bytes each user wrote per minute (UTC), rewrites included.
+CREATE TABLE IF NOT EXISTS mirvok.written (uid text NOT NULL, minute timestamptz NOT NULL,
+                                           bytes bigint NOT NULL, PRIMARY KEY (uid, minute));
 DO $$ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'mirvok.documents'::regclass
                  AND attname = 'writer' AND NOT attisdropped) THEN
@@ -117,7 +120,7 @@ BEGIN
   -- Old counts go, but none another session holds (an open transaction would stall every
   -- sign-up behind it).
   DELETE FROM sign_ups WHERE ctid IN (SELECT ctid FROM sign_ups
-                                      WHERE minute < this_minute - interval '1 hour'
+                                      WHERE minute < this_minute - interval '1 day'
                                       FOR UPDATE SKIP LOCKED);
   INSERT INTO sign_ups AS s (address, minute, count, session)
     VALUES (caller_address, this_minute, 1, pg_backend_pid())
@@ -127,6 +130,48 @@ BEGIN
   IF seen > quota('signUpsPerAddressPerMinute') THEN
     RAISE EXCEPTION 'sign-up refused: more than % sign-ups from one address this minute',
       quota('signUpsPerAddressPerMinute') USING ERRCODE = '53400';
+  END IF;
+  SELECT sum(count) INTO seen FROM sign_ups
+    WHERE address = caller_address AND minute >= date_trunc('day', now(), 'UTC');
+  IF seen > quota('signUpsPerAddressPerDay') THEN
+    RAISE EXCEPTION 'sign-up refused: more than % sign-ups from one address today (UTC)',
+      quota('signUpsPerAddressPerDay') USING ERRCODE = '53400';
+  END IF;
+END $f$;
+
+-- Counts `p_bytes` written by `p_uid` against its budget for this minute of UTC, and refuses
+-- every growing write once the database has reached its size quota (measured at most every
+-- 5 s in each session).
+CREATE OR REPLACE FUNCTION mirvok.charge_written(p_uid text, p_bytes bigint) RETURNS void
+LANGUAGE plpgsql VOLATILE
+{settings} AS $f$
+DECLARE
+  this_minute timestamptz := date_trunc('minute', now(), 'UTC');
+  measured text := current_setting('mirvok.database_size', true);
+  size bigint;
+  spent bigint;
+BEGIN
+  IF coalesce(measured, '') = ''
+     OR split_part(measured, ' ', 2)::double precision < extract(epoch FROM clock_timestamp()) - 5
+  THEN
+    size := pg_database_size(current_database());
+    PERFORM set_config('mirvok.database_size',
+                       size || ' ' || extract(epoch FROM clock_timestamp()), false);
+  ELSE
+    size := split_part(measured, ' ', 1)::bigint;
+  END IF;
+  IF size >= quota('databaseBytes') THEN
+    RAISE EXCEPTION 'quota: the database is full (% bytes of %); only removals are taken', size,
+      quota('databaseBytes') USING ERRCODE = '53400';
+  END IF;
+  IF p_uid IS NULL THEN RETURN; END IF;
+  DELETE FROM written WHERE uid = p_uid AND minute < this_minute;
+  INSERT INTO written AS w (uid, minute, bytes) VALUES (p_uid, this_minute, p_bytes)
+    ON CONFLICT (uid, minute) DO UPDATE SET bytes = w.bytes + p_bytes
+    RETURNING w.bytes INTO spent;
+  IF spent > quota('bytesWrittenPerUserPerMinute') THEN
+    RAISE EXCEPTION 'quota: more than % bytes written by one user this minute',
+      quota('bytesWrittenPerUserPerMinute') USING ERRCODE = '53400';
   END IF;
 END $f$;
 

@@ -20,6 +20,17 @@ DO $$ BEGIN
   IF to_regclass('mirvok.documents_collection') IS NULL THEN
     CREATE INDEX documents_collection ON mirvok.documents (collection);
   END IF;
+  -- Rewrites leave dead versions behind: autovacuum takes them back after 1 % of the rows (and
+  -- of their stored text) changed, unthrottled but for 1 ms pauses.
+  IF NOT (SELECT coalesce(c.reloptions, '{}') @> '{autovacuum_vacuum_scale_factor=0.01}'
+                 AND coalesce(t.reloptions, '{}') @> '{autovacuum_vacuum_scale_factor=0.01}'
+          FROM pg_class c LEFT JOIN pg_class t ON t.oid = c.reltoastrelid
+          WHERE c.oid = 'mirvok.documents'::regclass) THEN
+    ALTER TABLE mirvok.documents SET (autovacuum_vacuum_scale_factor = 0.01,
+                                      autovacuum_vacuum_cost_delay = 1,
+                                      toast.autovacuum_vacuum_scale_factor = 0.01,
+                                      toast.autovacuum_vacuum_cost_delay = 1);
+  END IF;
   IF to_regclass('mirvok.realtime') IS NULL THEN
     CREATE TABLE mirvok.realtime (name text PRIMARY KEY, tree jsonb NOT NULL);
   END IF;
