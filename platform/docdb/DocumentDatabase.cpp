@@ -247,21 +247,21 @@ void DocumentReference::getDocument(DocumentCompletion completion) const {
 void DocumentReference::setData(DocumentData data, bool merge, WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, data, merge); });
-  if (!error) db_->changed(path_.parent().string());
+  if (!error) db_->changed(path_.string());
   if (completion) onMain([completion, error] { completion(error); });
 }
 
 void DocumentReference::createDocument(DocumentData data, WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, data, false, true); });
-  if (!error) db_->changed(path_.parent().string());
+  if (!error) db_->changed(path_.string());
   if (completion) onMain([completion, error] { completion(error); });
 }
 
 void DocumentReference::deleteDocument(WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, std::nullopt, false); });
-  if (!error) db_->changed(path_.parent().string());
+  if (!error) db_->changed(path_.string());
   if (completion) onMain([completion, error] { completion(error); });
 }
 
@@ -604,19 +604,26 @@ bool DocumentDatabase::allowsRealtime(AccessOperation operation,
   return options_.rules->allowsRealtime(request);
 }
 
-void DocumentDatabase::changed(const std::string& collection) {
+void DocumentDatabase::changed(const std::string& place) {
   std::vector<std::shared_ptr<ListenerRegistration::State>> due;
   std::shared_ptr<RealtimeDatabase> realtime;
+  // "*": something changed, where is not known. A document's path (an even count of segments)
+  // concerns its collection's queries and its own listeners only.
+  const bool everything = place == "*";
+  const bool document = std::count(place.begin(), place.end(), '/') % 2 == 1;
+  const std::string collection = document ? place.substr(0, place.rfind('/')) : place;
+  const auto concerns = [&](const ListenerRegistration::State& s) {
+    if (everything) return true;
+    if (s.query.collection_.string() != collection) return false;
+    return !document || !s.document || s.document->string() == place;
+  };
   {
     std::lock_guard lock(mutex_);
-    // "*": something changed, where is not known.
-    const bool everything = collection == "*";
-    if (collection.empty() || everything) realtime = realtime_.lock();
+    if (place.empty() || everything) realtime = realtime_.lock();
     std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : listeners_) {
       auto s = weak.lock();
-      if (s && s->active && (everything || s->query.collection_.string() == collection) &&
-          !s->pending.exchange(true))
+      if (s && s->active && concerns(*s) && !s->pending.exchange(true))
         due.push_back(std::move(s));
     }
   }

@@ -470,7 +470,7 @@ TEST(DocumentServiceHostile, CannotFillTheNoticeQueue) {
   ChangeStream stream(scene.b);
   ASSERT_TRUE(stream.waitFor(": \n\n"));
   ASSERT_EQ(scene.b.writeDocument("shortLinks/b1", "create", R"({"to":"y"})").status, 204);
-  EXPECT_TRUE(stream.waitFor("data: shortLinks\n\n")) << stream.text();
+  EXPECT_TRUE(stream.waitFor("data: shortLinks/b1\n\n")) << stream.text();
 }
 
 // Lever: a login could raise its work_mem and write unbounded temporary files. The service

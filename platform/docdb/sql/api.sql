@@ -39,19 +39,39 @@ BEGIN
   RETURN stored::text;
 END $f$;
 
+-- One page of a collection, in path order: the documents after the id `p_after` (none: from
+-- the first), at most `p_limit` of them (at most 1,000) and at most 4 MiB of them by their
+-- compact size, but always one; `more` tells whether documents are left after the page.
+DROP FUNCTION IF EXISTS mirvok_api.list_documents(text, text, text);
 CREATE OR REPLACE FUNCTION mirvok_api.list_documents(p_uid text, p_secret text,
-                                                     p_collection text)
-RETURNS TABLE (id text, data text) LANGUAGE plpgsql STABLE SECURITY DEFINER
+                                                     p_collection text, p_after text,
+                                                     p_limit int)
+RETURNS TABLE (id text, data text, more boolean) LANGUAGE plpgsql STABLE SECURITY DEFINER
 {settings} AS $f$
+#variable_conflict use_column
 DECLARE
   who text := caller(p_uid, p_secret);
   segments text[] := check_path(p_collection, false);
+  wanted int := least(greatest(coalesce(p_limit, 1000), 1), 1000);
 BEGIN
   IF NOT allows('documents', 'list', segments, who, NULL, NULL) THEN
     PERFORM refuse(format('list "%s"', p_collection));
   END IF;
-  RETURN QUERY SELECT substr(d.path, length(p_collection) + 2), d.data::text
-               FROM documents d WHERE d.collection = p_collection ORDER BY d.path;
+  RETURN QUERY
+    WITH page AS (
+      SELECT d.path, coalesce(d.bytes, pg_column_size(d.data)) AS size FROM documents d
+      WHERE d.collection = p_collection
+        AND (p_after IS NULL OR d.path > p_collection || '/' || p_after)
+      ORDER BY d.path LIMIT wanted + 1),
+    measured AS (
+      SELECT g.path, row_number() OVER w AS n, sum(g.size) OVER w AS upto,
+             count(*) OVER () AS total
+      FROM page g WINDOW w AS (ORDER BY g.path)),
+    kept AS (
+      SELECT m.path, m.total, count(*) OVER () AS taken FROM measured m
+      WHERE m.n <= wanted AND (m.n = 1 OR m.upto <= 4194304))
+    SELECT substr(k.path, length(p_collection) + 2), d.data::text, k.total > k.taken
+    FROM kept k JOIN documents d ON d.path = k.path ORDER BY k.path;
 END $f$;
 
 -- p_mode: 'set', 'merge', 'create' (refused over a stored document) or 'remove'. The text is
@@ -137,7 +157,7 @@ BEGIN
       EXIT;
     END IF;
   END LOOP;
-  PERFORM notify_change(parent);
+  PERFORM notify_change(p_path);
 END $f$;
 
 -- The realtime branch at p_segments, with the keys above it.

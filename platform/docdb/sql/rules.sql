@@ -185,13 +185,19 @@ BEGIN
   END IF;
 END $f$;
 
--- A collection a notice may name: one any signed-in user may list. Others go out as "*".
-CREATE OR REPLACE FUNCTION mirvok.notify_change(p_collection text) RETURNS void
+-- The notice of a change of the document at `p_path`: its path where any signed-in user may
+-- read it, else its collection where any signed-in user may list that, else "*".
+CREATE OR REPLACE FUNCTION mirvok.notify_change(p_path text) RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+DECLARE
+  segments text[] := string_to_array(p_path, '/');
+  parent text[] := segments[1:coalesce(array_length(segments, 1), 1) - 1];
 BEGIN
   PERFORM notify(
-    CASE WHEN allows('documents', 'list', string_to_array(p_collection, '/'), E'\x01', NULL, NULL)
-         THEN p_collection ELSE '*' END);
+    CASE WHEN allows('documents', 'get', segments, E'\x01', NULL, NULL) THEN p_path
+         WHEN allows('documents', 'list', parent, E'\x01', NULL, NULL)
+           THEN array_to_string(parent, '/')
+         ELSE '*' END);
 END $f$;
 
 -- Charges a change of `p_documents` documents and `p_bytes` bytes of a document under
