@@ -193,11 +193,13 @@ class ChangeStreams {
 struct Sample {
   std::vector<double> latencyMs;
   int errors = 0;
+  std::string firstError;
 };
 
 struct Load {
   std::vector<double> latencyMs;
   int errors = 0;
+  std::string firstError;
   double seconds = 0;
 };
 
@@ -225,6 +227,7 @@ Load runUsers(int users, Meeting& meeting, Round round) {
           auto& s = samples[u];
           s.latencyMs.insert(s.latencyMs.end(), round_.latencyMs.begin(), round_.latencyMs.end());
           s.errors += round_.errors;
+          if (s.firstError.empty()) s.firstError = round_.firstError;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(think(random)));
       }
@@ -242,6 +245,7 @@ Load runUsers(int users, Meeting& meeting, Round round) {
   for (auto& s : samples) {
     out.latencyMs.insert(out.latencyMs.end(), s.latencyMs.begin(), s.latencyMs.end());
     out.errors += s.errors;
+    if (out.firstError.empty()) out.firstError = s.firstError;
   }
   return out;
 }
@@ -323,6 +327,9 @@ Measured throughService(int users, const svc::testing::PostgresCluster::ServedDa
       const long read = c.call(std::string(svc::service::kDocument) + target, nullptr, answer);
       sample.latencyMs.push_back(millisecondsSince(start));
       sample.errors += (wrote != 204) + (read != 200);
+      if ((wrote != 204 || read != 200) && sample.firstError.empty())
+        sample.firstError = std::to_string(wrote) + "/" + std::to_string(read) + " " +
+                            answer.substr(0, 200);
     });
     out.notices = streams.notices();
     out.streams = streams.open();
@@ -425,11 +432,15 @@ void BM_HonestUsers(benchmark::State& state) {
         std::async(std::launch::async, [&] { return half(direct, straightDatabase); });
     const auto served = half(throughService, servedDatabase);
     const auto straight = straightHalf.get();
-    for (const auto* m : {&straight, &served})
+    for (const auto& [name, m] : {std::pair{"straight", &straight}, std::pair{"service", &served}})
       if (!m->failure.empty() || m->load.errors) {
-        state.SkipWithError(!m->failure.empty()
-                                ? m->failure.c_str()
-                                : (std::to_string(m->load.errors) + " calls failed").c_str());
+        const std::string what =
+            std::string(name) + ": " +
+            (!m->failure.empty() ? m->failure
+                                 : std::to_string(m->load.errors) + " of " +
+                                       std::to_string(m->load.latencyMs.size()) +
+                                       " calls failed (the first: " + m->load.firstError + ")");
+        state.SkipWithError(what.c_str());
         return;
       }
     state.SetIterationTime(served.load.seconds);
