@@ -367,6 +367,8 @@ $f$;
 -- after every ":" and ","), maps, arrays and other objects nested at most {depth} deep as the
 -- client counts (a field's own map or array is the first level), and no delete marker left.
 -- One walk, which goes no deeper than the limit, finds all three; it returns the compact size.
+-- (It was check_limits, which returned nothing.)
+DROP FUNCTION IF EXISTS mirvok.check_limits(text, jsonb);
 CREATE OR REPLACE FUNCTION mirvok.checked_size(p_path text, p_data jsonb) RETURNS bigint
 LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 DECLARE
