@@ -1,11 +1,13 @@
 // The document service under the load of honest users, beside the same work run straight
-// against PostgreSQL. Each user signs up, then for a few seconds merges a field into its own
-// document, reads it back and waits a while before the next round, while it listens for
-// changes. Through the service, each user is an HTTP client of its own (its own address, named
-// by the trusted proxy's X-Forwarded-For) holding a change stream; straight, the users share the
-// service's own connection pool, of its size, calling the same checked functions, and one
-// connection LISTENs. Latency is each call's, as the user sees it: p50 and p99, the calls per
-// second, and the process's peak memory (server and users together).
+// against PostgreSQL, both at once on one cluster that syncs its commits to disk, so both
+// halves meet the same load. Each user signs up, then for a few seconds merges a field into its
+// own document, reads it back and waits a while before the next round, while it listens for
+// changes. Through the service, on the shipped binary's limits, each user is an HTTP client of
+// its own, connecting from one of kAddresses loopback addresses as a team's users come from a
+// few networks, and holding a change stream; straight, the users share the service's own
+// connection pool, of its size, calling the same checked functions, and one connection LISTENs.
+// Latency is each call's, as the user sees it: p50 and p99, the calls per second, and the
+// process's peak memory (server and users together).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <libpq-fe.h>
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
+#include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -38,6 +43,8 @@ constexpr auto kWarmUp = std::chrono::seconds(1);
 constexpr auto kMeasured = std::chrono::seconds(5);
 // The pause between one user's rounds: each user makes about 2 calls every this often.
 constexpr auto kThinkTime = std::chrono::milliseconds(200);
+// The client addresses the users come from (127.0.0.2 and on).
+constexpr int kAddresses = 50;
 
 std::shared_ptr<const svc::AccessRules> rules() {
   static const auto loaded = std::make_shared<const svc::AccessRules>(svc::AccessRules::load(
@@ -56,12 +63,13 @@ size_t appendBody(char* data, size_t size, size_t n, void* out) {
   return size * n;
 }
 
-// One user's HTTP client: its own connection, kept alive between calls.
+// One user's HTTP client: its own connection from its address, kept alive between calls.
 class HttpUser {
  public:
-  HttpUser(std::string base, std::string address) : base_(std::move(base)) {
+  HttpUser(std::string base, std::string address)
+      : base_(std::move(base)), address_(std::move(address)) {
     handle_ = curl_easy_init();
-    forwarded_ = "X-Forwarded-For: " + address;
+    curl_easy_setopt(handle_, CURLOPT_INTERFACE, address_.c_str());
   }
   ~HttpUser() {
     curl_easy_cleanup(handle_);
@@ -72,15 +80,13 @@ class HttpUser {
 
   void signIn(const svc::service::Credentials& who) {
     curl_slist_free_all(headers_);
-    headers_ = curl_slist_append(nullptr, forwarded_.c_str());
-    headers_ = curl_slist_append(headers_,
+    headers_ = curl_slist_append(nullptr,
                                  ("Authorization: " + svc::service::authorization(who)).c_str());
   }
 
   // The answer's status (0 when the transport failed) and body.
   long call(const std::string& target, const std::string* body, std::string& answer) {
     answer.clear();
-    if (!headers_) headers_ = curl_slist_append(nullptr, forwarded_.c_str());
     const std::string url = base_ + target;
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
@@ -113,7 +119,7 @@ class HttpUser {
 
  private:
   std::string base_;
-  std::string forwarded_;
+  std::string address_;
   CURL* handle_;
   curl_slist* headers_ = nullptr;
 };
@@ -121,13 +127,16 @@ class HttpUser {
 // Every user's change stream, on one thread.
 class ChangeStreams {
  public:
-  ChangeStreams(const std::string& url, const std::vector<std::string>& headers) {
+  // `headers[i]` authorises the stream from `addresses[i]`.
+  ChangeStreams(const std::string& url, const std::vector<std::string>& headers,
+                const std::vector<std::string>& addresses) {
     multi_ = curl_multi_init();
-    for (const auto& h : headers) {
+    for (size_t i = 0; i < headers.size(); ++i) {
       auto& s = streams_.emplace_back(std::make_unique<Stream>());
       s->owner = this;
-      s->headers = curl_slist_append(nullptr, h.c_str());
+      s->headers = curl_slist_append(nullptr, headers[i].c_str());
       s->handle = curl_easy_init();
+      curl_easy_setopt(s->handle, CURLOPT_INTERFACE, addresses[i].c_str());
       curl_easy_setopt(s->handle, CURLOPT_URL, url.c_str());
       curl_easy_setopt(s->handle, CURLOPT_HTTPHEADER, s->headers);
       curl_easy_setopt(s->handle, CURLOPT_WRITEFUNCTION, &ChangeStreams::received);
@@ -184,18 +193,24 @@ class ChangeStreams {
 struct Sample {
   std::vector<double> latencyMs;
   int errors = 0;
+  std::string firstError;
 };
 
 struct Load {
   std::vector<double> latencyMs;
   int errors = 0;
+  std::string firstError;
   double seconds = 0;
 };
+
+// Where the two halves wait for each other, so that they take their rounds at the same time.
+using Meeting = std::barrier<>;
 
 // Runs `round(user, sample)` for every user on a thread of its own, each waiting kThinkTime
 // (spread at random) between rounds; keeps the calls made after the warm-up.
 template <class Round>
-Load runUsers(int users, Round round) {
+Load runUsers(int users, Meeting& meeting, Round round) {
+  meeting.arrive_and_wait();
   std::vector<Sample> samples(users);
   std::atomic<bool> stop{false};
   std::atomic<bool> measuring{false};
@@ -212,6 +227,7 @@ Load runUsers(int users, Round round) {
           auto& s = samples[u];
           s.latencyMs.insert(s.latencyMs.end(), round_.latencyMs.begin(), round_.latencyMs.end());
           s.errors += round_.errors;
+          if (s.firstError.empty()) s.firstError = round_.firstError;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(think(random)));
       }
@@ -229,6 +245,7 @@ Load runUsers(int users, Round round) {
   for (auto& s : samples) {
     out.latencyMs.insert(out.latencyMs.end(), s.latencyMs.begin(), s.latencyMs.end());
     out.errors += s.errors;
+    if (out.firstError.empty()) out.firstError = s.firstError;
   }
   return out;
 }
@@ -252,24 +269,31 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string addressOf(int user) {
-  return "10." + std::to_string(user / 250) + "." + std::to_string(user % 250) + ".1";
+std::string addressOf(int user) { return "127.0.0." + std::to_string(2 + user % kAddresses); }
+
+// A database for the benchmark's users: its sign-ups from each address in a minute and a day are
+// not what it measures, and are raised to take them all at once.
+svc::testing::PostgresCluster::ServedDatabase benchDatabase(int users) {
+  auto& cluster = svc::testing::PostgresCluster::durable();
+  auto served = cluster.createServedDatabase(*rules());
+  cluster.execute(served.superuser,
+                  "UPDATE mirvok.quotas SET value = " + std::to_string(users) +
+                      " WHERE name IN ('signUpsPerAddressPerMinute', 'signUpsPerAddressPerDay')");
+  return served;
 }
 
 // Through the service: users sign up, open their change streams, then take their rounds.
-Measured throughService(int users) {
+Measured throughService(int users, const svc::testing::PostgresCluster::ServedDatabase& served,
+                        Meeting& meeting) {
   Measured out;
-  auto served = svc::testing::PostgresCluster::shared().createServedDatabase(*rules());
   svc::DocumentServerOptions options;
   options.database = served.service;
   options.poolSize = kPool;
-  options.trustedProxies = {"127.0.0.1"};
-  // Each user holds two connections: its calls' and its change stream's.
-  options.connectionLimit = 2 * users + 64;
   auto server = svc::DocumentServer::start(options);
   std::vector<std::unique_ptr<HttpUser>> clients;
   std::vector<svc::service::Credentials> who(users);
   std::vector<std::string> streamHeaders;
+  std::vector<std::string> addresses;
   for (int u = 0; u < users; ++u) {
     clients.push_back(std::make_unique<HttpUser>(server->url(), addressOf(u)));
     std::string answer;
@@ -278,16 +302,18 @@ Measured throughService(int users) {
         status != 200) {
       out.failure = "sign-up " + std::to_string(u) + " failed (" + std::to_string(status) +
                     "): " + answer;
+      meeting.arrive_and_drop();
       return out;
     }
     const auto json = fnd::parseJSON(answer);
     who[u] = {json["uid"].get<std::string>(), json["secret"].get<std::string>()};
     clients.back()->signIn(who[u]);
     streamHeaders.push_back("Authorization: " + svc::service::authorization(who[u]));
+    addresses.push_back(addressOf(u));
   }
   {
-    ChangeStreams streams(server->url() + svc::service::kChanges, streamHeaders);
-    out.load = runUsers(users, [&](int u, Sample& sample) {
+    ChangeStreams streams(server->url() + svc::service::kChanges, streamHeaders, addresses);
+    out.load = runUsers(users, meeting, [&](int u, Sample& sample) {
       static thread_local int round = 0;
       auto& c = *clients[u];
       const std::string target = "?path=" + c.escaped("users/" + who[u].uid);
@@ -301,6 +327,9 @@ Measured throughService(int users) {
       const long read = c.call(std::string(svc::service::kDocument) + target, nullptr, answer);
       sample.latencyMs.push_back(millisecondsSince(start));
       sample.errors += (wrote != 204) + (read != 200);
+      if ((wrote != 204 || read != 200) && sample.firstError.empty())
+        sample.firstError = std::to_string(wrote) + "/" + std::to_string(read) + " " +
+                            answer.substr(0, 200);
     });
     out.notices = streams.notices();
     out.streams = streams.open();
@@ -324,9 +353,9 @@ std::optional<svc::server::PgResult> callChecked(svc::server::ConnectionPool& po
 
 // Straight to PostgreSQL: the same checked calls on the service's own pool, of its size, and
 // one listening connection.
-Measured direct(int users) {
+Measured direct(int users, const svc::testing::PostgresCluster::ServedDatabase& served,
+                Meeting& meeting) {
   Measured out;
-  auto served = svc::testing::PostgresCluster::shared().createServedDatabase(*rules());
   svc::server::ConnectionPool pool(served.service, kPool, 30000);
   std::vector<svc::service::Credentials> who(users);
   for (int u = 0; u < users; ++u) {
@@ -334,6 +363,7 @@ Measured direct(int users) {
         callChecked(pool, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)", {addressOf(u)});
     if (!made) {
       out.failure = "sign-up failed";
+      meeting.arrive_and_drop();
       return out;
     }
     who[u] = {PQgetvalue(made->get(), 0, 0), PQgetvalue(made->get(), 0, 1)};
@@ -355,7 +385,7 @@ Measured direct(int users) {
       }
       PQfinish(c);
     });
-    out.load = runUsers(users, [&](int u, Sample& sample) {
+    out.load = runUsers(users, meeting, [&](int u, Sample& sample) {
       static thread_local int round = 0;
       const std::string path = "users/" + who[u].uid;
       const std::string body = mergeBody(++round);
@@ -378,18 +408,39 @@ Measured direct(int users) {
   return out;
 }
 
-// range(0) users, straight and then through the service; the service's p50 may be at most 1.5
-// times the straight one's.
+// range(0) users straight and as many through the service, at the same time; the service's p50
+// may be at most 1.5 times the straight one's, and at 100 users its p99 at most 50 ms.
 void BM_HonestUsers(benchmark::State& state) {
   const int users = int(state.range(0));
   for (auto _ : state) {
-    const auto straight = direct(users);
-    const auto served = throughService(users);
-    for (const auto* m : {&straight, &served})
+    Meeting meeting(2);
+    // Each half on a database of its own, made here: the cluster makes one at a time.
+    const auto straightDatabase = benchDatabase(users);
+    const auto servedDatabase = benchDatabase(users);
+    // A half that fails before its rounds leaves the meeting, so the other goes on alone.
+    const auto half = [&](auto run, const auto& database) {
+      try {
+        return run(users, database, meeting);
+      } catch (const std::exception& e) {
+        meeting.arrive_and_drop();
+        Measured failed;
+        failed.failure = e.what();
+        return failed;
+      }
+    };
+    auto straightHalf =
+        std::async(std::launch::async, [&] { return half(direct, straightDatabase); });
+    const auto served = half(throughService, servedDatabase);
+    const auto straight = straightHalf.get();
+    for (const auto& [name, m] : {std::pair{"straight", &straight}, std::pair{"service", &served}})
       if (!m->failure.empty() || m->load.errors) {
-        state.SkipWithError(!m->failure.empty()
-                                ? m->failure.c_str()
-                                : (std::to_string(m->load.errors) + " calls failed").c_str());
+        const std::string what =
+            std::string(name) + ": " +
+            (!m->failure.empty() ? m->failure
+                                 : std::to_string(m->load.errors) + " of " +
+                                       std::to_string(m->load.latencyMs.size()) +
+                                       " calls failed (the first: " + m->load.firstError + ")");
+        state.SkipWithError(what.c_str());
         return;
       }
     state.SetIterationTime(served.load.seconds);
@@ -406,9 +457,21 @@ void BM_HonestUsers(benchmark::State& state) {
                          std::max(1e-9, percentile(straight.load.latencyMs, 0.5));
     state.counters["p50_ratio"] = ratio;
     state.counters["peak_MB"] = peakMegabytes();
+    const double p99 = percentile(served.load.latencyMs, 0.99);
+    std::printf("[%d users] straight p50 %.2f ms p99 %.2f ms %.0f calls/s; service p50 %.2f ms "
+                "p99 %.2f ms %.0f calls/s, %d streams; %.2f times at p50; peak %.0f MB\n",
+                users, percentile(straight.load.latencyMs, 0.5),
+                percentile(straight.load.latencyMs, 0.99),
+                double(straight.load.latencyMs.size()) / straight.load.seconds,
+                percentile(served.load.latencyMs, 0.5), p99,
+                double(served.load.latencyMs.size()) / served.load.seconds, served.streams, ratio,
+                peakMegabytes());
     if (ratio > 1.5)
       state.SkipWithError(("the service's p50 is " + std::to_string(ratio) +
                            " times the straight one's (at most 1.5)")
+                              .c_str());
+    else if (users <= 100 && p99 > 50)
+      state.SkipWithError(("the service's p99 is " + std::to_string(p99) + " ms (at most 50)")
                               .c_str());
   }
 }

@@ -112,7 +112,6 @@ std::vector<AccessRules::Rule> AccessRules::parseRules(const fnd::Json& json,
       else if (op == "write") write = conds;
       else bad(source, "unknown operation \"" + op + "\" in \"" + match + "\"");
     }
-    if (!rule.list) rule.list = rule.get;
     if (write) {
       if (!rule.create) rule.create = write;
       if (!rule.update) rule.update = write;

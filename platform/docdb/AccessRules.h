@@ -27,8 +27,8 @@ enum class AccessOperation { get, list, create, update, remove };
 //   {"documents": [{"match": "users/{userId}", "read": ["admin"], "write": ["owner:userId"]}, …],
 //    "realtime":  [{"match": "revenue_by_day/**", "read": ["admin"]}, …]}
 // A pattern's "{name}" matches one segment, a final "**" any rest. The first rule whose pattern
-// matches decides; no rule means no access. Operations: "read" (get, and list unless "list" is
-// given), "list", "create", "update", "delete", and "write" for the three writes not given.
+// matches decides; no rule means no access. Operations: "read" (get; a read is no list),
+// "list", "create", "update", "delete", and "write" for the three writes not given.
 // A list of conditions grants when any holds: "anyone"; "signedIn"; "admin" (admins/{uid}
 // exists); "owner:<name>" (the uid is the segment matched by {name}); "author:<field>" (the
 // stored and the written document both hold the uid in <field>). No uid grants nothing but

@@ -8,8 +8,8 @@
 
 namespace svc {
 
-// Gathers the places change notices name (a collection, "" for the realtime tree, "*" when
-// not known) and hands them on at most every kGap, however many arrive; more than kPlaces at
+// Gathers the places change notices name (a document, a collection, "" for the realtime
+// tree, "*" when not known) and hands them on at most every kGap, however many arrive; more than kPlaces at
 // once go out as "*". Used by one listening thread.
 class ChangeNotices {
  public:

@@ -24,6 +24,8 @@ struct ListenerRegistration::State {
   bool delivered = false;              // main queue only
   std::atomic<bool> pending{false};
   std::atomic<bool> active{true};
+  double retryDelay = 0;  // main queue only: the last wait before a retry, 0 after a success
+  bool retryQueued = false;  // main queue only
 };
 
 namespace {
@@ -54,6 +56,16 @@ ErrorOrNone attempt(F&& body) {
     return DocumentDatabaseError(DocumentErrorCode::internal, "unknown failure");
   }
 }
+
+// Failures a later try may not meet: a busy or lost server, a rate limit.
+bool isTransient(DocumentErrorCode code) {
+  return code == DocumentErrorCode::unavailable || code == DocumentErrorCode::resourceExhausted;
+}
+
+// A listener's retries after transient failures: the first after kFirstRetry, each wait twice
+// the last, at most kLastRetry.
+constexpr double kFirstRetry = 0.25;
+constexpr double kLastRetry = 8.0;
 
 template <class F>
 void onMain(F&& f) {
@@ -235,21 +247,21 @@ void DocumentReference::getDocument(DocumentCompletion completion) const {
 void DocumentReference::setData(DocumentData data, bool merge, WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, data, merge); });
-  if (!error) db_->changed(path_.parent().string());
+  if (!error) db_->changed(path_.string());
   if (completion) onMain([completion, error] { completion(error); });
 }
 
 void DocumentReference::createDocument(DocumentData data, WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, data, false, true); });
-  if (!error) db_->changed(path_.parent().string());
+  if (!error) db_->changed(path_.string());
   if (completion) onMain([completion, error] { completion(error); });
 }
 
 void DocumentReference::deleteDocument(WriteCompletion completion) const {
   ErrorOrNone error = invalid_;
   if (!error) error = attempt([&] { db_->write(path_, std::nullopt, false); });
-  if (!error) db_->changed(path_.parent().string());
+  if (!error) db_->changed(path_.string());
   if (completion) onMain([completion, error] { completion(error); });
 }
 
@@ -592,19 +604,26 @@ bool DocumentDatabase::allowsRealtime(AccessOperation operation,
   return options_.rules->allowsRealtime(request);
 }
 
-void DocumentDatabase::changed(const std::string& collection) {
+void DocumentDatabase::changed(const std::string& place) {
   std::vector<std::shared_ptr<ListenerRegistration::State>> due;
   std::shared_ptr<RealtimeDatabase> realtime;
+  // "*": something changed, where is not known. A document's path (an even count of segments)
+  // concerns its collection's queries and its own listeners only.
+  const bool everything = place == "*";
+  const bool document = std::count(place.begin(), place.end(), '/') % 2 == 1;
+  const std::string collection = document ? place.substr(0, place.rfind('/')) : place;
+  const auto concerns = [&](const ListenerRegistration::State& s) {
+    if (everything) return true;
+    if (s.query.collection_.string() != collection) return false;
+    return !document || !s.document || s.document->string() == place;
+  };
   {
     std::lock_guard lock(mutex_);
-    // "*": something changed, where is not known.
-    const bool everything = collection == "*";
-    if (collection.empty() || everything) realtime = realtime_.lock();
+    if (place.empty() || everything) realtime = realtime_.lock();
     std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : listeners_) {
       auto s = weak.lock();
-      if (s && s->active && (everything || s->query.collection_.string() == collection) &&
-          !s->pending.exchange(true))
+      if (s && s->active && concerns(*s) && !s->pending.exchange(true))
         due.push_back(std::move(s));
     }
   }
@@ -630,12 +649,31 @@ void DocumentDatabase::refresh(const std::shared_ptr<ListenerRegistration::State
         if (state->document) docs = {DocumentSnapshot(*state->document, readChecked(*state->document))};
         else docs = run(state->query);
       })) {
+    if (isTransient(error->errorCode())) {
+      // The listener stays: a notice or the retry reads again.
+      if (state->retryQueued) return;
+      state->retryDelay =
+          state->retryDelay > 0 ? std::min(state->retryDelay * 2, kLastRetry) : kFirstRetry;
+      state->retryQueued = true;
+      dbLog().info("listener of \"" + state->query.collection_.string() + "\" retries in " +
+                   std::to_string(state->retryDelay) + " s: " + error->what());
+      fnd::DispatchQueue::main()->asyncAfter(
+          state->retryDelay, [weak = std::weak_ptr(state), self = weak_from_this()] {
+            auto s = weak.lock();
+            auto db = self.lock();
+            if (!s || !db) return;
+            s->retryQueued = false;
+            if (!s->pending.exchange(true)) db->refresh(s);
+          });
+      return;
+    }
     // A refused or failed listen ends the listener, as the server does.
     state->active = false;
     forget(state.get());
     state->listener(nullptr, &*error);
     return;
   }
+  state->retryDelay = 0;
   QuerySnapshot snapshot;
   snapshot.documentChanges = diff(state->last, docs);
   if (state->delivered && snapshot.documentChanges.empty()) return;

@@ -246,7 +246,9 @@ class DocumentDatabase : public std::enable_shared_from_this<DocumentDatabase> {
   // Whether the access rules are checked here: not for the owner, nor where the engine does.
   bool checksRules() const;
   bool isAdmin(const std::optional<std::string>& uid);
-  void changed(const std::string& collection);
+  // Refreshes the listeners `place` concerns: a document, a collection, "" (the realtime
+  // tree) or "*" (anything).
+  void changed(const std::string& place);
   void refresh(const std::shared_ptr<ListenerRegistration::State>& state);
   // With `document`, the listener reads that one document of the query's collection.
   std::shared_ptr<ListenerRegistration> listen(const Query& query, QueryListener listener,

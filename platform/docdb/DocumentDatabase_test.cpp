@@ -421,6 +421,74 @@ TYPED_TEST(DocumentDatabaseTest, RefusedListenEndsWithPermissionDenied) {
   EXPECT_EQ(snapshots, 0);
 }
 
+// A busy or lost server leaves the listener waiting: its retry and the next notice read again.
+// Other failures end it.
+TYPED_TEST(DocumentDatabaseTest, ListenersRideOutTransientFailuresOnly) {
+  const struct {
+    DocumentErrorCode code;
+    bool survives;
+  } cases[] = {{DocumentErrorCode::unavailable, true},
+               {DocumentErrorCode::resourceExhausted, true},
+               {DocumentErrorCode::internal, false}};
+  auto clock = fnd::ManualClock::make();
+  fnd::ScopedClock scoped(clock);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    const auto ref = this->owner_->document("edits/a");
+    ASSERT_FALSE(this->set(ref, {{"v", 1}}));
+    std::vector<std::int64_t> seen;
+    int errors = 0;
+    this->owner_->injectFailure("edits/a", c.code);
+    auto registration =
+        ref.addSnapshotListener([&](const DocumentSnapshot* s, const DocumentDatabaseError* e) {
+          if (e) ++errors;
+          if (s) seen.push_back(*s->get("v")->template as<std::int64_t>());
+        });
+    fnd::RunLoop::main().runUntilIdle();
+    this->owner_->clearInjectedFailures();
+    // No notice comes: the retry reads it.
+    clock->advance(1);
+    fnd::RunLoop::main().runUntil([&] { return !seen.empty() || errors > 0; }, 10.0);
+    EXPECT_EQ(errors, c.survives ? 0 : 1);
+    EXPECT_EQ(seen, c.survives ? std::vector<std::int64_t>{1} : std::vector<std::int64_t>{});
+
+    this->owner_->injectFailure("edits/a", c.code);
+    ASSERT_FALSE(this->set(this->owner_->document("edits/b"), {{"v", 1}}));
+    this->owner_->clearInjectedFailures();
+    ASSERT_FALSE(this->set(ref, {{"v", 2}}));
+    EXPECT_EQ(errors, c.survives ? 0 : 1);
+    EXPECT_EQ(seen, c.survives ? std::vector<std::int64_t>({1, 2}) : std::vector<std::int64_t>{});
+    registration->remove();
+  }
+}
+
+// A change of one document re-reads that document's listeners and its collection's queries,
+// not the listeners of the collection's other documents (a re-read of edits/b would fail here).
+TYPED_TEST(DocumentDatabaseTest, AWriteReReadsOnlyWhatItChanged) {
+  const auto edits = this->owner_->collection("edits");
+  ASSERT_FALSE(this->set(edits.document("a"), {{"v", 1}}));
+  ASSERT_FALSE(this->set(edits.document("b"), {{"v", 1}}));
+  int aSeen = 0, bSeen = 0, bErrors = 0, listed = 0;
+  auto onA = edits.document("a").addSnapshotListener(
+      [&](const DocumentSnapshot* s, const DocumentDatabaseError*) { aSeen += s ? 1 : 0; });
+  auto onB = edits.document("b").addSnapshotListener(
+      [&](const DocumentSnapshot* s, const DocumentDatabaseError* e) {
+        bSeen += s ? 1 : 0;
+        bErrors += e ? 1 : 0;
+      });
+  auto onEdits = edits.addSnapshotListener(
+      [&](const QuerySnapshot* s, const DocumentDatabaseError*) { listed += s ? 1 : 0; });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(std::vector<int>({aSeen, bSeen, listed}), std::vector<int>({1, 1, 1}));
+  this->owner_->injectFailure("edits/b", DocumentErrorCode::internal);
+  ASSERT_FALSE(this->set(edits.document("a"), {{"v", 2}}));
+  fnd::RunLoop::main().runUntil([&] { return aSeen == 2 && listed == 2; }, 10.0);
+  EXPECT_EQ(std::vector<int>({aSeen, bSeen, bErrors, listed}), std::vector<int>({2, 1, 0, 2}));
+  this->owner_->clearInjectedFailures();
+  ASSERT_FALSE(this->set(edits.document("b"), {{"v", 2}}));
+  EXPECT_EQ(bSeen, 2);
+}
+
 TYPED_TEST(DocumentDatabaseTest, BadIdsAreRefusedNeverRewritten) {
   const auto edits = this->owner_->collection("edits");
   for (const char* id : {"", ".", "..", "a/b", "../config", "caf\xC3"}) {
@@ -939,11 +1007,10 @@ TEST(DocumentService, ListenersSeeWritesOfOtherAppsThroughAnyService) {
   auto owner = DocumentDatabase::open({served.db.owner, nullptr, nullptr, true});
   std::vector<size_t> links;
   std::vector<size_t> edits;
-  auto onLinks =
-      listener.db->collection("shortLinks")
-          .addSnapshotListener([&](const QuerySnapshot* s, const DocumentDatabaseError*) {
-            if (s) links.push_back(s->count());
-          });
+  auto onLinks = listener.db->document("shortLinks/abc")
+                     .addSnapshotListener([&](const DocumentSnapshot* s, const DocumentDatabaseError*) {
+                       links.push_back(s && s->exists() ? 1 : 0);
+                     });
   auto onEdits = listener.db->collection("edits").addSnapshotListener(
       [&](const QuerySnapshot* s, const DocumentDatabaseError*) {
         if (s) edits.push_back(s->count());

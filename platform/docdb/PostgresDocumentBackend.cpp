@@ -49,11 +49,6 @@ const fnd::Logger& pgLog() {
   return logger;
 }
 
-std::string collectionOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // Connects with the session settings the client relies on (see kSessionOptions).
 Connection connect(const std::string& uri) {
   const char* keys[] = {"dbname", "options", "client_encoding", nullptr};
@@ -223,26 +218,27 @@ class PostgresDocumentBackend final : public DocumentBackend {
                const std::string& text) override {
       owner_.exec(
           "INSERT INTO mirvok.documents (path, collection, data) "
-          "VALUES ($1, $2, $3::jsonb) ON CONFLICT (path) DO UPDATE SET data = excluded.data",
+          "VALUES ($1, $2, $3::jsonb) "
+          "ON CONFLICT (path) DO UPDATE SET data = excluded.data, bytes = NULL",
           {path, collection, text});
-      owner_.notify(collection);
+      owner_.notify(path);
     }
     void remove(const std::string& path) override {
       owner_.exec("DELETE FROM mirvok.documents WHERE path = $1", {path});
-      owner_.notify(collectionOf(path));
+      owner_.notify(path);
     }
 
    private:
     PostgresDocumentBackend& owner_;
   };
 
-  // A notice of a change in `collection`; on a served database it names only what any user
-  // may list.
-  void notify(const std::string& collection) {
+  // A notice of a change of the document at `path`; on a served database it names only what
+  // any signed-in user may read or list.
+  void notify(const std::string& path) {
     if (checkedNotices_)
-      exec("SELECT mirvok.notify_change($1)", {collection});
+      exec("SELECT mirvok.notify_change($1)", {path});
     else
-      exec("SELECT pg_notify($1, $2)", {kChannel, collection});
+      exec("SELECT pg_notify($1, $2)", {kChannel, path});
   }
 
   static Connection listening(Connection conn) {
@@ -254,8 +250,8 @@ class PostgresDocumentBackend final : public DocumentBackend {
     return conn;
   }
 
-  // Gathers notices and hands them on (see ChangeNotices). A notice names only the collection
-  // (or "*").
+  // Gathers notices and hands them on (see ChangeNotices). A notice names a document, a
+  // collection or "*".
   void listen(Connection conn, const std::function<void(const std::string&)>& handler) {
     ChangeNotices notices;
     auto tried = Clock::now();
@@ -328,6 +324,11 @@ struct Quota {
 };
 constexpr Quota kQuotas[] = {
     {"signUpsPerAddressPerMinute", 10, "new users from one client address in one minute"},
+    {"signUpsPerAddressPerDay", 50, "new users from one client address in one day (UTC)"},
+    {"bytesWrittenPerUserPerMinute", 32ll << 20,
+     "bytes of documents one user writes in one minute, rewrites included"},
+    {"databaseBytes", 8ll << 30,
+     "the database's size past which writes other than removals are refused"},
     {"documentsPerUserPerCollection", 10000,
      "documents one user may make in the collections of one id (the last segment of their path)"},
     {"bytesPerUserPerCollection", 64ll << 20,
@@ -513,7 +514,8 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
         "GRANT USAGE ON SCHEMA mirvok_api TO " + service,
         "GRANT EXECUTE ON FUNCTION mirvok_api.sign_up(text), "
         "mirvok_api.check_caller(text, text), mirvok_api.get_document(text, text, text), "
-        "mirvok_api.list_documents(text, text, text), mirvok_api.read_tree(text, text, text[]), "
+        "mirvok_api.list_documents(text, text, text, text, int), "
+        "mirvok_api.read_tree(text, text, text[]), "
         "mirvok_api.write_document(text, text, text, text, text), "
         "mirvok_api.write_tree(text, text, text[], jsonb) TO " +
             service,

@@ -152,23 +152,33 @@ class ServiceDocumentBackend final : public DocumentBackend {
 
   std::vector<std::pair<std::string, std::string>> readCollection(
       const std::string& collection) override {
-    const auto answer = expect(
-        request(std::string(service::kCollection) + "?path=" + escaped(collection), credentials()),
-        false);
+    // The service answers a page at a time; each names the id the next one starts after.
     std::vector<std::pair<std::string, std::string>> out;
-    try {
-      const auto json = fnd::parseJSON(*answer);
-      if (!json.is_object() || !json.contains("documents") || !json["documents"].is_array())
-        throw malformed("a collection without documents");
-      for (const auto& entry : json["documents"]) {
-        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() ||
-            !entry[1].is_string())
-          throw malformed("a collection's entry");
-        out.emplace_back(entry[0].get<std::string>(), entry[1].get<std::string>());
+    std::optional<std::string> after;
+    do {
+      std::string target = std::string(service::kCollection) + "?path=" + escaped(collection);
+      if (after) target += "&after=" + escaped(*after);
+      const auto answer = expect(request(target, credentials()), false);
+      try {
+        const auto json = fnd::parseJSON(*answer);
+        if (!json.is_object() || !json.contains("documents") || !json["documents"].is_array())
+          throw malformed("a collection without documents");
+        for (const auto& entry : json["documents"]) {
+          if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() ||
+              !entry[1].is_string())
+            throw malformed("a collection's entry");
+          out.emplace_back(entry[0].get<std::string>(), entry[1].get<std::string>());
+        }
+        const auto next = json.find("next");
+        if (next == json.end()) break;
+        // A page that names no later start than its own last document would never end.
+        if (!next->is_string() || json["documents"].empty() || *next != out.back().first)
+          throw malformed("a collection's next page");
+        after = next->get<std::string>();
+      } catch (const fnd::JSONError& e) {
+        throw malformed(e.what());
       }
-    } catch (const fnd::JSONError& e) {
-      throw malformed(e.what());
-    }
+    } while (true);
     return out;
   }
 

@@ -454,14 +454,27 @@ class Server final : public DocumentServer {
       return reply(connection, 200, PQgetvalue(r.get(), 0, 0), "application/json");
     }
     if (method == "GET" && url == service::kCollection) {
+      // One page; "next" names the id the next page starts after.
       const auto path = requiredPath(connection);
-      const auto r = call(request, "SELECT id, data FROM mirvok_api.list_documents($1, $2, $3)",
-                          with({path}), true);
+      const auto after = argument(connection, "after");
+      const auto limit = argument(connection, "limit");
+      if ((after && after->find('\0') != std::string::npos) ||
+          (limit && (limit->empty() || limit->size() > 4 ||
+                     limit->find_first_not_of("0123456789") != std::string::npos)))
+        throw failure(DocumentErrorCode::invalidArgument,
+                      "request refused: \"after\" holds NUL or \"limit\" is no count");
+      const auto r = call(request,
+                          "SELECT id, data, more FROM mirvok_api.list_documents($1, $2, $3, $4, "
+                          "$5::int)",
+                          with({path, after, limit}), true);
       fnd::Json documents = fnd::Json::array();
-      for (int i = 0; i < PQntuples(r.get()); ++i)
+      const int rows = PQntuples(r.get());
+      for (int i = 0; i < rows; ++i)
         documents.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1)});
-      return reply(connection, 200, fnd::serializeJSON({{"documents", documents}}),
-                   "application/json");
+      fnd::Json page = {{"documents", std::move(documents)}};
+      if (rows > 0 && std::string_view(PQgetvalue(r.get(), rows - 1, 2)) == "t")
+        page["next"] = PQgetvalue(r.get(), rows - 1, 0);
+      return reply(connection, 200, fnd::serializeJSON(page), "application/json");
     }
     if (method == "POST" && url == service::kDocument) {
       const auto path = requiredPath(connection);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/docdb/AccessRules.h"
@@ -49,13 +50,9 @@ TEST(DocumentService, SignsUpWritesReadsAndListsUnderTheRules) {
             fnd::parseJSON(R"({"name":"Ada","n":{"int":"1"},"city":"Oslo"})"));
 
   EXPECT_EQ(a.writeDocument("shortLinks/x1", "create", R"({"to":"a"})").status, 204);
-  EXPECT_EQ(a.writeDocument("shortLinks/x2", "create", R"({"to":"b"})").status, 204);
-  const auto listed = a.list("shortLinks");
-  ASSERT_EQ(listed.status, 200);
-  const auto documents = fnd::parseJSON(listed.body)["documents"];
-  ASSERT_EQ(documents.size(), 2u);
-  EXPECT_EQ(documents[0][0], "x1");
-  EXPECT_EQ(fnd::parseJSON(documents[1][1].get<std::string>()), fnd::parseJSON(R"({"to":"b"})"));
+  const auto link = a.getDocument("shortLinks/x1");
+  EXPECT_EQ(link.status, 200);
+  EXPECT_EQ(fnd::parseJSON(link.body), fnd::parseJSON(R"({"to":"a"})"));
 
   // Users' documents are never removed; nothing is stored at config/none.
   EXPECT_EQ(a.writeDocument(mine, "remove", std::nullopt).status, 403);
@@ -72,6 +69,65 @@ TEST(DocumentService, SignsUpWritesReadsAndListsUnderTheRules) {
   EXPECT_EQ(
       a.post(std::string(service::kTree) + "?at=" + ServiceClient::escaped(R"(["x"])"), "1").status,
       403);
+}
+
+// A listing comes a page at a time (at most the asked count, at most 4 MiB but one document),
+// the client follows the pages, and only where a rule says list: a read is no list.
+TEST(DocumentService, ListsInBoundedPagesOnlyWhereARuleSaysList) {
+  const auto served = serve();
+  ServiceClient admin(served.server->url());
+  ASSERT_TRUE(admin.signUp());
+  ASSERT_EQ(testing::SqlConnection(served.db.owner)
+                .run("INSERT INTO mirvok.documents (path, collection, data) "
+                     "VALUES ('admins/' || $1, 'admins', '{}')",
+                     {admin.caller->uid}),
+            "ok");
+  std::vector<std::string> ids;
+  const std::string large(900000, 'x');
+  for (int i = 0; i < 11; ++i) {
+    ids.push_back((i < 6 ? "e" : "s") + std::to_string(i));
+    const std::string text = i < 6 ? "{\"blob\":\"" + large + std::to_string(i) + "\"}" : "{}";
+    ASSERT_EQ(admin.writeDocument("exports/" + ids.back(), "create", text).status, 204);
+  }
+  std::sort(ids.begin(), ids.end());
+  const auto page = [&](const std::string& query) {
+    const auto answer = admin.get(std::string(service::kCollection) + "?path=exports" + query);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    return std::make_pair(fnd::parseJSON(answer.body), answer.body.size());
+  };
+  std::vector<std::string> listed;
+  std::string after;
+  for (int pages = 0; pages < 11; ++pages) {
+    const auto [json, bytes] = page("&limit=4" + (after.empty() ? "" : "&after=" + after));
+    EXPECT_LE(json["documents"].size(), 4u);
+    for (const auto& d : json["documents"]) listed.push_back(d[0]);
+    if (!json.contains("next")) break;
+    after = json["next"];
+  }
+  EXPECT_EQ(listed, ids);
+  // Without a count, the bytes bound the page.
+  const auto [first, bytes] = page("");
+  EXPECT_TRUE(first.contains("next"));
+  EXPECT_EQ(first["documents"].size(), 4u);
+  EXPECT_LT(bytes, 4u << 20);
+
+  auto client = makeServiceDocumentBackend(served.server->url());
+  client->setCaller([&] { return std::optional<DocumentBackend::Caller>(
+                              {admin.caller->uid, admin.caller->secret}); });
+  std::vector<std::string> followed;
+  for (const auto& [id, text] : client->readCollection("exports")) followed.push_back(id);
+  EXPECT_EQ(followed, ids);
+
+  ServiceClient user(served.server->url());
+  ASSERT_TRUE(user.signUp());
+  ASSERT_EQ(user.writeDocument("shortLinks/l1", "create", R"({"q":"a"})").status, 204);
+  EXPECT_EQ(user.getDocument("shortLinks/l1").status, 200);
+  const struct {
+    const char* collection;
+    long status;
+  } lists[] = {{"shortLinks", 403}, {"config", 403}, {"exports", 403}, {"edits", 200},
+               {"curations", 200}};
+  for (const auto& l : lists) EXPECT_EQ(user.list(l.collection).status, l.status) << l.collection;
 }
 
 TEST(DocumentService, AnswersEachFailureWithItsStatusAndCode) {
@@ -204,7 +260,7 @@ TEST(DocumentService, RefusesACallerPastItsRateButNotOthers) {
   EXPECT_EQ(b.getDocument("config/x").status, 404);
 }
 
-TEST(DocumentService, StreamsTheCollectionOfAWrite) {
+TEST(DocumentService, StreamsTheDocumentOfAWriteWhereAnyoneSignedInMayReadIt) {
   const auto served = serve();
   ServiceClient writer(served.server->url());
   ASSERT_TRUE(writer.signUp());
@@ -212,8 +268,8 @@ TEST(DocumentService, StreamsTheCollectionOfAWrite) {
   ChangeStream stream(anonymous);
   ASSERT_TRUE(stream.waitFor(": \n\n"));  // open
   ASSERT_EQ(writer.writeDocument("shortLinks/s1", "create", R"({"to":"x"})").status, 204);
-  EXPECT_TRUE(stream.waitFor("data: shortLinks\n\n")) << stream.text();
-  // A collection not everyone may list is named as "*".
+  EXPECT_TRUE(stream.waitFor("data: shortLinks/s1\n\n")) << stream.text();
+  // A document not everyone may read, in a collection not everyone may list, is named as "*".
   ASSERT_EQ(writer.writeDocument("users/" + writer.caller->uid, "set", "{}").status, 204);
   EXPECT_TRUE(stream.waitFor("data: *\n\n")) << stream.text();
   EXPECT_EQ(stream.text().find("users"), std::string::npos);

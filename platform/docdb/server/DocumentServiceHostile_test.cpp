@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,7 +193,7 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   std::atomic<int> askedTheRules{0};
   attackWhileOthersWork(scene, "refused merge", 4, [&](int, int) {
     const auto refused = scene.a.writeDocument(scene.bDocument, "merge", refusedMerge);
-    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.body;
+    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.status << " " << refused.body;
     if (refused.status == 403) {
       ++askedTheRules;
       EXPECT_LT(refused.seconds, 0.5);
@@ -201,6 +202,150 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   EXPECT_GT(askedTheRules.load(), 0) << "no refused merge reached the database";
   std::printf("[refused merge] 40,000-field merge refused in %.1f ms; 19,000-field merge %.1f ms\n",
               past.seconds * 1000, own.seconds * 1000);
+}
+
+// Lever: a merge whose result must pass the size bound was computed in full (the merge and the
+// walk of its result) and only then refused. It is refused from what the stored document and
+// the request hold, before anything is merged, and the document stays as it was.
+TEST(DocumentServiceHostile, MergePastTheSizeBoundIsRefusedBeforeItIsComputed) {
+  Scene scene;
+  const auto wide = [](const char* prefix, const char* value = "0123456789abcdef") {
+    std::string text = "{";
+    for (int i = 0; i < 19999; ++i)
+      text += (i ? ",\"" : "\"") + std::string(prefix) + std::to_string(i) + "\":\"" + value + "\"";
+    return text + "}";
+  };
+  const std::string own = "users/" + scene.a.caller->uid;
+  ASSERT_EQ(scene.a.writeDocument(own, "set", wide("f")).status, 204);
+  const std::string stored = scene.a.getDocument(own).body;
+  const std::string growth = wide("g");
+  const auto refused = scene.a.writeDocument(own, "merge", growth);
+  EXPECT_EQ(refused.status, 400) << refused.body;
+  EXPECT_EQ(scene.a.getDocument(own).body, stored);
+  std::printf("[merge past the bound] refused in %.1f ms\n", refused.seconds * 1000);
+  // Stored and request together pass the bound, but the merge replaces every field.
+  const auto rewrite = scene.a.writeDocument(own, "merge", wide("f", "fedcba9876543210"));
+  EXPECT_EQ(rewrite.status, 204) << rewrite.body;
+  ASSERT_EQ(scene.a.writeDocument(own, "set", wide("f")).status, 204);
+
+  // Nothing was merged or walked for the refusal; a merge within the bound still is.
+  auto session = scene.superuser();
+  ASSERT_EQ(session.run("BEGIN"), "ok");
+  ASSERT_EQ(session.run("SET LOCAL track_functions = 'all'"), "ok");
+  const auto merge = [&](const std::string& text) {
+    session.run("SAVEPOINT merge");
+    const auto outcome =
+        session.run("SELECT mirvok_api.write_document($1, $2, $3, $4, 'merge')",
+                    {scene.a.caller->uid, scene.a.caller->secret, own, text});
+    session.run(outcome == "ok" ? "RELEASE SAVEPOINT merge" : "ROLLBACK TO SAVEPOINT merge");
+    return outcome;
+  };
+  const auto computed = [&] {
+    return session.value(
+        "SELECT coalesce(pg_stat_get_xact_function_calls('mirvok.merge_fields(jsonb,jsonb)'"
+        "::regprocedure), 0)");
+  };
+  EXPECT_EQ(merge(growth), "22023");
+  EXPECT_EQ(computed(), "0");
+  EXPECT_EQ(merge(R"({"g":"x"})"), "ok");
+  EXPECT_NE(computed(), "0");
+  session.run("ROLLBACK");
+
+  attackWhileOthersWork(scene, "merge past the bound", 4, [&](int, int) {
+    const auto r = scene.a.writeDocument(own, "merge", growth);
+    EXPECT_TRUE(r.status == 400 || r.status == 429) << r.status << " " << r.body;
+  });
+  EXPECT_EQ(scene.a.getDocument(own).body, stored);
+}
+
+// `bytes` random hex digits.
+std::string randomText(size_t bytes) {
+  std::mt19937 random(1);
+  std::string text;
+  for (size_t i = 0; i < bytes; ++i) text += "0123456789abcdef"[random() % 16];
+  return text;
+}
+
+// Lever: rewriting one's own 1 MiB document at the request rate spent no quota and grew the
+// database without bound. Each user has a budget of bytes written a minute (rewrites count), a
+// rewrite that changes nothing writes nothing, and the database grows by about the budget.
+TEST(DocumentServiceHostile, RewritesSpendABudgetAndTheDatabaseStaysWithinItsCap) {
+  Scene scene;
+  constexpr long long kBudget = 8ll << 20;
+  ASSERT_EQ(scene.superuser().run("UPDATE mirvok.quotas SET value = $1 WHERE name = "
+                                  "'bytesWrittenPerUserPerMinute'",
+                                  {std::to_string(kBudget)}),
+            "ok");
+  const std::string own = "users/" + scene.a.caller->uid;
+  const std::string blob = randomText(1000000);
+  const auto document = [&](int n) {
+    return "{\"n\":" + std::to_string(n) + ",\"blob\":\"" + blob + "\"}";
+  };
+  const std::string first = document(0);
+  const auto version = [&] {
+    return scene.superuser().value("SELECT xmin FROM mirvok.documents WHERE path = $1", {own});
+  };
+  ASSERT_EQ(scene.a.writeDocument(own, "set", first).status, 204);
+  const auto written = version();
+  for (const char* mode : {"set", "merge"}) {
+    EXPECT_EQ(scene.a.writeDocument(own, mode, first).status, 204) << mode;
+    EXPECT_EQ(version(), written) << mode << ": an unchanged rewrite wrote the row";
+  }
+
+  const auto databaseSize = [&] {
+    return std::stoll(scene.superuser().value("SELECT pg_database_size(current_database())"));
+  };
+  const long long before = databaseSize();
+  std::atomic<int> tried{0}, overBudget{0};
+  attackWhileOthersWork(scene, "rewrites", 4, [&](int, int) {
+    // Past B's calls, on until A has tried enough to have grown the database by 100 MB.
+    while (tried < 100) {
+      const auto r = scene.a.writeDocument(own, "set", document(++tried));
+      EXPECT_TRUE(r.status == 204 || r.status == 429) << r.status << " " << r.body;
+      if (r.body.find("bytes written") != std::string::npos) ++overBudget;
+    }
+  });
+  const long long grown = databaseSize() - before;
+  std::printf("[rewrites] %d rewrites of 1 MB tried, %d past the budget; the database grew "
+              "%.1f MB\n",
+              tried.load(), overBudget.load(), grown / 1e6);
+  EXPECT_GT(overBudget.load(), 0);
+  EXPECT_LT(grown, 3 * kBudget) << "the database grew " << grown << " bytes";
+}
+
+// Lever: nothing bounded users per address per day or the database in all, and a full disk
+// stops PostgreSQL for everyone. Sign-ups are counted per address and UTC day too, and past
+// the database's size quota every write but a removal is refused; reads go on.
+TEST(DocumentServiceHostile, SignUpsPerDayAndTheDatabaseSizeAreBounded) {
+  Scene scene;
+  auto superuser = scene.superuser();
+  ASSERT_EQ(superuser.run("INSERT INTO mirvok.sign_ups (address, minute, count, session) "
+                          "VALUES ($1, date_trunc('day', now(), 'UTC'), "
+                          "mirvok.quota('signUpsPerAddressPerDay'), -1)",
+                          {kAttackerAddress}),
+            "ok");
+  ServiceClient another(scene.served.server->url(), kAttackerAddress);
+  EXPECT_FALSE(another.signUp()) << "a sign-up past the address's day was taken";
+  ServiceClient newcomer(scene.served.server->url(), kNewcomerAddress);
+  EXPECT_TRUE(newcomer.signUp());
+
+  const std::string own = "users/" + scene.a.caller->uid;
+  ASSERT_EQ(scene.a.writeDocument(own, "set", R"({"n":0})").status, 204);
+  ASSERT_EQ(superuser.run("UPDATE mirvok.quotas SET value = pg_database_size(current_database()) "
+                          "WHERE name = 'databaseBytes'"),
+            "ok");
+  // Each session measures the database at most every 5 s.
+  testing::Answer full;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  for (int i = 1; std::chrono::steady_clock::now() < until; ++i) {
+    full = scene.a.writeDocument(own, "set", "{\"n\":" + std::to_string(i) + "}");
+    if (full.status != 204) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(full.status, 429) << full.body;
+  EXPECT_NE(full.body.find("resourceExhausted"), std::string::npos) << full.body;
+  EXPECT_NE(full.body.find("the database is full"), std::string::npos) << full.body;
+  EXPECT_EQ(scene.b.getDocument(scene.bDocument).status, 200);
 }
 
 // Lever: A's logins held the server's connection slots. Now only the service connects, with at
@@ -325,7 +470,7 @@ TEST(DocumentServiceHostile, CannotFillTheNoticeQueue) {
   ChangeStream stream(scene.b);
   ASSERT_TRUE(stream.waitFor(": \n\n"));
   ASSERT_EQ(scene.b.writeDocument("shortLinks/b1", "create", R"({"to":"y"})").status, 204);
-  EXPECT_TRUE(stream.waitFor("data: shortLinks\n\n")) << stream.text();
+  EXPECT_TRUE(stream.waitFor("data: shortLinks/b1\n\n")) << stream.text();
 }
 
 // Lever: a login could raise its work_mem and write unbounded temporary files. The service

@@ -39,19 +39,39 @@ BEGIN
   RETURN stored::text;
 END $f$;
 
+-- One page of a collection, in path order: the documents after the id `p_after` (none: from
+-- the first), at most `p_limit` of them (at most 1,000) and at most 4 MiB of them by their
+-- compact size, but always one; `more` tells whether documents are left after the page.
+DROP FUNCTION IF EXISTS mirvok_api.list_documents(text, text, text);
 CREATE OR REPLACE FUNCTION mirvok_api.list_documents(p_uid text, p_secret text,
-                                                     p_collection text)
-RETURNS TABLE (id text, data text) LANGUAGE plpgsql STABLE SECURITY DEFINER
+                                                     p_collection text, p_after text,
+                                                     p_limit int)
+RETURNS TABLE (id text, data text, more boolean) LANGUAGE plpgsql STABLE SECURITY DEFINER
 {settings} AS $f$
+#variable_conflict use_column
 DECLARE
   who text := caller(p_uid, p_secret);
   segments text[] := check_path(p_collection, false);
+  wanted int := least(greatest(coalesce(p_limit, 1000), 1), 1000);
 BEGIN
   IF NOT allows('documents', 'list', segments, who, NULL, NULL) THEN
     PERFORM refuse(format('list "%s"', p_collection));
   END IF;
-  RETURN QUERY SELECT substr(d.path, length(p_collection) + 2), d.data::text
-               FROM documents d WHERE d.collection = p_collection ORDER BY d.path;
+  RETURN QUERY
+    WITH page AS (
+      SELECT d.path, coalesce(d.bytes, pg_column_size(d.data)) AS size FROM documents d
+      WHERE d.collection = p_collection
+        AND (p_after IS NULL OR d.path > p_collection || '/' || p_after)
+      ORDER BY d.path LIMIT wanted + 1),
+    measured AS (
+      SELECT g.path, row_number() OVER w AS n, sum(g.size) OVER w AS upto,
+             count(*) OVER () AS total
+      FROM page g WINDOW w AS (ORDER BY g.path)),
+    kept AS (
+      SELECT m.path, m.total, count(*) OVER () AS taken FROM measured m
+      WHERE m.n <= wanted AND (m.n = 1 OR m.upto <= 4194304))
+    SELECT substr(k.path, length(p_collection) + 2), d.data::text, k.total > k.taken
+    FROM kept k JOIN documents d ON d.path = k.path ORDER BY k.path;
 END $f$;
 
 -- p_mode: 'set', 'merge', 'create' (refused over a stored document) or 'remove'. The text is
@@ -68,6 +88,8 @@ DECLARE
   parent text := array_to_string(segments[1:array_length(segments, 1) - 1], '/');
   written jsonb;
   stored jsonb;
+  stored_bytes bigint;
+  size bigint;
   maker text;
   held boolean;
   next jsonb;
@@ -85,7 +107,7 @@ BEGIN
       RAISE EXCEPTION 'document "%" is not an object of fields', p_path USING ERRCODE = '22023';
     END IF;
   END IF;
-  SELECT d.data INTO stored FROM documents d WHERE d.path = p_path;
+  SELECT d.data, d.bytes INTO stored, stored_bytes FROM documents d WHERE d.path = p_path;
   held := FOUND;
   IF p_mode = 'create' AND held THEN
     RAISE EXCEPTION 'document "%" already exists', p_path USING ERRCODE = '23505';
@@ -93,7 +115,13 @@ BEGIN
   IF NOT write_allowed(p_mode, segments, who, stored, held, written) THEN
     PERFORM refuse(format('write "%s"', p_path));
   END IF;
-  IF p_mode IN ('set', 'create') THEN PERFORM check_limits(p_path, written); END IF;
+  IF p_mode IN ('set', 'create') THEN size := checked_size(p_path, written); END IF;
+  -- A merge that must pass the size bound is refused before it is computed.
+  IF p_mode = 'merge' AND merged_size_at_least(coalesce(stored, '{}'), coalesce(stored_bytes, 0),
+                                               written) > {bytes} THEN
+    RAISE EXCEPTION 'document "%" would be larger than the limit of {bytes} bytes', p_path
+      USING ERRCODE = '22023';
+  END IF;
   LOOP
     SELECT d.data, d.writer INTO stored, maker FROM documents d WHERE d.path = p_path FOR UPDATE;
     held := FOUND;
@@ -106,27 +134,30 @@ BEGIN
     next := CASE p_mode WHEN 'remove' THEN NULL
                         WHEN 'merge' THEN merge_fields(coalesce(stored, '{}'), written)
                         ELSE written END;
-    IF p_mode = 'merge' THEN PERFORM check_limits(p_path, next); END IF;
+    IF p_mode = 'merge' THEN size := checked_size(p_path, next); END IF;
+    -- A rewrite that changes nothing is answered without writing.
+    IF held AND next IS NOT DISTINCT FROM stored THEN RETURN; END IF;
+    IF next IS NOT NULL THEN PERFORM charge_written(who, size); END IF;
     IF held AND next IS NULL THEN
       DELETE FROM documents WHERE path = p_path;
       PERFORM charge(maker, parent, -1, -octet_length(stored::text));
       EXIT;
     ELSIF held THEN
-      UPDATE documents SET data = next WHERE path = p_path;
+      UPDATE documents SET data = next, bytes = size WHERE path = p_path;
       PERFORM charge(maker, parent, 0, octet_length(next::text) - octet_length(stored::text));
       EXIT;
     ELSIF next IS NULL THEN
       RETURN;
     END IF;
     -- Nothing stored: the insert holds the path, unless another writer made it meanwhile.
-    INSERT INTO documents (path, collection, data, writer) VALUES (p_path, parent, next, who)
-      ON CONFLICT (path) DO NOTHING;
+    INSERT INTO documents (path, collection, data, writer, bytes)
+      VALUES (p_path, parent, next, who, size) ON CONFLICT (path) DO NOTHING;
     IF FOUND THEN
       PERFORM charge(who, parent, 1, octet_length(next::text));
       EXIT;
     END IF;
   END LOOP;
-  PERFORM notify_change(parent);
+  PERFORM notify_change(p_path);
 END $f$;
 
 -- The realtime branch at p_segments, with the keys above it.

@@ -23,6 +23,9 @@ CREATE TABLE IF NOT EXISTS mirvok.usage (uid text NOT NULL, collection text NOT 
 CREATE TABLE IF NOT EXISTS mirvok.sign_ups (address text NOT NULL, minute timestamptz NOT NULL,
                                             count int NOT NULL, session int NOT NULL DEFAULT 0,
                                             PRIMARY KEY (address, minute, session));
+-- Bytes each user wrote per minute (UTC), rewrites included.
+CREATE TABLE IF NOT EXISTS mirvok.written (uid text NOT NULL, minute timestamptz NOT NULL,
+                                           bytes bigint NOT NULL, PRIMARY KEY (uid, minute));
 DO $$ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'mirvok.documents'::regclass
                  AND attname = 'writer' AND NOT attisdropped) THEN
@@ -117,7 +120,7 @@ BEGIN
   -- Old counts go, but none another session holds (an open transaction would stall every
   -- sign-up behind it).
   DELETE FROM sign_ups WHERE ctid IN (SELECT ctid FROM sign_ups
-                                      WHERE minute < this_minute - interval '1 hour'
+                                      WHERE minute < this_minute - interval '1 day'
                                       FOR UPDATE SKIP LOCKED);
   INSERT INTO sign_ups AS s (address, minute, count, session)
     VALUES (caller_address, this_minute, 1, pg_backend_pid())
@@ -127,6 +130,48 @@ BEGIN
   IF seen > quota('signUpsPerAddressPerMinute') THEN
     RAISE EXCEPTION 'sign-up refused: more than % sign-ups from one address this minute',
       quota('signUpsPerAddressPerMinute') USING ERRCODE = '53400';
+  END IF;
+  SELECT sum(count) INTO seen FROM sign_ups
+    WHERE address = caller_address AND minute >= date_trunc('day', now(), 'UTC');
+  IF seen > quota('signUpsPerAddressPerDay') THEN
+    RAISE EXCEPTION 'sign-up refused: more than % sign-ups from one address today (UTC)',
+      quota('signUpsPerAddressPerDay') USING ERRCODE = '53400';
+  END IF;
+END $f$;
+
+-- Counts `p_bytes` written by `p_uid` against its budget for this minute of UTC, and refuses
+-- every growing write once the database has reached its size quota (measured at most every
+-- 5 s in each session).
+CREATE OR REPLACE FUNCTION mirvok.charge_written(p_uid text, p_bytes bigint) RETURNS void
+LANGUAGE plpgsql VOLATILE
+{settings} AS $f$
+DECLARE
+  this_minute timestamptz := date_trunc('minute', now(), 'UTC');
+  measured text := current_setting('mirvok.database_size', true);
+  size bigint;
+  spent bigint;
+BEGIN
+  IF coalesce(measured, '') = ''
+     OR split_part(measured, ' ', 2)::double precision < extract(epoch FROM clock_timestamp()) - 5
+  THEN
+    size := pg_database_size(current_database());
+    PERFORM set_config('mirvok.database_size',
+                       size || ' ' || extract(epoch FROM clock_timestamp()), false);
+  ELSE
+    size := split_part(measured, ' ', 1)::bigint;
+  END IF;
+  IF size >= quota('databaseBytes') THEN
+    RAISE EXCEPTION 'quota: the database is full (% bytes of %); only removals are taken', size,
+      quota('databaseBytes') USING ERRCODE = '53400';
+  END IF;
+  IF p_uid IS NULL THEN RETURN; END IF;
+  DELETE FROM written WHERE uid = p_uid AND minute < this_minute;
+  INSERT INTO written AS w (uid, minute, bytes) VALUES (p_uid, this_minute, p_bytes)
+    ON CONFLICT (uid, minute) DO UPDATE SET bytes = w.bytes + p_bytes
+    RETURNING w.bytes INTO spent;
+  IF spent > quota('bytesWrittenPerUserPerMinute') THEN
+    RAISE EXCEPTION 'quota: more than % bytes written by one user this minute',
+      quota('bytesWrittenPerUserPerMinute') USING ERRCODE = '53400';
   END IF;
 END $f$;
 
@@ -140,13 +185,19 @@ BEGIN
   END IF;
 END $f$;
 
--- A collection a notice may name: one any signed-in user may list. Others go out as "*".
-CREATE OR REPLACE FUNCTION mirvok.notify_change(p_collection text) RETURNS void
+-- The notice of a change of the document at `p_path`: its path where any signed-in user may
+-- read it, else its collection where any signed-in user may list that, else "*".
+CREATE OR REPLACE FUNCTION mirvok.notify_change(p_path text) RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+DECLARE
+  segments text[] := string_to_array(p_path, '/');
+  parent text[] := segments[1:coalesce(array_length(segments, 1), 1) - 1];
 BEGIN
   PERFORM notify(
-    CASE WHEN allows('documents', 'list', string_to_array(p_collection, '/'), E'\x01', NULL, NULL)
-         THEN p_collection ELSE '*' END);
+    CASE WHEN allows('documents', 'get', segments, E'\x01', NULL, NULL) THEN p_path
+         WHEN allows('documents', 'list', parent, E'\x01', NULL, NULL)
+           THEN array_to_string(parent, '/')
+         ELSE '*' END);
 END $f$;
 
 -- Charges a change of `p_documents` documents and `p_bytes` bytes of a document under
@@ -315,8 +366,10 @@ $f$;
 -- What a client may write: at most {bytes} bytes of compact text (jsonb's text adds a space
 -- after every ":" and ","), maps, arrays and other objects nested at most {depth} deep as the
 -- client counts (a field's own map or array is the first level), and no delete marker left.
--- One walk, which goes no deeper than the limit, finds all three.
-CREATE OR REPLACE FUNCTION mirvok.check_limits(p_path text, p_data jsonb) RETURNS void
+-- One walk, which goes no deeper than the limit, finds all three; it returns the compact size.
+-- (It was check_limits, which returned nothing.)
+DROP FUNCTION IF EXISTS mirvok.check_limits(text, jsonb);
+CREATE OR REPLACE FUNCTION mirvok.checked_size(p_path text, p_data jsonb) RETURNS bigint
 LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 DECLARE
   level_values jsonb[] := ARRAY(SELECT e.value FROM jsonb_each(p_data) e);
@@ -372,6 +425,29 @@ BEGIN
     RAISE EXCEPTION 'document "%" is larger than the limit of {bytes} bytes', p_path
       USING ERRCODE = '22023';
   END IF;
+  RETURN octet_length(p_data::text) - spaces;
+END $f$;
+
+-- The least compact size a merge of `p_update` into a stored document of `p_base` (compact
+-- size `p_base_bytes`) can have, found from the update's fields alone: each field it names
+-- leaves the stored one's text at most, each value it writes (a map aside) adds at least two
+-- thirds of its text (jsonb's text spends at most one space per two compact characters).
+CREATE OR REPLACE FUNCTION mirvok.merged_size_at_least(p_base jsonb, p_base_bytes bigint,
+                                                      p_update jsonb) RETURNS bigint
+LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+BEGIN
+  RETURN (SELECT p_base_bytes - 1 + coalesce(sum(
+           CASE WHEN p_base ? u.key
+                THEN -(octet_length(to_jsonb(u.key)::text) + 2 +
+                       octet_length((p_base -> u.key)::text))
+                ELSE 0 END +
+           CASE WHEN u.value = '{"delete": true}' OR is_map(u.value) THEN 0
+                WHEN jsonb_typeof(u.value) IN ('object', 'array')
+                  THEN octet_length(to_jsonb(u.key)::text) + 2 +
+                       (2 * octet_length(u.value::text)) / 3
+                ELSE octet_length(to_jsonb(u.key)::text) + 2 + octet_length(u.value::text) END),
+         0)
+  FROM jsonb_each(p_update) u);
 END $f$;
 
 -- `p_update` laid over `p_base`: maps merge key by key (into nothing, a map is merged into an
@@ -393,13 +469,15 @@ BEGIN
 END $f$;
 
 -- The fields a merge leaves at the top, maps unmerged: what the rules look at (a field's text).
+-- In plpgsql, as a plain SQL function looks its arguments up far slower, key by key.
 CREATE OR REPLACE FUNCTION mirvok.merged_top(p_base jsonb, p_update jsonb) RETURNS jsonb
-LANGUAGE sql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
-  SELECT coalesce(jsonb_object_agg(f.key, f.value), '{}') FROM (
+LANGUAGE plpgsql IMMUTABLE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+BEGIN
+  RETURN (SELECT coalesce(jsonb_object_agg(f.key, f.value), '{}') FROM (
     SELECT b.key, b.value FROM jsonb_each(p_base) b WHERE NOT p_update ? b.key
     UNION ALL
-    SELECT u.key, u.value FROM jsonb_each(p_update) u WHERE u.value <> '{"delete": true}') f
-$f$;
+    SELECT u.key, u.value FROM jsonb_each(p_update) u WHERE u.value <> '{"delete": true}') f);
+END $f$;
 
 -- Whether the rules let `p_uid` make a write of `p_mode` with `p_written` over `p_stored`
 -- (`p_held`: a document is stored).

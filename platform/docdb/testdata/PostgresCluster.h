@@ -35,7 +35,12 @@ namespace svc::testing {
 class PostgresCluster {
  public:
   static PostgresCluster& shared() {
-    static PostgresCluster cluster;
+    static PostgresCluster cluster(false);
+    return cluster;
+  }
+  // A cluster that syncs what it commits to disk, as a team's server does (for benchmarks).
+  static PostgresCluster& durable() {
+    static PostgresCluster cluster(true);
     return cluster;
   }
 
@@ -107,7 +112,7 @@ class PostgresCluster {
   }
 
  private:
-  PostgresCluster() {
+  explicit PostgresCluster(bool durable) : durable_(durable) {
     bin_ = bindir();
     char pattern[] = "/tmp/mirvok-pg-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("test cluster: no temporary folder");
@@ -158,7 +163,8 @@ class PostgresCluster {
   bool start() const {
     return run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_ + "/log", "-w", "-t", waitSeconds(), "-o",
                 "-p " + std::to_string(port_) + " -k " + dir_ +
-                    " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=100"
+                    " -c listen_addresses=127.0.0.1 -c fsync=" + (durable_ ? "on" : "off") +
+                    " -c max_connections=100"
                     " -c shared_buffers=16MB",
                 "start"}) == 0;
   }
@@ -228,6 +234,7 @@ class PostgresCluster {
   std::string bin_;
   std::string dir_;
   std::string data_;
+  bool durable_ = false;
   bool asPostgres_ = false;
   bool started_ = false;
   bool rolesMade_ = false;
