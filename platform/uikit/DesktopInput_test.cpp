@@ -106,6 +106,46 @@ TEST_F(DesktopInput, TheWheelStopsAtTheEndsAndTurnsAPagingStripOnePagePerGesture
   EXPECT_FALSE(driver().wheel(onPage, {0, -1}));
 }
 
+// What a delegate hears of the scroll view's gestures, in order.
+struct GestureLog final : ScrollViewDelegate {
+  void scrollViewWillBeginDragging(ScrollView&) override { events.push_back("begin"); }
+  void scrollViewWillEndDragging(ScrollView&, cg::Point, cg::Point&) override {
+    events.push_back("willEnd");
+  }
+  void scrollViewDidEndDragging(ScrollView&, bool decelerate) override {
+    events.push_back(decelerate ? "end+decelerate" : "end");
+  }
+  void scrollViewDidEndDecelerating(ScrollView&) override { events.push_back("rest"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(DesktopInput, AWheelTurnBeginsAndEndsAsADragDoes) {
+  using Events = std::vector<std::string>;
+  Page p(root(), true);
+  auto log = std::make_shared<GestureLog>();
+  p.strip->setDelegate(log);
+  driver().runUntilIdle();
+  // The notches of one turn are one gesture, ended once the wheel rests.
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  EXPECT_EQ(log->events, Events{"begin"});
+  driver().advance(1);
+  EXPECT_EQ(log->events, (Events{"begin", "willEnd", "end"}));
+  EXPECT_DOUBLE_EQ(p.strip->contentOffset().x, 2 * Window::kWheelStep);
+  // A drag begun while the wheel turns ends the turn first.
+  log->events.clear();
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  driver().drag("strip", {-20, 0});
+  EXPECT_EQ(log->events, (Events{"begin", "willEnd", "end", "begin", "willEnd", "end"}));
+  // A notch that moves nothing begins nothing.
+  EXPECT_TRUE(driver().wheel("strip", {-1000, 0}));
+  driver().advance(1);
+  log->events.clear();
+  EXPECT_FALSE(driver().wheel("strip", {-1, 0}));
+  driver().advance(1);
+  EXPECT_TRUE(log->events.empty());
+}
+
 TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
   using S = AlertAction::Style;
   struct Action {
