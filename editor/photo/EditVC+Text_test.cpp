@@ -574,6 +574,57 @@ TEST_F(EditorText, ANewLayerTakesTheKeysAtOnce) {
   EXPECT_EQ(layer(0).text, typed);
 }
 
+TEST_F(EditorText, EscapeInTheInPlaceEditorCancelsItsTextAndDoneKeepsIt) {
+  struct Case {
+    const char* name;
+    bool newLayer, escape;
+  } cases[] = {
+      {"a new layer, Escape: the layer goes", true, true},
+      {"a new layer, DONE: the typed text stays", true, false},
+      {"a layer's text, Escape: its text and alignment stay as they were", false, true},
+      {"a layer's text, DONE: the typed text stays", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto editor = openOnText(c.newLayer ? std::vector<TextLayerModel>{}
+                                        : std::vector<TextLayerModel>{caption("Hello")});
+    editor->setTextReflow(
+        [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+    if (c.newLayer) {
+      driver().tap("addTextLayerButton");
+      driver().type("H");
+    } else {
+      editor->selectTextLayer(layer(0).id);
+      driver().tap("textToolTitle");
+    }
+    auto overlay = editor->activeTextEditOverlay.lock();
+    ASSERT_TRUE(overlay);
+    driver().advance(0.5);
+    const TextLayerModel before = layer(0);
+    driver().type("i there");
+    driver().tap("inlineTextAlignment");
+    const std::string typed = overlay->textView->text();
+    if (c.escape)
+      EXPECT_TRUE(driver().escape());
+    else
+      driver().tap("inlineTextDone");
+    driver().advance(1);
+    // The editor is gone and hears no more keys; the panel under it stays as it was.
+    EXPECT_FALSE(overlay->superview());
+    EXPECT_FALSE(overlay->textView->isFirstResponder());
+    if (c.escape && c.newLayer) {
+      EXPECT_TRUE(editor->kivEditor->textLayers.empty());
+      EXPECT_EQ(editor->textPanelMode, TextPanelMode::overview);
+      continue;
+    }
+    ASSERT_EQ(editor->kivEditor->textLayers.size(), 1u);
+    EXPECT_EQ(editor->textPanelMode, TextPanelMode::edit);
+    EXPECT_EQ(editor->selectedTextLayerId, layer(0).id);
+    EXPECT_EQ(layer(0).text, c.escape ? before.text : typed);
+    if (c.escape) EXPECT_EQ(layer(0).alignment, before.alignment);
+  }
+}
+
 TEST_F(EditorText, TypingInPlaceFollowsTheCapitalsToggle) {
   auto editor = openOnText({caption("A LONG CAPTION LINE")});
   editor->setTextReflow(
