@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
 #include "platform/uikit/Haptics.h"
+#include "platform/uikit/Pasteboard.h"
 
 namespace mirvok {
 namespace {
@@ -529,7 +530,6 @@ TEST_F(EditorText, TypingIntoANewLayerReplacesItsPlaceholder) {
   auto overlay = editor->activeTextEditOverlay.lock();
   ASSERT_TRUE(overlay);
   driver().advance(0.5);
-  driver().tap("inlineTextView");
   driver().type("Hello");
   EXPECT_EQ(overlay->textView->text(), overlay->isCapsActive ? "HELLO" : "Hello");
   driver().tap("inlineTextDone");
@@ -623,6 +623,66 @@ TEST_F(EditorText, EscapeInTheInPlaceEditorCancelsItsTextAndDoneKeepsIt) {
     EXPECT_EQ(layer(0).text, c.escape ? before.text : typed);
     if (c.escape) EXPECT_EQ(layer(0).alignment, before.alignment);
   }
+}
+
+TEST_F(EditorText, TheTextInPlaceEditsAsADesktopField) {
+  using K = ui::Key;
+  constexpr unsigned kShift = ui::keyModifier::shift, kControl = ui::keyModifier::control;
+  auto editor = openOnText({caption("Hello world")});
+  editor->setTextReflow(
+      [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+  editor->selectTextLayer(layer(0).id);
+  driver().tap("textToolTitle");
+  auto overlay = editor->activeTextEditOverlay.lock();
+  ASSERT_TRUE(overlay);
+  driver().advance(0.5);
+  ASSERT_FALSE(overlay->isCapsActive);  // sentence capitals
+  auto& view = *overlay->textView;
+  // Window points before the first letter and past the last, on the text's line.
+  const auto at = [&](bool end) {
+    const double inset = 8, y = inset + view.font.lineHeight() / 2;
+    return view.convert(cg::Point{end ? view.bounds().width() - 2 : 5.5, y}, nullptr);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+    const char* text;
+    ui::TextView::Range selection;
+  } cases[] = {
+      {"← twice, then typing inside a sentence",
+       [&] { driver().press(K::left), driver().press(K::left), driver().type("x"); },
+       "Hello worxld", {10, 0}},
+      {"Home, then Delete", [&] { driver().press(K::home), driver().press(K::deleteForward); },
+       "ello world", {0, 0}},
+      {"Shift+← twice, then Backspace",
+       [&] {
+         driver().press(K::left, kShift), driver().press(K::left, kShift);
+         driver().press(K::backspace);
+       },
+       "Hello wor", {9, 0}},
+      {"typing at the start takes a capital", [&] { driver().press(K::home), driver().type("abc "); },
+       "Abc Hello world", {4, 0}},
+      {"a paste at the start stays as it was copied",
+       [&] {
+         ui::Pasteboard::general().setString("abc ");
+         driver().press(K::home), driver().press(K::v, kControl);
+       },
+       "abc Hello world", {4, 0}},
+      {"a click before the first letter", [&] { driver().tap(at(false)); }, "Hello world", {0, 0}},
+      {"a drag across the text selects it", [&] { driver().drag(at(false), at(true)); },
+       "Hello world", {0, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.setText("Hello world");
+    c.steps();
+    EXPECT_EQ(view.text(), c.text);
+    EXPECT_EQ(view.selectedRange(), c.selection);
+    EXPECT_TRUE(overlay->superview());
+  }
+  driver().tap("inlineTextDone");
+  driver().advance(1);
+  EXPECT_EQ(layer(0).text, "Hello world");
 }
 
 TEST_F(EditorText, TypingInPlaceFollowsTheCapitalsToggle) {

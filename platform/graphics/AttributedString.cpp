@@ -194,6 +194,69 @@ Rect AttributedString::boundingRect(Size size, unsigned options, int maximumLine
   return Rect(0, 0, s.width, s.height + leadingOf(runs_, options, fallback));
 }
 
+std::vector<AttributedString::CaretStop> AttributedString::caretStops(
+    Size size, unsigned options, const std::vector<size_t>& offsets) const {
+  std::vector<CaretStop> out(offsets.size());
+  if (text_.empty() || offsets.empty()) return out;
+  const FontRef& fallback = defaultFont();
+  TextEngine& e = TextEngine::shared();
+  std::lock_guard lock(e.mutex);
+  Layout layout = makeLayout(e, text_, runs_, size, 0, options, nullptr, 1, fallback);
+  // Every cluster's start and every line's end, in the order of the text.
+  struct Edge {
+    CaretStop stop;
+    double width = 0;  // of the cluster; 0 at a line's end
+  };
+  std::vector<Edge> edges;
+  // The edge at each byte offset: a cluster's start wins over a line's end (a wrap's offset
+  // begins the next line); -1 inside a cluster.
+  std::vector<int> at(text_.size() + 1, -1);
+  std::vector<bool> isLineEnd;
+  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  PangoLayoutLine* line = nullptr;
+  int lineNumber = -1;
+  PangoRectangle lineRect{};
+  do {
+    if (PangoLayoutLine* l = pango_layout_iter_get_line_readonly(it); l != line) {
+      line = l;
+      ++lineNumber;
+      pango_layout_iter_get_line_extents(it, nullptr, &lineRect);
+    }
+    PangoRectangle cluster;
+    pango_layout_iter_get_cluster_extents(it, nullptr, &cluster);
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    const bool end = run == nullptr;
+    const bool rtl = run && (run->item->analysis.level % 2) == 1;
+    const size_t index = std::min(size_t(pango_layout_iter_get_index(it)), text_.size());
+    Edge edge;
+    edge.stop.x = (cluster.x + (rtl ? cluster.width : 0)) / double(PANGO_SCALE);
+    edge.stop.top = lineRect.y / double(PANGO_SCALE);
+    edge.stop.height = lineRect.height / double(PANGO_SCALE);
+    edge.stop.line = lineNumber;
+    edge.width = (rtl ? -cluster.width : cluster.width) / double(PANGO_SCALE);
+    const int id = int(edges.size());
+    edges.push_back(edge);
+    isLineEnd.push_back(end);
+    if (at[index] < 0 || (!end && isLineEnd[size_t(at[index])])) at[index] = id;
+  } while (pango_layout_iter_next_cluster(it));
+  pango_layout_iter_free(it);
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const size_t o = std::min(offsets[i], text_.size());
+    if (at[o] >= 0) {
+      out[i] = edges[size_t(at[o])].stop;
+      continue;
+    }
+    // Inside a cluster (a ligature): a share of its width.
+    size_t from = o, to = o;
+    while (from > 0 && at[from] < 0) --from;
+    while (to < text_.size() && at[to] < 0) ++to;
+    const Edge& e0 = edges[size_t(std::max(at[from], 0))];
+    out[i] = e0.stop;
+    if (to > from) out[i].x += e0.width * double(o - from) / double(to - from);
+  }
+  return out;
+}
+
 void AttributedString::draw(Context& context, const Rect& rect, unsigned options,
                             int maximumLines) const {
   if (text_.empty()) return;
