@@ -11,6 +11,27 @@ bool isLineBreak(std::string_view c) {
   return c == "\n" || c == "\r" || c == "\r\n" || c == "\u2028" || c == "\u2029";
 }
 
+namespace {
+
+// `text` with each line break (CR LF as one) made a space.
+std::string oneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 0;
+    for (size_t length : {2, 3, 1})  // CR LF before CR; U+2028 and U+2029 take three bytes
+      if (isLineBreak(text.substr(i, length))) {
+        n = length;
+        break;
+      }
+    out += n ? std::string_view(" ") : text.substr(i, 1);
+    i += n ? n : 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 void TextEditing::setText(std::string text) {
   text_ = std::move(text);
   ++generation_;
@@ -118,9 +139,7 @@ bool TextEditing::keyDown(Key key, unsigned modifiers, const Options& options) {
       auto pasted = Pasteboard::general().string();
       if (!pasted || pasted->empty()) return true;
       if (!options.pastesOneLine) return replaceSelection(*pasted), true;
-      std::string line;
-      for (const auto& c : fnd::characters(*pasted)) line += isLineBreak(c) ? " " : c;
-      replaceSelection(line);
+      replaceSelection(oneLine(*pasted));
       return true;
     }
     default:

@@ -336,9 +336,10 @@ cg::Rect TextField::textRect() const {
   return inner;
 }
 
-std::string TextField::shownText(size_t bytes) const {
+std::string TextField::shownText(size_t from, size_t to) const {
   const std::string& text = editing_.text();
-  const std::string_view part = std::string_view(text).substr(0, std::min(bytes, text.size()));
+  from = std::min(from, text.size());
+  const std::string_view part = std::string_view(text).substr(from, std::min(to, text.size()) - from);
   return isSecureTextEntry ? std::string(fnd::characters(part).size(), '*') : std::string(part);
 }
 
@@ -407,11 +408,23 @@ void TextField::draw(cg::Context& ctx, const cg::Rect&) {
       ctx.setFillColor(detail::toCG(tintColor().withAlphaComponent(0.35), traits));
       ctx.fill(cg::Rect(from, top, to - from, lineHeight));
     }
-    const double width = widthTo(editing_.text().size());
-    detail::drawText(
-        ctx, shownText(), font, detail::toCG(textColour, traits),
-        cg::Rect(origin, inner.minY(), std::max(width, inner.width()) + 1, inner.height()),
-        TextAlignment::left, 1, LineBreakMode::byClipping);
+    // Only the characters that show (and a few beside them) are laid out and drawn, so a long
+    // text draws as fast as a short one.
+    const auto& all = stops();
+    const auto& starts = editing_.boundaries();
+    const double margin = 4 * font.lineHeight();
+    const auto first = std::partition_point(all.begin() + 1, all.end(), [&](const CaretStop& s) {
+      return origin + s.x < inner.minX() - margin;
+    }) - 1;
+    const auto last = std::partition_point(first, all.end() - 1, [&](const CaretStop& s) {
+      return origin + s.x < inner.maxX() + margin;
+    });
+    const size_t from = size_t(first - all.begin()), to = size_t(last - all.begin());
+    const double width = last->x - first->x;
+    detail::drawText(ctx, shownText(starts[from], starts[to]), font, detail::toCG(textColour, traits),
+                     cg::Rect(origin + first->x, inner.minY(), std::max(width, inner.width()) + 1,
+                              inner.height()),
+                     TextAlignment::left, 1, LineBreakMode::byClipping);
     ctx.restoreGState();
   }
   if (editing && selectedRange().length == 0) {
@@ -431,7 +444,7 @@ std::optional<std::string> TextField::textCut() const {
   return ui::textCut(line, textRect().size, 1, nullptr);
 }
 
-void TextView::draw(cg::Context& ctx, const cg::Rect&) {
+void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
   const std::string& text = editing_.text();
   const cg::Rect inner = textRect();
@@ -453,10 +466,25 @@ void TextView::draw(cg::Context& ctx, const cg::Rect&) {
     }
   }
   if (!text.empty()) {
+    // Only the lines that show are laid out and drawn again, from the first one's start: a long
+    // text draws as fast as a short one.
+    const auto& all = stops();
+    const auto& starts = editing_.boundaries();
+    const double from = rect.minY() - inner.minY(), to = rect.maxY() - inner.minY();
+    const auto first = std::partition_point(
+        all.begin(), all.end() - 1, [&](const CaretStop& s) { return s.top + s.height <= from; });
+    const auto last = std::partition_point(first, all.end() - 1,
+                                           [&](const CaretStop& s) { return s.top < to; });
+    const size_t begin = starts[size_t(first - all.begin())];
+    const size_t end = last == all.end() - 1 ? text.size() : starts[size_t(last - all.begin())];
     const auto s = detail::attributed(
-        text, font, detail::toCG(textColor.value_or(*Color::named("label")), traits),
-        textAlignment, LineBreakMode::byWordWrapping);
-    s.draw(ctx, inner, cg::kStringDrawingUsesLineFragmentOrigin, 0);
+        text.substr(begin, end - begin), font,
+        detail::toCG(textColor.value_or(*Color::named("label")), traits), textAlignment,
+        LineBreakMode::byWordWrapping);
+    s.draw(ctx,
+           cg::Rect(inner.minX(), inner.minY() + first->top, inner.width(),
+                    std::max(0.0, inner.height() - first->top)),
+           cg::kStringDrawingUsesLineFragmentOrigin, 0);
   }
   if (editing && selectedRange().length == 0) {
     const CaretStop caret = stopAt(editing_.caret());

@@ -112,8 +112,8 @@ class TextField : public Control, public TextShowing, private TextEditingClient 
   void editingMovedSelection() override;
   // Where the text goes: inside the margins, left of the clear button while it shows.
   cg::Rect textRect() const;
-  // The text as drawn (a star per character for secure entry), up to `bytes` of the text.
-  std::string shownText(size_t bytes = std::string::npos) const;
+  // The text as drawn (a star per character for secure entry), of [from, to) of the text.
+  std::string shownText(size_t from = 0, size_t to = std::string::npos) const;
   // The drawn width of the text up to `bytes`.
   double widthTo(size_t bytes) const;
   // The caret's x before each character start, from one layout of the shown text per change.
