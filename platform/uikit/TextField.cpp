@@ -48,13 +48,6 @@ std::string autocapitalized(std::string_view before, std::string_view typed,
   return out;
 }
 
-size_t lastCharacterLength(const std::string& s) {
-  if (s.empty()) return 0;
-  size_t n = 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
-
 std::shared_ptr<TextField> TextField::make(const cg::Rect& frame) {
   return std::shared_ptr<TextField>(new TextField(frame));
 }

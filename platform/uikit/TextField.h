@@ -205,7 +205,4 @@ class TextView : public View, private TextEditingClient {
   std::optional<size_t> dragStart_;  // where the press began
 };
 
-// Bytes of the last UTF-8 character of `s` (0 when empty).
-size_t lastCharacterLength(const std::string& s);
-
 }  // namespace ui
