@@ -152,7 +152,6 @@ class TextView : public View, private TextEditingClient {
   bool isAllSelected() const;
   using Range = TextEditing::Range;
   Range selectedRange() const { return editing_.selectedRange(); }
-  size_t caretPosition() const { return editing_.caret(); }
   void select(size_t anchor, size_t caret) { editing_.select(anchor, caret); }
   // The text offset nearest to `p` in the view's coordinates: on the line under it, the nearest
   // character start.
