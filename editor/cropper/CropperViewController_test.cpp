@@ -7,6 +7,7 @@
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Host.h"
 #include "platform/uikit/Renderer.h"
+#include "platform/uikit/Window.h"
 
 namespace mirvok {
 namespace {
@@ -378,6 +379,25 @@ TEST_F(CropperScreenTest, RulerStraightens) {
   EXPECT_EQ(vc.overlay()->gridLinesCount(), 2u);
   EXPECT_TRUE(vc.toolbar()->isUserInteractionEnabled());
   EXPECT_FALSE(vc.isAtDefaultState());
+}
+
+TEST_F(CropperScreenTest, AWheelNotchOnTheRulerStraightensAndFreesTheBarsOnceItRests) {
+  Screen s(picture(1000, 1000));
+  auto& vc = *s.vc;
+  auto& ruler = *vc.angleRuler();
+  // One notch towards the user turns the sideways ruler one wheel step: 4 points a degree.
+  EXPECT_TRUE(s.driver.wheel(cg::Point{120, 720}, {0, -1}));
+  EXPECT_DOUBLE_EQ(ruler.value(), ui::Window::kWheelStep / 4);
+  EXPECT_NEAR(vc.straightenAngle(), ruler.value() * M_PI / 180, 1e-12);
+  EXPECT_FALSE(vc.toolbar()->isUserInteractionEnabled());
+  s.driver.advance(1);
+  EXPECT_TRUE(vc.toolbar()->isUserInteractionEnabled());
+  EXPECT_TRUE(vc.topBar()->isUserInteractionEnabled());
+  EXPECT_DOUBLE_EQ(ruler.value(), ui::Window::kWheelStep / 4);
+  s.driver.tap("cropper.cancel");
+  EXPECT_EQ(s.host->cancelled, 1);
+  EXPECT_TRUE(s.driver.escape());
+  EXPECT_EQ(s.host->cancelled, 2);
 }
 
 TEST_F(CropperScreenTest, BadInput) {

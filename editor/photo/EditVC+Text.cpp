@@ -221,7 +221,7 @@ void EditVC::refreshAfterTextChange(bool stack) {
 }
 
 void EditVC::selectTextLayer(const std::optional<fnd::UUID>& id) {
-  if (id != selectedTextLayerId) textEditSessionSnapshot.reset();
+  if (id != selectedTextLayerId) textEditSessionSnapshot.reset(), unsavedNewTextLayerId.reset();
   if (activeTextWidthReflowLayerId != id) clearTextWidthReflow();
   selectedTextLayerId = id;
   if (!id) {
@@ -549,6 +549,7 @@ void EditVC::addTextLayerBtnTap() {
   const auto id = addNewTextLayer(kivEditor->textLayers, seeds);
   if (!id) return;
   selectTextLayer(*id);
+  unsavedNewTextLayerId = *id;
   updateTextPanelControls();
   if (auto list = textCollectionView.lock()) list->reloadData();
   syncTextLayerViews();

@@ -302,6 +302,9 @@ void EditVC::beginInlineTextEdit() {
   overlay->onSave = [weak, width](const std::string& typed) {
     if (auto s = weak.lock()) s->saveInlineEditedText(typed, width);
   };
+  overlay->onCancel = [weak, layer, newLayer = unsavedNewTextLayerId == layer.id] {
+    if (auto s = weak.lock()) s->cancelInlineTextEdit(layer, newLayer);
+  };
   overlay->present(*view());
   activeTextEditOverlay = overlay;
 }
@@ -320,6 +323,8 @@ void EditVC::applyInlineTextAlignment(ui::TextAlignment alignment) {
 
 void EditVC::saveInlineEditedText(const std::string& typed, double maxWidth) {
   const auto index = selectedTextLayerIndex();
+  if (index && unsavedNewTextLayerId == kivEditor->textLayers[*index].id)
+    unsavedNewTextLayerId.reset();
   if (trimmingWhitespaceAndNewlines(typed).empty()) {
     if (index) {
       TextLayerModel layer = kivEditor->textLayers[*index];
@@ -340,6 +345,21 @@ void EditVC::saveInlineEditedText(const std::string& typed, double maxWidth) {
       layer.text = normalised;
     writeSelectedTextLayer(layer);
     updateTextToolTitle();
+  }
+  refreshAfterTextChange(true);
+}
+
+void EditVC::cancelInlineTextEdit(const TextLayerModel& before, bool newLayer) {
+  if (!kivEditor) return;
+  if (newLayer) {
+    removeTextLayer(before.id);
+    return;
+  }
+  for (auto& layer : kivEditor->textLayers)
+    if (layer.id == before.id) layer = before;
+  if (const auto index = selectedTextLayerIndex()) {
+    updateTextToolTitle();
+    updateTextPanelButtonTitles(kivEditor->textLayers[*index]);
   }
   refreshAfterTextChange(true);
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestWaiting.h"
 #include "platform/uikit/Haptics.h"
+#include "platform/uikit/Pasteboard.h"
 
 namespace mirvok {
 namespace {
@@ -529,7 +530,6 @@ TEST_F(EditorText, TypingIntoANewLayerReplacesItsPlaceholder) {
   auto overlay = editor->activeTextEditOverlay.lock();
   ASSERT_TRUE(overlay);
   driver().advance(0.5);
-  driver().tap("inlineTextView");
   driver().type("Hello");
   EXPECT_EQ(overlay->textView->text(), overlay->isCapsActive ? "HELLO" : "Hello");
   driver().tap("inlineTextDone");
@@ -572,6 +572,117 @@ TEST_F(EditorText, ANewLayerTakesTheKeysAtOnce) {
   driver().advance(1);
   EXPECT_EQ(driver().window().firstResponder(), nullptr);
   EXPECT_EQ(layer(0).text, typed);
+}
+
+TEST_F(EditorText, EscapeInTheInPlaceEditorCancelsItsTextAndDoneKeepsIt) {
+  struct Case {
+    const char* name;
+    bool newLayer, escape;
+  } cases[] = {
+      {"a new layer, Escape: the layer goes", true, true},
+      {"a new layer, DONE: the typed text stays", true, false},
+      {"a layer's text, Escape: its text and alignment stay as they were", false, true},
+      {"a layer's text, DONE: the typed text stays", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto editor = openOnText(c.newLayer ? std::vector<TextLayerModel>{}
+                                        : std::vector<TextLayerModel>{caption("Hello")});
+    editor->setTextReflow(
+        [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+    if (c.newLayer) {
+      driver().tap("addTextLayerButton");
+      driver().type("H");
+    } else {
+      editor->selectTextLayer(layer(0).id);
+      driver().tap("textToolTitle");
+    }
+    auto overlay = editor->activeTextEditOverlay.lock();
+    ASSERT_TRUE(overlay);
+    driver().advance(0.5);
+    const TextLayerModel before = layer(0);
+    driver().type("i there");
+    driver().tap("inlineTextAlignment");
+    const std::string typed = overlay->textView->text();
+    if (c.escape)
+      EXPECT_TRUE(driver().escape());
+    else
+      driver().tap("inlineTextDone");
+    driver().advance(1);
+    // The editor is gone and hears no more keys; the panel under it stays as it was.
+    EXPECT_FALSE(overlay->superview());
+    EXPECT_FALSE(overlay->textView->isFirstResponder());
+    if (c.escape && c.newLayer) {
+      EXPECT_TRUE(editor->kivEditor->textLayers.empty());
+      EXPECT_EQ(editor->textPanelMode, TextPanelMode::overview);
+      continue;
+    }
+    ASSERT_EQ(editor->kivEditor->textLayers.size(), 1u);
+    EXPECT_EQ(editor->textPanelMode, TextPanelMode::edit);
+    EXPECT_EQ(editor->selectedTextLayerId, layer(0).id);
+    EXPECT_EQ(layer(0).text, c.escape ? before.text : typed);
+    if (c.escape) EXPECT_EQ(layer(0).alignment, before.alignment);
+  }
+}
+
+TEST_F(EditorText, TheTextInPlaceEditsAsADesktopField) {
+  using K = ui::Key;
+  constexpr unsigned kShift = ui::keyModifier::shift, kControl = ui::keyModifier::control;
+  auto editor = openOnText({caption("Hello world")});
+  editor->setTextReflow(
+      [](const std::string& text, const TextLayerModel&, double, double, double) { return text; });
+  editor->selectTextLayer(layer(0).id);
+  driver().tap("textToolTitle");
+  auto overlay = editor->activeTextEditOverlay.lock();
+  ASSERT_TRUE(overlay);
+  driver().advance(0.5);
+  ASSERT_FALSE(overlay->isCapsActive);  // sentence capitals
+  auto& view = *overlay->textView;
+  // Window points before the first letter and past the last, on the text's line.
+  const auto at = [&](bool end) {
+    const double inset = 8, y = inset + view.font.lineHeight() / 2;
+    return view.convert(cg::Point{end ? view.bounds().width() - 2 : 5.5, y}, nullptr);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+    const char* text;
+    ui::TextView::Range selection;
+  } cases[] = {
+      {"← twice, then typing inside a sentence",
+       [&] { driver().press(K::left), driver().press(K::left), driver().type("x"); },
+       "Hello worxld", {10, 0}},
+      {"Home, then Delete", [&] { driver().press(K::home), driver().press(K::deleteForward); },
+       "ello world", {0, 0}},
+      {"Shift+← twice, then Backspace",
+       [&] {
+         driver().press(K::left, kShift), driver().press(K::left, kShift);
+         driver().press(K::backspace);
+       },
+       "Hello wor", {9, 0}},
+      {"typing at the start takes a capital", [&] { driver().press(K::home), driver().type("abc "); },
+       "Abc Hello world", {4, 0}},
+      {"a paste at the start stays as it was copied",
+       [&] {
+         ui::Pasteboard::general().setString("abc ");
+         driver().press(K::home), driver().press(K::v, kControl);
+       },
+       "abc Hello world", {4, 0}},
+      {"a click before the first letter", [&] { driver().tap(at(false)); }, "Hello world", {0, 0}},
+      {"a drag across the text selects it", [&] { driver().drag(at(false), at(true)); },
+       "Hello world", {0, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.setText("Hello world");
+    c.steps();
+    EXPECT_EQ(view.text(), c.text);
+    EXPECT_EQ(view.selectedRange(), c.selection);
+    EXPECT_TRUE(overlay->superview());
+  }
+  driver().tap("inlineTextDone");
+  driver().advance(1);
+  EXPECT_EQ(layer(0).text, "Hello world");
 }
 
 TEST_F(EditorText, TypingInPlaceFollowsTheCapitalsToggle) {

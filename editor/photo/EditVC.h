@@ -329,6 +329,9 @@ class EditVC : public ui::ViewController,
   std::map<editor::XGuide, std::shared_ptr<ui::View>> dynamicXGuideViews;
   std::map<editor::YGuide, std::shared_ptr<ui::View>> dynamicYGuideViews;
   std::weak_ptr<InlineTextEditOverlay> activeTextEditOverlay;
+  // The layer "+ ADD TEXT" made, until its text is first saved in place or it is deselected:
+  // cancelling its in-place editor removes it.
+  std::optional<fnd::UUID> unsavedNewTextLayerId;
   // The text panel's items.
   std::weak_ptr<ZLabelHeader2> textToolTitle;
   std::weak_ptr<ZButtonLink> textCloseBtn, textDoneBtn;
@@ -414,6 +417,8 @@ class EditVC : public ui::ViewController,
   bool isStyleDefaultText(const std::string& text) const;
   void applyInlineTextAlignment(ui::TextAlignment alignment);
   void saveInlineEditedText(const std::string& text, double maxWidth);
+  // The in-place editor closed without saving: a new layer goes, another is as it was.
+  void cancelInlineTextEdit(const TextLayerModel& before, bool newLayer);
   void textSwitchChanged(bool on);
   // Recogniser delegate: a layer's own gestures never start on its handles or buttons.
   bool shouldReceive(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;

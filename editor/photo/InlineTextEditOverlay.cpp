@@ -11,6 +11,7 @@
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/VisualEffectView.h"
+#include "platform/uikit/Window.h"
 #include "render/photo/TextCharacters.h"
 #include "ui/KitStyle.h"
 
@@ -69,6 +70,11 @@ void InlineTextEditOverlay::build() {
       if (auto self = weak.lock()) ((*self).*action)();
     };
   };
+
+  // Escape is this editor's, not the panel's under it.
+  ui::setEscapeAction(*this, [weak] {
+    if (auto self = weak.lock()) self->handleEscape();
+  });
 
   auto blur = ui::VisualEffectView::make(ui::BlurEffectStyle::dark);
   blur->setAutoresizingMask(ui::autoresizing::flexibleWidth | ui::autoresizing::flexibleHeight);

@@ -68,6 +68,7 @@ class InlineTextEditOverlay : public ui::View {
   void handleDoneTap() { dismiss(true); }
   void handleDimmingTap() { dismiss(true); }
   void handleSwipeDown() { dismiss(false); }
+  void handleEscape() { dismiss(false); }
   void handleAlignmentTap();
   void handleCapsTap();
   void handleDateStampTap();

@@ -167,6 +167,35 @@ Size measure(PangoLayout* layout, int maximumLines) {
   return {w, bottom};
 }
 
+// Splits a long text into pieces of about kShapedPieceBytes that end after a space, each shaped
+// on its own: the engine shapes again what is left of a piece at every line it wraps, which
+// grows with the square of a long paragraph. Glyphs and line breaks stay as they were, as no
+// glyph joins across a space.
+constexpr size_t kShapedPieceBytes = 1024;
+void shapeInPieces(PangoLayout* layout, const std::string& text) {
+  if (text.size() <= kShapedPieceBytes) return;
+  PangoAttrList* list = pango_attr_list_copy(pango_layout_get_attributes(layout));
+  if (!list) list = pango_attr_list_new();
+  bool marked = false;
+  for (size_t from = 0; from < text.size();) {
+    size_t to = text.find(' ', from + kShapedPieceBytes);
+    to = to == std::string::npos ? text.size() : to + 1;
+    // Every other piece carries a neutral attribute, so the engine makes it an item of its own.
+    if ((marked = !marked)) insert(list, pango_attr_letter_spacing_new(0), from, to);
+    from = to;
+  }
+  pango_layout_set_attributes(layout, list);
+  pango_attr_list_unref(list);
+}
+
+// The bytes of a line break (CR LF as one) that ends text[lineStart, end), 0 for none.
+size_t lineBreakBefore(const std::string& text, size_t end, size_t lineStart) {
+  const std::string_view line = std::string_view(text).substr(lineStart, end - lineStart);
+  for (std::string_view mark : {"\r\n", "\n", "\r", "\u2028", "\u2029"})
+    if (line.ends_with(mark)) return mark.size();
+  return 0;
+}
+
 }  // namespace
 
 AttributedString::AttributedString(std::string text, TextAttributes attributes)
@@ -192,6 +221,79 @@ Rect AttributedString::boundingRect(Size size, unsigned options, int maximumLine
   Layout layout = makeLayout(e, text_, runs_, size, maximumLines, options, nullptr, 1, fallback);
   const Size s = measure(layout.get(), maximumLines);
   return Rect(0, 0, s.width, s.height + leadingOf(runs_, options, fallback));
+}
+
+std::vector<AttributedString::CaretStop> AttributedString::caretStops(
+    Size size, unsigned options, const std::vector<size_t>& offsets) const {
+  std::vector<CaretStop> out(offsets.size());
+  if (text_.empty() || offsets.empty()) return out;
+  const FontRef& fallback = defaultFont();
+  TextEngine& e = TextEngine::shared();
+  std::lock_guard lock(e.mutex);
+  Layout layout = makeLayout(e, text_, runs_, size, 0, options, nullptr, 1, fallback);
+  shapeInPieces(layout.get(), text_);
+  // Every cluster's start and every line's end, in the order of the text.
+  struct Edge {
+    CaretStop stop;
+    double width = 0;  // of the cluster; 0 at a line's end
+  };
+  std::vector<Edge> edges;
+  // The edge at each byte offset: a cluster's start wins over a line's end (a wrap's offset
+  // begins the next line); -1 inside a cluster.
+  std::vector<int> at(text_.size() + 1, -1);
+  std::vector<bool> isLineEnd;
+  const auto add = [&](const Edge& edge, size_t index, bool lineEnd) {
+    index = std::min(index, text_.size());
+    const int id = int(edges.size());
+    edges.push_back(edge);
+    isLineEnd.push_back(lineEnd);
+    if (at[index] < 0 || (!lineEnd && isLineEnd[size_t(at[index])])) at[index] = id;
+  };
+  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  int lineNumber = 0;
+  do {
+    const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle lineRect;
+    pango_layout_iter_get_line_extents(it, nullptr, &lineRect);
+    Edge edge;
+    edge.stop.top = lineRect.y / double(PANGO_SCALE);
+    edge.stop.height = lineRect.height / double(PANGO_SCALE);
+    edge.stop.line = lineNumber;
+    PangoLayoutIter* clusters = pango_layout_iter_copy(it);
+    do {
+      const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(clusters);
+      if (!run || pango_layout_iter_get_line_readonly(clusters) != line) break;
+      PangoRectangle cluster;
+      pango_layout_iter_get_cluster_extents(clusters, nullptr, &cluster);
+      const bool rtl = (run->item->analysis.level % 2) == 1;
+      edge.stop.x = (cluster.x + (rtl ? cluster.width : 0)) / double(PANGO_SCALE);
+      edge.width = (rtl ? -cluster.width : cluster.width) / double(PANGO_SCALE);
+      add(edge, size_t(pango_layout_iter_get_index(clusters)), false);
+    } while (pango_layout_iter_next_cluster(clusters));
+    pango_layout_iter_free(clusters);
+    // The line's end: past its last cluster, before a break that ends it.
+    const size_t end = std::min(size_t(line->start_index + line->length), text_.size());
+    edge.stop.x = (lineRect.x + lineRect.width) / double(PANGO_SCALE);
+    edge.width = 0;
+    add(edge, end - lineBreakBefore(text_, end, std::min(size_t(line->start_index), end)), true);
+    ++lineNumber;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const size_t o = std::min(offsets[i], text_.size());
+    if (at[o] >= 0) {
+      out[i] = edges[size_t(at[o])].stop;
+      continue;
+    }
+    // Inside a cluster (a ligature): a share of its width.
+    size_t from = o, to = o;
+    while (from > 0 && at[from] < 0) --from;
+    while (to < text_.size() && at[to] < 0) ++to;
+    const Edge& e0 = edges[size_t(std::max(at[from], 0))];
+    out[i] = e0.stop;
+    if (to > from) out[i].x += e0.width * double(o - from) / double(to - from);
+  }
+  return out;
 }
 
 void AttributedString::draw(Context& context, const Rect& rect, unsigned options,

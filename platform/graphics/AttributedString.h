@@ -74,6 +74,16 @@ class AttributedString {
   Rect boundingRect(Size size, unsigned options, int maximumLines = 0) const;
   // Single-line size (NSAttributedString.size()).
   Size size() const { return boundingRect({1e9, 1e9}, 0).size; }
+  // Where a caret stands before each byte offset of `offsets` (ascending, at character starts;
+  // string().size() for the end) in the text laid out as boundingRect lays it out: its x, the
+  // top and height of its line, and the line's number. An offset at a wrap stands at the start
+  // of the next line. One layout for all of them.
+  struct CaretStop {
+    double x = 0, top = 0, height = 0;
+    int line = 0;
+  };
+  std::vector<CaretStop> caretStops(Size size, unsigned options,
+                                    const std::vector<size_t>& offsets) const;
   // Draws into `rect` of the context's user space, top-left at the rect's origin (upright in
   // UIKit's y-down space).
   void draw(Context& context, const Rect& rect, unsigned options, int maximumLines = 0) const;

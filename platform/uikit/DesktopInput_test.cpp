@@ -106,6 +106,46 @@ TEST_F(DesktopInput, TheWheelStopsAtTheEndsAndTurnsAPagingStripOnePagePerGesture
   EXPECT_FALSE(driver().wheel(onPage, {0, -1}));
 }
 
+// What a delegate hears of the scroll view's gestures, in order.
+struct GestureLog final : ScrollViewDelegate {
+  void scrollViewWillBeginDragging(ScrollView&) override { events.push_back("begin"); }
+  void scrollViewWillEndDragging(ScrollView&, cg::Point, cg::Point&) override {
+    events.push_back("willEnd");
+  }
+  void scrollViewDidEndDragging(ScrollView&, bool decelerate) override {
+    events.push_back(decelerate ? "end+decelerate" : "end");
+  }
+  void scrollViewDidEndDecelerating(ScrollView&) override { events.push_back("rest"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(DesktopInput, AWheelTurnBeginsAndEndsAsADragDoes) {
+  using Events = std::vector<std::string>;
+  Page p(root(), true);
+  auto log = std::make_shared<GestureLog>();
+  p.strip->setDelegate(log);
+  driver().runUntilIdle();
+  // The notches of one turn are one gesture, ended once the wheel rests.
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  EXPECT_EQ(log->events, Events{"begin"});
+  driver().advance(1);
+  EXPECT_EQ(log->events, (Events{"begin", "willEnd", "end"}));
+  EXPECT_DOUBLE_EQ(p.strip->contentOffset().x, 2 * Window::kWheelStep);
+  // A drag begun while the wheel turns ends the turn first.
+  log->events.clear();
+  EXPECT_TRUE(driver().wheel("strip", {1, 0}));
+  driver().drag("strip", {-20, 0});
+  EXPECT_EQ(log->events, (Events{"begin", "willEnd", "end", "begin", "willEnd", "end"}));
+  // A notch that moves nothing begins nothing.
+  EXPECT_TRUE(driver().wheel("strip", {-1000, 0}));
+  driver().advance(1);
+  log->events.clear();
+  EXPECT_FALSE(driver().wheel("strip", {-1, 0}));
+  driver().advance(1);
+  EXPECT_TRUE(log->events.empty());
+}
+
 TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
   using S = AlertAction::Style;
   struct Action {
@@ -297,27 +337,55 @@ TEST_F(DesktopInput, TextFieldsEditAsDesktopFields) {
        {1, 0},
        ""},
   };
+  // The fields and the multi-line views edit alike.
   auto field = TextField::make(cg::Rect(20, 200, 340, 30));
-  field->setAccessibilityIdentifier("field");
   root().addSubview(field);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Pasteboard::general().setString("");
-    field->setText(c.start);
-    ASSERT_TRUE(field->becomeFirstResponder());
-    for (const auto& s : c.steps) {
-      if (s.key)
-        driver().press(*s.key, s.modifiers);
-      else
-        driver().type(s.text);
+  auto view = TextView::make(cg::Rect(20, 300, 340, 120));
+  root().addSubview(view);
+  struct Input {
+    const char* name;
+    std::shared_ptr<View> view;
+    std::function<void(const char*)> setText;
+    std::function<std::string()> text;
+    std::function<TextField::Range()> selection;
+  } inputs[] = {
+      {"field", field, [&](const char* s) { field->setText(s); }, [&] { return field->text(); },
+       [&] { return field->selectedRange(); }},
+      {"view", view, [&](const char* s) { view->setText(s); }, [&] { return view->text(); },
+       [&] { return view->selectedRange(); }},
+  };
+  for (const auto& input : inputs)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(input.name) + ": " + c.name);
+      Pasteboard::general().setString("");
+      input.setText(c.start);
+      ASSERT_TRUE(input.view->becomeFirstResponder());
+      for (const auto& s : c.steps) {
+        if (s.key)
+          driver().press(*s.key, s.modifiers);
+        else
+          driver().type(s.text);
+      }
+      EXPECT_EQ(input.text(), c.text);
+      EXPECT_EQ(input.selection(), c.selection);
+      if (*c.clipboard) {
+        EXPECT_EQ(Pasteboard::general().string(), c.clipboard);
+      }
     }
-    EXPECT_EQ(field->text(), c.text);
-    EXPECT_EQ(field->selectedRange(), c.selection);
-    if (*c.clipboard) {
-      EXPECT_EQ(Pasteboard::general().string(), c.clipboard);
-    }
-  }
+  // A view takes a paste as it was copied, line breaks and small letters too; its capitals
+  // are for typing.
+  view->autocapitalizationType = TextAutocapitalizationType::sentences;
+  view->setText("");
+  ASSERT_TRUE(view->becomeFirstResponder());
+  Pasteboard::general().setString("abc\ndef");
+  driver().press(Key::v, kControl);
+  EXPECT_EQ(view->text(), "abc\ndef");
+  driver().press(Key::home);
+  driver().type("new. ");
+  EXPECT_EQ(view->text(), "New. abc\ndef");
+  EXPECT_EQ(view->selectedRange(), (TextField::Range{5, 0}));
   // A pasted link with its line breaks stays on the field's one line.
+  ASSERT_TRUE(field->becomeFirstResponder());
   Pasteboard::general().setString("mirvok://share?id=1\nsecond");
   field->setText("");
   driver().press(Key::v, kControl);
@@ -354,6 +422,25 @@ TEST_F(DesktopInput, AClickPlacesTheCaretAndADragSelects) {
   driver().drag(cg::Point{left, 315}, cg::Point{right, 315});
   ASSERT_TRUE(other->isFirstResponder());
   EXPECT_EQ(other->selectedRange(), (TextField::Range{0, 6}));
+
+  // In a multi-line view, on the line under the pointer.
+  auto view = TextView::make(cg::Rect(20, 400, 340, 120));
+  view->setText("first line\nsecond");
+  root().addSubview(view);
+  driver().runUntilIdle();
+  const double line = view->font.lineHeight(), top = 408;  // the view's inset
+  const double second = top + 1.5 * line;
+  driver().tap(cg::Point{left + 4, second});
+  ASSERT_TRUE(view->isFirstResponder());
+  EXPECT_EQ(view->selectedRange(), (TextField::Range{11, 0}));
+  driver().tap(cg::Point{right, top + line / 2});
+  EXPECT_EQ(view->selectedRange(), (TextField::Range{10, 0}));
+  driver().tap(cg::Point{right, 515});  // below the text: its last line
+  EXPECT_EQ(view->selectedRange(), (TextField::Range{17, 0}));
+  driver().drag(cg::Point{left + 4, top + line / 2}, cg::Point{right, second});
+  EXPECT_EQ(view->selectedRange(), (TextField::Range{0, 17}));
+  driver().press(Key::deleteForward);
+  EXPECT_EQ(view->text(), "");
 }
 
 TEST_F(DesktopInput, TabMovesBetweenAnAlertsFieldsAndReturnMovesOnThenSubmits) {

@@ -8,6 +8,8 @@
 namespace ui {
 namespace {
 constexpr double kSettleDuration = 0.3;
+// A wheel turn ends, as a drag ends, once no notch came for this long.
+constexpr double kWheelRestDuration = 0.25;
 
 // The scroll view's own pan and pinch run together.
 struct OwnGestures : GestureRecognizerDelegate {
@@ -195,6 +197,7 @@ void ScrollView::handlePan(PanGestureRecognizer& g) {
   auto keep = shared_from_this();
   switch (g.state()) {
     case S::began: {
+      if (wheelTimer_) endWheelTurn();
       if (settleTimer_) timing::cancel(settleTimer_), settleTimer_ = 0;
       decelerating_ = false;
       dragging_ = true;
@@ -258,7 +261,22 @@ bool ScrollView::scrollByWheel(cg::Vector delta) {
   if (!isPagingEnabled) {
     const cg::Point to = clampedOffset({o.x + delta.dx, o.y + delta.dy});
     if (to == o) return false;
+    if (dragging_) {  // the finger's drag owns the gesture
+      setContentOffset(to);
+      return true;
+    }
+    if (!wheelTimer_) {
+      dragStartOffset_ = o;
+      if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+    } else {
+      timing::cancel(wheelTimer_);
+    }
     setContentOffset(to);
+    std::weak_ptr<View> weak = weak_from_this();
+    wheelTimer_ = timing::after(kWheelRestDuration, [weak] {
+      auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+      if (self && self->wheelTimer_) self->endWheelTurn();
+    });
     return true;
   }
   if (decelerating_ || dragging_) return decelerating_;  // the gesture's page is on its way
@@ -275,6 +293,14 @@ bool ScrollView::scrollByWheel(cg::Vector delta) {
   if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
   settle(target, true);
   return true;
+}
+
+void ScrollView::endWheelTurn() {
+  if (wheelTimer_) timing::cancel(wheelTimer_), wheelTimer_ = 0;
+  auto keep = shared_from_this();
+  cg::Point target = clampedOffset(contentOffset());
+  if (auto d = delegate()) d->scrollViewWillEndDragging(*this, {0, 0}, target);
+  settle(target, !(target == contentOffset()));
 }
 
 void ScrollView::settle(cg::Point target, bool decelerate) {

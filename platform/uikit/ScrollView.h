@@ -85,6 +85,8 @@ class ScrollView : public View {
 
   // The wheel moves the content by `delta` within its limits (false when it cannot move); a
   // paging view turns one page that way per wheel gesture instead, settling as after a drag.
+  // The delegate hears a wheel turn as a drag: it begins at the first notch and ends once the
+  // wheel rests (or a drag begins).
   bool scrollByWheel(cg::Vector delta);
   // Scrolls the least distance that shows `rect` (content coordinates), within the content.
   void scrollRectToVisible(const cg::Rect& rect, bool animated);
@@ -110,6 +112,7 @@ class ScrollView : public View {
   void handlePinch(PinchGestureRecognizer& g);
   void applyZoom(double scale);
   void settle(cg::Point target, bool decelerate);
+  void endWheelTurn();
   cg::Point clampedOffset(cg::Point p) const;
   bool canScrollX() const;
   bool canScrollY() const;
@@ -124,6 +127,7 @@ class ScrollView : public View {
   double pinchStartScale_ = 1;
   cg::Point pinchAnchor_;  // content point under the fingers, unzoomed
   uint64_t settleTimer_ = 0;
+  uint64_t wheelTimer_ = 0;  // a wheel turn is under way until it fires
   std::shared_ptr<PanGestureRecognizer> panGesture_;
   std::shared_ptr<PinchGestureRecognizer> pinchGesture_;
   std::vector<std::pair<uint64_t, Observer>> observers_;

@@ -1,19 +1,15 @@
 #include "platform/uikit/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/StringFolding.h"
 #include "platform/uikit/Button.h"
-#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/internal/Drawing.h"
 
 namespace ui {
 namespace {
-
-bool isLineBreak(std::string_view c) {
-  return c == "\n" || c == "\r" || c == "\r\n" || c == "\u2028" || c == "\u2029";
-}
 
 // Whether the keyboard's shift is on after the characters so far, for words and for sentences.
 struct ShiftState {
@@ -52,57 +48,27 @@ std::string autocapitalized(std::string_view before, std::string_view typed,
   return out;
 }
 
-size_t lastCharacterLength(const std::string& s) {
-  if (s.empty()) return 0;
-  size_t n = 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
-
 std::shared_ptr<TextField> TextField::make(const cg::Rect& frame) {
   return std::shared_ptr<TextField>(new TextField(frame));
 }
 
 void TextField::setText(std::string t) {
-  if (text_ == t) return;
-  text_ = std::move(t);
-  caret_ = anchor_ = text_.size();
+  if (editing_.text() == t) return;
+  editing_.setText(std::move(t));
   scroll_ = 0;
   revealCaret();
   setNeedsDisplay();
   updateClearButton();
 }
 
-std::vector<size_t> TextField::boundaries() const {
-  std::vector<size_t> out{0};
-  for (const auto& c : fnd::characters(text_)) out.push_back(out.back() + c.size());
-  return out;
+size_t TextField::positionAt(double x) const {
+  const auto& all = stops();
+  return editing_.boundaries()[nearestCaretStop(all, 0, all.size(), x - textOriginX())];
 }
 
-TextField::Range TextField::selectedRange() const {
-  return {std::min(caret_, anchor_), caret_ > anchor_ ? caret_ - anchor_ : anchor_ - caret_};
-}
-
-void TextField::select(size_t anchor, size_t caret) {
-  const auto starts = boundaries();
-  const auto start = [&](size_t at) {
-    return *(std::upper_bound(starts.begin(), starts.end(), std::min(at, text_.size())) - 1);
-  };
-  anchor_ = start(anchor);
-  caret_ = start(caret);
+void TextField::editingMovedSelection() {
   revealCaret();
   setNeedsDisplay();
-}
-
-size_t TextField::positionAt(double x) const {
-  const double origin = textOriginX();
-  size_t best = 0;
-  double bestDistance = 1e18;
-  for (size_t at : boundaries()) {
-    const double d = std::abs(origin + widthTo(at) - x);
-    if (d < bestDistance) bestDistance = d, best = at;
-  }
-  return best;
 }
 
 void TextField::setClearButtonMode(TextFieldViewMode mode) {
@@ -112,7 +78,7 @@ void TextField::setClearButtonMode(TextFieldViewMode mode) {
 }
 
 bool TextField::showsClearButton() const {
-  if (text_.empty()) return false;
+  if (editing_.text().empty()) return false;
   switch (clearButtonMode_) {
     case TextFieldViewMode::never:
       return false;
@@ -145,9 +111,8 @@ void TextField::updateClearButton() {
 }
 
 void TextField::clearText() {
-  if (text_.empty()) return;
-  text_.clear();
-  caret_ = anchor_ = 0;
+  if (editing_.text().empty()) return;
+  editing_.setText("");
   scroll_ = 0;
   setNeedsDisplay();
   updateClearButton();
@@ -175,7 +140,7 @@ bool TextField::beginTracking(const Touch& t) {
 bool TextField::continueTracking(const Touch& t) {
   const size_t at = positionAt(t.location(this).x);
   if (isFirstResponder())
-    select(anchor_, at);
+    select(editing_.anchor(), at);
   else
     dragStart_ = dragStart_.value_or(at);
   return true;
@@ -196,7 +161,7 @@ void TextField::endTracking(const Touch* t) {
 }
 
 void TextField::didBecomeFirstResponder() {
-  if (clearsOnBeginEditing) text_.clear(), caret_ = anchor_ = 0, scroll_ = 0;
+  if (clearsOnBeginEditing) editing_.setText(""), scroll_ = 0;
   updateClearButton();
   if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
   sendActions(controlEvent::editingDidBegin);
@@ -210,21 +175,16 @@ void TextField::didResignFirstResponder() {
   setNeedsDisplay();
 }
 
-bool TextField::replace(size_t location, size_t length, const std::string& with) {
-  if (auto d = delegate.lock(); d && !d->shouldChangeCharacters(*this, location, length, with))
-    return false;
-  text_.replace(location, length, with);
-  caret_ = anchor_ = location + with.size();
+bool TextField::editingShouldChange(size_t location, size_t length, const std::string& with) {
+  auto d = delegate.lock();
+  return !d || d->shouldChangeCharacters(*this, location, length, with);
+}
+
+void TextField::editingChangedText() {
   revealCaret();
   setNeedsDisplay();
   updateClearButton();
   sendActions(controlEvent::editingChanged);
-  return true;
-}
-
-bool TextField::replaceSelection(const std::string& with) {
-  const Range r = selectedRange();
-  return replace(r.location, r.length, with);
 }
 
 void TextField::insertText(const std::string& text) {
@@ -233,80 +193,16 @@ void TextField::insertText(const std::string& text) {
     if (!d || d->textFieldShouldReturn(*this)) sendActions(controlEvent::editingDidEndOnExit);
     return;
   }
-  const Range r = selectedRange();
-  replaceSelection(
-      autocapitalized(std::string_view(text_).substr(0, r.location), text, autocapitalizationType));
+  const size_t at = selectedRange().location;
+  editing_.replaceSelection(
+      autocapitalized(std::string_view(editing_.text()).substr(0, at), text, autocapitalizationType));
 }
 
-void TextField::deleteBackward() {
-  if (selectedRange().length) {
-    replaceSelection("");
-    return;
-  }
-  const auto starts = boundaries();
-  const auto it = std::lower_bound(starts.begin(), starts.end(), caret_);
-  if (it == starts.begin()) return;
-  const size_t from = *(it - 1);
-  replace(from, caret_ - from, "");
-}
+void TextField::deleteBackward() { editing_.deleteBackward(); }
 
 bool TextField::keyDown(Key key, unsigned modifiers) {
-  const bool shift = (modifiers & keyModifier::shift) != 0;
-  const bool control = (modifiers & keyModifier::control) != 0;
-  const auto starts = boundaries();
-  const Range r = selectedRange();
-  // The caret moves to `to`; with Shift the selection's other end stays.
-  const auto move = [&](size_t to) {
-    select(shift ? anchor_ : to, to);
-    return true;
-  };
-  switch (key) {
-    case Key::left:
-      if (!shift && r.length) return move(r.location);
-      return move(caret_ == 0 ? 0 : *(std::lower_bound(starts.begin(), starts.end(), caret_) - 1));
-    case Key::right:
-      if (!shift && r.length) return move(r.location + r.length);
-      return move(caret_ >= text_.size() ? text_.size()
-                                         : *std::upper_bound(starts.begin(), starts.end(), caret_));
-    case Key::home:
-    case Key::up:
-      return move(0);
-    case Key::end:
-    case Key::down:
-      return move(text_.size());
-    case Key::deleteForward:
-      if (r.length) return replaceSelection(""), true;
-      if (caret_ < text_.size()) {
-        const size_t to = *std::upper_bound(starts.begin(), starts.end(), caret_);
-        replace(caret_, to - caret_, "");
-      }
-      return true;
-    case Key::a:
-      if (!control) return false;
-      selectAll();
-      return true;
-    case Key::c:
-    case Key::x:
-      if (!control) return false;
-      // A secure field's text never leaves it.
-      if (r.length && !isSecureTextEntry) {
-        Pasteboard::general().setString(text_.substr(r.location, r.length));
-        if (key == Key::x) replaceSelection("");
-      }
-      return true;
-    case Key::v: {
-      if (!control) return false;
-      auto pasted = Pasteboard::general().string();
-      if (!pasted || pasted->empty()) return true;
-      // One line: line breaks become spaces.
-      std::string line;
-      for (const auto& c : fnd::characters(*pasted)) line += isLineBreak(c) ? " " : c;
-      replaceSelection(line);
-      return true;
-    }
-    default:
-      return false;
-  }
+  // A secure field's text never leaves it.
+  return editing_.keyDown(key, modifiers, {.copies = !isSecureTextEntry, .pastesOneLine = true});
 }
 
 cg::Size TextField::intrinsicContentSize() const {
@@ -318,75 +214,113 @@ std::shared_ptr<TextView> TextView::make(const cg::Rect& frame) {
 }
 
 void TextView::setText(std::string t) {
-  setAllSelected(false);
-  if (text_ == t) return;
-  text_ = std::move(t);
+  editing_.setText(std::move(t));
   setNeedsDisplay();
 }
 
-void TextView::selectAll() { setAllSelected(!text_.empty()); }
-
-void TextView::setAllSelected(bool selected) {
-  if (allSelected_ == selected) return;
-  allSelected_ = selected;
-  setNeedsDisplay();
+void TextView::selectAll() {
+  if (!editing_.text().empty()) editing_.selectAll();
 }
 
-void TextView::touchesEnded(const TouchSet&, const Event&) {
-  if (isEditable && !isFirstResponder()) becomeFirstResponder();
+bool TextView::isAllSelected() const {
+  return !editing_.text().empty() && editing_.selectedRange().length == editing_.text().size();
 }
+
+size_t TextView::positionAt(cg::Point p) const {
+  const auto& all = stops();
+  const cg::Rect inner = textRect();
+  const double x = p.x - inner.minX(), y = p.y - inner.minY();
+  // The line under `y`, the first or the last past the text's ends.
+  const auto byBottom = [y](const CaretStop& s) { return s.top + s.height <= y; };
+  auto first = std::partition_point(all.begin(), all.end(), byBottom);
+  if (first == all.end()) first = all.end() - 1;
+  const int line = first->line;
+  first = std::partition_point(all.begin(), all.end(),
+                               [line](const CaretStop& s) { return s.line < line; });
+  const auto last = std::partition_point(first, all.end(),
+                                         [line](const CaretStop& s) { return s.line <= line; });
+  return editing_.boundaries()[nearestCaretStop(all, size_t(first - all.begin()),
+                                                size_t(last - all.begin()), x)];
+}
+
+void TextView::touchesBegan(const TouchSet& touches, const Event&) {
+  if (!isEditable || touches.empty()) return;
+  const size_t at = positionAt(touches.front()->location(this));
+  dragStart_ = at;
+  if (isFirstResponder()) select(at, at);
+}
+
+void TextView::touchesMoved(const TouchSet& touches, const Event&) {
+  if (!dragStart_ || touches.empty() || !isFirstResponder()) return;
+  select(*dragStart_, positionAt(touches.front()->location(this)));
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const Event&) {
+  const auto start = dragStart_;
+  dragStart_.reset();
+  if (!isEditable || !start || touches.empty() || isFirstResponder()) return;
+  // A click puts the caret where it is; a drag selects what it went over.
+  if (!becomeFirstResponder()) return;
+  select(*start, positionAt(touches.front()->location(this)));
+}
+
+void TextView::touchesCancelled(const TouchSet&, const Event&) { dragStart_.reset(); }
 
 void TextView::didBecomeFirstResponder() {
   if (didBeginEditing) didBeginEditing(*this);
+  setNeedsDisplay();
 }
 void TextView::didResignFirstResponder() {
-  setAllSelected(false);
+  select(editing_.caret(), editing_.caret());
   if (didEndEditing) didEndEditing(*this);
 }
 
-void TextView::insertText(const std::string& typed) {
-  // The selection, when there is one, is what the typing replaces.
-  const size_t location = allSelected_ ? 0 : text_.size();
-  const size_t length = text_.size() - location;
-  const std::string text =
-      autocapitalized(std::string_view(text_).substr(0, location), typed, autocapitalizationType);
-  if (shouldChangeText && !shouldChangeText(*this, location, length, text)) return;
-  allSelected_ = false;
-  text_.replace(location, length, text);
+bool TextView::editingShouldChange(size_t location, size_t length, const std::string& with) {
+  return !shouldChangeText || shouldChangeText(*this, location, length, with);
+}
+
+void TextView::editingChangedText() {
   setNeedsDisplay();
   if (didChange) didChange(*this);
 }
+
+void TextView::insertText(const std::string& typed) {
+  const size_t at = selectedRange().location;
+  editing_.replaceSelection(autocapitalized(std::string_view(editing_.text()).substr(0, at), typed,
+                                            autocapitalizationType));
+}
+
+void TextView::deleteBackward() { editing_.deleteBackward(); }
 
 bool TextView::keyDown(Key key, unsigned modifiers) {
-  if (!(modifiers & keyModifier::control)) return false;
-  switch (key) {
-    case Key::a:
-      selectAll();
-      return true;
-    case Key::c:
-    case Key::x:
-      if (allSelected_) {
-        Pasteboard::general().setString(text_);
-        if (key == Key::x) deleteBackward();
-      }
-      return true;
-    case Key::v:
-      if (const auto pasted = Pasteboard::general().string(); pasted && !pasted->empty())
-        insertText(*pasted);
-      return true;
-    default:
-      return false;
-  }
+  return editing_.keyDown(key, modifiers, {});
 }
 
-void TextView::deleteBackward() {
-  const size_t n = allSelected_ ? text_.size() : lastCharacterLength(text_);
-  if (!n) return;
-  if (shouldChangeText && !shouldChangeText(*this, text_.size() - n, n, "")) return;
-  allSelected_ = false;
-  text_.erase(text_.size() - n);
-  setNeedsDisplay();
-  if (didChange) didChange(*this);
+cg::Rect TextView::textRect() const { return bounds().insetBy(5, 8); }
+
+const std::vector<CaretStop>& TextView::stops() const {
+  const StopsKey key{editing_.generation(), font, textRect().width(), textAlignment};
+  if (!(key == stopsKey_)) {
+    stops_ = caretStops(editing_.text(), font, key.width, textAlignment, editing_.boundaries());
+    stopsKey_ = key;
+  }
+  return stops_;
+}
+
+CaretStop TextView::stopAt(size_t bytes) const {
+  const cg::Rect inner = textRect();
+  CaretStop s;
+  if (editing_.text().empty()) {
+    s.height = font.lineHeight();
+    s.x = textAlignment == TextAlignment::center  ? inner.width() / 2
+          : textAlignment == TextAlignment::right ? inner.width() - 1.5
+                                                  : 0;
+  } else {
+    s = stops()[editing_.boundaryIndex(bytes)];
+  }
+  s.x += inner.minX();
+  s.top += inner.minY();
+  return s;
 }
 
 cg::Rect TextField::textRect() const {
@@ -395,19 +329,37 @@ cg::Rect TextField::textRect() const {
   return inner;
 }
 
-std::string TextField::shownText(size_t bytes) const {
-  const std::string_view part = std::string_view(text_).substr(0, std::min(bytes, text_.size()));
+std::string TextField::shownText(size_t from, size_t to) const {
+  const std::string& text = editing_.text();
+  from = std::min(from, text.size());
+  const std::string_view part = std::string_view(text).substr(from, std::min(to, text.size()) - from);
   return isSecureTextEntry ? std::string(fnd::characters(part).size(), '*') : std::string(part);
 }
 
+const std::vector<CaretStop>& TextField::stops() const {
+  const StopsKey key{editing_.generation(), font, isSecureTextEntry};
+  if (!(key == stopsKey_)) {
+    const auto& starts = editing_.boundaries();
+    // Secure entry shows one star for each character.
+    std::vector<size_t> offsets = starts;
+    if (isSecureTextEntry)
+      for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = i;
+    stops_ = caretStops(shownText(), font, 0, TextAlignment::left, offsets);
+    // Whole points, as the text's measured width.
+    for (auto& stop : stops_) stop.x = std::ceil(stop.x);
+    stopsKey_ = key;
+  }
+  return stops_;
+}
+
 double TextField::widthTo(size_t bytes) const {
-  if (bytes == 0 || text_.empty()) return 0;
-  return measureText(shownText(bytes), font, 0, 1).width;
+  if (bytes == 0 || editing_.text().empty()) return 0;
+  return stops()[editing_.boundaryIndex(bytes)].x;
 }
 
 double TextField::textOriginX() const {
   const cg::Rect inner = textRect();
-  const double width = widthTo(text_.size());
+  const double width = widthTo(editing_.text().size());
   if (width > inner.width()) return inner.minX() - scroll_;
   switch (textAlignment) {
     case TextAlignment::center:
@@ -422,10 +374,10 @@ double TextField::textOriginX() const {
 void TextField::revealCaret() {
   const double visible = textRect().width();
   if (visible <= 0) return;
-  const double caretX = widthTo(caret_);
+  const double caretX = widthTo(editing_.caret());
   if (caretX - scroll_ > visible - 2) scroll_ = caretX - visible + 2;
   if (caretX < scroll_) scroll_ = caretX;
-  scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, widthTo(text_.size()) - visible + 2));
+  scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, widthTo(editing_.text().size()) - visible + 2));
 }
 
 void TextField::draw(cg::Context& ctx, const cg::Rect&) {
@@ -436,7 +388,7 @@ void TextField::draw(cg::Context& ctx, const cg::Rect&) {
   const double top = inner.midY() - lineHeight / 2;
   const bool editing = isFirstResponder();
   // The placeholder stays until the first character, with the caret before it.
-  if (text_.empty()) {
+  if (editing_.text().empty()) {
     detail::drawText(ctx, placeholder, font, detail::toCG(*Color::named("tertiaryLabel"), traits),
                      inner, textAlignment, 1);
   } else {
@@ -449,25 +401,37 @@ void TextField::draw(cg::Context& ctx, const cg::Rect&) {
       ctx.setFillColor(detail::toCG(tintColor().withAlphaComponent(0.35), traits));
       ctx.fill(cg::Rect(from, top, to - from, lineHeight));
     }
-    const double width = widthTo(text_.size());
-    detail::drawText(
-        ctx, shownText(), font, detail::toCG(textColour, traits),
-        cg::Rect(origin, inner.minY(), std::max(width, inner.width()) + 1, inner.height()),
-        TextAlignment::left, 1, LineBreakMode::byClipping);
+    // Only the characters that show (and a few beside them) are laid out and drawn, so a long
+    // text draws as fast as a short one.
+    const auto& all = stops();
+    const auto& starts = editing_.boundaries();
+    const double margin = 4 * font.lineHeight();
+    const auto first = std::partition_point(all.begin() + 1, all.end(), [&](const CaretStop& s) {
+      return origin + s.x < inner.minX() - margin;
+    }) - 1;
+    const auto last = std::partition_point(first, all.end() - 1, [&](const CaretStop& s) {
+      return origin + s.x < inner.maxX() + margin;
+    });
+    const size_t from = size_t(first - all.begin()), to = size_t(last - all.begin());
+    const double width = last->x - first->x;
+    detail::drawText(ctx, shownText(starts[from], starts[to]), font, detail::toCG(textColour, traits),
+                     cg::Rect(origin + first->x, inner.minY(), std::max(width, inner.width()) + 1,
+                              inner.height()),
+                     TextAlignment::left, 1, LineBreakMode::byClipping);
     ctx.restoreGState();
   }
   if (editing && selectedRange().length == 0) {
-    const double x = text_.empty() ? (textAlignment == TextAlignment::center  ? inner.midX()
+    const double x = editing_.text().empty() ? (textAlignment == TextAlignment::center  ? inner.midX()
                                       : textAlignment == TextAlignment::right ? inner.maxX() - 1.5
                                                                               : inner.minX())
-                                   : textOriginX() + widthTo(caret_);
+                                   : textOriginX() + widthTo(editing_.caret());
     ctx.setFillColor(detail::toCG(tintColor(), traits));
     ctx.fill(cg::Rect(std::clamp(x, inner.minX(), inner.maxX() - 1.5), top, 1.5, lineHeight));
   }
 }
 
 std::optional<std::string> TextField::textCut() const {
-  if (isSecureTextEntry && !text_.empty()) return std::nullopt;
+  if (isSecureTextEntry && !editing_.text().empty()) return std::nullopt;
   const cg::AttributedString line = detail::attributed(shownString(), font, {0, 0, 0, 1, nullptr},
                                                        textAlignment, LineBreakMode::byClipping);
   return ui::textCut(line, textRect().size, 1, nullptr);
@@ -475,23 +439,52 @@ std::optional<std::string> TextField::textCut() const {
 
 void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
-  // A selected text shows its highlight and no caret.
-  const std::string shown = isFirstResponder() && !allSelected_ ? text_ + "|" : text_;
-  if (shown.empty()) return;
-  const cg::Rect inner = rect.insetBy(5, 8);
-  if (allSelected_) {
-    const cg::Size used = measureText(text_, font, inner.width(), 0);
-    const double w = std::min(used.width, inner.width()), h = std::min(used.height, inner.height());
-    const double x = textAlignment == TextAlignment::center  ? inner.midX() - w / 2
-                     : textAlignment == TextAlignment::right ? inner.maxX() - w
-                                                             : inner.minX();
+  const std::string& text = editing_.text();
+  const cg::Rect inner = textRect();
+  const bool editing = isFirstResponder();
+  if (const Range r = selectedRange(); editing && r.length) {
+    // The selection's part of each line it covers: from its start, across, to its end.
+    const auto& all = stops();
+    const size_t from = editing_.boundaryIndex(r.location),
+                 to = editing_.boundaryIndex(r.location + r.length);
     ctx.setFillColor(detail::toCG(tintColor().withAlphaComponent(0.35), traits));
-    ctx.fill(cg::Rect(x, inner.minY(), w, h));
+    for (size_t i = from; i <= to; ++i) {
+      if (i != from && all[i].line == all[i - 1].line) continue;
+      const double left = i == from ? all[i].x : 0;
+      const bool lastLine = all[to].line == all[i].line;
+      const double right = lastLine ? all[to].x : inner.width();
+      ctx.fill(cg::Rect(inner.minX() + left, inner.minY() + all[i].top, std::max(0.0, right - left),
+                        all[i].height));
+      if (lastLine) break;
+    }
   }
-  const auto s = detail::attributed(
-      shown, font, detail::toCG(textColor.value_or(*Color::named("label")), traits), textAlignment,
-      LineBreakMode::byWordWrapping);
-  s.draw(ctx, inner, cg::kStringDrawingUsesLineFragmentOrigin, 0);
+  if (!text.empty()) {
+    // Only the lines that show are laid out and drawn again, from the first one's start: a long
+    // text draws as fast as a short one.
+    const auto& all = stops();
+    const auto& starts = editing_.boundaries();
+    const double from = rect.minY() - inner.minY(), to = rect.maxY() - inner.minY();
+    const auto first = std::partition_point(
+        all.begin(), all.end() - 1, [&](const CaretStop& s) { return s.top + s.height <= from; });
+    const auto last = std::partition_point(first, all.end() - 1,
+                                           [&](const CaretStop& s) { return s.top < to; });
+    const size_t begin = starts[size_t(first - all.begin())];
+    const size_t end = last == all.end() - 1 ? text.size() : starts[size_t(last - all.begin())];
+    const auto s = detail::attributed(
+        text.substr(begin, end - begin), font,
+        detail::toCG(textColor.value_or(*Color::named("label")), traits), textAlignment,
+        LineBreakMode::byWordWrapping);
+    s.draw(ctx,
+           cg::Rect(inner.minX(), inner.minY() + first->top, inner.width(),
+                    std::max(0.0, inner.height() - first->top)),
+           cg::kStringDrawingUsesLineFragmentOrigin, 0);
+  }
+  if (editing && selectedRange().length == 0) {
+    const CaretStop caret = stopAt(editing_.caret());
+    ctx.setFillColor(detail::toCG(tintColor(), traits));
+    ctx.fill(cg::Rect(std::clamp(caret.x, inner.minX(), std::max(inner.minX(), inner.maxX() - 1.5)),
+                      caret.top, 1.5, caret.height));
+  }
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextCut.h"
+#include "platform/uikit/TextEditing.h"
 #include "platform/uikit/TextMetrics.h"
 
 namespace ui {
@@ -44,18 +45,16 @@ std::string autocapitalized(std::string_view before, std::string_view typed,
 // delegate and sends editingChanged; return asks the delegate and sends editingDidEndOnExit;
 // resigning sends editingDidEnd. Setting `text` in code sends nothing. The clear button empties
 // the field and sends editingChanged.
-// It edits as a desktop field: a caret placed by a click (a drag selects) and moved by ←/→,
-// Home/End (↑/↓ too), Shift with them extends the selection, Ctrl+A selects all, Ctrl+C/X/V
-// copy, cut and paste through the general pasteboard, Delete removes forward; typing and
-// deleting replace the selection. The caret moves by user-perceived characters.
-class TextField : public Control, public TextShowing {
+// It edits as a desktop field (TextEditing's keys), a caret placed by a click and a drag
+// selecting; a paste keeps to the field's one line.
+class TextField : public Control, public TextShowing, private TextEditingClient {
  public:
   static constexpr double kClearButtonWidth = 28;
   static constexpr const char* kClearButtonLabel = "Clear text";
 
   static std::shared_ptr<TextField> make(const cg::Rect& frame = {});
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return editing_.text(); }
   void setText(std::string t);
   TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
   void setClearButtonMode(TextFieldViewMode mode);
@@ -79,16 +78,13 @@ class TextField : public Control, public TextShowing {
   void deleteBackward() override;
   bool keyDown(Key key, unsigned modifiers) override;
   // The selection in bytes of the text: [location, location + length); length 0 is the caret.
-  struct Range {
-    size_t location = 0, length = 0;
-    friend bool operator==(const Range&, const Range&) = default;
-  };
-  Range selectedRange() const;
+  using Range = TextEditing::Range;
+  Range selectedRange() const { return editing_.selectedRange(); }
   // Where the caret stands (the end the selection moves).
-  size_t caretPosition() const { return caret_; }
+  size_t caretPosition() const { return editing_.caret(); }
   // Selects from `anchor` to `caret` (bytes, each moved back to a character's start).
-  void select(size_t anchor, size_t caret);
-  void selectAll() { select(0, text_.size()); }
+  void select(size_t anchor, size_t caret) { editing_.select(anchor, caret); }
+  void selectAll() { editing_.selectAll(); }
   // The text offset nearest to `x` in the field's coordinates.
   size_t positionAt(double x) const;
   bool drawsContent() const override { return true; }
@@ -96,7 +92,9 @@ class TextField : public Control, public TextShowing {
   cg::Size intrinsicContentSize() const override;
   // The text, or the placeholder while there is none, on the field's one line. A secure
   // field's dots are not checked, so its text is never named.
-  const std::string& shownString() const override { return text_.empty() ? placeholder : text_; }
+  const std::string& shownString() const override {
+    return editing_.text().empty() ? placeholder : editing_.text();
+  }
   std::optional<std::string> textCut() const override;
 
  protected:
@@ -109,42 +107,55 @@ class TextField : public Control, public TextShowing {
   void layoutSubviews() override;
 
  private:
-  bool replace(size_t location, size_t length, const std::string& with);
-  // Replaces the selection (or inserts at the caret), leaving the caret after `with`.
-  bool replaceSelection(const std::string& with);
-  // Character starts of the text, 0 and its size included.
-  std::vector<size_t> boundaries() const;
+  bool editingShouldChange(size_t location, size_t length, const std::string& with) override;
+  void editingChangedText() override;
+  void editingMovedSelection() override;
   // Where the text goes: inside the margins, left of the clear button while it shows.
   cg::Rect textRect() const;
-  // The text as drawn (a star per character for secure entry), up to `bytes` of the text.
-  std::string shownText(size_t bytes = std::string::npos) const;
+  // The text as drawn (a star per character for secure entry), of [from, to) of the text.
+  std::string shownText(size_t from = 0, size_t to = std::string::npos) const;
   // The drawn width of the text up to `bytes`.
   double widthTo(size_t bytes) const;
+  // The caret's x before each character start, from one layout of the shown text per change.
+  const std::vector<CaretStop>& stops() const;
   // Where the first character is drawn, in the field's coordinates.
   double textOriginX() const;
   // Scrolls a text wider than the field so that the caret shows.
   void revealCaret();
-  size_t caret_ = 0, anchor_ = 0;
+  TextEditing editing_{*this};
+  struct StopsKey {
+    size_t generation = size_t(-1);
+    Font font;
+    bool secure = false;
+    friend bool operator==(const StopsKey&, const StopsKey&) = default;
+  };
+  mutable StopsKey stopsKey_;
+  mutable std::vector<CaretStop> stops_;
   double scroll_ = 0;
   std::optional<size_t> dragStart_;  // where a press on a field not yet editing began
   void clearText();
   void updateClearButton();
-  std::string text_;
   TextFieldViewMode clearButtonMode_ = TextFieldViewMode::never;
   std::shared_ptr<View> clearButton_;  // made when a mode first asks for it
 };
 
-// UITextView: multi-line editing; every change calls `didChange`. While the whole text is
-// selected, typing replaces it and deleting empties the view.
-class TextView : public View {
+// UITextView: multi-line editing, as the fields edit (TextEditing's keys, a click places the
+// caret and a drag selects); a paste keeps its line breaks. Every change calls `didChange`.
+class TextView : public View, private TextEditingClient {
  public:
   static std::shared_ptr<TextView> make(const cg::Rect& frame = {});
-  const std::string& text() const { return text_; }
-  // Setting the text drops the selection.
+  const std::string& text() const { return editing_.text(); }
+  // Setting the text drops the selection, the caret at the end.
   void setText(std::string t);
-  // Selects the whole text (none while empty) until the next edit, setText or resigning.
+  // Selects the whole text (none while empty).
   void selectAll();
-  bool isAllSelected() const { return allSelected_; }
+  bool isAllSelected() const;
+  using Range = TextEditing::Range;
+  Range selectedRange() const { return editing_.selectedRange(); }
+  void select(size_t anchor, size_t caret) { editing_.select(anchor, caret); }
+  // The text offset nearest to `p` in the view's coordinates: on the line under it, the nearest
+  // character start.
+  size_t positionAt(cg::Point p) const;
   Font font = Font::systemFont(17);
   std::optional<Color> textColor;
   TextAlignment textAlignment = TextAlignment::natural;
@@ -156,9 +167,11 @@ class TextView : public View {
   bool canBecomeFirstResponder() const override { return isEditable; }
   void insertText(const std::string& typed) override;
   void deleteBackward() override;
-  // Ctrl+A selects the whole text, Ctrl+C/X copy or cut it while selected, Ctrl+V pastes.
   bool keyDown(Key key, unsigned modifiers) override;
+  void touchesBegan(const TouchSet& touches, const Event& event) override;
+  void touchesMoved(const TouchSet& touches, const Event& event) override;
   void touchesEnded(const TouchSet& touches, const Event& event) override;
+  void touchesCancelled(const TouchSet& touches, const Event& event) override;
   bool drawsContent() const override { return true; }
   void draw(cg::Context& context, const cg::Rect& rect) override;
 
@@ -168,12 +181,27 @@ class TextView : public View {
   void didResignFirstResponder() override;
 
  private:
-  void setAllSelected(bool selected);
-  std::string text_;
-  bool allSelected_ = false;
+  bool editingShouldChange(size_t location, size_t length, const std::string& with) override;
+  void editingChangedText() override;
+  void editingMovedSelection() override { setNeedsDisplay(); }
+  // Where the text is laid out: inside the view's insets.
+  cg::Rect textRect() const;
+  // The caret before each character start, from one layout per change of text, font, width or
+  // alignment.
+  const std::vector<CaretStop>& stops() const;
+  // The caret's place in the view's coordinates.
+  CaretStop stopAt(size_t bytes) const;
+  TextEditing editing_{*this};
+  struct StopsKey {
+    size_t generation = size_t(-1);
+    Font font;
+    double width = 0;
+    TextAlignment alignment = TextAlignment::natural;
+    friend bool operator==(const StopsKey&, const StopsKey&) = default;
+  };
+  mutable StopsKey stopsKey_;
+  mutable std::vector<CaretStop> stops_;
+  std::optional<size_t> dragStart_;  // where the press began
 };
-
-// Bytes of the last UTF-8 character of `s` (0 when empty).
-size_t lastCharacterLength(const std::string& s);
 
 }  // namespace ui

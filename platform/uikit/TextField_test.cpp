@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/foundation/StringFolding.h"
 #include "platform/uikit/Driver.h"
 
 namespace ui {
@@ -94,7 +98,6 @@ TEST_F(TextInputTest, ASelectedTextIsReplacedByTypingOrEmptiedByDeleting) {
     view->setText("Placeholder text");
     driver_->tap("view");
     view->selectAll();
-    driver_->tap("view");  // a tap while editing keeps the selection
     EXPECT_TRUE(view->isAllSelected());
     c.edit();
     EXPECT_EQ(view->text(), c.text);
@@ -168,6 +171,96 @@ TEST_F(TextInputTest, AFieldsTextOrPlaceholderThatOneLineCutsIsNamed) {
     field->placeholder = c.placeholder;
     EXPECT_EQ(!driver_->clippedTexts().empty(), c.clipped);
     field->removeFromSuperview();
+  }
+}
+
+// The caret's places as measured one prefix at a time: each character start's x on its line,
+// the text wrapped at `width` (one line when 0). Slow, and the reference for the layout's.
+struct MeasuredStop {
+  size_t offset;
+  double x;
+  int line;
+};
+// The distance between lines, measured over many (a measured height is whole points).
+double linePitch(const Font& font) {
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "x\n";
+  return measureText(lines + "x", font, 0, 0).height / 101;
+}
+
+std::vector<MeasuredStop> measuredStops(const std::string& text, const Font& font, double width) {
+  const double lineHeight = linePitch(font);
+  // The line of the character that ends at `bytes`, the rest of its word laid out with it.
+  const auto lineOf = [&](size_t bytes) {
+    if (bytes > 0 && text[bytes - 1] != ' ' && text[bytes - 1] != '\n')
+      bytes = std::min(text.find_first_of(" \n", bytes), text.size());
+    return int(std::lround(measureText(text.substr(0, bytes), font, width, 0).height / lineHeight)) - 1;
+  };
+  std::vector<size_t> starts{0};
+  for (const auto& c : fnd::characters(text)) starts.push_back(starts.back() + c.size());
+  std::vector<MeasuredStop> out;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    // A line break stands at the end of the line it ends.
+    const bool atBreak = i + 1 < starts.size() && text[starts[i]] == '\n';
+    const int line = atBreak || i + 1 == starts.size() ? lineOf(starts[i]) : lineOf(starts[i + 1]);
+    if (!out.empty() && line != out.back().line) lineStart = starts[i];
+    const std::string part = text.substr(lineStart, starts[i] - lineStart);
+    out.push_back({starts[i], part.empty() ? 0 : measureText(part, font, 0, 1).width, line});
+  }
+  return out;
+}
+
+// About 2.5 KB of prose in one paragraph, longer than the text engine shapes at once.
+std::string longParagraph() {
+  std::string s;
+  while (s.size() < 2500) s += "Light, grain and halation; a Wolf's AVA look. ";
+  return s;
+}
+
+// Clicks at every measured stop, a quarter of the way to its neighbours, and past both ends of
+// each line land where the measured stops say: the nearest on the line.
+TEST(CaretPlacement, AClickLandsWhereMeasuringEachPrefixPutsIt) {
+  const Font font = Font::systemFont(17);
+  struct Case {
+    const char* name;
+    std::string text;
+    double width;  // of the view's text; 0 for a field's one line
+  } cases[] = {
+      {"letters and punctuation", "Hello, world. AVA Wolf", 0},
+      {"combining marks", "e\u0301te\u0301 cafe\u0301 n\u0303", 0},
+      {"emoji, a skin tone and a family", "hi \U0001F44B\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467 ok", 0},
+      {"a wrapped text over lines", "the quick brown fox jumps over the lazy dog and runs on\nfar", 160},
+      {"a long paragraph", longParagraph(), 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto stops = measuredStops(c.text, font, c.width);
+    const double lineHeight = linePitch(font);
+    auto field = TextField::make(cg::Rect(0, 0, 600, 30));
+    auto view = TextView::make(cg::Rect(0, 0, c.width + 10, 400));
+    field->font = view->font = font;
+    field->setText(c.text);
+    view->setText(c.text);
+    // The text's first character is at 6 in a field, at (5, 8) in a view.
+    const auto clickAt = [&](double x, int line) {
+      return c.width > 0 ? view->positionAt({5 + x, 8 + (line + 0.5) * lineHeight})
+                         : field->positionAt(6 + x);
+    };
+    for (size_t i = 0; i < stops.size(); ++i) {
+      const MeasuredStop& s = stops[i];
+      std::vector<std::pair<double, size_t>> probes{{s.x, s.offset}};
+      const bool firstOnLine = i == 0 || stops[i - 1].line != s.line;
+      const bool lastOnLine = i + 1 == stops.size() || stops[i + 1].line != s.line;
+      if (firstOnLine) probes.push_back({s.x - 20, s.offset});
+      if (lastOnLine) probes.push_back({s.x + 50, s.offset});
+      if (!firstOnLine) probes.push_back({s.x - (s.x - stops[i - 1].x) / 4, s.offset});
+      if (!lastOnLine) probes.push_back({s.x + (stops[i + 1].x - s.x) / 4, s.offset});
+      for (const auto& [x, expected] : probes) {
+        SCOPED_TRACE("at " + std::to_string(x) + " on line " + std::to_string(s.line));
+        EXPECT_EQ(clickAt(x, s.line), expected);
+      }
+    }
   }
 }
 
