@@ -249,35 +249,40 @@ std::vector<AttributedString::CaretStop> AttributedString::caretStops(
     isLineEnd.push_back(lineEnd);
     if (at[index] < 0 || (!lineEnd && isLineEnd[size_t(at[index])])) at[index] = id;
   };
+  // One iterator walks every cluster of every line: a copy of an iterator does not carry all
+  // of its run's state, and its clusters past the first run came out far off the line.
   PangoLayoutIter* it = pango_layout_get_iter(layout.get());
-  int lineNumber = 0;
-  do {
-    const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-    PangoRectangle lineRect;
-    pango_layout_iter_get_line_extents(it, nullptr, &lineRect);
-    Edge edge;
-    edge.stop.top = lineRect.y / double(PANGO_SCALE);
-    edge.stop.height = lineRect.height / double(PANGO_SCALE);
-    edge.stop.line = lineNumber;
-    PangoLayoutIter* clusters = pango_layout_iter_copy(it);
-    do {
-      const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(clusters);
-      if (!run || pango_layout_iter_get_line_readonly(clusters) != line) break;
-      PangoRectangle cluster;
-      pango_layout_iter_get_cluster_extents(clusters, nullptr, &cluster);
-      const bool rtl = (run->item->analysis.level % 2) == 1;
-      edge.stop.x = (cluster.x + (rtl ? cluster.width : 0)) / double(PANGO_SCALE);
-      edge.width = (rtl ? -cluster.width : cluster.width) / double(PANGO_SCALE);
-      add(edge, size_t(pango_layout_iter_get_index(clusters)), false);
-    } while (pango_layout_iter_next_cluster(clusters));
-    pango_layout_iter_free(clusters);
-    // The line's end: past its last cluster, before a break that ends it.
+  const PangoLayoutLine* line = nullptr;
+  PangoRectangle lineRect{};
+  int lineNumber = -1;
+  Edge edge;
+  // The line's end: past its last cluster, before a break that ends it.
+  const auto endLine = [&] {
     const size_t end = std::min(size_t(line->start_index + line->length), text_.size());
     edge.stop.x = (lineRect.x + lineRect.width) / double(PANGO_SCALE);
     edge.width = 0;
     add(edge, end - lineBreakBefore(text_, end, std::min(size_t(line->start_index), end)), true);
-    ++lineNumber;
-  } while (pango_layout_iter_next_line(it));
+  };
+  do {
+    const PangoLayoutLine* current = pango_layout_iter_get_line_readonly(it);
+    if (current != line) {
+      if (line) endLine();
+      line = current;
+      pango_layout_iter_get_line_extents(it, nullptr, &lineRect);
+      edge.stop.top = lineRect.y / double(PANGO_SCALE);
+      edge.stop.height = lineRect.height / double(PANGO_SCALE);
+      edge.stop.line = ++lineNumber;
+    }
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;  // the line's end
+    PangoRectangle cluster;
+    pango_layout_iter_get_cluster_extents(it, nullptr, &cluster);
+    const bool rtl = (run->item->analysis.level % 2) == 1;
+    edge.stop.x = (cluster.x + (rtl ? cluster.width : 0)) / double(PANGO_SCALE);
+    edge.width = (rtl ? -cluster.width : cluster.width) / double(PANGO_SCALE);
+    add(edge, size_t(pango_layout_iter_get_index(it)), false);
+  } while (pango_layout_iter_next_cluster(it));
+  if (line) endLine();
   pango_layout_iter_free(it);
   for (size_t i = 0; i < offsets.size(); ++i) {
     const size_t o = std::min(offsets[i], text_.size());
