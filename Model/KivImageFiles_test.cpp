@@ -14,6 +14,7 @@
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/TestImages.h"
 
 namespace mirvok {
@@ -26,17 +27,21 @@ fs::path folderPath(const std::string& folder) {
   return KivImageCore::documentsDirectory() / folder;
 }
 
+fnd::Data jpegOf(const cg::ImageRef& bitmap, const cg::PropertyDictionary& properties) {
+  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
+  destination->addImage(bitmap, properties);
+  EXPECT_TRUE(destination->finalize());
+  return fnd::Data(destination->data().begin(), destination->data().end());
+}
+
 // A JPEG of `width` × `height` stored pixels with an EXIF orientation, in a new photo folder.
 std::pair<std::string, std::string> writeOrientedFile(size_t width, size_t height,
                                                       int orientation) {
   const std::string folder = fnd::UUID().uuidString();
   fnd::FileManager::createDirectory(folderPath(folder));
-  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
-  destination->addImage(cgImage(*test::picture(int64_t(width), int64_t(height))),
-                        {{cg::kImagePropertyOrientation, orientation}});
-  EXPECT_TRUE(destination->finalize());
   fnd::writeAtomically(folderPath(folder) / "photo.jpeg",
-                       fnd::Data(destination->data().begin(), destination->data().end()));
+                       jpegOf(cgImage(*test::picture(int64_t(width), int64_t(height))),
+                              {{cg::kImagePropertyOrientation, orientation}}));
   return {folder, "photo.jpeg"};
 }
 
@@ -164,6 +169,29 @@ TEST_F(KivImageFilesTest, SeeThroughPixelsAreStoredOnWhite) {
     EXPECT_NEAR(blue[0], 0.0, 0.05);
     EXPECT_NEAR(blue[2], 1.0, 0.05);
   }
+}
+
+// A 12 MP photo goes from its decode to the picture and on to its stored JPEG without a
+// whole-picture copy: the decode is the only pixel memory taken, the picture shares it, and the
+// file is what the decode encodes to as it is.
+TEST_F(KivImageFilesTest, APhotoIsStoredFromItsDecodeWithoutAWholePictureCopy) {
+  constexpr size_t kWidth = 4000, kHeight = 3000, kBytes = kWidth * kHeight * 4;
+  const auto jpeg = jpegOf(cgImage(*test::picture(kWidth, kHeight)),
+                           {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
+  const size_t before = cg::pixelMemoryBytesAllocated();
+  const auto source = cg::ImageSource::createWithData(jpeg);
+  ASSERT_TRUE(source);
+  const auto decoded = source->createImage(0);
+  ASSERT_TRUE(decoded);
+  const auto picture = makePicture(decoded);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(cgImage(*picture)->bytes(), decoded->bytes());
+  const auto name = KivImageCore::writeImageFile(*picture, "A");
+  ASSERT_TRUE(name);
+  EXPECT_LT(cg::pixelMemoryBytesAllocated() - before, kBytes + kBytes / 4);
+  const auto expected = jpegOf(decoded, {{cg::kImageDestinationLossyCompressionQuality, 1.0},
+                                         {cg::kImagePropertyOrientation, 1}});
+  EXPECT_TRUE(fnd::readData(folderPath("A") / *name) == expected);
 }
 
 TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {

@@ -21,6 +21,8 @@ inline constexpr size_t kPixelMemorySlack = 64;
 
 void* allocatePixelMemory(size_t bytes);
 void freePixelMemory(void* memory, size_t bytes);
+// The bytes of every block allocated in this process so far, for tests that count copies.
+size_t pixelMemoryBytesAllocated();
 // Whether blocks end at a guard page in this process.
 bool pixelMemoryGuarded();
 
