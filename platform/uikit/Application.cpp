@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -142,6 +143,8 @@ void Application::enterBackground() {
   }
   state_ = State::background;
   fnd::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification);
+  // What the observers let go of goes back to the system.
+  fnd::returnFreedMemory(kFreedMemoryDelay);
 }
 
 std::shared_ptr<Window> Application::keyWindow() const {

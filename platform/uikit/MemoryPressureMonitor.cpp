@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -153,6 +154,7 @@ bool MemoryPressureMonitor::poll() {
   static const fnd::Logger logger("com.mirvok.uikit", "memory");
   logger.notice("memory is short: the app is asked to free what it can");
   fnd::NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification);
+  fnd::returnFreedMemory(kFreedMemoryDelay);
   return true;
 }
 

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
+#include "platform/uikit/Window.h"
 
 namespace ui {
 namespace {
@@ -152,6 +158,37 @@ TEST(MemoryPressureMonitor, WarnsFromTheMachinesFilesWhereTheyShowMemoryShort) {
     EXPECT_EQ(warnings, c.warns ? 1 : 0);
   }
   fs::remove_all(root);
+}
+
+// The memory the warning's observers free, and what going to the background frees, is given
+// back to the system a moment later.
+TEST(MemoryPressureMonitor, TheWarningAndGoingToTheBackgroundGiveFreedMemoryBack) {
+  auto clock = fnd::ManualClock::make();
+  fnd::ScopedClock scoped(clock);
+  const struct {
+    const char* name;
+    std::function<void()> trigger;
+  } cases[] = {
+      {"memory warning",
+       [] { EXPECT_TRUE(MemoryPressureMonitor::make([] { return MemoryReading{50.0}; })->poll()); }},
+      {"background",
+       [] {
+         Application::shared().reset();
+         Application::shared().launch(nullptr, nullptr, Window::make(cg::Rect(0, 0, 10, 10)), {});
+         Application::shared().enterBackground();
+         Application::shared().reset();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t returns = fnd::freedMemoryReturns();
+    c.trigger();
+    clock->advance(kFreedMemoryDelay);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fnd::freedMemoryReturns() == returns && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fnd::freedMemoryReturns(), returns + 1);
+  }
 }
 
 // The warning reaches observers on the main thread, at most once per interval however long

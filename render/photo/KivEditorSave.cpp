@@ -11,6 +11,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/URL.h"
@@ -223,6 +224,7 @@ void KivEditor::persistRenderedImage(std::function<void(bool)> completion) {
           const bool saved = KivImageCore::recordEditImageFiles(record, files);
           // finishSave
           clearRenderCaches();
+          fnd::returnFreedMemory(kFreedMemoryDelay);
           completeOnMain(completion, saved);
         });
       });
