@@ -38,9 +38,9 @@ TEST(PictureBitmaps, RGBXIsSharedOnlyWhenItsSkippedBytesAreFull) {
   for (const uint8_t filler : {uint8_t(255), uint8_t(0), uint8_t(254)}) {
     SCOPED_TRACE(int(filler));
     const std::vector<uint8_t> rgbx = {30, 20, 10, 255, 60, 50, 40, filler};
-    auto bitmap = cg::Image::make(2, 1, 8, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
-                                  cg::ColorSpace::sRGB(),
-                                  std::make_shared<const std::vector<uint8_t>>(rgbx));
+    auto bitmap =
+        cg::Image::make(2, 1, 8, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                        cg::ColorSpace::sRGB(), std::make_shared<const std::vector<uint8_t>>(rgbx));
     ASSERT_TRUE(bitmap);
     const auto picture = makePicture(bitmap);
     ASSERT_TRUE(picture);

@@ -357,8 +357,8 @@ void runInOwnProcess(benchmark::State& state, const std::string& walk,
       !av::test::lavfiClip((pictures / (std::string(kClip) + ".mov")).string(), 5, "3840x2160"))
     return state.SkipWithError("no clip written");
   const fs::path out = media.root() / "figures.txt";
-  const std::string command = "'" + programPath() + "' --case " + walk + " '" +
-                              pictures.string() + "' '" + out.string() + "'";
+  const std::string command = "'" + programPath() + "' --case " + walk + " '" + pictures.string() +
+                              "' '" + out.string() + "'";
   for (auto _ : state) {
     const int status = std::system(command.c_str());
     std::ifstream in(out);

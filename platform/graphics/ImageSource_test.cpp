@@ -175,7 +175,8 @@ TEST(ImageSource, JPEGOfEveryRGBAFormIsTheFileOfItsRGBXConversion) {
           for (int k = 0; k < 3; ++k) p[k] = uint8_t(p[k] * c.alphaByte / 255);
       }
     const auto image = bitmap->takeImage();
-    const auto rgbx = image->converted(PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+    const auto rgbx =
+        image->converted(PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
     ASSERT_TRUE(rgbx);
     const PropertyDictionary best{{kImageDestinationLossyCompressionQuality, 1.0}};
     EXPECT_EQ(image->alphaBytesFull(), c.alphaByte == 255);

@@ -85,7 +85,8 @@ void readFirstHierarchyGroup(const std::string& root, MemoryReading& r) {
   const std::string hierarchy = root + "/sys/fs/cgroup/memory";
   std::string folder = hierarchy + (*group == "/" ? "" : *group);
   auto used = readNumber(folder + "/memory.usage_in_bytes");
-  if (!used && folder != hierarchy) used = readNumber((folder = hierarchy) + "/memory.usage_in_bytes");
+  if (!used && folder != hierarchy)
+    used = readNumber((folder = hierarchy) + "/memory.usage_in_bytes");
   const auto limit = readNumber(folder + "/memory.limit_in_bytes");
   if (!used || !limit) return;
   std::ifstream stat(folder + "/memory.stat");

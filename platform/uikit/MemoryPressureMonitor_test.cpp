@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -40,8 +40,9 @@ TEST(MemoryPressureMonitor, ReadsTheFiguresAsTheKernelWritesThem) {
        {{"proc/pressure/memory",
          "some avg10=12.50 avg60=3.00 avg300=1.00 total=159352\n"
          "full avg10=7.00 avg60=1.00 avg300=0.00 total=133475\n"},
-        {"proc/meminfo", "MemTotal:       24678064 kB\nMemFree:        11390856 kB\n"
-                         "MemAvailable:   22794992 kB\n"},
+        {"proc/meminfo",
+         "MemTotal:       24678064 kB\nMemFree:        11390856 kB\n"
+         "MemAvailable:   22794992 kB\n"},
         {"proc/self/cgroup", "0::/user.slice/app.scope\n"},
         {"sys/fs/cgroup/user.slice/app.scope/memory.events",
          "low 0\nhigh 4\nmax 3\noom 1\noom_kill 1\n"}},
@@ -103,11 +104,17 @@ TEST(MemoryPressureMonitor, MemoryIsShortWhenStalledOrNearlyAllTakenOrAtTheGroup
       {"the group's count unchanged", {0.0, kGiB, kGiB, 7}, 7, false},
       {"the group's first look", {0.0, kGiB, kGiB, 7}, std::nullopt, false},
       {"an old group with 4% of its limit left",
-       {0.0, kGiB, kGiB, std::nullopt, 96 * kGiB / 100, kGiB}, std::nullopt, true},
+       {0.0, kGiB, kGiB, std::nullopt, 96 * kGiB / 100, kGiB},
+       std::nullopt,
+       true},
       {"an old group with 6% of its limit left",
-       {0.0, kGiB, kGiB, std::nullopt, 94 * kGiB / 100, kGiB}, std::nullopt, false},
-      {"an old group past its limit", {0.0, kGiB, kGiB, std::nullopt, 2 * kGiB, kGiB},
-       std::nullopt, true},
+       {0.0, kGiB, kGiB, std::nullopt, 94 * kGiB / 100, kGiB},
+       std::nullopt,
+       false},
+      {"an old group past its limit",
+       {0.0, kGiB, kGiB, std::nullopt, 2 * kGiB, kGiB},
+       std::nullopt,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +159,8 @@ TEST(MemoryPressureMonitor, WarnsFromTheMachinesFilesWhereTheyShowMemoryShort) {
     auto token = fnd::NotificationCenter::defaultCenter().addObserver(
         kApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr,
         [&](const fnd::Notification&) { ++warnings; });
-    auto monitor =
-        MemoryPressureMonitor::make([&] { return MemoryPressureMonitor::readSystem(root.string()); });
+    auto monitor = MemoryPressureMonitor::make(
+        [&] { return MemoryPressureMonitor::readSystem(root.string()); });
     EXPECT_EQ(monitor->poll(), c.warns);
     EXPECT_EQ(warnings, c.warns ? 1 : 0);
   }
@@ -170,7 +177,9 @@ TEST(MemoryPressureMonitor, TheWarningAndGoingToTheBackgroundGiveFreedMemoryBack
     std::function<void()> trigger;
   } cases[] = {
       {"memory warning",
-       [] { EXPECT_TRUE(MemoryPressureMonitor::make([] { return MemoryReading{50.0}; })->poll()); }},
+       [] {
+         EXPECT_TRUE(MemoryPressureMonitor::make([] { return MemoryReading{50.0}; })->poll());
+       }},
       {"background",
        [] {
          Application::shared().reset();
