@@ -75,7 +75,7 @@ cg::ImageRef orHDRConverted(const cg::ImageRef& bitmap) {
 // A JPEG holds no transparency: a picture with some is laid on white, as a page would show it,
 // instead of its see-through pixels' colours turning up.
 cg::ImageRef onWhite(const cg::ImageRef& bitmap) {
-  if (!bitmap || !bitmap->format().hasAlpha()) return bitmap;
+  if (!bitmap || !bitmap->format().hasAlpha() || bitmap->alphaBytesFull()) return bitmap;
   const auto& own = bitmap->colorSpace();
   const bool keepOwn = own && own->model() == cg::ColorSpace::Model::RGB;
   auto context = cg::Context::makeBitmap(bitmap->width(), bitmap->height(),
@@ -93,7 +93,7 @@ cg::ImageRef onWhite(const cg::ImageRef& bitmap) {
 KivImageCore::Picture pictureOf(const cg::ImageRef& bitmap, double scale,
                                 ui::Image::Orientation orientation) {
   if (!bitmap) return nullptr;
-  return makePicture(*orHDRConverted(bitmap), scale, orientation);
+  return makePicture(orHDRConverted(bitmap), scale, orientation);
 }
 
 std::optional<cg::PropertyDictionary> firstImageProperties(const fs::path& path) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "Model/KivImageCore.h"
@@ -9,9 +10,11 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UUID.h"
+#include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/TestImages.h"
 
 namespace mirvok {
@@ -24,18 +27,35 @@ fs::path folderPath(const std::string& folder) {
   return KivImageCore::documentsDirectory() / folder;
 }
 
+fnd::Data jpegOf(const cg::ImageRef& bitmap, const cg::PropertyDictionary& properties) {
+  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
+  destination->addImage(bitmap, properties);
+  EXPECT_TRUE(destination->finalize());
+  return fnd::Data(destination->data().begin(), destination->data().end());
+}
+
 // A JPEG of `width` × `height` stored pixels with an EXIF orientation, in a new photo folder.
 std::pair<std::string, std::string> writeOrientedFile(size_t width, size_t height,
                                                       int orientation) {
   const std::string folder = fnd::UUID().uuidString();
   fnd::FileManager::createDirectory(folderPath(folder));
-  auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
-  destination->addImage(cgImage(*test::picture(int64_t(width), int64_t(height))),
-                        {{cg::kImagePropertyOrientation, orientation}});
-  EXPECT_TRUE(destination->finalize());
   fnd::writeAtomically(folderPath(folder) / "photo.jpeg",
-                       fnd::Data(destination->data().begin(), destination->data().end()));
+                       jpegOf(cgImage(*test::picture(int64_t(width), int64_t(height))),
+                              {{cg::kImagePropertyOrientation, orientation}}));
   return {folder, "photo.jpeg"};
+}
+
+// Red grows to the right, green downwards, as in test::picture.
+void expectTestPicture(const ui::Image& picture) {
+  const auto bitmap = cgImage(picture);
+  ASSERT_TRUE(bitmap);
+  for (const auto& [fx, fy] : {std::pair{0.1, 0.1}, std::pair{0.5, 0.5}, std::pair{0.9, 0.8}}) {
+    const auto p = cg::test::pixelAt(*bitmap, size_t(fx * double(bitmap->width())),
+                                     size_t(fy * double(bitmap->height())));
+    EXPECT_NEAR(p[0], fx, 0.03);
+    EXPECT_NEAR(p[1], fy, 0.03);
+    EXPECT_NEAR(p[2], 90.0 / 255, 0.03);
+  }
 }
 
 class KivImageFilesTest : public ::testing::Test {
@@ -89,15 +109,39 @@ TEST_F(KivImageFilesTest, CellsDecodeThumbnailsAtTheirSizeFromTheWholePicture) {
     const double k = c.cell / double(std::max(c.width, c.height));
     EXPECT_EQ(cell->size(),
               (cg::Size{std::round(double(c.width) * k), std::round(double(c.height) * k)}));
-    // Red grows to the right, green downwards, as in the picture.
-    const auto bitmap = cgImage(*cell);
-    for (const auto& [fx, fy] : {std::pair{0.1, 0.1}, std::pair{0.5, 0.5}, std::pair{0.9, 0.8}}) {
-      const auto p = cg::test::pixelAt(*bitmap, size_t(fx * double(bitmap->width())),
-                                       size_t(fy * double(bitmap->height())));
-      EXPECT_NEAR(p[0], fx, 0.03);
-      EXPECT_NEAR(p[1], fy, 0.03);
-      EXPECT_NEAR(p[2], 90.0 / 255, 0.03);
-    }
+    expectTestPicture(*cell);
+  }
+}
+
+// A thumbnail reads as the picture through every reader the app has for it, and carries the
+// cell-sized copy that gallery cells decode in its place.
+TEST_F(KivImageFilesTest, ThumbnailsReadThroughEveryReaderAndCarryTheirCellCopy) {
+  const auto picture = test::picture(1600, 1200);
+  const auto name = KivImageCore::writeThumbnail(cgImage(*picture), "F");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(KivImageCore::storedPixelSize(*name, "F"), (cg::Size{1600, 1200}));
+  const struct {
+    const char* reader;
+    std::function<KivImageCore::Picture()> read;
+    cg::Size size;
+  } cases[] = {
+      {"whole", [&] { return KivImageCore::loadImage(*name, "F"); }, {1600, 1200}},
+      {"cell", [&] { return KivImageCore::downsampledImage(*name, "F", 448); }, {448, 336}},
+      {"editor", [&] { return KivImageCore::downsampledImage(*name, "F", 1000); }, {1000, 750}},
+      {"stored cell copy",
+       [&] {
+         const auto bytes = fnd::readData(folderPath("F") / *name);
+         if (!name->ends_with(".heic")) return KivImageCore::Picture();
+         return makePicture(cg::heif::decode(bytes.data(), bytes.size(), 448));
+       },
+       {448, 336}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reader);
+    const auto read = c.read();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), c.size);
+    expectTestPicture(*read);
   }
 }
 
@@ -125,6 +169,29 @@ TEST_F(KivImageFilesTest, SeeThroughPixelsAreStoredOnWhite) {
     EXPECT_NEAR(blue[0], 0.0, 0.05);
     EXPECT_NEAR(blue[2], 1.0, 0.05);
   }
+}
+
+// A 12 MP photo goes from its decode to the picture and on to its stored JPEG without a
+// whole-picture copy: the decode is the only pixel memory taken, the picture shares it, and the
+// file is what the decode encodes to as it is.
+TEST_F(KivImageFilesTest, APhotoIsStoredFromItsDecodeWithoutAWholePictureCopy) {
+  constexpr size_t kWidth = 4000, kHeight = 3000, kBytes = kWidth * kHeight * 4;
+  const auto jpeg = jpegOf(cgImage(*test::picture(kWidth, kHeight)),
+                           {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
+  const size_t before = cg::pixelMemoryBytesAllocated();
+  const auto source = cg::ImageSource::createWithData(jpeg);
+  ASSERT_TRUE(source);
+  const auto decoded = source->createImage(0);
+  ASSERT_TRUE(decoded);
+  const auto picture = makePicture(decoded);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(cgImage(*picture)->bytes(), decoded->bytes());
+  const auto name = KivImageCore::writeImageFile(*picture, "A");
+  ASSERT_TRUE(name);
+  EXPECT_LT(cg::pixelMemoryBytesAllocated() - before, kBytes + kBytes / 4);
+  const auto expected = jpegOf(decoded, {{cg::kImageDestinationLossyCompressionQuality, 1.0},
+                                         {cg::kImagePropertyOrientation, 1}});
+  EXPECT_TRUE(fnd::readData(folderPath("A") / *name) == expected);
 }
 
 TEST_F(KivImageFilesTest, PicturesAndMasksGetFreshNamesInTheirFolder) {

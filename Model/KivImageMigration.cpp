@@ -41,7 +41,7 @@ KivImageCore::Picture decodePicture(const fnd::Data& data) {
     auto it = props->find(cg::kImagePropertyOrientation);
     if (it != props->end()) orientation = it->second.integer().value_or(1);
   }
-  return makePicture(*bitmap, 1, imageOrientation(orientation));
+  return makePicture(std::move(bitmap), 1, imageOrientation(orientation));
 }
 
 // True when the file decodes to a picture of the expected pixel size.

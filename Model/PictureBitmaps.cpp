@@ -79,9 +79,14 @@ std::shared_ptr<const ui::Image> makePicture(cg::ImageRef bitmap, double scale,
                                              Orientation orientation) {
   if (!bitmap || bitmap->width() == 0 || bitmap->height() == 0) return nullptr;
   const auto& space = bitmap->colorSpace();
-  if (bitmap->format() == cg::PixelFormat::rgba8() && space &&
-      space->encodesLike(*cg::ColorSpace::sRGB()))
+  const bool srgb = space && space->encodesLike(*cg::ColorSpace::sRGB());
+  if (bitmap->format() == cg::PixelFormat::rgba8() && srgb)
     return ui::Image::sharing(std::move(bitmap), scale, orientation);
+  // RGBX whose skipped bytes are all 0xFF (as JPEG decodes come) is opaque premultiplied RGBA.
+  if (srgb && bitmap->format() == cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast) &&
+      bitmap->alphaBytesFull())
+    if (auto opaque = bitmap->sharedAs(cg::PixelFormat::rgba8()))
+      return ui::Image::sharing(std::move(opaque), scale, orientation);
   return makePicture(*bitmap, scale, orientation);
 }
 

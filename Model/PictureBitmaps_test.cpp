@@ -32,5 +32,23 @@ TEST(PictureBitmaps, FreshBitmapsAreSharedOnlyInThePictureForm) {
   EXPECT_EQ(makePicture(cg::ImageRef()), nullptr);
 }
 
+// RGBX is shared as opaque RGBA when every skipped byte is 0xFF, as decoders fill it; any other
+// filler is not alpha, and the picture gets a copy with opaque alpha.
+TEST(PictureBitmaps, RGBXIsSharedOnlyWhenItsSkippedBytesAreFull) {
+  for (const uint8_t filler : {uint8_t(255), uint8_t(0), uint8_t(254)}) {
+    SCOPED_TRACE(int(filler));
+    const std::vector<uint8_t> rgbx = {30, 20, 10, 255, 60, 50, 40, filler};
+    auto bitmap =
+        cg::Image::make(2, 1, 8, cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                        cg::ColorSpace::sRGB(), std::make_shared<const std::vector<uint8_t>>(rgbx));
+    ASSERT_TRUE(bitmap);
+    const auto picture = makePicture(bitmap);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(cgImage(*picture)->bytes() == bitmap->bytes(), filler == 255);
+    EXPECT_EQ(cgImage(*picture)->format(), cg::PixelFormat::rgba8());
+    EXPECT_EQ(picture->pixels(), (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}));
+  }
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -1,18 +1,25 @@
-// The whole app, headless, on one large photo: imported from the person's pictures, the
-// gallery's QUICK EDITS left to render every thumbnail, the photo editor opened (time to its
-// first preview), its look strip and EDITS tab left to render every thumbnail, a look with
-// grain, texture and blur applied, and the picture exported. The photo is a JPEG of 12 and of
-// 48 megapixels written by our encoder into a temporary folder at the start and removed after.
-// peakMiB is the process's peak resident memory over the walk (the peak is reset before each
-// photo), beside the seconds of each step and the peak at its end (<step>PeakMiB).
+// The whole app, headless, as a person's session uses it, each case in a process of its own
+// started for it (memory figures are the process's): a photo imported from the person's
+// pictures, the gallery's QUICK EDITS left to render every thumbnail, the photo editor opened
+// (time to its first preview), its EDITS tab and look strip left to render every thumbnail, a
+// look with grain, texture and blur applied, and the picture saved and exported.
+// - Fresh48MP: that walk on a 48 MP photo in a fresh process (target: peak ≤ 2.0 GB).
+// - LongSession: the walk on 8, 12, 48 and 100 MP photos one after another, then a 4K clip
+//   edited with a look and exported (targets: peak ≤ 2.5 GB, idle ≤ 800 MB).
+// The photos (JPEGs written by our encoder) and the clip are made by the benchmark process
+// before the case's process starts. Each case prints its peak resident memory (peakMiB), the
+// resident memory 10 s after its last export (idleMiB), and per step <media>.<step>S with the
+// peak at that step's end, <media>.<step>PeakMiB.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/SceneDelegate.h"
@@ -22,7 +29,9 @@
 #include "catalog/EditsThumbnailCache.h"
 #include "editor/photo/EditVC.h"
 #include "editor/photo/FilterThumbnailManager.h"
+#include "editor/video/VideoEditHostVC.h"
 #include "home/HomeVC.h"
+#include "platform/av/TestClips.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
@@ -36,12 +45,14 @@
 #include "render/photo/RenderGate.h"
 #include "render/photo/TextureManager.h"
 #include "tools/seed-catalog/CatalogSeed.h"
+#include "video/VideoFilterThumbnailCache.h"
 
 namespace {
 
 using namespace mirvok;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Figures = std::map<std::string, double>;
 
 double statusKiB(const char* key) {
   std::ifstream status("/proc/self/status");
@@ -51,12 +62,7 @@ double statusKiB(const char* key) {
   return 0;
 }
 double peakMiB() { return statusKiB("VmHWM") / 1024; }
-
-// Starts the peak resident figure again from what is resident now.
-void resetPeak() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+double residentMiB() { return statusKiB("VmRSS") / 1024; }
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -72,25 +78,29 @@ bool writePhoto(const fs::path& file, size_t w, size_t h) {
   return destination->finalize();
 }
 
-class Walk {
- public:
-  explicit Walk(benchmark::State& state) : state_(state) {}
+struct Photo {
+  const char* name;  // the figures' prefix and the file's stem
+  size_t width, height;
+};
+constexpr Photo k8MP{"8MP", 3264, 2448}, k12MP{"12MP", 4000, 3000}, k48MP{"48MP", 8000, 6000},
+    k100MP{"100MP", 11548, 8661};
+constexpr const char* kClip = "4K";
 
-  // False (with the reason on the state) when a step did not come to its end.
-  bool run(size_t width, size_t height) {
-    ph::PhotoLibrary::resetSharedForTesting();
+// One launch of the app in a container of its own, reading its pictures from `pictures`.
+class Session {
+ public:
+  explicit Session(const fs::path& pictures) : pictures_(pictures) {}
+
+  bool launch() {
     setenv("MIRVOK_PHOTOS", (home_.root() / "PhotoLibrary").c_str(), 1);
-    const fs::path pictures = home_.root() / "Pictures";
-    fs::create_directories(pictures);
-    fnd::UserDefaults::standard()->set("photosImportFolder", pictures.string());
+    fnd::UserDefaults::standard()->set("photosImportFolder", pictures_.string());
+    // The person answered the rate-us sheet earlier: the second export offers it no more.
+    fnd::UserDefaults::standard()->set("rateus", true);
     ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
                                                        ph::AuthorizationStatus::authorized);
-    if (!writePhoto(pictures / "IMG_0001.JPG", width, height)) return fail("no photo written");
     seed::SeedRequest request;
     request.makesMedia = false;
     if (!seed::seedConfiguredDatabase(fnd::Bundle::main(), request)) return fail("no catalog");
-    resetPeak();
-
     driver_ = std::make_unique<ui::Driver>(nullptr);
     ui::Application::shared().reset();
     installAppParts();
@@ -99,91 +109,128 @@ class Walk {
                                      window, {});
     driver_->runUntilIdle();
     home_vc_ = std::dynamic_pointer_cast<HomeVC>(driver_->window().rootViewController());
-    if (!home_vc_) return fail("no gallery");
+    return home_vc_ ? true : fail("no gallery");
+  }
 
+  // The photo walk on `<name>.jpg`; false when a step did not come to its end.
+  bool photo(const Photo& p) {
+    const std::string at = std::string(p.name) + ".";
     auto t = Clock::now();
-    driver_->tap("home.cta");
-    if (!waitFor([&] { return driver_->find("pickerAddButton") != nullptr; }))
-      return fail("no picker");
-    for (const auto& record : ph::PhotoLibrary::shared()->state().allAssets())
-      driver_->tap(record.localIdentifier);
-    driver_->tap("pickerAddButton");
-    if (!waitFor([&] { return !home_vc_->isImporting && !home_vc_->presentedViewController(); }))
-      return fail("import did not end");
-    driver_->runUntilIdle();
-    if (home_vc_->gridItems.size() != 1) return fail("the photo was not imported");
-    state_.counters["importS"] = since(t);
-    state_.counters["importPeakMiB"] = peakMiB();
+    if (!import(std::string(p.name) + ".jpg")) return false;
+    note(at + "import", t);
 
-    // The gallery's quick edits on the selected photo.
+    // The gallery's quick edits on the new photo, first in the grid.
     t = Clock::now();
     if (!home_vc_->isSelected(0)) driver_->tap("gridCell.0");
     home_vc_->openQuickEditsForSelection();
     if (!waitFor([&] { return home_vc_->presentedViewController() != nullptr; }))
       return fail("no quick edits");
     if (!waitForRendersToSettle(true)) return fail("quick edits kept rendering");
-    state_.counters["quickEditsS"] = since(t);
-    state_.counters["quickEditsPeakMiB"] = peakMiB();
+    note(at + "quickEdits", t);
     home_vc_->dismiss(false);
     driver_->runUntilIdle();
 
     // The editor, to its first preview.
     t = Clock::now();
     driver_->doubleTap("gridCell.0");
+    std::shared_ptr<EditVC> editor;
     if (!waitFor([&] {
-          editor_ = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
-          return editor_ && editor_->previewImageView.lock()->image() &&
+          editor = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
+          return editor && editor->previewImageView.lock()->image() &&
                  driver_->find("editorDoneButton");
         }))
       return fail("the editor did not show its preview");
-    state_.counters["firstPreviewS"] = since(t);
-    state_.counters["firstPreviewPeakMiB"] = peakMiB();
+    note(at + "firstPreview", t);
 
     // The EDITS tab (the editor opens on it) and the look strip, every thumbnail.
     t = Clock::now();
-    tapMenu(EditVC::kivs);
-    const auto host = editor_->photoEditsHost ? editor_->photoEditsHost->editsHost() : nullptr;
+    tapMenu(*editor, EditVC::kivs);
+    const auto host = editor->photoEditsHost ? editor->photoEditsHost->editsHost() : nullptr;
     if (!host) return fail("no EDITS tab");
     if (!waitFor([&] { return host->tabThumbnails().isIdle(); }) || !waitForRendersToSettle(false))
       return fail("the EDITS tab kept rendering");
-    state_.counters["editsThumbnails"] = double(host->tabThumbnails().thumbnails().size());
-    state_.counters["editsTabS"] = since(t);
-    state_.counters["editsTabPeakMiB"] = peakMiB();
+    note(at + "editsTab", t);
     t = Clock::now();
-    tapMenu(EditVC::filtersMenu);
+    tapMenu(*editor, EditVC::filtersMenu);
     if (!waitForRendersToSettle(false)) return fail("the look strip kept rendering");
-    state_.counters["lookStripS"] = since(t);
-    state_.counters["lookStripPeakMiB"] = peakMiB();
+    note(at + "lookStrip", t);
 
     // A look with grain, a texture and blur.
     t = Clock::now();
     driver_->tap("look.1.1");
-    auto& adjustments = *editor_->kivEditor->adjustments;
+    auto& adjustments = *editor->kivEditor->adjustments;
     adjustments.grainAmount = 0.6f;
     adjustments.grainSize = 3;
     adjustments.textureDustID = 1;
     adjustments.filmBlur = 0.5f;
-    editor_->renderPreview(std::nullopt, false);
+    editor->renderPreview(std::nullopt, false);
     if (!waitForRendersToSettle(true)) return fail("the edited preview kept rendering");
-    state_.counters["editS"] = since(t);
-    state_.counters["editPeakMiB"] = peakMiB();
+    note(at + "edit", t);
 
-    // Done, then the export sheet's call to action.
+    // Done, then the export sheet's call to action: saved and exported.
+    const int64_t exports = fnd::UserDefaults::standard()->integer("exportCounter");
     t = Clock::now();
     driver_->tap("editorDoneButton");
     driver_->advance(1);
     driver_->tap("saveCTA");
     if (!waitFor([&] { return !home_vc_->presentedViewController(); }))
       return fail("the export did not end");
-    state_.counters["exportS"] = since(t);
-    state_.counters["exportPeakMiB"] = peakMiB();
-    if (fnd::UserDefaults::standard()->integer("exportCounter") != 1)
+    note(at + "save", t);
+    if (fnd::UserDefaults::standard()->integer("exportCounter") != exports + 1)
       return fail("nothing exported");
     return true;
   }
 
+  // The clip `4K.mov` imported, opened with EDIT VIDEO, given a look and exported.
+  bool clip() {
+    const std::string at = std::string(kClip) + ".";
+    auto t = Clock::now();
+    if (!import(std::string(kClip) + ".mov")) return false;
+    note(at + "import", t);
+    t = Clock::now();
+    driver_->doubleTap("gridCell.0");
+    std::shared_ptr<VideoEditHostVC>& editor = video_editor_;
+    if (!waitFor([&] {
+          editor = std::dynamic_pointer_cast<VideoEditHostVC>(driver_->topViewController());
+          return editor && driver_->find("videoEdit.screen") && editor->screen().player();
+        }))
+      return fail("the video editor did not open");
+    note(at + "firstPreview", t);
+    driver_->tap("videoEdit.tab.FILTERS");
+    if (!waitFor([&] { return driver_->find("videoEdit.look.f-1-0") != nullptr; }))
+      return fail("no looks");
+    driver_->tap("videoEdit.look.f-1-0");
+    driver_->advance(1);
+    const auto& library = ph::PhotoLibrary::shared()->state();
+    const size_t before = library.allAssets().size();
+    t = Clock::now();
+    driver_->tap("videoEdit.save");
+    if (!waitFor([&] { return driver_->find("videoSave.primary") != nullptr; }))
+      return fail("no save sheet");
+    driver_->tap("videoSave.primary");
+    if (!waitFor([&] { return library.allAssets().size() == before + 1; }))
+      return fail("the clip was not exported");
+    note(at + "save", t);
+    return waitFor([&] { return driver_->topViewController() == home_vc_; })
+               ? true
+               : fail("the video editor did not close");
+  }
+
+  // The loop left turning for ten seconds of real time after the last export; what is resident
+  // then.
+  void idle() {
+    const auto from = Clock::now();
+    waitFor([&] { return since(from) >= 10; });
+    figures["idleMiB"] = residentMiB();
+    figures["peakMiB"] = peakMiB();
+  }
+
   void quit() {
-    editor_.reset();
+    if (video_editor_) {
+      video_editor_->thumbnailCache().cancelled = true;
+      video_editor_->thumbnailCache().waitForWork();
+    }
+    video_editor_.reset();
     if (driver_) finishAppWork();
     driver_.reset();
     home_vc_.reset();
@@ -194,14 +241,47 @@ class Walk {
     ph::PhotoLibrary::resetSharedForTesting();
   }
 
+  Figures figures;
+  std::string failure;
+
  private:
   bool fail(const std::string& why) {
-    state_.SkipWithError(why.c_str());
+    failure = why;
     return false;
   }
 
-  void tapMenu(int64_t row) {
-    auto& menu = *editor_->menuCollectionView.lock();
+  void note(const std::string& step, Clock::time_point t) {
+    figures[step + "S"] = since(t);
+    figures[step + "PeakMiB"] = peakMiB();
+    std::fprintf(stderr, "%s %.2f s, peak %.0f MiB\n", step.c_str(), figures[step + "S"],
+                 figures[step + "PeakMiB"]);
+  }
+
+  // ADD PHOTOS/VIDEOS with only `file` of the pictures chosen; it is then first in the grid.
+  bool import(const std::string& file) {
+    const size_t items = home_vc_->gridItems.size();
+    home_vc_->clearSelection();  // the call to action adds photos while nothing is selected
+    driver_->runUntilIdle();
+    driver_->tap("home.cta");
+    if (!waitFor([&] { return driver_->find("pickerAddButton") != nullptr; }))
+      return fail("no picker");
+    const auto& library = ph::PhotoLibrary::shared()->state();
+    bool chosen = false;
+    for (const auto& record : library.allAssets())
+      if (const auto path = library.fileOf(record); path && path->filename() == file) {
+        driver_->tap(record.localIdentifier);
+        chosen = true;
+      }
+    if (!chosen) return fail(file + " is not offered");
+    driver_->tap("pickerAddButton");
+    if (!waitFor([&] { return !home_vc_->isImporting && !home_vc_->presentedViewController(); }))
+      return fail("import did not end");
+    driver_->runUntilIdle();
+    return home_vc_->gridItems.size() == items + 1 ? true : fail(file + " was not imported");
+  }
+
+  void tapMenu(EditVC& editor, int64_t row) {
+    auto& menu = *editor.menuCollectionView.lock();
     menu.scrollToItem({0, row}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
     driver_->runUntilIdle();
     driver_->tap("menu." + std::to_string(row));
@@ -233,38 +313,78 @@ class Walk {
     });
   }
 
-  benchmark::State& state_;
+  fs::path pictures_;
   fnd::TemporaryContainer home_;
   std::unique_ptr<ui::Driver> driver_;
   std::shared_ptr<HomeVC> home_vc_;
-  std::shared_ptr<EditVC> editor_;
+  std::shared_ptr<VideoEditHostVC> video_editor_;
 };
 
-void BM_EditorWalk(benchmark::State& state) {
-  const size_t w = size_t(state.range(0)), h = size_t(state.range(1));
-  double peak = 0;
-  for (auto _ : state) {
-    Walk walk(state);
-    const bool done = walk.run(w, h);
-    peak = peakMiB();
-    walk.quit();
-    if (!done) break;
+// The case's process: the walks of `walk` ("fresh" or "session") on the media in `pictures`,
+// its figures written to `out` as "<name> <value>" lines, or "failed <why>".
+int runCase(const std::string& walk, const fs::path& pictures, const fs::path& out) {
+  Session session(pictures);
+  bool done = session.launch();
+  if (walk == "fresh") {
+    done = done && session.photo(k48MP);
+  } else {
+    for (const Photo& p : {k8MP, k12MP, k48MP, k100MP}) done = done && session.photo(p);
+    done = done && session.clip();
   }
-  state.counters["megapixels"] = double(w * h) / 1e6;
-  state.counters["peakMiB"] = peak;
+  if (done) session.idle();
+  session.quit();
+  std::ofstream figures(out);
+  if (!done) {
+    figures << "failed " << session.failure << "\n";
+    return 1;
+  }
+  for (const auto& [name, value] : session.figures) figures << name << " " << value << "\n";
+  return 0;
 }
-// 12 MP first: the peak is reset between photos, but what the allocator keeps is not.
-BENCHMARK(BM_EditorWalk)
-    ->Args({4000, 3000})
-    ->Args({8000, 6000})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+
+std::string programPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// Makes the media the case needs, starts its process and reports its figures.
+void runInOwnProcess(benchmark::State& state, const std::string& walk,
+                     const std::vector<Photo>& photos, bool withClip) {
+  fnd::TemporaryContainer media;
+  const fs::path pictures = media.root() / "Pictures";
+  fs::create_directories(pictures);
+  for (const Photo& p : photos)
+    if (!writePhoto(pictures / (std::string(p.name) + ".jpg"), p.width, p.height))
+      return state.SkipWithError("no photo written");
+  if (withClip &&
+      !av::test::lavfiClip((pictures / (std::string(kClip) + ".mov")).string(), 5, "3840x2160"))
+    return state.SkipWithError("no clip written");
+  const fs::path out = media.root() / "figures.txt";
+  const std::string command = "'" + programPath() + "' --case " + walk + " '" + pictures.string() +
+                              "' '" + out.string() + "'";
+  for (auto _ : state) {
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::string name;
+    double value = 0;
+    if (status != 0) {
+      std::getline(in, name);
+      return state.SkipWithError(("the case failed: " + name).c_str());
+    }
+    while (in >> name >> value) state.counters[name] = value;
+  }
+}
+
+void BM_Fresh48MP(benchmark::State& state) { runInOwnProcess(state, "fresh", {k48MP}, false); }
+BENCHMARK(BM_Fresh48MP)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_LongSession(benchmark::State& state) {
+  runInOwnProcess(state, "session", {k8MP, k12MP, k48MP, k100MP}, true);
+}
+BENCHMARK(BM_LongSession)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::pinToCores();
+  if (argc == 5 && std::string(argv[1]) == "--case") return runCase(argv[2], argv[3], argv[4]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

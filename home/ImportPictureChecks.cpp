@@ -40,12 +40,14 @@ std::optional<std::string> rawRescueTypeHint(int64_t decodedWidth, int64_t decod
 std::shared_ptr<const ui::Image> uprightImage(const cg::ImageRef& bitmap, int64_t exif,
                                               double scale) {
   if (!bitmap) return nullptr;
+  // Decoded and drawn bitmaps are not written to again: shared where they are in the
+  // picture's form.
   if (imageOrientation(exif) == ui::Image::Orientation::up)
-    return ui::Image::make(*bitmap, scale, ui::Image::Orientation::up);
+    return makePicture(bitmap, scale, ui::Image::Orientation::up);
   // Drawing with the orientation applied; the wrapped bitmap when that yields nothing.
   if (auto upright = cg::imageByApplyingOrientation(bitmap, int(exif)))
-    return ui::Image::make(*upright, scale, ui::Image::Orientation::up);
-  return ui::Image::make(*bitmap, scale, imageOrientation(exif));
+    return makePicture(std::move(upright), scale, ui::Image::Orientation::up);
+  return makePicture(bitmap, scale, imageOrientation(exif));
 }
 
 }  // namespace mirvok

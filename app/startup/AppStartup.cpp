@@ -24,6 +24,7 @@
 #include "platform/av/CaptureDevice.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/graphics/UTType.h"
 #include "platform/services/Backend.h"
@@ -105,6 +106,8 @@ void installFileChooserThumbnails() {
 }
 
 void installAppParts() {
+  // Before the first picture: a render's large blocks go back to the system when freed.
+  fnd::mapLargeBlocksOnTheirOwn();
   // What a write cut off by an earlier run left; the writes of this process start later, also
   // when the app is started again inside it.
   static const auto launch = std::filesystem::file_time_type::clock::now();

@@ -9,6 +9,7 @@
 #include "analytics/LAnalytics.h"
 #include "editor/video/VideoEditHostRules.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
@@ -149,6 +150,8 @@ void VideoSaveCoordinator::handleExportResult(const VideoExporter::Result& resul
   }
   setIdleTimerDisabled(false);
   exportTask_.reset();
+  // The export's frames and encoder state, freed as its task ends, go back to the system.
+  fnd::returnFreedMemory(1);
   if (const auto* error = std::get_if<VideoExporter::ExportError>(&result)) {
     if (std::holds_alternative<VideoExporter::Cancelled>(*error)) {
       if (onFinish) onFinish();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -159,6 +162,24 @@ TEST_F(SaveCoordinatorTest, ASuccessCountsLogsAndLeavesNoMovie) {
     EXPECT_FALSE(c->exportedMovie());
     EXPECT_EQ(fake.filesLeft(), 0u);
     EXPECT_EQ(fake.idleTimer.back(), false);
+  }
+}
+
+// However the export ends, what it freed is given back to the system a moment later.
+TEST_F(SaveCoordinatorTest, AnEndedExportGivesItsFreedMemoryBack) {
+  for (const bool succeeds : {true, false}) {
+    SCOPED_TRACE(succeeds);
+    auto c = make();
+    c->performPrimaryAction();
+    const size_t returns = fnd::freedMemoryReturns();
+    if (succeeds)
+      fake.completion(fake.movie());
+    else
+      fake.completion(VideoExporter::ExportFailed{"writer"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fnd::freedMemoryReturns() == returns && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fnd::freedMemoryReturns(), returns + 1);
   }
 }
 

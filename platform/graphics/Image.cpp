@@ -78,6 +78,27 @@ ImageRef Image::cropping(const Rect& rect) const {
               offset_ + y * bytesPerRow_ + x * format_.bytesPerPixel());
 }
 
+bool Image::alphaBytesFull() const {
+  const AlphaInfo a = format_.info.alpha;
+  if (!(format_.bitsPerComponent == 8 && format_.bitsPerPixel == 32 &&
+        format_.info.byteOrder == ByteOrder::Default &&
+        (a == AlphaInfo::PremultipliedLast || a == AlphaInfo::Last ||
+         a == AlphaInfo::NoneSkipLast)))
+    return false;
+  for (size_t y = 0; y < height_; ++y) {
+    const uint8_t* p = row(y) + 3;
+    uint8_t all = 0xFF;
+    for (size_t x = 0; x < width_; ++x) all &= p[x * 4];
+    if (all != 0xFF) return false;
+  }
+  return true;
+}
+
+ImageRef Image::sharedAs(const PixelFormat& format) const {
+  if (format.bytesPerPixel() != format_.bytesPerPixel()) return nullptr;
+  return wrap(width_, height_, bytesPerRow_, format, colorSpace_, data_, size_, offset_);
+}
+
 void Image::readRow(size_t y, float* rgba, const ColorConverter* converter) const {
   unpackRow(layout_, row(y), rgba, width_);
   if (converter) converter->convert(rgba, width_);

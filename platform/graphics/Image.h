@@ -69,6 +69,12 @@ class Image {
   // to the image; nullptr when nothing is left. Shares pixels.
   ImageRef cropping(const Rect& rect) const;
 
+  // Whether an 8-bit RGBA picture (alpha or skipped byte last) has 0xFF in every fourth byte,
+  // so it covers whatever it is drawn over; false for other formats.
+  bool alphaBytesFull() const;
+  // The same pixels under another format of as many bytes a pixel (the caller vouches for what
+  // the bytes mean); nullptr when the sizes differ.
+  ImageRef sharedAs(const PixelFormat& format) const;
   // A copy in another format and colour space; nullptr when the format cannot hold the space.
   ImageRef converted(const PixelFormat& format, ColorSpaceRef colorSpace) const;
 

@@ -151,6 +151,39 @@ TEST(ImageSource, JPEGRoundTripIsCloseAndQualityMatters) {
             PropertyValue(300));
 }
 
+// Every 8-bit RGBA form is written as the colours it shows: the same file as its RGBX
+// conversion, whether the encoder reads its rows as they are (straight, opaque premultiplied)
+// or converts them first (see-through premultiplied).
+TEST(ImageSource, JPEGOfEveryRGBAFormIsTheFileOfItsRGBXConversion) {
+  const struct {
+    const char* name;
+    AlphaInfo alpha;
+    uint8_t alphaByte;
+  } cases[] = {{"straight", AlphaInfo::Last, 128},
+               {"opaque premultiplied", AlphaInfo::PremultipliedLast, 255},
+               {"see-through premultiplied", AlphaInfo::PremultipliedLast, 128},
+               {"skipped byte", AlphaInfo::NoneSkipLast, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bitmap = Bitmap::make(48, 32, PixelFormat::rgba8(c.alpha), ColorSpace::sRGB());
+    ASSERT_TRUE(bitmap);
+    for (size_t y = 0; y < 32; ++y)
+      for (size_t x = 0; x < 48; ++x) {
+        uint8_t* p = bitmap->row(y) + x * 4;
+        p[0] = uint8_t(x * 5), p[1] = uint8_t(y * 7), p[2] = uint8_t(x + y), p[3] = c.alphaByte;
+        if (c.alpha == AlphaInfo::PremultipliedLast)
+          for (int k = 0; k < 3; ++k) p[k] = uint8_t(p[k] * c.alphaByte / 255);
+      }
+    const auto image = bitmap->takeImage();
+    const auto rgbx =
+        image->converted(PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+    ASSERT_TRUE(rgbx);
+    const PropertyDictionary best{{kImageDestinationLossyCompressionQuality, 1.0}};
+    EXPECT_EQ(image->alphaBytesFull(), c.alphaByte == 255);
+    EXPECT_TRUE(encode(image, "public.jpeg", best) == encode(rgbx, "public.jpeg", best));
+  }
+}
+
 TEST(ImageSource, JPEGLargerThanTheEncodersFirstBufferIsWhole) {
   // Noise at full quality compresses badly: the file outgrows the room first set aside.
   auto bitmap =

@@ -280,7 +280,14 @@ std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options) {
   if (cs->usesExtendedRange()) cs = ColorSpace::sRGB();
   const Image* src = &image;
   ImageRef converted;
-  if (!(image.format() == fmt && image.colorSpace() == cs)) {
+  // The encoder reads four bytes a pixel and skips the last: straight RGBA, and premultiplied
+  // RGBA that is opaque, are its input as they are.
+  const auto& own = image.colorSpace();
+  const bool rgbaAsIs = !gray && own && own->encodesLike(*cs) &&
+                        (image.format() == PixelFormat::rgba8(AlphaInfo::Last) ||
+                         (image.format() == PixelFormat::rgba8(AlphaInfo::PremultipliedLast) &&
+                          image.alphaBytesFull()));
+  if (!(image.format() == fmt && image.colorSpace() == cs) && !rgbaAsIs) {
     converted = image.converted(fmt, cs);
     if (!converted) throw ImageIOError("JPEG: cannot convert the image for encoding");
     src = converted.get();

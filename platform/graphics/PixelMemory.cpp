@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kMapFrom = size_t(4) << 20;  // blocks from this size are mapped
+
+std::atomic<size_t> allocatedBytes{0};
 
 size_t roundUp(size_t bytes, size_t step) { return (bytes + step - 1) / step * step; }
 
@@ -192,11 +195,16 @@ void* allocate(size_t bytes, bool& fresh) {
                 ? ::operator new(blockSize(bytes), std::align_val_t(kPixelMemoryAlignment),
                                  std::nothrow)
                 : allocateLarge(bytes, fresh);
-  if (p) poisonSlack(p, bytes);
+  if (p) {
+    poisonSlack(p, bytes);
+    allocatedBytes.fetch_add(bytes, std::memory_order_relaxed);
+  }
   return p;
 }
 
 }  // namespace
+
+size_t pixelMemoryBytesAllocated() { return allocatedBytes.load(std::memory_order_relaxed); }
 
 bool pixelMemoryGuarded() {
   static const bool guarded = guardsFromEnvironment();

@@ -28,6 +28,8 @@ void freePixelMemory(void* memory, size_t bytes);
 size_t releaseCachedPixelMemory();
 // Bytes of the blocks kept now.
 size_t cachedPixelMemoryBytes();
+// The bytes of every block allocated in this process so far, for tests that count copies.
+size_t pixelMemoryBytesAllocated();
 // Whether blocks end at a guard page in this process.
 bool pixelMemoryGuarded();
 

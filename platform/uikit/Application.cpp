@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -164,6 +165,8 @@ void Application::enterBackground() {
   }
   state_ = State::background;
   fnd::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification);
+  // What the observers let go of goes back to the system.
+  fnd::returnFreedMemory(kFreedMemoryDelay);
 }
 
 std::shared_ptr<Window> Application::keyWindow() const {

@@ -14,5 +14,8 @@ inline constexpr const char* kApplicationWillEnterForegroundNotification =
 // Posted on the default notification centre each time the app becomes active.
 inline constexpr const char* kApplicationDidBecomeActiveNotification =
     "UIApplicationDidBecomeActiveNotification";
+// Seconds after the memory warning or going to the background at which the memory their
+// observers freed is given back to the system (fnd::returnFreedMemory).
+inline constexpr double kFreedMemoryDelay = 1;
 
 }  // namespace ui

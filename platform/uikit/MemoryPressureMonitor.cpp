@@ -1,8 +1,10 @@
 #include "platform/uikit/MemoryPressureMonitor.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -59,6 +61,43 @@ std::optional<uint64_t> readLimitEvents(const std::string& root) {
   return any ? std::optional<uint64_t>(sum) : std::nullopt;
 }
 
+std::optional<uint64_t> readNumber(const std::string& path) {
+  std::ifstream in(path);
+  uint64_t n = 0;
+  if (in >> n) return n;
+  return std::nullopt;
+}
+
+// The process's group of the first hierarchy's memory controller ("<n>:memory:<path>", the
+// controller possibly listed with others), its use and limit. Inside a container the group's
+// own files may be the hierarchy's root.
+void readFirstHierarchyGroup(const std::string& root, MemoryReading& r) {
+  std::ifstream groups(root + "/proc/self/cgroup");
+  std::string line;
+  std::optional<std::string> group;
+  while (std::getline(groups, line)) {
+    const auto first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    if (controllers.find(",memory,") != std::string::npos) group = line.substr(second + 1);
+  }
+  if (!group || group->find("..") != std::string::npos) return;
+  const std::string hierarchy = root + "/sys/fs/cgroup/memory";
+  std::string folder = hierarchy + (*group == "/" ? "" : *group);
+  auto used = readNumber(folder + "/memory.usage_in_bytes");
+  if (!used && folder != hierarchy)
+    used = readNumber((folder = hierarchy) + "/memory.usage_in_bytes");
+  const auto limit = readNumber(folder + "/memory.limit_in_bytes");
+  if (!used || !limit) return;
+  std::ifstream stat(folder + "/memory.stat");
+  std::string key;
+  uint64_t n = 0, inactiveFile = 0;
+  while (stat >> key >> n)
+    if (key == "total_inactive_file") inactiveFile = n;
+  r.groupUsedBytes = *used - std::min(*used, inactiveFile);
+  r.groupLimitBytes = limit;
+}
+
 }  // namespace
 
 MemoryReading MemoryPressureMonitor::readSystem(const std::string& root) {
@@ -66,6 +105,7 @@ MemoryReading MemoryPressureMonitor::readSystem(const std::string& root) {
   r.stalledPercent = readStalledPercent(root + "/proc/pressure/memory");
   readMemInfo(root + "/proc/meminfo", r);
   r.limitEvents = readLimitEvents(root);
+  readFirstHierarchyGroup(root, r);
   return r;
 }
 
@@ -73,9 +113,16 @@ bool MemoryPressureMonitor::isShort(const MemoryReading& now,
                                     std::optional<uint64_t> previousLimitEvents) {
   if (now.limitEvents && previousLimitEvents && *now.limitEvents > *previousLimitEvents)
     return true;
-  if (now.stalledPercent) return *now.stalledPercent >= kStalledPercent;
-  return now.availableBytes && now.totalBytes && *now.totalBytes > 0 &&
-         double(*now.availableBytes) < kAvailableShare * double(*now.totalBytes);
+  if (now.stalledPercent && *now.stalledPercent >= kStalledPercent) return true;
+  // Little left of all memory, or of the group's limit.
+  const auto nearlyAllTaken = [](const std::optional<uint64_t>& left,
+                                 const std::optional<uint64_t>& all) {
+    return left && all && *all > 0 && double(*left) < kAvailableShare * double(*all);
+  };
+  if (nearlyAllTaken(now.availableBytes, now.totalBytes)) return true;
+  return now.groupUsedBytes && now.groupLimitBytes &&
+         nearlyAllTaken(*now.groupLimitBytes - std::min(*now.groupLimitBytes, *now.groupUsedBytes),
+                        now.groupLimitBytes);
 }
 
 std::shared_ptr<MemoryPressureMonitor> MemoryPressureMonitor::make(Source source) {
@@ -108,6 +155,7 @@ bool MemoryPressureMonitor::poll() {
   static const fnd::Logger logger("com.mirvok.uikit", "memory");
   logger.notice("memory is short: the app is asked to free what it can");
   fnd::NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification);
+  fnd::returnFreedMemory(kFreedMemoryDelay);
   return true;
 }
 

@@ -22,13 +22,18 @@ struct MemoryReading {
   // The times the process's control group reached its memory limits ("high" plus "max" of its
   // memory.events); they only grow.
   std::optional<uint64_t> limitEvents;
+  // The process's group in the first control-group hierarchy: the memory it uses less the file
+  // pages it can drop at once (memory.usage_in_bytes less memory.stat's total_inactive_file),
+  // and its limit (memory.limit_in_bytes).
+  std::optional<uint64_t> groupUsedBytes, groupLimitBytes;
 };
 
 // Watches the machine's memory on a main-loop timer and posts the application's memory warning
 // on the main thread while memory runs short, at most once per kMinimumWarningInterval. Short
-// means: some task stalled on memory for kStalledPercent of the last ten seconds, or, where the
-// kernel keeps no stall figures, less than kAvailableShare of the memory left available; and, in
-// either case, the process's control group having hit its memory limit since the last look.
+// means any of: some task stalled on memory for kStalledPercent of the last ten seconds; less
+// than kAvailableShare of the memory left available; the process's control group having hit its
+// memory limit since the last look, or (first hierarchy) less than kAvailableShare of its limit
+// left.
 class MemoryPressureMonitor : public std::enable_shared_from_this<MemoryPressureMonitor> {
  public:
   using Source = std::function<MemoryReading()>;

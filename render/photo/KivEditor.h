@@ -91,6 +91,9 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // the render engine refuses the render (a tile past its limit).
   ImageRef renderPreviewImage(bool includeText);
   ImageRef renderFullResolutionImage(bool includeText);
+  // Seconds after a full-resolution render, and after a save's files are written, at which the
+  // memory freed meanwhile goes back to the system: time for the caller to encode the picture.
+  static constexpr double kFreedMemoryDelay = 3;
   // Look and adjustments over the picture, below the texture limit; the (downscaled) picture
   // itself when nothing renders.
   ImageRef applyEdit(const ImageRef& image, const cg::ColorSpaceRef& colorSpace);

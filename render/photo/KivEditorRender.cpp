@@ -4,6 +4,7 @@
 
 #include "Model/PictureBitmaps.h"
 #include "platform/coreimage/Errors.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/Context.h"
@@ -213,6 +214,9 @@ KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
     return composeTexturesAndText(edited, true, includeText, space);
   });
   if (!wasLoaded) releaseOriginal();
+  // The render's working memory, and soon what its caller encodes from it, goes back to the
+  // system once they are done with it.
+  fnd::returnFreedMemory(kFreedMemoryDelay);
   return result;
 }
 

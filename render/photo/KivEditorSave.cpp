@@ -12,6 +12,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/URL.h"
@@ -246,6 +247,7 @@ void KivEditor::persistRenderedImage(std::function<void(bool, ImageRef)> complet
               const bool saved = KivImageCore::recordEditImageFiles(record, files);
               // finishSave
               clearRenderCaches();
+              fnd::returnFreedMemory(kFreedMemoryDelay);
               fnd::DispatchQueue::main()->async([completion, saved, rendered] {
                 completion(saved, saved ? rendered : nullptr);
               });

@@ -53,7 +53,7 @@ KivEditor::ImageRef decodedPicture(const fnd::Data& data) {
   auto source = cg::ImageSource::createWithData(data);
   if (!source) return nullptr;
   auto bitmap = source->createImage(0);
-  return bitmap ? makePicture(*bitmap) : nullptr;
+  return makePicture(std::move(bitmap));
 }
 
 std::string trimmed(const std::string& text) {
