@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -14,10 +15,12 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/ClientAddress.h"
 #include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/Limits.h"
 #include "platform/foundation/JSON.h"
@@ -50,38 +53,6 @@ constexpr size_t kMaxPathBytes = 8192;
 
 DocumentDatabaseError failure(DocumentErrorCode code, std::string message) {
   return DocumentDatabaseError(code, std::move(message));
-}
-
-// The address text of an IPv4 or IPv6 address, in its one canonical form; none for other text.
-std::optional<std::string> canonicalAddress(const std::string& text) {
-  char out[INET6_ADDRSTRLEN] = {};
-  in6_addr v6{};
-  in_addr v4{};
-  if (inet_pton(AF_INET, text.c_str(), &v4) == 1 && inet_ntop(AF_INET, &v4, out, sizeof out))
-    return std::string(out);
-  if (inet_pton(AF_INET6, text.c_str(), &v6) == 1 && inet_ntop(AF_INET6, &v6, out, sizeof out))
-    return std::string(out);
-  return std::nullopt;
-}
-
-std::string peerAddress(MHD_Connection* connection) {
-  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  if (!info || !info->client_addr) return "unknown";
-  char out[INET6_ADDRSTRLEN] = {};
-  const sockaddr* sa = info->client_addr;
-  if (sa->sa_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, out, sizeof out);
-  else if (sa->sa_family == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, out, sizeof out);
-  else
-    return "unknown";
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
 }
 
 // What one change stream has due: the places changed since it last sent.
@@ -150,11 +121,13 @@ class StreamHub {
 
 // What the service keeps of a request between the calls MHD makes for it.
 struct Request {
+  std::string target;  // as sent, before any decoding
+  bool begun = false;
   std::string body;
   bool tooLarge = false;
   bool answeredEarly = false;
   Clock::time_point deadline;
-  std::string address;
+  std::string address;  // the client's, as counted (an IPv6 host by its /64)
   std::optional<service::Credentials> caller;
   std::optional<Limits::Admission> admission;
 };
@@ -169,7 +142,7 @@ class Server final : public DocumentServer {
                                       options_.concurrentPerUser, options_.concurrentPerAddress,
                                       options_.streamsPerUser, options_.streamsPerAddress}) {
     for (const auto& proxy : options_.trustedProxies) {
-      const auto canonical = canonicalAddress(proxy);
+      const auto canonical = server::canonicalAddress(proxy);
       if (!canonical)
         throw failure(DocumentErrorCode::invalidArgument,
                       "document service: not an address: \"" + proxy + "\"");
@@ -233,7 +206,8 @@ class Server final : public DocumentServer {
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_THREAD_STACK_SIZE,
         static_cast<size_t>(512 * 1024), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_COMPLETED, &Server::completed, this,
-        MHD_OPTION_EXTERNAL_LOGGER, &Server::mhdLog, this, MHD_OPTION_END);
+        MHD_OPTION_URI_LOG_CALLBACK, &Server::received, this, MHD_OPTION_EXTERNAL_LOGGER,
+        &Server::mhdLog, this, MHD_OPTION_END);
     if (!daemon_)
       throw failure(DocumentErrorCode::unavailable, "document service: cannot listen at " +
                                                         options_.address + ":" +
@@ -255,13 +229,12 @@ class Server final : public DocumentServer {
                            void** state) {
     auto& server = *static_cast<Server*>(self);
     try {
-      if (!*state) {
-        auto request = std::make_unique<Request>();
-        auto* raw = request.get();
-        *state = request.release();
-        return server.begin(connection, url, method, *raw);
-      }
+      if (!*state) *state = new Request;
       auto& request = *static_cast<Request*>(*state);
+      if (!request.begun) {
+        request.begun = true;
+        return server.begin(connection, url, method, request);
+      }
       if (*uploadSize > 0) {
         if (request.answeredEarly) {
           *uploadSize = 0;
@@ -298,6 +271,13 @@ class Server final : public DocumentServer {
     }
   }
 
+  // Each request's state is made as its request line is read, to keep the target as sent.
+  static void* received(void*, const char* target, MHD_Connection*) {
+    auto* request = new Request;
+    if (target) request->target = target;
+    return request;
+  }
+
   static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
     delete static_cast<Request*>(*state);
     *state = nullptr;
@@ -314,11 +294,15 @@ class Server final : public DocumentServer {
   MHD_Result begin(MHD_Connection* connection, const std::string& url, const std::string& method,
                    Request& request) {
     request.deadline = Clock::now() + std::chrono::milliseconds(options_.deadlineMs);
-    request.address = clientAddress(connection);
+    request.address = server::addressGroup(clientAddress(connection));
     auto early = [&](const DocumentDatabaseError& e) {
       request.answeredEarly = true;
       return fail(connection, e);
     };
+    if (const auto refusal = framingFault(connection, request)) {
+      request.answeredEarly = true;
+      return fail(connection, failure(DocumentErrorCode::invalidArgument, *refusal), true);
+    }
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
@@ -347,6 +331,36 @@ class Server final : public DocumentServer {
     return MHD_YES;
   }
 
+  // Why a request's framing or target is refused (RFC 9112): a body's length said two ways or
+  // twice differently, or a NUL in the path, which the route's text would drop.
+  static std::optional<std::string> framingFault(MHD_Connection* connection,
+                                                 const Request& request) {
+    struct Seen {
+      std::set<std::string> lengths;
+      bool chunked = false;
+    } seen;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+          auto& seen = *static_cast<Seen*>(cls);
+          if (!key) return MHD_YES;
+          if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0)
+            seen.lengths.insert(value ? value : "");
+          else if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0)
+            seen.chunked = true;
+          return MHD_YES;
+        },
+        &seen);
+    if (seen.lengths.size() > 1)
+      return "request refused: Content-Length is given more than once, with different values";
+    if (!seen.lengths.empty() && seen.chunked)
+      return "request refused: Content-Length is given with Transfer-Encoding";
+    const std::string_view target(request.target);
+    if (target.substr(0, target.find('?')).find("%00") != std::string_view::npos)
+      return "request refused: the route holds NUL";
+    return std::nullopt;
+  }
+
   static bool known(const std::string& url, const std::string& method) {
     if (method == "GET")
       return url == service::kDocument || url == service::kCollection || url == service::kTree;
@@ -356,16 +370,19 @@ class Server final : public DocumentServer {
   }
 
   std::string clientAddress(MHD_Connection* connection) const {
-    const std::string peer = peerAddress(connection);
-    if (!trusted_.count(peer)) return peer;
-    const char* forwarded =
-        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
-    if (!forwarded) return peer;
-    const std::string_view list(forwarded);
-    const auto comma = list.rfind(',');
-    const auto last =
-        canonicalAddress(trimmed(comma == std::string_view::npos ? list : list.substr(comma + 1)));
-    return last ? *last : peer;
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const std::string peer = server::socketAddress(info ? info->client_addr : nullptr);
+    std::vector<std::string> forwarded;
+    if (trusted_.count(peer))
+      MHD_get_connection_values(
+          connection, MHD_HEADER_KIND,
+          [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            if (key && value && strcasecmp(key, "X-Forwarded-For") == 0)
+              static_cast<std::vector<std::string>*>(cls)->push_back(value);
+            return MHD_YES;
+          },
+          &forwarded);
+    return server::forwardedClient(peer, forwarded, trusted_);
   }
 
   // A query argument, decoded, whole (a %00 in it is kept, to be refused).
@@ -528,20 +545,22 @@ class Server final : public DocumentServer {
   }
 
   MHD_Result reply(MHD_Connection* connection, unsigned status, const std::string& body,
-                   const char* type) {
+                   const char* type, bool close = false) {
     MHD_Response* response = MHD_create_response_from_buffer(
         body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
     if (type) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const auto result = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return result;
   }
 
-  MHD_Result fail(MHD_Connection* connection, const DocumentDatabaseError& e) {
+  // `close`: the connection is not used again (its next request's start is not known).
+  MHD_Result fail(MHD_Connection* connection, const DocumentDatabaseError& e, bool close = false) {
     return reply(connection, static_cast<unsigned>(service::statusOf(e.errorCode())),
-                 service::failureBody(e), "application/json");
+                 service::failureBody(e), "application/json", close);
   }
 
   // --- Change streams ---------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -496,6 +497,65 @@ TEST(DocumentServiceHostile, NoUserCanChangeTheServiceRolesDefaults) {
   // A signs up as often as its address may; the newcomer's sign-up is checked after.
   attackWhileOthersWork(scene, "role defaults", 1,
                         [&](int, int) { scene.a.post(service::kSignUp, std::nullopt); });
+}
+
+// Lever: a body's length said two ways, or twice, lets a request ride inside another's body
+// past a proxy that reads it the other way; a NUL in the route was cut off and the rest
+// served. Each is refused, and nothing smuggled in the body is answered.
+TEST(DocumentServiceHostile, RequestsAreFramedOneWayAndRoutedWhole) {
+  Scene scene;
+  const std::string mine = "users/" + scene.a.caller->uid;
+  ASSERT_EQ(scene.a.writeDocument(mine, "set", R"({"n":1})").status, 204);
+  const std::string head = "Host: x\r\nX-Forwarded-For: " + std::string(kAttackerAddress) +
+                           "\r\nAuthorization: " + service::authorization(*scene.a.caller) +
+                           "\r\n";
+  const std::string write =
+      "POST " + std::string(service::kDocument) + "?path=" + ServiceClient::escaped(mine) +
+      "&mode=set HTTP/1.1\r\n" + head;
+  const std::string smuggled =
+      "GET " + std::string(service::kDocument) + "?path=" + ServiceClient::escaped(mine) +
+      " HTTP/1.1\r\n" + head + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"two different lengths",
+       write + "Content-Length: 2\r\nContent-Length: " + std::to_string(2 + smuggled.size()) +
+           "\r\n\r\n{}" + smuggled},
+      {"a length and chunked",
+       write + "Content-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" +
+           smuggled},
+      {"a NUL in the route",
+       "GET " + std::string(service::kDocument) + "%00?path=" + ServiceClient::escaped(mine) +
+           " HTTP/1.1\r\n" + head + "Connection: close\r\n\r\n"},
+  };
+  attackWhileOthersWork(scene, "framing", 1, [&](int, int) {
+    for (const auto& c : cases) {
+      const auto answer = testing::rawExchange(scene.served.server->port(), c.request);
+      EXPECT_EQ(testing::statusOf(answer), 400) << c.what << ": " << answer;
+      EXPECT_EQ(answer.find("HTTP/1.1 ", 1), std::string::npos) << c.what << ": " << answer;
+    }
+  });
+  EXPECT_EQ(fnd::parseJSON(scene.a.getDocument(mine).body), fnd::parseJSON(R"({"n":1})"));
+}
+
+// Lever: behind a proxy that adds its own X-Forwarded-For line, the client's own line named the
+// address it was counted at, so A spent B's sign-ups. The lines are one list read from the
+// right: A's sign-ups are its own address's.
+TEST(DocumentServiceHostile, CannotNameAnotherAddressThroughAProxyThatAddsALine) {
+  Scene scene;
+  std::optional<bool> bSignedUp;
+  attackWhileOthersWork(scene, "forwarded lines", 1, [&](int, int) {
+    const auto r = scene.a.send("POST", service::kSignUp, std::nullopt,
+                                {std::string("X-Forwarded-For: ") + kHonestAddress});
+    EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body;
+    // At once, in the minute A's own address was refused in.
+    if (r.status == 429 && !bSignedUp)
+      bSignedUp = ServiceClient(scene.served.server->url(), kHonestAddress).signUp().has_value();
+  });
+  ASSERT_TRUE(bSignedUp) << "A's sign-ups were never refused";
+  EXPECT_TRUE(*bSignedUp) << "B's sign-up was refused: A's were counted at B's address";
 }
 
 }  // namespace
