@@ -41,17 +41,22 @@ TEST(ClientAddress, ReadsForwardedForFromTheRightPastTrustedProxies) {
       {"an untrusted peer's own words", "10.0.0.7", {"10.0.0.2"}, "10.0.0.7"},
       {"no header", "127.0.0.1", {}, "127.0.0.1"},
       {"one hop", "127.0.0.1", {"10.0.0.2"}, "10.0.0.2"},
-      {"what the client sent before the proxy's hop", "127.0.0.1", {"10.0.0.2, 10.0.0.1"},
+      {"what the client sent before the proxy's hop",
+       "127.0.0.1",
+       {"10.0.0.2, 10.0.0.1"},
        "10.0.0.1"},
       {"a line the proxy added", "127.0.0.1", {"10.0.0.2", "10.0.0.1"}, "10.0.0.1"},
-      {"past a chain of trusted proxies", "127.0.0.1", {"10.0.0.2, 10.0.0.1", " 10.9.0.1 "},
+      {"past a chain of trusted proxies",
+       "127.0.0.1",
+       {"10.0.0.2, 10.0.0.1", " 10.9.0.1 "},
        "10.0.0.1"},
       {"a mapped hop", "127.0.0.1", {"::ffff:10.0.0.3"}, "10.0.0.3"},
       {"a hop that is no address", "127.0.0.1", {"10.0.0.2, unknown", "10.9.0.1"}, "10.9.0.1"},
       {"an empty hop", "127.0.0.1", {"10.0.0.2,"}, "127.0.0.1"},
       {"only trusted hops", "127.0.0.1", {"10.9.0.1"}, "10.9.0.1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(forwardedClient(c.peer, c.lines, trusted), c.client) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(forwardedClient(c.peer, c.lines, trusted), c.client) << c.what;
 }
 
 }  // namespace

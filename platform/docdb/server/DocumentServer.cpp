@@ -71,10 +71,10 @@ struct Stream {
   Clock::time_point sent;  // when it last sent anything
   std::set<std::string> due;
   bool everything = false;
-  bool greeted = false;    // the first comment, which says the stream is open, is sent
+  bool greeted = false;  // the first comment, which says the stream is open, is sent
   bool suspended = false;
-  bool ended = false;      // its client went, the service stops, or it made room for another
-  std::string pending;     // text made but not yet taken by the connection
+  bool ended = false;   // its client went, the service stops, or it made room for another
+  std::string pending;  // text made but not yet taken by the connection
   Limits::Admission admission;
 };
 
@@ -83,7 +83,8 @@ struct Stream {
 // at once when its client goes (the hub watches each stream's socket for that).
 class StreamHub {
  public:
-  explicit StreamHub(int limit) : limit_(std::max(1, limit)), epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+  explicit StreamHub(int limit)
+      : limit_(std::max(1, limit)), epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
   ~StreamHub() {
     if (epoll_ >= 0) close(epoll_);
   }
@@ -94,9 +95,9 @@ class StreamHub {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
     if (live_ >= limit_) {
-      const auto heaviest = std::max_element(
-          byAddress_.begin(), byAddress_.end(),
-          [](const auto& a, const auto& b) { return a.second < b.second; });
+      const auto heaviest =
+          std::max_element(byAddress_.begin(), byAddress_.end(),
+                           [](const auto& a, const auto& b) { return a.second < b.second; });
       const auto own = byAddress_.find(s->address);
       if (heaviest == byAddress_.end() ||
           heaviest->second <= (own == byAddress_.end() ? 0 : own->second))
@@ -229,7 +230,7 @@ class StreamHub {
 struct Peer {
   std::string address;  // as counted (an IPv6 host by its /64)
   int fd = -1;
-  bool counted = false;  // against the address's share
+  bool counted = false;                         // against the address's share
   std::optional<Clock::time_point> headersDue;  // while a request line and headers are awaited
   bool cut = false;
 };
@@ -462,8 +463,9 @@ class Server final : public DocumentServer {
       return server.refuse(connection, request, e);
     } catch (const std::exception& e) {
       serverLog().error(std::string("request failed: ") + e.what());
-      return server.refuse(connection, request,
-                           failure(DocumentErrorCode::internal, "document service: internal error"));
+      return server.refuse(
+          connection, request,
+          failure(DocumentErrorCode::internal, "document service: internal error"));
     }
   }
 
@@ -730,10 +732,11 @@ class Server final : public DocumentServer {
           throw failure(DocumentErrorCode::invalidArgument,
                         "request refused: a removal takes no body");
       } else {
-        checkBody(request.body);
         text = std::move(request.body);
       }
+      // The body is checked on the pool's thread, in the caller's turn: its cost is the caller's.
       return [this, deadline, p = with({path, std::move(text), *mode})] {
+        if (p[3]) checkBody(*p[3]);
         call(deadline, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)", p);
         return Reply{204, "", nullptr};
       };
@@ -752,8 +755,8 @@ class Server final : public DocumentServer {
     }
     if (method == "POST" && url == service::kTree) {
       const auto at = treePath(connection);
-      checkBody(request.body);
       return [this, deadline, p = with({at, std::move(request.body)})] {
+        checkBody(*p[3]);
         call(deadline,
              "SELECT mirvok_api.write_tree($1, $2, "
              "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)), $4::jsonb)",

@@ -301,8 +301,8 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseRecoversFromACrash) {
   bool back = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (int i = 0; !back && std::chrono::steady_clock::now() < until; ++i) {
-    for (const auto& answer : {b.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}"),
-                               b.getDocument(mine)}) {
+    for (const auto& answer :
+         {b.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}"), b.getDocument(mine)}) {
       EXPECT_TRUE(answer.status / 100 == 2 || answer.status == 503)
           << answer.status << " " << answer.body;
       if (answer.status == 503) {

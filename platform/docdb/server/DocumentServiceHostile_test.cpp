@@ -204,7 +204,8 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   std::atomic<int> askedTheRules{0};
   attackWhileOthersWork(scene, "refused merge", 4, [&](int, int) {
     const auto refused = scene.a.writeDocument(scene.bDocument, "merge", refusedMerge);
-    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.status << " " << refused.body;
+    EXPECT_TRUE(refused.status == 403 || refused.status == 429)
+        << refused.status << " " << refused.body;
     if (refused.status == 403) {
       ++askedTheRules;
       EXPECT_LT(refused.seconds, 0.5);
@@ -406,8 +407,8 @@ TEST(DocumentServiceHostile, StreamsFromADozenAddressesLeaveRoomForOthers) {
       kHonestP99);
   EXPECT_TRUE(bListens.waitFor("data: ")) << "B's stream heard none of B's writes";
   EXPECT_FALSE(bListens.ended());
-  std::printf("[streams] %zu asked for, %ld open; the service's threads grew by %d\n", made,
-              live(), serviceThreads);
+  std::printf("[streams] %zu asked for, %ld open; the service's threads grew by %d\n", made, live(),
+              serviceThreads);
   EXPECT_LE(serviceThreads, 4);
   for (auto& s : streams) s->cancel();
 }
@@ -434,6 +435,39 @@ TEST(DocumentServiceHostile, AClosedStreamIsFreedAtOnce) {
     opened = again.waitFor(": \n\n");
   }
   EXPECT_TRUE(opened) << "the closed stream's place was not freed within 2 s";
+}
+
+// Lever: one address kept twice the pool's connections busy with costly requests, and B's
+// calls waited behind them. An address has at most a quarter of the pool in flight, and callers
+// take turns at it, so B's cheap calls wait behind no queue of A's costly ones.
+TEST(DocumentServiceHostile, CostlyRequestsFromADozenAddressesWaitTheirTurn) {
+  Scene scene;
+  // Two users at each address, each with three requests at a time (within a user's own limit):
+  // six an address, more than the quarter of the pool an address may have in flight.
+  std::vector<ServiceClient> attackers;
+  for (int i = 0; i < 2 * kAttackingHosts; ++i) {
+    attackers.emplace_back(scene.served.server->url(), "10.2.0." + std::to_string(i / 2));
+    ASSERT_TRUE(attackers.back().signUp());
+  }
+  const std::string costly = fields(19000);
+  std::atomic<int> refused{0};
+  std::atomic<int> done{0};
+  attackWhileOthersWork(
+      scene, "costly requests", 3 * static_cast<int>(attackers.size()),
+      [&](int t, int) {
+        const auto& attacker = attackers[t % attackers.size()];
+        const auto r = attacker.writeDocument("users/" + attacker.caller->uid, "set", costly);
+        if (r.status == 204) {
+          ++done;
+        } else {
+          EXPECT_EQ(r.status, 429) << r.body;
+          EXPECT_NE(r.body.find("in flight from this address"), std::string::npos) << r.body;
+          ++refused;
+        }
+      },
+      kHonestP99);
+  std::printf("[costly requests] %d done, %d refused\n", done.load(), refused.load());
+  EXPECT_GT(refused.load(), 0) << "no address was held to its share of the pool";
 }
 
 // Lever: the sign-up quota's minute followed the caller's time zone. The service names the
@@ -653,28 +687,26 @@ TEST(DocumentServiceHostile, RequestsAreFramedOneWayAndRoutedWhole) {
   const std::string mine = "users/" + scene.a.caller->uid;
   ASSERT_EQ(scene.a.writeDocument(mine, "set", R"({"n":1})").status, 204);
   const std::string head = "Host: x\r\nX-Forwarded-For: " + std::string(kAttackerAddress) +
-                           "\r\nAuthorization: " + service::authorization(*scene.a.caller) +
-                           "\r\n";
-  const std::string write =
-      "POST " + std::string(service::kDocument) + "?path=" + ServiceClient::escaped(mine) +
-      "&mode=set HTTP/1.1\r\n" + head;
-  const std::string smuggled =
-      "GET " + std::string(service::kDocument) + "?path=" + ServiceClient::escaped(mine) +
-      " HTTP/1.1\r\n" + head + "\r\n";
+                           "\r\nAuthorization: " + service::authorization(*scene.a.caller) + "\r\n";
+  const std::string write = "POST " + std::string(service::kDocument) +
+                            "?path=" + ServiceClient::escaped(mine) + "&mode=set HTTP/1.1\r\n" +
+                            head;
+  const std::string smuggled = "GET " + std::string(service::kDocument) +
+                               "?path=" + ServiceClient::escaped(mine) + " HTTP/1.1\r\n" + head +
+                               "\r\n";
   struct Case {
     const char* what;
     std::string request;
   };
   const Case cases[] = {
-      {"two different lengths",
-       write + "Content-Length: 2\r\nContent-Length: " + std::to_string(2 + smuggled.size()) +
-           "\r\n\r\n{}" + smuggled},
+      {"two different lengths", write + "Content-Length: 2\r\nContent-Length: " +
+                                    std::to_string(2 + smuggled.size()) + "\r\n\r\n{}" + smuggled},
       {"a length and chunked",
        write + "Content-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" +
            smuggled},
-      {"a NUL in the route",
-       "GET " + std::string(service::kDocument) + "%00?path=" + ServiceClient::escaped(mine) +
-           " HTTP/1.1\r\n" + head + "Connection: close\r\n\r\n"},
+      {"a NUL in the route", "GET " + std::string(service::kDocument) +
+                                 "%00?path=" + ServiceClient::escaped(mine) + " HTTP/1.1\r\n" +
+                                 head + "Connection: close\r\n\r\n"},
   };
   attackWhileOthersWork(scene, "framing", 1, [&](int, int) {
     for (const auto& c : cases) {

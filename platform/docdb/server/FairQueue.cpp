@@ -1,6 +1,7 @@
 #include "platform/docdb/server/FairQueue.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace svc::server {
 
@@ -12,26 +13,32 @@ bool FairQueue::push(const std::string& caller, Job job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
-    auto& jobs = waiting_[caller];
-    if (jobs.empty()) turns_.push_back(caller);
-    jobs.push_back(std::move(job));
+    const auto [it, fresh] = callers_.try_emplace(caller);
+    if (fresh) {
+      it->second.used = level_;
+      it->second.came = ++arrivals_;
+    }
+    it->second.jobs.push_back(std::move(job));
+    ++waiting_;
   }
   queued_.notify_one();
   return true;
 }
 
 void FairQueue::stop() {
-  std::unordered_map<std::string, std::deque<Job>> abandoned;
+  std::vector<Job> abandoned;
   {
     std::lock_guard lock(mutex_);
     if (stopping_ && threads_.empty()) return;
     stopping_ = true;
-    abandoned.swap(waiting_);
-    turns_.clear();
+    for (auto& [name, caller] : callers_) {
+      for (auto& job : caller.jobs) abandoned.push_back(std::move(job));
+      caller.jobs.clear();
+    }
+    waiting_ = 0;
   }
   queued_.notify_all();
-  for (auto& [caller, jobs] : abandoned)
-    for (auto& job : jobs) job(false);
+  for (auto& job : abandoned) job(false);
   for (auto& t : threads_) t.join();
   threads_.clear();
 }
@@ -39,21 +46,33 @@ void FairQueue::stop() {
 void FairQueue::work() {
   for (;;) {
     Job job;
+    std::string name;
     {
       std::unique_lock lock(mutex_);
-      queued_.wait(lock, [&] { return stopping_ || !turns_.empty(); });
-      if (turns_.empty()) return;
-      const std::string caller = std::move(turns_.front());
-      turns_.pop_front();
-      auto it = waiting_.find(caller);
-      job = std::move(it->second.front());
-      it->second.pop_front();
-      if (it->second.empty())
-        waiting_.erase(it);
-      else
-        turns_.push_back(caller);
+      queued_.wait(lock, [&] { return stopping_ || waiting_ > 0; });
+      if (waiting_ == 0) return;
+      auto next = callers_.end();
+      auto order = [](const Caller& c) { return std::tie(c.used, c.turn, c.came); };
+      for (auto it = callers_.begin(); it != callers_.end(); ++it)
+        if (!it->second.jobs.empty() &&
+            (next == callers_.end() || order(it->second) < order(next->second)))
+          next = it;
+      name = next->first;
+      auto& caller = next->second;
+      job = std::move(caller.jobs.front());
+      caller.jobs.pop_front();
+      --waiting_;
+      ++caller.running;
+      caller.turn = ++turns_;
+      level_ = std::max(level_, caller.used);
     }
+    const auto started = Clock::now();
     job(true);
+    const auto took = Clock::now() - started;
+    std::lock_guard lock(mutex_);
+    auto& caller = callers_[name];
+    caller.used += (took / kQuantum + 1) * kQuantum;
+    if (--caller.running == 0 && caller.jobs.empty()) callers_.erase(name);
   }
 }
 

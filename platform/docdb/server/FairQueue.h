@@ -1,10 +1,13 @@
 #pragma once
 
-// Jobs of many callers run on a fixed set of threads, the callers taking turns (round robin):
-// a caller with many jobs waiting waits behind each other caller's next one, so one caller's
-// costly requests cannot keep the others' waiting.
+// Jobs of many callers run on a fixed set of threads, the callers taking turns by the time their
+// jobs have taken: the next job is the waiting one of the caller that has used least, so one
+// caller's costly requests wait behind the others' and a caller with many waiting has one run
+// at a time among them. A caller new to the queue starts level with the least of those waiting.
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -20,6 +23,9 @@ class FairQueue {
   // A job is told whether it runs (false: the queue stopped before its turn, and it is to give
   // up at once).
   using Job = std::function<void(bool run)>;
+  // What a job counts as at the least (so quick jobs take turns), and the step its time is
+  // counted in.
+  static constexpr auto kQuantum = std::chrono::milliseconds(10);
 
   explicit FairQueue(int threads);
   ~FairQueue() { stop(); }
@@ -32,12 +38,25 @@ class FairQueue {
   void stop();
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Caller {
+    std::deque<Job> jobs;
+    Clock::duration used{};
+    // Of callers level, one not served yet goes first, in the order they came, then the one
+    // served longest ago.
+    std::uint64_t turn = 0;
+    std::uint64_t came = 0;
+    int running = 0;
+  };
   void work();
 
   std::mutex mutex_;
   std::condition_variable queued_;
-  std::unordered_map<std::string, std::deque<Job>> waiting_;
-  std::deque<std::string> turns_;  // callers with jobs waiting, in the order of their turns
+  std::unordered_map<std::string, Caller> callers_;  // those with jobs waiting or running
+  size_t waiting_ = 0;
+  Clock::duration level_{};  // the time used of the caller served last
+  std::uint64_t turns_ = 0;
+  std::uint64_t arrivals_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

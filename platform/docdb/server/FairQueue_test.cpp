@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -12,31 +14,70 @@
 namespace svc::server {
 namespace {
 
-TEST(FairQueue, CallersTakeTurns) {
-  FairQueue queue(1);
-  std::promise<void> gate;
-  auto opened = gate.get_future().share();
+// A queue of one thread, held until run(), that records the order its jobs ran in.
+struct Recorder {
+  FairQueue queue{1};
   std::mutex mutex;
   std::vector<std::string> ran;
-  std::promise<void> done;
-  ASSERT_TRUE(queue.push("gate", [&](bool) { opened.wait_for(std::chrono::seconds(10)); }));
-  auto job = [&](std::string name, bool last = false) {
-    return [&, name, last](bool run) {
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+
+  Recorder() {
+    std::promise<void> started;
+    queue.push("gate", [&](bool) {
+      started.set_value();
+      opened.wait_for(std::chrono::seconds(10));
+    });
+    started.get_future().wait_for(std::chrono::seconds(10));
+  }
+  // A job of `caller` that takes `ms`.
+  void push(const std::string& caller, const std::string& name, int ms = 0) {
+    ++pushed;
+    queue.push(caller, [this, name, ms](bool run) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       std::lock_guard lock(mutex);
       ran.push_back(run ? name : "dropped " + name);
-      if (last) done.set_value();
-    };
+      changed.notify_all();
+    });
+  }
+  std::vector<std::string> run() {
+    gate.set_value();
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return ran.size() == pushed; });
+    return ran;
+  }
+  std::condition_variable changed;
+  size_t pushed = 0;
+};
+
+TEST(FairQueue, CallersTakeTurns) {
+  struct Case {
+    const char* what;
+    std::function<void(Recorder&)> pushes;
+    std::vector<std::string> order;
   };
-  // A queues much, then B and C one each, while the one thread is busy.
-  for (int i = 1; i <= 4; ++i) ASSERT_TRUE(queue.push("a", job("a" + std::to_string(i), i == 4)));
-  ASSERT_TRUE(queue.push("b", job("b1")));
-  ASSERT_TRUE(queue.push("c", job("c1")));
-  ASSERT_TRUE(queue.push("b", job("b2")));
-  gate.set_value();
-  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  queue.stop();
-  const std::vector<std::string> turns = {"a1", "b1", "c1", "a2", "b2", "a3", "a4"};
-  EXPECT_EQ(ran, turns);
+  const Case cases[] = {
+      {"one caller's many jobs",
+       [](Recorder& r) {
+         for (int i = 1; i <= 4; ++i) r.push("a", "a" + std::to_string(i));
+         r.push("b", "b1");
+         r.push("c", "c1");
+         r.push("b", "b2");
+       },
+       {"a1", "b1", "c1", "a2", "b2", "a3", "a4"}},
+      {"one caller's costly jobs",
+       [](Recorder& r) {
+         r.push("slow", "slow1", 35);
+         r.push("slow", "slow2", 35);
+         for (int i = 1; i <= 3; ++i) r.push("quick", "quick" + std::to_string(i));
+       },
+       {"slow1", "quick1", "quick2", "quick3", "slow2"}},
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    c.pushes(r);
+    EXPECT_EQ(r.run(), c.order) << c.what;
+  }
 }
 
 TEST(FairQueue, GivesUpWhatWaitsWhenStopped) {

@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -152,8 +152,7 @@ inline int connectFrom(int port, const std::string& from) {
 // Sends `request` as it is, from `localAddress`, and reads the answer until the service closes
 // the connection or `seconds` pass; the answer's text ("" for none).
 inline std::string rawExchange(int port, const std::string& request,
-                               const std::string& localAddress = "127.0.0.1",
-                               double seconds = 5) {
+                               const std::string& localAddress = "127.0.0.1", double seconds = 5) {
   const int fd = connectFrom(port, localAddress);
   if (fd < 0) return "";
   std::string answer;
