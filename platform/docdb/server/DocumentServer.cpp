@@ -150,7 +150,8 @@ class StreamHub {
   // there is); none once it has ended.
   std::optional<std::string> next(Stream& s) {
     std::lock_guard lock(mutex_);
-    s.suspended = false;
+    // Asked again before its suspension took hold: it still waits.
+    if (s.suspended) return std::string();
     if (s.ended) return std::nullopt;
     std::string text;
     if (!s.greeted) {

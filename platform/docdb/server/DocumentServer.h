@@ -31,7 +31,9 @@ struct DocumentServerOptions {
   int concurrentPerAddress = 0;  // (0: a quarter of the pool, at least 1)
   int streamsPerUser = 2;        // change streams open at once
   int streamsPerAddress = 64;
-  int streamLimit = 512;  // change streams in all; past it the heaviest address's oldest goes
+  // Change streams in all (three quarters of the connections leave room for requests); past it
+  // the oldest stream of the address holding most makes room.
+  int streamLimit = 768;
   int deadlineMs = 5000;  // a request's deadline: for its body, its wait and its statement
   // Client connections at once, change streams included, shared between addresses: one may
   // open more only while it holds less than max(8, a quarter of those free).
