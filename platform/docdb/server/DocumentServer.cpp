@@ -56,6 +56,8 @@ constexpr size_t kBodyDepth = 2 * kMaxDocumentDepth + 2;
 // The realtime tree's paths and the document paths a request may name.
 constexpr size_t kMaxTreeSegments = 64;
 constexpr size_t kMaxPathBytes = 8192;
+// A refused body up to this many times the bound is read and let go before the refusal is sent.
+constexpr size_t kReadPastBound = 4;
 
 DocumentDatabaseError failure(DocumentErrorCode code, std::string message) {
   return DocumentDatabaseError(code, std::move(message));
@@ -433,6 +435,11 @@ class Server final : public DocumentServer {
         return server.begin(connection, url, method, request);
       }
       if (*uploadSize > 0) {
+        if (request.refused && !request.answeredEarly && Clock::now() > request.deadline) {
+          *uploadSize = 0;
+          request.answeredEarly = true;
+          return server.refuse(connection, request, *request.refused);
+        }
         if (request.answeredEarly || request.refused) {
           *uploadSize = 0;
           return MHD_YES;
@@ -506,23 +513,26 @@ class Server final : public DocumentServer {
     request.deadline = Clock::now() + std::chrono::milliseconds(options_.deadlineMs);
     request.address = server::addressGroup(clientAddress(connection));
     // A refusal is answered once the (bounded) body is read and let go, so the client reads
-    // the answer; a body past the bound, or told in two ways, is refused at once and the
-    // connection closed.
+    // the answer; a body past the bound is refused at once, and one told in two ways also has
+    // its connection closed.
     auto early = [&](const DocumentDatabaseError& e) {
       request.refused = e;
       return MHD_YES;
     };
-    auto now = [&](const DocumentDatabaseError& e) {
+    auto now = [&](const DocumentDatabaseError& e, bool close) {
       request.answeredEarly = true;
-      return fail(connection, e, true);
+      return fail(connection, e, close);
     };
     if (const auto refusal = framingFault(connection, request))
-      return now(failure(DocumentErrorCode::invalidArgument, *refusal));
+      return now(failure(DocumentErrorCode::invalidArgument, *refusal), true);
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
-      if (end == length || n > service::kMaxBodyBytes) return now(tooLarge());
+      // A body a little past the bound is still read and let go, so the refusal is read.
+      if (end == length || n > kReadPastBound * service::kMaxBodyBytes)
+        return now(tooLarge(), false);
+      if (n > service::kMaxBodyBytes) return early(tooLarge());
     }
     if (const char* header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_AUTHORIZATION)) {

@@ -252,8 +252,19 @@ constexpr int kAttackingHosts = 12;
 std::string attackingHost(int i) { return "127.0.0." + std::to_string(2 + i); }
 constexpr const char* kHonestHost = "127.0.0.20";
 constexpr const char* kNewcomerHost = "127.0.0.21";
-// B's calls while the service is attacked: 99 in 100 within this.
+// B's calls while the service is attacked: 99 in 100 within this, in an optimized build (a
+// debug or sanitizer build's slowness is not the attack's; there only kHonestBound holds).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIRVOK_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(NDEBUG) && !defined(MIRVOK_TEST_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 constexpr double kHonestP99 = 0.1;
+#else
+constexpr double kHonestP99 = kHonestBound;
+#endif
 // The service's threads while attacked (besides any the test itself runs).
 constexpr int kServiceThreadsCap = 48;
 
@@ -463,6 +474,8 @@ TEST(DocumentServiceHostile, CostlyRequestsFromADozenAddressesWaitTheirTurn) {
           EXPECT_EQ(r.status, 429) << r.body;
           EXPECT_NE(r.body.find("in flight from this address"), std::string::npos) << r.body;
           ++refused;
+          // Asked again shortly, so the address keeps more than its share waiting to go.
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       },
       kHonestP99);

@@ -80,6 +80,50 @@ TEST(FairQueue, CallersTakeTurns) {
   }
 }
 
+// Callers known for costly jobs take at most three quarters of the threads: a quick one still
+// runs while they hold them.
+TEST(FairQueue, KeepsAQuarterOfItsThreadsForQuickJobs) {
+  FairQueue queue(4);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int costlyDone = 0;
+  for (int i = 0; i < 4; ++i)
+    queue.push("costly" + std::to_string(i), [&](bool) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      std::lock_guard lock(mutex);
+      ++costlyDone;
+      changed.notify_all();
+    });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return costlyDone == 4; }));
+  }
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  int holding = 0;
+  for (int i = 0; i < 4; ++i)
+    queue.push("costly" + std::to_string(i), [&, opened](bool) {
+      {
+        std::lock_guard lock(mutex);
+        ++holding;
+        changed.notify_all();
+      }
+      opened.wait_for(std::chrono::seconds(10));
+    });
+  {
+    // Three take their threads; a fourth, were it let, would have its thread soon after.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return holding >= 3; }));
+    changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return holding == 4; });
+  }
+  std::promise<void> quick;
+  queue.push("quick", [&](bool) { quick.set_value(); });
+  const auto ran = quick.get_future().wait_for(std::chrono::seconds(2));
+  gate.set_value();
+  queue.stop();
+  EXPECT_EQ(ran, std::future_status::ready) << "the quick job waited for the costly ones";
+}
+
 TEST(FairQueue, GivesUpWhatWaitsWhenStopped) {
   FairQueue queue(1);
   std::promise<void> started;
