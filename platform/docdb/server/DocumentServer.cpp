@@ -123,9 +123,13 @@ class StreamHub {
     return true;
   }
 
-  // The stream's response is gone (its connection closed).
+  // The stream's response is gone (its connection finished or closed): nothing to resume.
   void remove(Stream& s) {
     std::lock_guard lock(mutex_);
+    if (s.suspended) {
+      s.suspended = false;
+      --suspended_;
+    }
     if (!s.ended) end(s);
     streams_.erase(&s);
   }

@@ -309,7 +309,8 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseRecoversFromACrash) {
         ++unavailable;
         EXPECT_EQ(answer.code(), "unavailable");
       }
-      back = answer.status == 200;
+      // Back once a call met the crash (the first may come before it reaches every session).
+      back = unavailable > 0 && answer.status == 200;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
