@@ -42,6 +42,21 @@ using testing::SqlConnection;
 
 // The longest any one of B's calls may take while A attacks.
 constexpr double kHonestBound = 1.0;
+// B's calls while the service is attacked: 99 in 100 within this, in an optimized build (a
+// debug or sanitizer build's slowness is not the attack's; there only kHonestBound holds, and
+// the process's memory is not bounded).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIRVOK_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(NDEBUG) && !defined(MIRVOK_TEST_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+constexpr bool kOptimizedBuild = true;
+#else
+constexpr bool kOptimizedBuild = false;
+#endif
+constexpr double kHonestP99 = kOptimizedBuild ? 0.1 : kHonestBound;
 // The most the database's temporary files may grow by during an attack, and the service
 // process's memory.
 constexpr long long kTempBytesCap = 64ll << 20;
@@ -89,7 +104,9 @@ long long processStatus(const std::string& key) {
   return 0;
 }
 long long residentBytes() { return processStatus("VmRSS:") * 1024; }
-int threads() { return static_cast<int>(processStatus("Threads:")); }
+int processThreads() { return static_cast<int>(processStatus("Threads:")); }
+// How many threads the service may add while attacked: its pools are made before.
+constexpr int kServiceThreadsGrowth = 8;
 
 // B's reads and writes of its own document, paced as an app's, on a thread of their own.
 class HonestUser {
@@ -156,21 +173,43 @@ class HonestUser {
 
 // How many calls B makes while A attacks, at the least.
 constexpr int kHonestCalls = 20;
+constexpr int kHonestCallsForP99 = 200;
 
 // Runs `step(thread, round)` on `threads` threads, round after round, until B (working from
-// the start) has made kHonestCalls calls; then B's every call succeeded within the bound (and
-// 99 in 100 within `p99Bound`), and a newcomer from a third address (or connecting from
-// `newcomerFrom`) signs up.
+// the start) has made kHonestCalls calls (kHonestCallsForP99 when a p99 is asked); then B's every
+// call succeeded within the bound (and 99 in 100 within `p99Bound`), and a newcomer from a third
+// address (or connecting from `newcomerFrom`) signs up.
 void attackWhileOthersWork(const Scene& scene, const char* attack, int threads,
                            const std::function<void(int, int)>& step,
                            double p99Bound = kHonestBound, const std::string& newcomerFrom = "") {
+  // Enough calls that a p99 is not merely the worst.
+  const int calls = p99Bound < kHonestBound ? kHonestCallsForP99 : kHonestCalls;
+  const int threadsBefore = processThreads();
+  const long long memoryBefore = residentBytes();
+  std::atomic<int> mostThreads{0};
+  std::atomic<long long> mostMemory{0};
   HonestUser b(scene);
   std::vector<std::thread> all;
   for (int t = 0; t < threads; ++t)
     all.emplace_back([&, t] {
-      for (int round = 0; round == 0 || b.calls() < kHonestCalls; ++round) step(t, round);
+      for (int round = 0; round == 0 || b.calls() < calls; ++round) {
+        step(t, round);
+        if (t == 0) {
+          mostThreads = std::max(mostThreads.load(), processThreads());
+          mostMemory = std::max(mostMemory.load(), residentBytes());
+        }
+      }
     });
   for (auto& t : all) t.join();
+  // Besides the attack's threads and B's, the service's own are a fixed few: none is a
+  // connection's.
+  const int grew = mostThreads - threadsBefore - threads - 1;
+  const long long memoryGrew = mostMemory - memoryBefore;
+  std::printf("[%s] the process's threads grew by %d past the attack's, memory by %lld bytes\n",
+              attack, grew, memoryGrew);
+  EXPECT_LE(grew, kServiceThreadsGrowth) << attack;
+  // (A sanitizer's shadow memory grows with the process's.)
+  if (kOptimizedBuild) EXPECT_LE(memoryGrew, kServiceMemoryCap) << attack;
   const auto m = b.stop();
   std::printf("[%s] B: %d calls during the attack, median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
               attack, m.calls, m.median * 1000, m.p99 * 1000, m.worst * 1000);
@@ -252,19 +291,6 @@ constexpr int kAttackingHosts = 12;
 std::string attackingHost(int i) { return "127.0.0." + std::to_string(2 + i); }
 constexpr const char* kHonestHost = "127.0.0.20";
 constexpr const char* kNewcomerHost = "127.0.0.21";
-// B's calls while the service is attacked: 99 in 100 within this, in an optimized build (a
-// debug or sanitizer build's slowness is not the attack's; there only kHonestBound holds).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MIRVOK_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(NDEBUG) && !defined(MIRVOK_TEST_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-constexpr double kHonestP99 = 0.1;
-#else
-constexpr double kHonestP99 = kHonestBound;
-#endif
 // The service's threads while attacked (besides any the test itself runs).
 constexpr int kServiceThreadsCap = 48;
 
@@ -326,7 +352,7 @@ TEST(DocumentServiceHostile, IdleConnectionsFromADozenHostsLeaveOthersTheirs) {
   attackWhileOthersWork(
       scene, "idle connections", 1,
       [&](int, int) {
-        mostThreads = std::max(mostThreads, threads());
+        mostThreads = std::max(mostThreads, processThreads());
         mostMemory = std::max(mostMemory, residentBytes() - memoryBefore);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       },
@@ -381,7 +407,7 @@ TEST(DocumentServiceHostile, StreamsFromADozenAddressesLeaveRoomForOthers) {
   options.streamsPerAddress = 16;
   options.streamLimit = 96;
   Scene scene(options);
-  const int threadsBefore = threads();
+  const int threadsBefore = processThreads();
   std::vector<ServiceClient> attackers;
   for (int i = 0; i < kAttackingHosts; ++i) {
     attackers.emplace_back(scene.served.server->url(), "10.1.0." + std::to_string(i));
@@ -405,7 +431,7 @@ TEST(DocumentServiceHostile, StreamsFromADozenAddressesLeaveRoomForOthers) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_LE(live(), options.streamLimit) << "streams past the bound were kept";
   EXPECT_GE(live(), options.streamLimit - kAttackingHosts) << "more streams went than needed";
-  const int serviceThreads = threads() - threadsBefore - static_cast<int>(live());
+  const int serviceThreads = processThreads() - threadsBefore - static_cast<int>(live());
   ChangeStream bListens(scene.b);
   ASSERT_TRUE(bListens.waitFor(": \n\n")) << bListens.text();
   attackWhileOthersWork(
@@ -721,13 +747,16 @@ TEST(DocumentServiceHostile, RequestsAreFramedOneWayAndRoutedWhole) {
                                  "%00?path=" + ServiceClient::escaped(mine) + " HTTP/1.1\r\n" +
                                  head + "Connection: close\r\n\r\n"},
   };
-  attackWhileOthersWork(scene, "framing", 1, [&](int, int) {
-    for (const auto& c : cases) {
-      const auto answer = testing::rawExchange(scene.served.server->port(), c.request);
-      EXPECT_EQ(testing::statusOf(answer), 400) << c.what << ": " << answer;
-      EXPECT_EQ(answer.find("HTTP/1.1 ", 1), std::string::npos) << c.what << ": " << answer;
-    }
-  });
+  attackWhileOthersWork(
+      scene, "framing", 1,
+      [&](int, int) {
+        for (const auto& c : cases) {
+          const auto answer = testing::rawExchange(scene.served.server->port(), c.request);
+          EXPECT_EQ(testing::statusOf(answer), 400) << c.what << ": " << answer;
+          EXPECT_EQ(answer.find("HTTP/1.1 ", 1), std::string::npos) << c.what << ": " << answer;
+        }
+      },
+      kHonestP99);
   EXPECT_EQ(fnd::parseJSON(scene.a.getDocument(mine).body), fnd::parseJSON(R"({"n":1})"));
 }
 
@@ -737,14 +766,18 @@ TEST(DocumentServiceHostile, RequestsAreFramedOneWayAndRoutedWhole) {
 TEST(DocumentServiceHostile, CannotNameAnotherAddressThroughAProxyThatAddsALine) {
   Scene scene;
   std::optional<bool> bSignedUp;
-  attackWhileOthersWork(scene, "forwarded lines", 1, [&](int, int) {
-    const auto r = scene.a.send("POST", service::kSignUp, std::nullopt,
-                                {std::string("X-Forwarded-For: ") + kHonestAddress});
-    EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body;
-    // At once, in the minute A's own address was refused in.
-    if (r.status == 429 && !bSignedUp)
-      bSignedUp = ServiceClient(scene.served.server->url(), kHonestAddress).signUp().has_value();
-  });
+  attackWhileOthersWork(
+      scene, "forwarded lines", 1,
+      [&](int, int) {
+        const auto r = scene.a.send("POST", service::kSignUp, std::nullopt,
+                                    {std::string("X-Forwarded-For: ") + kHonestAddress});
+        EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body;
+        // At once, in the minute A's own address was refused in.
+        if (r.status == 429 && !bSignedUp)
+          bSignedUp =
+              ServiceClient(scene.served.server->url(), kHonestAddress).signUp().has_value();
+      },
+      kHonestP99);
   ASSERT_TRUE(bSignedUp) << "A's sign-ups were never refused";
   EXPECT_TRUE(*bSignedUp) << "B's sign-up was refused: A's were counted at B's address";
 }
