@@ -6,7 +6,8 @@
 
 namespace svc {
 
-// The database's code for a failed statement's SQLSTATE: the checked functions raise these.
+// The database's code for a failed statement's SQLSTATE ("" when it has none): the checked
+// functions raise these.
 DocumentErrorCode codeOfSqlState(std::string_view state);
 
 }  // namespace svc

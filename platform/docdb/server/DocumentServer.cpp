@@ -4,21 +4,30 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/ClientAddress.h"
 #include "platform/docdb/server/ConnectionPool.h"
+#include "platform/docdb/server/FairQueue.h"
 #include "platform/docdb/server/Limits.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
@@ -47,118 +56,222 @@ constexpr size_t kBodyDepth = 2 * kMaxDocumentDepth + 2;
 // The realtime tree's paths and the document paths a request may name.
 constexpr size_t kMaxTreeSegments = 64;
 constexpr size_t kMaxPathBytes = 8192;
+// A refused body up to this many times the bound is read and let go before the refusal is sent.
+constexpr size_t kReadPastBound = 4;
 
 DocumentDatabaseError failure(DocumentErrorCode code, std::string message) {
   return DocumentDatabaseError(code, std::move(message));
 }
 
-// The address text of an IPv4 or IPv6 address, in its one canonical form; none for other text.
-std::optional<std::string> canonicalAddress(const std::string& text) {
-  char out[INET6_ADDRSTRLEN] = {};
-  in6_addr v6{};
-  in_addr v4{};
-  if (inet_pton(AF_INET, text.c_str(), &v4) == 1 && inet_ntop(AF_INET, &v4, out, sizeof out))
-    return std::string(out);
-  if (inet_pton(AF_INET6, text.c_str(), &v6) == 1 && inet_ntop(AF_INET6, &v6, out, sizeof out))
-    return std::string(out);
-  return std::nullopt;
-}
-
-std::string peerAddress(MHD_Connection* connection) {
-  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  if (!info || !info->client_addr) return "unknown";
-  char out[INET6_ADDRSTRLEN] = {};
-  const sockaddr* sa = info->client_addr;
-  if (sa->sa_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, out, sizeof out);
-  else if (sa->sa_family == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, out, sizeof out);
-  else
-    return "unknown";
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-// What one change stream has due: the places changed since it last sent.
+// One change stream: what it has due (each place changed since it last sent, once), and whether
+// its connection waits, suspended, for more.
 struct Stream {
+  MHD_Connection* connection = nullptr;
+  int fd = -1;
+  std::string address;
+  Clock::time_point opened;
+  Clock::time_point sent;  // when it last sent anything
   std::set<std::string> due;
   bool everything = false;
-  bool opened = false;  // the first comment, which says the stream is open, is sent
+  bool greeted = false;  // the first comment, which says the stream is open, is sent
+  bool suspended = false;
+  bool ended = false;   // its client went, the service stops, or it made room for another
   std::string pending;  // text made but not yet taken by the connection
   Limits::Admission admission;
 };
 
-// Every open change stream, fed by the one listening connection.
+// Every open change stream, fed by the one listening connection. A stream with nothing to send
+// waits suspended, costing no thread; it is resumed when a notice or its keep-alive is due, or
+// at once when its client goes (the hub watches each stream's socket for that).
 class StreamHub {
  public:
-  void add(const std::shared_ptr<Stream>& s) {
-    std::lock_guard lock(mutex_);
-    streams_.insert(s);
+  explicit StreamHub(int limit)
+      : limit_(std::max(1, limit)), epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+  ~StreamHub() {
+    if (epoll_ >= 0) close(epoll_);
   }
-  void remove(const std::shared_ptr<Stream>& s) {
+
+  // Adds a stream; when all are taken the oldest stream of the address holding most goes first,
+  // if that address holds more than this one's. False when none may go.
+  bool add(const std::shared_ptr<Stream>& s) {
     std::lock_guard lock(mutex_);
-    streams_.erase(s);
+    if (stopping_) return false;
+    if (live_ >= limit_) {
+      const auto heaviest =
+          std::max_element(byAddress_.begin(), byAddress_.end(),
+                           [](const auto& a, const auto& b) { return a.second < b.second; });
+      const auto own = byAddress_.find(s->address);
+      if (heaviest == byAddress_.end() ||
+          heaviest->second <= (own == byAddress_.end() ? 0 : own->second))
+        return false;
+      Stream* oldest = nullptr;
+      for (const auto& [raw, stream] : streams_)
+        if (!raw->ended && raw->address == heaviest->first &&
+            (!oldest || raw->opened < oldest->opened))
+          oldest = raw;
+      if (!oldest) return false;
+      end(*oldest);
+    }
+    s->opened = s->sent = Clock::now();
+    streams_[s.get()] = s;
+    ++live_;
+    ++byAddress_[s->address];
+    epoll_event watch{};
+    watch.events = EPOLLRDHUP;
+    watch.data.ptr = s.get();
+    if (s->fd >= 0) epoll_ctl(epoll_, EPOLL_CTL_ADD, s->fd, &watch);
+    return true;
   }
+
+  // The stream's response is gone (its connection finished or closed): nothing to resume.
+  void remove(Stream& s) {
+    std::lock_guard lock(mutex_);
+    if (s.suspended) {
+      s.suspended = false;
+      --suspended_;
+    }
+    if (!s.ended) end(s);
+    streams_.erase(&s);
+  }
+
   void publish(const std::string& place) {
     std::lock_guard lock(mutex_);
-    for (const auto& s : streams_) {
+    for (const auto& [raw, s] : streams_) {
       if (place == "*" || s->due.size() >= kStreamPlaces)
         s->everything = true;
       else
-        s->due.insert(place);
+        s->due.insert(place);  // a place already due is not added again
+      wake(*s);
     }
-    changed_.notify_all();
   }
+
   void stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    changed_.notify_all();
+    for (const auto& [raw, s] : streams_)
+      if (!s->ended) end(*s);
   }
-  // The next text `s` sends: what is due, or a keep-alive comment when nothing came; none once
-  // the service stops.
+
+  // The next text `s` sends; "" when there is none yet (its connection is then suspended until
+  // there is); none once it has ended.
   std::optional<std::string> next(Stream& s) {
-    std::unique_lock lock(mutex_);
-    if (!s.opened) {
-      s.opened = true;
+    std::lock_guard lock(mutex_);
+    // Asked again before its suspension took hold: it still waits.
+    if (s.suspended) return std::string();
+    if (s.ended) return std::nullopt;
+    std::string text;
+    if (!s.greeted) {
+      s.greeted = true;
+      s.sent = Clock::now();
       return std::string(": \n\n");
     }
-    changed_.wait_for(lock, std::chrono::seconds(service::kKeepAliveSeconds),
-                      [&] { return stopping_ || s.everything || !s.due.empty(); });
-    if (stopping_) return std::nullopt;
-    std::string text;
     if (s.everything || s.due.size() > kStreamPlaces) {
       text = "data: *\n\n";
-    } else {
+    } else if (!s.due.empty()) {
       for (const auto& place : s.due) text += "data: " + place + "\n\n";
+    } else if (Clock::now() - s.sent >= kKeepAlive) {
+      text = ": \n\n";
+    } else {
+      s.suspended = true;
+      ++suspended_;
+      MHD_suspend_connection(s.connection);
+      return std::string();
     }
     s.due.clear();
     s.everything = false;
-    return text.empty() ? std::string(": \n\n") : text;
+    s.sent = Clock::now();
+    return text;
+  }
+
+  // Waits up to `wait` for clients that went, then resumes the streams whose keep-alive is due.
+  void tick(std::chrono::milliseconds wait) {
+    epoll_event events[64];
+    const int n = epoll_wait(epoll_, events, 64, static_cast<int>(wait.count()));
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < n; ++i) {
+      auto* raw = static_cast<Stream*>(events[i].data.ptr);
+      if (streams_.count(raw) && !raw->ended) end(*raw);
+    }
+    const auto now = Clock::now();
+    for (const auto& [raw, s] : streams_)
+      if (s->suspended && now - s->sent >= kKeepAlive) wake(*s);
+  }
+
+  // Streams suspended now.
+  int suspended() {
+    std::lock_guard lock(mutex_);
+    return suspended_;
   }
 
  private:
+  static constexpr auto kKeepAlive = std::chrono::seconds(service::kKeepAliveSeconds);
+
+  // (Under the mutex.) Ends a stream: it is no longer counted, no longer watched, and its
+  // connection is resumed to close.
+  void end(Stream& s) {
+    s.ended = true;
+    --live_;
+    if (auto it = byAddress_.find(s.address); it != byAddress_.end() && --it->second == 0)
+      byAddress_.erase(it);
+    if (s.fd >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, s.fd, nullptr);
+    wake(s);
+  }
+  void wake(Stream& s) {
+    if (!s.suspended) return;
+    s.suspended = false;
+    --suspended_;
+    MHD_resume_connection(s.connection);
+  }
+
+  const int limit_;
+  const int epoll_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<std::shared_ptr<Stream>> streams_;
+  std::unordered_map<Stream*, std::shared_ptr<Stream>> streams_;
+  std::map<std::string, int> byAddress_;  // streams not ended, by address
+  int live_ = 0;
+  int suspended_ = 0;
   bool stopping_ = false;
+};
+
+// A connection as the service counts it, from its opening to its closing.
+struct Peer {
+  std::string address;  // as counted (an IPv6 host by its /64)
+  int fd = -1;
+  bool counted = false;                         // against the address's share
+  std::optional<Clock::time_point> headersDue;  // while a request line and headers are awaited
+  bool cut = false;
+};
+
+// An answer made away from the connection's thread.
+struct Reply {
+  unsigned status = 200;
+  std::string body;
+  const char* type = nullptr;
 };
 
 // What the service keeps of a request between the calls MHD makes for it.
 struct Request {
+  std::string target;  // as sent, before any decoding
+  bool begun = false;
   std::string body;
   bool tooLarge = false;
   bool answeredEarly = false;
   Clock::time_point deadline;
-  std::string address;
+  std::string address;  // the client's, as counted (an IPv6 host by its /64)
+  std::string key;      // the caller's, for its limits and its turns at the pool
   std::optional<service::Credentials> caller;
   std::optional<Limits::Admission> admission;
+  std::optional<Reply> reply;  // made by a pool thread while the connection was suspended
+  std::optional<DocumentDatabaseError> refused;  // answered once the body is read
 };
 
+// Requests in flight from one address when the options leave it to the pool: a quarter of it.
+int perAddressInFlight(const DocumentServerOptions& o) {
+  return o.concurrentPerAddress > 0 ? o.concurrentPerAddress : std::max(1, o.poolSize / 4);
+}
+
+// Connections are served by a few event threads; a request's database work runs on the pool's
+// own threads, callers taking turns, while its connection waits suspended.
 class Server final : public DocumentServer {
  public:
   explicit Server(DocumentServerOptions options)
@@ -166,10 +279,13 @@ class Server final : public DocumentServer {
         pool_(options_.database, options_.poolSize, options_.deadlineMs),
         limits_(server::LimitsOptions{options_.requestsPerSecond, options_.burst,
                                       options_.addressRequestsPerSecond, options_.addressBurst,
-                                      options_.concurrentPerUser, options_.concurrentPerAddress,
-                                      options_.streamsPerUser, options_.streamsPerAddress}) {
+                                      options_.concurrentPerUser, perAddressInFlight(options_),
+                                      options_.streamsPerUser, options_.streamsPerAddress}),
+        shares_(options_.connectionLimit),
+        hub_(options_.streamLimit),
+        queue_(std::max(1, options_.poolSize)) {
     for (const auto& proxy : options_.trustedProxies) {
-      const auto canonical = canonicalAddress(proxy);
+      const auto canonical = server::canonicalAddress(proxy);
       if (!canonical)
         throw failure(DocumentErrorCode::invalidArgument,
                       "document service: not an address: \"" + proxy + "\"");
@@ -178,18 +294,24 @@ class Server final : public DocumentServer {
     // The listener's connection proves the database can be reached before the port is taken.
     listening_ = listen(Clock::now() + std::chrono::milliseconds(options_.deadlineMs));
     listener_ = std::thread([this] { relayNotices(); });
+    clock_ = std::thread([this] { keepTime(); });
     try {
       startDaemon();
     } catch (...) {
-      stopListener();
+      stopThreads();
       throw;
     }
   }
 
   ~Server() override {
+    // Streams end and requests waiting for the pool are answered; the daemon stops once no
+    // connection is left suspended.
     hub_.stop();
+    queue_.stop();
+    for (int i = 0; i < 500 && (suspended_ > 0 || hub_.suspended() > 0); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (daemon_) MHD_stop_daemon(daemon_);
-    stopListener();
+    stopThreads();
   }
 
   int port() const override { return port_; }
@@ -216,23 +338,16 @@ class Server final : public DocumentServer {
       throw failure(DocumentErrorCode::invalidArgument,
                     "document service: cannot listen at \"" + options_.address + "\"");
     }
-    // poll(), not select(): a busy service holds sockets numbered past FD_SETSIZE.
-    unsigned flags =
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
-        MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (where.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
-    // Behind a trusted proxy every client shares the proxy's address.
-    const unsigned perAddress =
-        trusted_.empty()
-            ? static_cast<unsigned>(options_.concurrentPerAddress + options_.streamsPerAddress)
-            : 0u;
     daemon_ = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &Server::answer, this, MHD_OPTION_SOCK_ADDR, &where,
+        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(1, options_.eventThreads)),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.connectionLimit),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.idleSeconds),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_THREAD_STACK_SIZE,
-        static_cast<size_t>(512 * 1024), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_COMPLETED, &Server::completed, this,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(64 * 1024),
+        MHD_OPTION_NOTIFY_CONNECTION, &Server::connectionEvent, this, MHD_OPTION_NOTIFY_COMPLETED,
+        &Server::completed, this, MHD_OPTION_URI_LOG_CALLBACK, &Server::received, this,
         MHD_OPTION_EXTERNAL_LOGGER, &Server::mhdLog, this, MHD_OPTION_END);
     if (!daemon_)
       throw failure(DocumentErrorCode::unavailable, "document service: cannot listen at " +
@@ -240,6 +355,68 @@ class Server final : public DocumentServer {
                                                         std::to_string(options_.port));
     const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info ? info->port : options_.port;
+  }
+
+  // --- Connections ------------------------------------------------------------------------
+
+  // A connection opened is counted against its address's share (a trusted proxy's is not), and
+  // cut at once past it; one closed is counted off.
+  static void connectionEvent(void* self, MHD_Connection* connection, void** context,
+                              MHD_ConnectionNotificationCode code) {
+    auto& server = *static_cast<Server*>(self);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      auto peer = std::make_unique<Peer>();
+      const auto* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+      const std::string text = server::socketAddress(address ? address->client_addr : nullptr);
+      const auto* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      peer->fd = fd ? fd->connect_fd : -1;
+      peer->address = server::addressGroup(text);
+      if (!server.trusted_.count(text)) {
+        peer->counted = server.shares_.open(peer->address);
+        if (!peer->counted && peer->fd >= 0) shutdown(peer->fd, SHUT_RDWR);
+      }
+      std::lock_guard lock(server.peersMutex_);
+      peer->headersDue = Clock::now() + std::chrono::seconds(server.options_.headerSeconds);
+      *context = peer.get();
+      server.peers_.insert(peer.release());
+    } else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *context) {
+      std::unique_ptr<Peer> peer(static_cast<Peer*>(*context));
+      *context = nullptr;
+      {
+        std::lock_guard lock(server.peersMutex_);
+        server.peers_.erase(peer.get());
+      }
+      if (peer->counted) server.shares_.close(peer->address);
+    }
+  }
+
+  // Whether a request line and headers are awaited on `connection`, and for how long.
+  void awaitHeaders(MHD_Connection* connection, std::optional<std::chrono::seconds> within) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* peer = info ? static_cast<Peer*>(info->socket_context) : nullptr;
+    if (!peer) return;
+    std::lock_guard lock(peersMutex_);
+    peer->headersDue = within ? std::optional(Clock::now() + *within) : std::nullopt;
+  }
+
+  // Cuts connections whose request line and headers did not come in time, however slowly
+  // they trickle in (the idle timeout counts only from the last byte).
+  void cutSlowHeaders() {
+    const auto now = Clock::now();
+    std::lock_guard lock(peersMutex_);
+    for (auto* peer : peers_)
+      if (peer->headersDue && *peer->headersDue < now && !peer->cut && peer->fd >= 0) {
+        peer->cut = true;
+        shutdown(peer->fd, SHUT_RDWR);
+      }
+  }
+
+  // The hub's watch and keep-alives, and the headers' deadlines, until the service stops.
+  void keepTime() {
+    while (!stopListening_) {
+      hub_.tick(std::chrono::milliseconds(250));
+      cutSlowHeaders();
+    }
   }
 
   static void mhdLog(void*, const char* format, va_list args) {
@@ -254,16 +431,20 @@ class Server final : public DocumentServer {
                            const char* method, const char*, const char* upload, size_t* uploadSize,
                            void** state) {
     auto& server = *static_cast<Server*>(self);
+    if (!*state) *state = new Request;
+    auto& request = *static_cast<Request*>(*state);
     try {
-      if (!*state) {
-        auto request = std::make_unique<Request>();
-        auto* raw = request.get();
-        *state = request.release();
-        return server.begin(connection, url, method, *raw);
+      if (!request.begun) {
+        request.begun = true;
+        return server.begin(connection, url, method, request);
       }
-      auto& request = *static_cast<Request*>(*state);
       if (*uploadSize > 0) {
-        if (request.answeredEarly) {
+        if (request.refused && !request.answeredEarly && Clock::now() > request.deadline) {
+          *uploadSize = 0;
+          request.answeredEarly = true;
+          return server.refuse(connection, request, *request.refused);
+        }
+        if (request.answeredEarly || request.refused) {
           *uploadSize = 0;
           return MHD_YES;
         }
@@ -273,7 +454,7 @@ class Server final : public DocumentServer {
           request.answeredEarly = true;
           const auto late =
               failure(DocumentErrorCode::unavailable, "request refused: the body came too slowly");
-          return server.fail(connection, late);
+          return server.refuse(connection, request, late);
         }
         if (!request.tooLarge && request.body.size() + *uploadSize <= service::kMaxBodyBytes) {
           request.body.append(upload, *uploadSize);
@@ -285,22 +466,41 @@ class Server final : public DocumentServer {
         request.tooLarge = true;
         *uploadSize = 0;
         request.answeredEarly = true;
-        return server.fail(connection, tooLarge());
+        return server.refuse(connection, request, tooLarge());
       }
       if (request.answeredEarly) return MHD_YES;
+      if (request.refused) return server.fail(connection, *request.refused);
       return server.finish(connection, url, method, request);
     } catch (const DocumentDatabaseError& e) {
-      return server.fail(connection, e);
+      return server.refuse(connection, request, e);
     } catch (const std::exception& e) {
       serverLog().error(std::string("request failed: ") + e.what());
-      return server.fail(connection,
-                         failure(DocumentErrorCode::internal, "document service: internal error"));
+      return server.refuse(
+          connection, request,
+          failure(DocumentErrorCode::internal, "document service: internal error"));
     }
   }
 
-  static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+  // A request refused after it was admitted is no longer in flight.
+  MHD_Result refuse(MHD_Connection* connection, Request& request, const DocumentDatabaseError& e) {
+    request.admission.reset();
+    return fail(connection, e);
+  }
+
+  // Each request's state is made as its request line is read, to keep the target as sent.
+  static void* received(void*, const char* target, MHD_Connection*) {
+    auto* request = new Request;
+    if (target) request->target = target;
+    return request;
+  }
+
+  // A kept connection's next request may be a while coming, but not past the idle timeout.
+  static void completed(void* self, MHD_Connection* connection, void** state,
+                        MHD_RequestTerminationCode) {
     delete static_cast<Request*>(*state);
     *state = nullptr;
+    auto& server = *static_cast<Server*>(self);
+    server.awaitHeaders(connection, std::chrono::seconds(server.options_.idleSeconds));
   }
 
   static DocumentDatabaseError tooLarge() {
@@ -313,17 +513,30 @@ class Server final : public DocumentServer {
   // may ask now. A refusal is answered before the body is read.
   MHD_Result begin(MHD_Connection* connection, const std::string& url, const std::string& method,
                    Request& request) {
+    awaitHeaders(connection, std::nullopt);
     request.deadline = Clock::now() + std::chrono::milliseconds(options_.deadlineMs);
-    request.address = clientAddress(connection);
+    request.address = server::addressGroup(clientAddress(connection));
+    // A refusal is answered once the (bounded) body is read and let go, so the client reads
+    // the answer; a body past the bound is refused at once, and one told in two ways also has
+    // its connection closed.
     auto early = [&](const DocumentDatabaseError& e) {
-      request.answeredEarly = true;
-      return fail(connection, e);
+      request.refused = e;
+      return MHD_YES;
     };
+    auto now = [&](const DocumentDatabaseError& e, bool close) {
+      request.answeredEarly = true;
+      return fail(connection, e, close);
+    };
+    if (const auto refusal = framingFault(connection, request))
+      return now(failure(DocumentErrorCode::invalidArgument, *refusal), true);
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
-      if (end == length || n > service::kMaxBodyBytes) return early(tooLarge());
+      // A body a little past the bound is still read and let go, so the refusal is read.
+      if (end == length || n > kReadPastBound * service::kMaxBodyBytes)
+        return now(tooLarge(), false);
+      if (n > service::kMaxBodyBytes) return early(tooLarge());
     }
     if (const char* header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_AUTHORIZATION)) {
@@ -337,14 +550,43 @@ class Server final : public DocumentServer {
     if (!stream && !known(url, method))
       return early(failure(DocumentErrorCode::notFound, "no such request: " + method + " " + url));
     // A caller is its uid and secret together; without them, its address.
-    const std::string key = request.caller
-                                ? "u" + request.caller->uid + '\n' + request.caller->secret
-                                : "a" + request.address;
-    auto verdict = limits_.admit(key, request.address, stream);
+    request.key = request.caller ? "u" + request.caller->uid + '\n' + request.caller->secret
+                                 : "a" + request.address;
+    auto verdict = limits_.admit(request.key, request.address, stream);
     if (!verdict.admission)
       return early(failure(DocumentErrorCode::resourceExhausted, verdict.refusal));
     request.admission = std::move(verdict.admission);
     return MHD_YES;
+  }
+
+  // Why a request's framing or target is refused (RFC 9112): a body's length said two ways or
+  // twice differently, or a NUL in the path, which the route's text would drop.
+  static std::optional<std::string> framingFault(MHD_Connection* connection,
+                                                 const Request& request) {
+    struct Seen {
+      std::set<std::string> lengths;
+      bool chunked = false;
+    } seen;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+          auto& seen = *static_cast<Seen*>(cls);
+          if (!key) return MHD_YES;
+          if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0)
+            seen.lengths.insert(value ? value : "");
+          else if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0)
+            seen.chunked = true;
+          return MHD_YES;
+        },
+        &seen);
+    if (seen.lengths.size() > 1)
+      return "request refused: Content-Length is given more than once, with different values";
+    if (!seen.lengths.empty() && seen.chunked)
+      return "request refused: Content-Length is given with Transfer-Encoding";
+    const std::string_view target(request.target);
+    if (target.substr(0, target.find('?')).find("%00") != std::string_view::npos)
+      return "request refused: the route holds NUL";
+    return std::nullopt;
   }
 
   static bool known(const std::string& url, const std::string& method) {
@@ -356,16 +598,19 @@ class Server final : public DocumentServer {
   }
 
   std::string clientAddress(MHD_Connection* connection) const {
-    const std::string peer = peerAddress(connection);
-    if (!trusted_.count(peer)) return peer;
-    const char* forwarded =
-        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
-    if (!forwarded) return peer;
-    const std::string_view list(forwarded);
-    const auto comma = list.rfind(',');
-    const auto last =
-        canonicalAddress(trimmed(comma == std::string_view::npos ? list : list.substr(comma + 1)));
-    return last ? *last : peer;
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const std::string peer = server::socketAddress(info ? info->client_addr : nullptr);
+    std::vector<std::string> forwarded;
+    if (trusted_.count(peer))
+      MHD_get_connection_values(
+          connection, MHD_HEADER_KIND,
+          [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            if (key && value && strcasecmp(key, "X-Forwarded-For") == 0)
+              static_cast<std::vector<std::string>*>(cls)->push_back(value);
+            return MHD_YES;
+          },
+          &forwarded);
+    return server::forwardedClient(peer, forwarded, trusted_);
   }
 
   // A query argument, decoded, whole (a %00 in it is kept, to be refused).
@@ -424,9 +669,29 @@ class Server final : public DocumentServer {
       throw failure(DocumentErrorCode::invalidArgument, "request refused: the body holds NUL");
   }
 
+  // The last call for a request: its work is handed to the pool's threads and its connection
+  // suspended; once resumed with the reply, it is answered.
   MHD_Result finish(MHD_Connection* connection, const std::string& url, const std::string& method,
                     Request& request) {
     if (request.tooLarge) return fail(connection, tooLarge());
+    if (request.reply) {
+      --suspended_;
+      const Reply answer = std::move(*request.reply);
+      request.reply.reset();
+      if (url == service::kChanges && answer.status == 200) return openStream(connection, request);
+      // No longer in flight once answered: the client may send its next request at once.
+      request.admission.reset();
+      return reply(connection, answer.status, answer.body, answer.type);
+    }
+    if (url == service::kChanges && !request.caller) return openStream(connection, request);
+    dispatch(connection, request, work(connection, url, method, request));
+    return MHD_YES;
+  }
+
+  // What a request asks of the database, its arguments read and checked here, on the
+  // connection's thread; the work runs later on a pool thread.
+  std::function<Reply()> work(MHD_Connection* connection, const std::string& url,
+                              const std::string& method, Request& request) {
     const auto& who = request.caller;
     Parameters caller{who ? std::optional(who->uid) : std::nullopt,
                       who ? std::optional(who->secret) : std::nullopt};
@@ -435,23 +700,29 @@ class Server final : public DocumentServer {
       p.insert(p.end(), more);
       return p;
     };
-    if (url == service::kChanges) return openStream(connection, request);
-    if (method == "POST" && url == service::kSignUp) {
-      const auto r = call(request, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)",
-                          {request.address});
-      return reply(connection, 200,
-                   fnd::serializeJSON(
-                       {{"uid", PQgetvalue(r.get(), 0, 0)}, {"secret", PQgetvalue(r.get(), 0, 1)}}),
-                   "application/json");
-    }
+    const auto deadline = request.deadline;
+    if (url == service::kChanges)
+      return [this, deadline, p = std::move(caller)] {
+        call(deadline, "SELECT mirvok_api.check_caller($1, $2)", p, true);
+        return Reply{200, "", nullptr};
+      };
+    if (method == "POST" && url == service::kSignUp)
+      return [this, deadline, address = request.address] {
+        const auto r =
+            call(deadline, "SELECT new_uid, new_secret FROM mirvok_api.sign_up($1)", {address});
+        return Reply{200,
+                     fnd::serializeJSON({{"uid", PQgetvalue(r.get(), 0, 0)},
+                                         {"secret", PQgetvalue(r.get(), 0, 1)}}),
+                     "application/json"};
+      };
     if (method == "GET" && url == service::kDocument) {
       const auto path = requiredPath(connection);
-      const auto r =
-          call(request, "SELECT mirvok_api.get_document($1, $2, $3)", with({path}), true);
-      if (PQgetisnull(r.get(), 0, 0))
-        return fail(connection,
-                    failure(DocumentErrorCode::notFound, "no document at \"" + path + "\""));
-      return reply(connection, 200, PQgetvalue(r.get(), 0, 0), "application/json");
+      return [this, deadline, path, p = with({path})] {
+        const auto r = call(deadline, "SELECT mirvok_api.get_document($1, $2, $3)", p, true);
+        if (PQgetisnull(r.get(), 0, 0))
+          return failed(failure(DocumentErrorCode::notFound, "no document at \"" + path + "\""));
+        return Reply{200, PQgetvalue(r.get(), 0, 0), "application/json"};
+      };
     }
     if (method == "GET" && url == service::kCollection) {
       // One page; "next" names the id the next page starts after.
@@ -463,18 +734,20 @@ class Server final : public DocumentServer {
                      limit->find_first_not_of("0123456789") != std::string::npos)))
         throw failure(DocumentErrorCode::invalidArgument,
                       "request refused: \"after\" holds NUL or \"limit\" is no count");
-      const auto r = call(request,
-                          "SELECT id, data, more FROM mirvok_api.list_documents($1, $2, $3, $4, "
-                          "$5::int)",
-                          with({path, after, limit}), true);
-      fnd::Json documents = fnd::Json::array();
-      const int rows = PQntuples(r.get());
-      for (int i = 0; i < rows; ++i)
-        documents.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1)});
-      fnd::Json page = {{"documents", std::move(documents)}};
-      if (rows > 0 && std::string_view(PQgetvalue(r.get(), rows - 1, 2)) == "t")
-        page["next"] = PQgetvalue(r.get(), rows - 1, 0);
-      return reply(connection, 200, fnd::serializeJSON(page), "application/json");
+      return [this, deadline, p = with({path, after, limit})] {
+        const auto r = call(deadline,
+                            "SELECT id, data, more FROM mirvok_api.list_documents($1, $2, $3, $4, "
+                            "$5::int)",
+                            p, true);
+        fnd::Json documents = fnd::Json::array();
+        const int rows = PQntuples(r.get());
+        for (int i = 0; i < rows; ++i)
+          documents.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1)});
+        fnd::Json page = {{"documents", std::move(documents)}};
+        if (rows > 0 && std::string_view(PQgetvalue(r.get(), rows - 1, 2)) == "t")
+          page["next"] = PQgetvalue(r.get(), rows - 1, 0);
+        return Reply{200, fnd::serializeJSON(page), "application/json"};
+      };
     }
     if (method == "POST" && url == service::kDocument) {
       const auto path = requiredPath(connection);
@@ -488,43 +761,83 @@ class Server final : public DocumentServer {
           throw failure(DocumentErrorCode::invalidArgument,
                         "request refused: a removal takes no body");
       } else {
-        checkBody(request.body);
         text = std::move(request.body);
       }
-      call(request, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
-           with({path, text, *mode}));
-      return reply(connection, 204, "", nullptr);
+      // The body is checked on the pool's thread, in the caller's turn: its cost is the caller's.
+      return [this, deadline, p = with({path, std::move(text), *mode})] {
+        if (p[3]) checkBody(*p[3]);
+        call(deadline, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)", p);
+        return Reply{204, "", nullptr};
+      };
     }
     if (method == "GET" && url == service::kTree) {
       const auto at = treePath(connection);
-      const auto r = call(request,
-                          "SELECT mirvok_api.read_tree($1, $2, "
-                          "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)))",
-                          with({at}), true);
-      if (PQgetisnull(r.get(), 0, 0))
-        return fail(connection, failure(DocumentErrorCode::notFound, "nothing stored there"));
-      return reply(connection, 200, PQgetvalue(r.get(), 0, 0), "application/json");
+      return [this, deadline, p = with({at})] {
+        const auto r = call(deadline,
+                            "SELECT mirvok_api.read_tree($1, $2, "
+                            "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)))",
+                            p, true);
+        if (PQgetisnull(r.get(), 0, 0))
+          return failed(failure(DocumentErrorCode::notFound, "nothing stored there"));
+        return Reply{200, PQgetvalue(r.get(), 0, 0), "application/json"};
+      };
     }
     if (method == "POST" && url == service::kTree) {
       const auto at = treePath(connection);
-      checkBody(request.body);
-      call(
-          request,
-          "SELECT mirvok_api.write_tree($1, $2, ARRAY(SELECT jsonb_array_elements_text($3::jsonb)),"
-          " $4::jsonb)",
-          with({at, request.body}));
-      return reply(connection, 204, "", nullptr);
+      return [this, deadline, p = with({at, std::move(request.body)})] {
+        checkBody(*p[3]);
+        call(deadline,
+             "SELECT mirvok_api.write_tree($1, $2, "
+             "ARRAY(SELECT jsonb_array_elements_text($3::jsonb)), $4::jsonb)",
+             p);
+        return Reply{204, "", nullptr};
+      };
     }
-    return fail(connection, failure(DocumentErrorCode::notFound, "no such request"));
+    throw failure(DocumentErrorCode::notFound, "no such request");
+  }
+
+  // Suspends the connection and queues its work behind the caller's earlier requests; the
+  // reply is kept in the request and the connection resumed to send it.
+  void dispatch(MHD_Connection* connection, Request& request, std::function<Reply()> work) {
+    ++suspended_;
+    MHD_suspend_connection(connection);
+    auto* kept = &request;
+    const bool queued = queue_.push(
+        request.key,
+        [this, connection, kept, deadline = request.deadline, work = std::move(work)](bool run) {
+          kept->reply = run ? perform(deadline, work) : stopping();
+          MHD_resume_connection(connection);
+        });
+    if (!queued) {
+      request.reply = stopping();
+      MHD_resume_connection(connection);
+    }
+  }
+
+  static Reply stopping() {
+    return failed(failure(DocumentErrorCode::unavailable, "the document service is stopping"));
+  }
+
+  Reply perform(Clock::time_point deadline, const std::function<Reply()>& work) {
+    try {
+      if (Clock::now() > deadline)
+        throw failure(DocumentErrorCode::unavailable, "the document service is busy; try again");
+      return work();
+    } catch (const DocumentDatabaseError& e) {
+      return failed(e);
+    } catch (const std::exception& e) {
+      serverLog().error(std::string("request failed: ") + e.what());
+      return failed(failure(DocumentErrorCode::internal, "document service: internal error"));
+    }
   }
 
   // Runs one statement on a pooled connection, waiting for one until the request's deadline.
   // A read on a connection found lost is asked once more on another; a write is not, as it may
   // have been done.
-  PgResult call(const Request& request, const char* sql, const Parameters& parameters,
+  PgResult call(Clock::time_point deadline, const char* sql, const Parameters& parameters,
                 bool reads = false) {
     for (int attempt = 0;; ++attempt) {
-      auto lease = pool_.acquire(request.deadline);
+      auto lease = pool_.acquire(deadline);
       if (!lease)
         throw failure(DocumentErrorCode::unavailable, "the document service is busy; try again");
       try {
@@ -540,21 +853,28 @@ class Server final : public DocumentServer {
     }
   }
 
+  static Reply failed(const DocumentDatabaseError& e) {
+    return {static_cast<unsigned>(service::statusOf(e.errorCode())), service::failureBody(e),
+            "application/json"};
+  }
+
   MHD_Result reply(MHD_Connection* connection, unsigned status, const std::string& body,
-                   const char* type) {
+                   const char* type, bool close = false) {
     MHD_Response* response = MHD_create_response_from_buffer(
         body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
     if (type) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const auto result = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return result;
   }
 
-  MHD_Result fail(MHD_Connection* connection, const DocumentDatabaseError& e) {
-    return reply(connection, static_cast<unsigned>(service::statusOf(e.errorCode())),
-                 service::failureBody(e), "application/json");
+  // `close`: the connection is not used again (its next request's start is not known).
+  MHD_Result fail(MHD_Connection* connection, const DocumentDatabaseError& e, bool close = false) {
+    const auto r = failed(e);
+    return reply(connection, r.status, r.body, r.type, close);
   }
 
   // --- Change streams ---------------------------------------------------------------------
@@ -564,15 +884,18 @@ class Server final : public DocumentServer {
     std::shared_ptr<Stream> stream;
   };
 
-  // Checks the caller once, then streams what changes until the client goes.
+  // Streams what changes until the client goes (its caller checked already).
   MHD_Result openStream(MHD_Connection* connection, Request& request) {
-    if (request.caller)
-      call(request, "SELECT mirvok_api.check_caller($1, $2)",
-           {request.caller->uid, request.caller->secret}, true);
     auto stream = std::make_shared<Stream>();
+    stream->connection = connection;
+    const auto* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    stream->fd = fd ? fd->connect_fd : -1;
+    stream->address = request.address;
     stream->admission = std::move(*request.admission);
     request.admission.reset();
-    hub_.add(stream);
+    if (!hub_.add(stream))
+      return fail(connection, failure(DocumentErrorCode::resourceExhausted,
+                                      "too many change streams open; try again shortly"));
     auto* context = new StreamContext{this, stream};
     MHD_Response* response = MHD_create_response_from_callback(
         MHD_SIZE_UNKNOWN, 1024, &Server::readStream, context, &Server::closeStream);
@@ -587,12 +910,15 @@ class Server final : public DocumentServer {
     return result;
   }
 
+  // Called when the connection may send: what is due, or nothing yet (the hub then suspends the
+  // connection until there is).
   static ssize_t readStream(void* cls, uint64_t, char* buffer, size_t max) {
     auto& context = *static_cast<StreamContext*>(cls);
     auto& stream = *context.stream;
     if (stream.pending.empty()) {
       auto text = context.server->hub_.next(stream);
       if (!text) return MHD_CONTENT_READER_END_OF_STREAM;
+      if (text->empty()) return 0;
       stream.pending = std::move(*text);
     }
     const size_t n = std::min(max, stream.pending.size());
@@ -603,7 +929,7 @@ class Server final : public DocumentServer {
 
   static void closeStream(void* cls) {
     auto* context = static_cast<StreamContext*>(cls);
-    context->server->hub_.remove(context->stream);
+    context->server->hub_.remove(*context->stream);
     delete context;
   }
 
@@ -646,22 +972,29 @@ class Server final : public DocumentServer {
     }
   }
 
-  void stopListener() {
+  void stopThreads() {
     {
       std::lock_guard lock(listenMutex_);
       stopListening_ = true;
     }
     listenStopped_.notify_all();
     if (listener_.joinable()) listener_.join();
+    if (clock_.joinable()) clock_.join();
   }
 
   DocumentServerOptions options_;
   server::ConnectionPool pool_;
   Limits limits_;
+  server::ConnectionShares shares_;
   std::set<std::string> trusted_;
   StreamHub hub_;
+  server::FairQueue queue_;
+  std::atomic<int> suspended_{0};  // requests' connections suspended while their work runs
+  std::mutex peersMutex_;
+  std::set<Peer*> peers_;
   PgConnection listening_;
   std::thread listener_;
+  std::thread clock_;
   std::mutex listenMutex_;
   std::condition_variable listenStopped_;
   std::atomic<bool> stopListening_{false};

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentCodec.h"
@@ -334,6 +338,40 @@ TEST(DocumentService, ComesBackFromLostDatabaseConnections) {
             "2");
   EXPECT_TRUE(stream.waitFor("data: *\n\n")) << stream.text();
   EXPECT_EQ(reader.getDocument("config/x").status, 404);
+}
+
+// After PostgreSQL crashes (a backend killed: the server ends every session and recovers),
+// calls answer as unavailable, to be tried again, never as an internal fault, and then succeed.
+TEST(DocumentService, AnswersUnavailableWhileTheDatabaseRecoversFromACrash) {
+  const auto served = serve();
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(b.signUp());
+  const std::string mine = "users/" + b.caller->uid;
+  ASSERT_EQ(b.writeDocument(mine, "set", "{}").status, 204);
+  const auto pid = testing::SqlConnection(served.db.superuser)
+                       .value("SELECT min(pid) FROM pg_stat_activity WHERE usename = $1",
+                              {PostgresCluster::kServiceRole});
+  ASSERT_FALSE(pid.empty());
+  ASSERT_EQ(::kill(std::stoi(pid), SIGKILL), 0);
+  int unavailable = 0;
+  bool back = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; !back && std::chrono::steady_clock::now() < until; ++i) {
+    for (const auto& answer :
+         {b.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}"), b.getDocument(mine)}) {
+      EXPECT_TRUE(answer.status / 100 == 2 || answer.status == 503)
+          << answer.status << " " << answer.body;
+      if (answer.status == 503) {
+        ++unavailable;
+        EXPECT_EQ(answer.code(), "unavailable");
+      }
+      // Back once a call met the crash (the first may come before it reaches every session).
+      back = unavailable > 0 && answer.status == 200;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(back) << "the service did not come back";
+  EXPECT_GT(unavailable, 0) << "no call met the crash";
 }
 
 // A statement that waits past the request's deadline is cancelled and answered as unavailable.

@@ -4,9 +4,11 @@
 // address can still sign up. The service's client addresses come from a trusted proxy (the
 // loopback) naming them in X-Forwarded-For.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,9 +19,11 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/docdb/ServiceProtocol.h"
@@ -39,6 +43,21 @@ using testing::SqlConnection;
 
 // The longest any one of B's calls may take while A attacks.
 constexpr double kHonestBound = 1.0;
+// B's calls while the service is attacked: 99 in 100 within this, in an optimized build (a
+// debug or sanitizer build's slowness is not the attack's; there only kHonestBound holds, and
+// the process's memory is not bounded).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIRVOK_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(NDEBUG) && !defined(MIRVOK_TEST_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+constexpr bool kOptimizedBuild = true;
+#else
+constexpr bool kOptimizedBuild = false;
+#endif
+constexpr double kHonestP99 = kOptimizedBuild ? 0.1 : kHonestBound;
 // The most the database's temporary files may grow by during an attack, and the service
 // process's memory.
 constexpr long long kTempBytesCap = 64ll << 20;
@@ -77,14 +96,18 @@ struct Scene {
   }
 };
 
-// The service process's resident memory.
-long long residentBytes() {
+// A figure of the service's process from /proc/self/status ("VmRSS:" in kB, "Threads:").
+long long processStatus(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6)) * 1024;
+    if (line.starts_with(key)) return std::stoll(line.substr(key.size()));
   return 0;
 }
+long long residentBytes() { return processStatus("VmRSS:") * 1024; }
+int processThreads() { return static_cast<int>(processStatus("Threads:")); }
+// How many threads the service may add while attacked: its pools are made before.
+constexpr int kServiceThreadsGrowth = 8;
 
 // B's reads and writes of its own document, paced as an app's, on a thread of their own.
 class HonestUser {
@@ -95,6 +118,7 @@ class HonestUser {
     int calls = 0;
     std::vector<std::string> failures;
     double median = 0;
+    double p99 = 0;
     double worst = 0;
   };
   int calls() {
@@ -114,6 +138,7 @@ class HonestUser {
     auto sorted = seconds_;
     std::sort(sorted.begin(), sorted.end());
     m.median = sorted[sorted.size() / 2];
+    m.p99 = sorted[(sorted.size() * 99 + 99) / 100 - 1];
     m.worst = sorted.back();
     return m;
   }
@@ -149,25 +174,51 @@ class HonestUser {
 
 // How many calls B makes while A attacks, at the least.
 constexpr int kHonestCalls = 20;
+constexpr int kHonestCallsForP99 = 200;
 
 // Runs `step(thread, round)` on `threads` threads, round after round, until B (working from
-// the start) has made kHonestCalls calls; then B's every call succeeded within the bound, and
-// a newcomer from a third address signs up.
+// the start) has made kHonestCalls calls (kHonestCallsForP99 when a p99 is asked); then B's every
+// call succeeded within the bound (and 99 in 100 within `p99Bound`), and a newcomer from a third
+// address (or connecting from `newcomerFrom`) signs up.
 void attackWhileOthersWork(const Scene& scene, const char* attack, int threads,
-                           const std::function<void(int, int)>& step) {
+                           const std::function<void(int, int)>& step,
+                           double p99Bound = kHonestBound, const std::string& newcomerFrom = "") {
+  // Enough calls that a p99 is not merely the worst.
+  const int calls = p99Bound < kHonestBound ? kHonestCallsForP99 : kHonestCalls;
+  const int threadsBefore = processThreads();
+  const long long memoryBefore = residentBytes();
+  std::atomic<int> mostThreads{0};
+  std::atomic<long long> mostMemory{0};
   HonestUser b(scene);
   std::vector<std::thread> all;
   for (int t = 0; t < threads; ++t)
     all.emplace_back([&, t] {
-      for (int round = 0; round == 0 || b.calls() < kHonestCalls; ++round) step(t, round);
+      for (int round = 0; round == 0 || b.calls() < calls; ++round) {
+        step(t, round);
+        if (t == 0) {
+          mostThreads = std::max(mostThreads.load(), processThreads());
+          mostMemory = std::max(mostMemory.load(), residentBytes());
+        }
+      }
     });
   for (auto& t : all) t.join();
+  // Besides the attack's threads and B's, the service's own are a fixed few: none is a
+  // connection's.
+  const int grew = mostThreads - threadsBefore - threads - 1;
+  const long long memoryGrew = mostMemory - memoryBefore;
+  std::printf("[%s] the process's threads grew by %d past the attack's, memory by %lld bytes\n",
+              attack, grew, memoryGrew);
+  EXPECT_LE(grew, kServiceThreadsGrowth) << attack;
+  // (A sanitizer's shadow memory grows with the process's.)
+  if (kOptimizedBuild) EXPECT_LE(memoryGrew, kServiceMemoryCap) << attack;
   const auto m = b.stop();
-  std::printf("[%s] B: %d calls during the attack, median %.1f ms, worst %.1f ms\n", attack,
-              m.calls, m.median * 1000, m.worst * 1000);
+  std::printf("[%s] B: %d calls during the attack, median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
+              attack, m.calls, m.median * 1000, m.p99 * 1000, m.worst * 1000);
   EXPECT_TRUE(m.failures.empty()) << attack << ": " << m.failures.front();
   EXPECT_LT(m.worst, kHonestBound) << attack;
-  ServiceClient newcomer(scene.served.server->url(), kNewcomerAddress);
+  EXPECT_LE(m.p99, p99Bound) << attack;
+  ServiceClient newcomer(scene.served.server->url(), newcomerFrom.empty() ? kNewcomerAddress : "");
+  newcomer.localAddress = newcomerFrom;
   EXPECT_TRUE(newcomer.signUp()) << attack << ": a newcomer's sign-up was refused";
 }
 
@@ -193,7 +244,8 @@ TEST(DocumentServiceHostile, RefusedMergeIntoAnothersDocumentHoldsNothing) {
   std::atomic<int> askedTheRules{0};
   attackWhileOthersWork(scene, "refused merge", 4, [&](int, int) {
     const auto refused = scene.a.writeDocument(scene.bDocument, "merge", refusedMerge);
-    EXPECT_TRUE(refused.status == 403 || refused.status == 429) << refused.status << " " << refused.body;
+    EXPECT_TRUE(refused.status == 403 || refused.status == 429)
+        << refused.status << " " << refused.body;
     if (refused.status == 403) {
       ++askedTheRules;
       EXPECT_LT(refused.seconds, 0.5);
@@ -378,60 +430,228 @@ TEST(DocumentServiceHostile, TakesNoMoreThanItsShareOfConnections) {
             "64");
 }
 
-// The same without a proxy in front: connections held open and idle from A's address
-// take no more than that address's share, and others connect and work from theirs.
-TEST(DocumentServiceHostile, IdleConnectionsOfOneAddressLeaveOthersTheirs) {
-  DocumentServerOptions options;
-  const int share = options.concurrentPerAddress + options.streamsPerAddress;
-  // Room for A's share and a few more: were A not held to its share, it would take them all.
-  options.connectionLimit = share + 8;
-  const auto served =
-      PostgresCluster::shared().createServedService(*testing::projectRules(), options);
-  ServiceClient b(served.server->url());
-  b.localAddress = "127.0.0.2";
-  ASSERT_TRUE(b.signUp());
-  std::vector<int> held;
-  for (int i = 0; i < share + 20; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(served.server->port()));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    held.push_back(fd);
+// Attacks by connections come from a dozen hosts of the loopback's own (127.0.0.2 …), none a
+// proxy; B and the newcomer then connect from hosts of their own.
+constexpr int kAttackingHosts = 12;
+std::string attackingHost(int i) { return "127.0.0." + std::to_string(2 + i); }
+constexpr const char* kHonestHost = "127.0.0.20";
+constexpr const char* kNewcomerHost = "127.0.0.21";
+// The service's threads while attacked (besides any the test itself runs).
+constexpr int kServiceThreadsCap = 48;
+
+// Connections a test holds open, and which of them the service has closed.
+struct HeldConnections {
+  std::vector<int> fds;
+  std::vector<bool> closed;
+  ~HeldConnections() {
+    for (const int fd : fds) close(fd);
   }
-  // The service has taken them all in once it has closed those past the share.
-  size_t closed = 0;
-  std::vector<bool> seen(held.size(), false);
-  while (closed < held.size() - share) {
-    std::vector<pollfd> fds;
-    for (const int fd : held) fds.push_back({fd, POLLIN, 0});
-    poll(fds.data(), fds.size(), 100);
-    for (size_t i = 0; i < fds.size(); ++i) {
+  void add(int fd) {
+    if (fd < 0) return;
+    fds.push_back(fd);
+    closed.push_back(false);
+  }
+  // Looks for connections closed by the service, waiting up to `ms`; how many are closed.
+  size_t closedNow(int ms = 0) {
+    std::vector<pollfd> p;
+    for (const int fd : fds) p.push_back({fd, POLLIN, 0});
+    poll(p.data(), p.size(), ms);
+    for (size_t i = 0; i < p.size(); ++i) {
       char byte;
-      if (!seen[i] && (fds[i].revents & (POLLIN | POLLHUP)) && recv(held[i], &byte, 1, 0) <= 0) {
-        seen[i] = true;
-        ++closed;
-      }
+      if (!closed[i] && (p[i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+          recv(fds[i], &byte, 1, MSG_DONTWAIT) <= 0)
+        closed[i] = true;
     }
+    return static_cast<size_t>(std::count(closed.begin(), closed.end(), true));
   }
-  ASSERT_EQ(closed, held.size() - share) << "connections past the address's share were kept";
-  const std::string mine = "users/" + b.caller->uid;
-  double worst = 0;
-  for (int i = 0; i < 10; ++i) {
-    const auto w = b.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}");
-    const auto r = b.getDocument(mine);
-    EXPECT_EQ(w.status, 204);
-    EXPECT_EQ(r.status, 200);
-    worst = std::max({worst, w.seconds, r.seconds});
+};
+
+// Each attacking connection is a socket of the test's and another of the service's.
+void allowFiles(rlim_t wanted) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_cur < wanted) {
+    limit.rlim_cur = std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
   }
-  std::printf("[idle connections] B beside %zu idle connections: worst %.1f ms\n", held.size(),
-              worst * 1000);
-  EXPECT_LT(worst, kHonestBound);
-  ServiceClient newcomer(served.server->url());
-  newcomer.localAddress = "127.0.0.3";
-  EXPECT_TRUE(newcomer.signUp());
-  for (const int fd : held) close(fd);
+}
+
+// Lever: 100 idle connections from each of a dozen hosts filled the service's 1,024, a thread
+// each, and B's connections were refused. Each host's share shrinks as the total fills; the
+// connections cost no thread.
+TEST(DocumentServiceHostile, IdleConnectionsFromADozenHostsLeaveOthersTheirs) {
+  allowFiles(8192);
+  Scene scene;
+  scene.b.localAddress = kHonestHost;
+  scene.b.timeoutSeconds = 5;
+  const long long memoryBefore = residentBytes();
+  HeldConnections held;
+  for (int host = 0; host < kAttackingHosts; ++host)
+    for (int i = 0; i < 100; ++i)
+      held.add(testing::connectFrom(scene.served.server->port(), attackingHost(host)));
+  // Those past their host's share are closed as they come in.
+  size_t cut = held.closedNow(200);
+  for (size_t before = 0; cut != before;) before = std::exchange(cut, held.closedNow(200));
+  int mostThreads = 0;
+  long long mostMemory = 0;
+  attackWhileOthersWork(
+      scene, "idle connections", 1,
+      [&](int, int) {
+        mostThreads = std::max(mostThreads, processThreads());
+        mostMemory = std::max(mostMemory, residentBytes() - memoryBefore);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      kHonestP99, kNewcomerHost);
+  std::printf("[idle connections] %zu held, %zu cut; %d threads, memory grew %lld bytes\n",
+              held.fds.size() - cut, cut, mostThreads, mostMemory);
+  EXPECT_EQ(held.fds.size(), size_t(kAttackingHosts * 100)) << "the attack could not connect";
+  EXPECT_LE(mostThreads, kServiceThreadsCap);
+  EXPECT_LE(mostMemory, kServiceMemoryCap);
+}
+
+// Lever: a request line and headers trickled in a byte at a time were never cut off (the idle
+// timeout counts from the last byte). They are cut at their deadline.
+TEST(DocumentServiceHostile, SlowHeadersAreCutAtTheirDeadline) {
+  DocumentServerOptions options;
+  options.headerSeconds = 1;
+  Scene scene(options);
+  scene.b.localAddress = kHonestHost;
+  HeldConnections held;
+  for (int host = 0; host < kAttackingHosts; ++host)
+    for (int i = 0; i < 8; ++i)
+      held.add(testing::connectFrom(scene.served.server->port(), attackingHost(host)));
+  ASSERT_EQ(held.fds.size(), size_t(kAttackingHosts * 8));
+  const std::string line = "GET /v1/document?path=users%2Fsomeone HTTP/1.1\r\n";
+  const auto started = std::chrono::steady_clock::now();
+  double allCutAfter = -1;
+  attackWhileOthersWork(
+      scene, "slow headers", 1,
+      [&](int, int round) {
+        // A byte to each connection every 200 ms, until all are cut or 6 s have passed.
+        for (size_t at = 0; round == 0 && allCutAfter < 0; ++at) {
+          const double elapsed =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+          if (held.closedNow(200) == held.fds.size()) allCutAfter = elapsed;
+          if (elapsed > 6) break;
+          for (size_t i = 0; i < held.fds.size(); ++i)
+            if (!held.closed[i]) send(held.fds[i], &line[at % line.size()], 1, MSG_NOSIGNAL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      kHonestP99, kNewcomerHost);
+  std::printf("[slow headers] all %zu cut after %.1f s\n", held.fds.size(), allCutAfter);
+  EXPECT_GE(allCutAfter, 0) << held.closedNow() << " of " << held.fds.size() << " cut in 6 s";
+}
+
+// Lever: change streams, 64 an address, from a dozen addresses filled the service. Streams are
+// bounded in all; when full, the oldest stream of the address holding most makes room, so B
+// still listens, and the streams cost no thread.
+TEST(DocumentServiceHostile, StreamsFromADozenAddressesLeaveRoomForOthers) {
+  DocumentServerOptions options;
+  options.streamsPerUser = 64;
+  options.streamsPerAddress = 16;
+  options.streamLimit = 96;
+  Scene scene(options);
+  const int threadsBefore = processThreads();
+  std::vector<ServiceClient> attackers;
+  for (int i = 0; i < kAttackingHosts; ++i) {
+    attackers.emplace_back(scene.served.server->url(), "10.1.0." + std::to_string(i));
+    ASSERT_TRUE(attackers.back().signUp());
+  }
+  // Each address opens its streams in turn with the others', as many as it may.
+  std::vector<std::unique_ptr<ChangeStream>> streams;
+  for (int round = 0; round < options.streamsPerAddress; ++round)
+    for (auto& attacker : attackers) {
+      streams.push_back(std::make_unique<ChangeStream>(attacker));
+      streams.back()->waitFor(": \n\n");
+    }
+  const size_t made = streams.size();
+  auto live = [&] {
+    return std::count_if(streams.begin(), streams.end(), [](auto& s) {
+      return !s->ended() && s->text().find(": \n\n") != std::string::npos;
+    });
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (live() > options.streamLimit && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_LE(live(), options.streamLimit) << "streams past the bound were kept";
+  EXPECT_GE(live(), options.streamLimit - kAttackingHosts) << "more streams went than needed";
+  const int serviceThreads = processThreads() - threadsBefore - static_cast<int>(live());
+  ChangeStream bListens(scene.b);
+  ASSERT_TRUE(bListens.waitFor(": \n\n")) << bListens.text();
+  attackWhileOthersWork(
+      scene, "streams", 1,
+      [&](int t, int) {
+        // A reopens what it lost, as an app would, and gets no more than its address's share.
+        ChangeStream again(attackers[t]);
+        again.waitFor(": \n\n");
+      },
+      kHonestP99);
+  EXPECT_TRUE(bListens.waitFor("data: ")) << "B's stream heard none of B's writes";
+  EXPECT_FALSE(bListens.ended());
+  std::printf("[streams] %zu asked for, %ld open; the service's threads grew by %d\n", made, live(),
+              serviceThreads);
+  EXPECT_LE(serviceThreads, 4);
+  for (auto& s : streams) s->cancel();
+}
+
+// Lever: a stream its client closed held its place until its next keep-alive, 15 s later. It
+// is freed at once.
+TEST(DocumentServiceHostile, AClosedStreamIsFreedAtOnce) {
+  DocumentServerOptions options;
+  options.streamsPerAddress = 2;
+  Scene scene(options);
+  auto first = std::make_unique<ChangeStream>(scene.a);
+  ChangeStream second(scene.a);
+  ASSERT_TRUE(first->waitFor(": \n\n"));
+  ASSERT_TRUE(second.waitFor(": \n\n"));
+  {
+    ChangeStream refused(scene.a);
+    EXPECT_EQ(refused.waitForEnd(), 429);
+  }
+  first.reset();
+  bool opened = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!opened && std::chrono::steady_clock::now() < until) {
+    ChangeStream again(scene.a);
+    opened = again.waitFor(": \n\n");
+  }
+  EXPECT_TRUE(opened) << "the closed stream's place was not freed within 2 s";
+}
+
+// Lever: one address kept twice the pool's connections busy with costly requests, and B's
+// calls waited behind them. An address has at most a quarter of the pool in flight, and callers
+// take turns at it, so B's cheap calls wait behind no queue of A's costly ones.
+TEST(DocumentServiceHostile, CostlyRequestsFromADozenAddressesWaitTheirTurn) {
+  Scene scene;
+  // Two users at each address, each with three requests at a time (within a user's own limit):
+  // six an address, more than the quarter of the pool an address may have in flight.
+  std::vector<ServiceClient> attackers;
+  for (int i = 0; i < 2 * kAttackingHosts; ++i) {
+    attackers.emplace_back(scene.served.server->url(), "10.2.0." + std::to_string(i / 2));
+    ASSERT_TRUE(attackers.back().signUp());
+  }
+  const std::string costly = fields(19000);
+  std::atomic<int> refused{0};
+  std::atomic<int> done{0};
+  attackWhileOthersWork(
+      scene, "costly requests", 3 * static_cast<int>(attackers.size()),
+      [&](int t, int) {
+        const auto& attacker = attackers[t % attackers.size()];
+        const auto r = attacker.writeDocument("users/" + attacker.caller->uid, "set", costly);
+        if (r.status == 204) {
+          ++done;
+        } else {
+          EXPECT_EQ(r.status, 429) << r.body;
+          EXPECT_NE(r.body.find("in flight from this address"), std::string::npos) << r.body;
+          ++refused;
+          // Asked again shortly, so the address keeps more than its share waiting to go.
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      },
+      kHonestP99);
+  std::printf("[costly requests] %d done, %d refused\n", done.load(), refused.load());
+  EXPECT_GT(refused.load(), 0) << "no address was held to its share of the pool";
 }
 
 // Lever: the sign-up quota's minute followed the caller's time zone. The service names the
@@ -641,6 +861,70 @@ TEST(DocumentServiceHostile, NoUserCanChangeTheServiceRolesDefaults) {
   // A signs up as often as its address may; the newcomer's sign-up is checked after.
   attackWhileOthersWork(scene, "role defaults", 1,
                         [&](int, int) { scene.a.post(service::kSignUp, std::nullopt); });
+}
+
+// Lever: a body's length said two ways, or twice, lets a request ride inside another's body
+// past a proxy that reads it the other way; a NUL in the route was cut off and the rest
+// served. Each is refused, and nothing smuggled in the body is answered.
+TEST(DocumentServiceHostile, RequestsAreFramedOneWayAndRoutedWhole) {
+  Scene scene;
+  const std::string mine = "users/" + scene.a.caller->uid;
+  ASSERT_EQ(scene.a.writeDocument(mine, "set", R"({"n":1})").status, 204);
+  const std::string head = "Host: x\r\nX-Forwarded-For: " + std::string(kAttackerAddress) +
+                           "\r\nAuthorization: " + service::authorization(*scene.a.caller) + "\r\n";
+  const std::string write = "POST " + std::string(service::kDocument) +
+                            "?path=" + ServiceClient::escaped(mine) + "&mode=set HTTP/1.1\r\n" +
+                            head;
+  const std::string smuggled = "GET " + std::string(service::kDocument) +
+                               "?path=" + ServiceClient::escaped(mine) + " HTTP/1.1\r\n" + head +
+                               "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"two different lengths", write + "Content-Length: 2\r\nContent-Length: " +
+                                    std::to_string(2 + smuggled.size()) + "\r\n\r\n{}" + smuggled},
+      {"a length and chunked",
+       write + "Content-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" +
+           smuggled},
+      {"a NUL in the route", "GET " + std::string(service::kDocument) +
+                                 "%00?path=" + ServiceClient::escaped(mine) + " HTTP/1.1\r\n" +
+                                 head + "Connection: close\r\n\r\n"},
+  };
+  attackWhileOthersWork(
+      scene, "framing", 1,
+      [&](int, int) {
+        for (const auto& c : cases) {
+          const auto answer = testing::rawExchange(scene.served.server->port(), c.request);
+          EXPECT_EQ(testing::statusOf(answer), 400) << c.what << ": " << answer;
+          EXPECT_EQ(answer.find("HTTP/1.1 ", 1), std::string::npos) << c.what << ": " << answer;
+        }
+      },
+      kHonestP99);
+  EXPECT_EQ(fnd::parseJSON(scene.a.getDocument(mine).body), fnd::parseJSON(R"({"n":1})"));
+}
+
+// Lever: behind a proxy that adds its own X-Forwarded-For line, the client's own line named the
+// address it was counted at, so A spent B's sign-ups. The lines are one list read from the
+// right: A's sign-ups are its own address's.
+TEST(DocumentServiceHostile, CannotNameAnotherAddressThroughAProxyThatAddsALine) {
+  Scene scene;
+  std::optional<bool> bSignedUp;
+  attackWhileOthersWork(
+      scene, "forwarded lines", 1,
+      [&](int, int) {
+        const auto r = scene.a.send("POST", service::kSignUp, std::nullopt,
+                                    {std::string("X-Forwarded-For: ") + kHonestAddress});
+        EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body;
+        // At once, in the minute A's own address was refused in.
+        if (r.status == 429 && !bSignedUp)
+          bSignedUp =
+              ServiceClient(scene.served.server->url(), kHonestAddress).signUp().has_value();
+      },
+      kHonestP99);
+  ASSERT_TRUE(bSignedUp) << "A's sign-ups were never refused";
+  EXPECT_TRUE(*bSignedUp) << "B's sign-up was refused: A's were counted at B's address";
 }
 
 }  // namespace

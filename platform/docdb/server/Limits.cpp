@@ -88,4 +88,24 @@ void Limits::prune(Clock::time_point now) {
   pruneAt_ = std::max<size_t>(4096, 2 * (callers_.size() + addresses_.size()));
 }
 
+bool ConnectionShares::open(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  auto& held = held_[address];
+  if (held >= share(limit_, open_)) {
+    if (held == 0) held_.erase(address);
+    return false;
+  }
+  ++held;
+  ++open_;
+  return true;
+}
+
+void ConnectionShares::close(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const auto it = held_.find(address);
+  if (it == held_.end()) return;
+  --open_;
+  if (--it->second == 0) held_.erase(it);
+}
+
 }  // namespace svc::server

@@ -5,6 +5,7 @@
 // and secret together, so a stranger naming another's uid with a wrong secret spends only
 // buckets of its own (and its address's).
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -19,7 +20,7 @@ struct LimitsOptions {
   double addressRequestsPerSecond = 200;
   double addressBurst = 400;
   int concurrentPerUser = 4;
-  int concurrentPerAddress = 32;
+  int concurrentPerAddress = 4;
   int streamsPerUser = 2;
   int streamsPerAddress = 64;
 };
@@ -74,6 +75,27 @@ class Limits {
   std::unordered_map<std::string, Entry> callers_;
   std::unordered_map<std::string, Entry> addresses_;
   size_t pruneAt_ = 4096;
+};
+
+// Client connections shared between addresses (an IPv6 host's by its /64): as the total fills,
+// what one more address may open shrinks, so no handful of addresses takes them all and one
+// arriving later still gets some.
+class ConnectionShares {
+ public:
+  explicit ConnectionShares(int limit) : limit_(limit) {}
+  // What an address may hold while `open` connections of `limit` are open in all.
+  static int share(int limit, int open) { return std::max(kLeast, (limit - open) / 4); }
+  static constexpr int kLeast = 8;
+
+  // Counts a connection of `address` opened, unless it holds its share already.
+  bool open(const std::string& address);
+  void close(const std::string& address);
+
+ private:
+  int limit_;
+  std::mutex mutex_;
+  int open_ = 0;
+  std::unordered_map<std::string, int> held_;
 };
 
 }  // namespace svc::server

@@ -3,11 +3,17 @@
 // A small HTTP client of the document service for its tests (libcurl), and a change stream read
 // on a thread of its own.
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +49,7 @@ class ServiceClient {
   std::optional<service::Credentials> caller;
   // The loopback address the client connects from (none: the system's choice).
   std::string localAddress;
+  long timeoutSeconds = 60;  // for each call
 
   static std::string escaped(const std::string& text) {
     char* e = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
@@ -65,7 +72,7 @@ class ServiceClient {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     if (!localAddress.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, localAddress.c_str());
     if (method == "POST") {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -124,6 +131,54 @@ class ServiceClient {
   std::string forwardedFor_;
 };
 
+// A connection to the service's `port` on the loopback from `from`; -1 when none was made.
+inline int connectFrom(int port, const std::string& from) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends `request` as it is, from `localAddress`, and reads the answer until the service closes
+// the connection or `seconds` pass; the answer's text ("" for none).
+inline std::string rawExchange(int port, const std::string& request,
+                               const std::string& localAddress = "127.0.0.1", double seconds = 5) {
+  const int fd = connectFrom(port, localAddress);
+  if (fd < 0) return "";
+  std::string answer;
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd p{fd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buffer[4096];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return answer;
+}
+
+// The status code of an answer's text; 0 for none.
+inline long statusOf(const std::string& answer) {
+  if (!answer.starts_with("HTTP/1.") || answer.size() < 12) return 0;
+  return std::strtol(answer.c_str() + 9, nullptr, 10);
+}
+
 // A change stream of the service, read until it is destroyed.
 class ChangeStream {
  public:
@@ -160,6 +215,12 @@ class ChangeStream {
     std::lock_guard lock(mutex_);
     return text_;
   }
+  bool ended() {
+    std::lock_guard lock(mutex_);
+    return ended_;
+  }
+  // Closes the stream without waiting (its destruction waits for the reader).
+  void cancel() { stop_ = true; }
 
  private:
   void read() {

@@ -1,0 +1,83 @@
+#pragma once
+
+// Jobs of many callers run on a fixed set of threads, the callers taking turns by the time their
+// jobs have taken: the next job is the waiting one of the caller that has used least, so one
+// caller's costly requests wait behind the others' and a caller with many waiting has one run
+// at a time among them. A caller new to the queue starts level with the least of those waiting.
+// A quarter of the threads are kept for quick jobs: once the others are busy, only a caller new
+// to the queue or whose last job was quick is served, so a quick request never waits for a
+// costly one to end.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace svc::server {
+
+class FairQueue {
+ public:
+  // A job is told whether it runs (false: the queue stopped before its turn, and it is to give
+  // up at once).
+  using Job = std::function<void(bool run)>;
+  // What a job counts as at the least (so quick jobs take turns), and the step its time is
+  // counted in.
+  static constexpr auto kQuantum = std::chrono::milliseconds(10);
+  // Idle callers are forgotten once this many are known, those idle longer than kIdleKept.
+  static constexpr size_t kKeptIdle = 1024;
+  static constexpr auto kIdleKept = std::chrono::seconds(10);
+
+  explicit FairQueue(int threads);
+  ~FairQueue() { stop(); }
+  FairQueue(const FairQueue&) = delete;
+  FairQueue& operator=(const FairQueue&) = delete;
+
+  // Queues `job` behind `caller`'s earlier ones; false once stopped (the job is not called).
+  bool push(const std::string& caller, Job job);
+  // Lets running jobs end, gives up the waiting ones, and joins the threads.
+  void stop();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Caller {
+    std::deque<Job> jobs;
+    Clock::duration used{};
+    // Of callers level, one not served yet goes first, in the order they came, then the one
+    // served longest ago.
+    std::uint64_t turn = 0;
+    std::uint64_t came = 0;
+    int running = 0;
+    Clock::duration last{};  // what its last job counted as
+    Clock::time_point idle;  // since when it has had no job waiting or running
+  };
+
+  // Whether a caller's next job may run now.
+  bool mayRun(const Caller& caller) const {
+    return !caller.jobs.empty() &&
+           (running_ < threadCount_ - threadCount_ / 4 || caller.last <= kQuantum);
+  }
+  void work();
+  void forgetIdle(Clock::time_point now);
+
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  // Callers with jobs waiting or running, and those idle lately (so a caller sending one
+  // costly request at a time is still known by its last).
+  std::unordered_map<std::string, Caller> callers_;
+  size_t waiting_ = 0;
+  int running_ = 0;
+  int threadCount_ = 1;
+  Clock::duration level_{};  // the time used of the caller served last
+  std::uint64_t turns_ = 0;
+  std::uint64_t arrivals_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace svc::server
