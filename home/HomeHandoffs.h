@@ -33,8 +33,8 @@ class PhotoEditorHandoff {
   // the editor first waits for its catalog).
   virtual void prepareForPresentation(std::function<void()> ready) { ready(); }
   // The source photo decoded off the main queue after configureFromHome, on the main queue.
-  virtual void sourcePictureLoaded(std::shared_ptr<const ui::Image> inputImage,
-                                   std::shared_ptr<const ui::Image> orgEditsImage) {}
+  virtual void sourcePictureLoaded(std::shared_ptr<const ui::Image> /*inputImage*/,
+                                   std::shared_ptr<const ui::Image> /*orgEditsImage*/) {}
 };
 
 // The sheet of an edit shared by link ("Main"/"SharedEditVC").
