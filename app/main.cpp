@@ -3,17 +3,14 @@
 #include <string_view>
 
 #include "Model/StoreEnvironment.h"
-#include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
 #include "app/LaunchHandoff.h"
-#include "app/SceneDelegate.h"
 #include "app/startup/AppStartup.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
-#include "platform/uikit/MemoryPressureMonitor.h"
 #include "platform/uikit/StopSignals.h"
 
 // Entry: lays out the app container, launches the application with its delegates, then runs the
@@ -50,15 +47,9 @@ int main(int argc, char** argv) {
   mirvok::installAppParts();
   mirvok::seedCatalogOnFirstStart();
   auto window = ui::Host::makeWindow();
-  ui::Application::shared().launch(mirvok::AppDelegate::make(),
-                                   std::make_shared<mirvok::SceneDelegate>(), window,
-                                   sceneOptions);
-  // The machine's memory running short reaches the app as the memory warning.
-  const auto memoryPressure = ui::MemoryPressureMonitor::make();
-  memoryPressure->start();
+  mirvok::launchApp(window, sceneOptions);
 
   const int status = stopSignals.run(window, hostOptions);
-  memoryPressure->stop();
   handoff.reset();
   mirvok::finishAppWork();
   // The stores close with their last users: the screens, the delegate's container and the

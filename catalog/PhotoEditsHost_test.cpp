@@ -106,7 +106,7 @@ TEST_F(PhotoEditsHostTest, ARowOfThumbnailsRendersThroughTheGate) {
   EXPECT_TRUE(host->tabThumbnails().allRendered(presets));
   const auto& gate = RenderGate::shared();
   EXPECT_GE(gate.mostRunningThumbnails(), 1);
-  EXPECT_LE(gate.mostRunningThumbnails(), RenderGate::kThumbnailLimit);
+  EXPECT_LE(gate.mostRunningThumbnails(), 2);
 }
 
 TEST_F(PhotoEditsHostTest, ApplyingAnEditReachesTheEditorAndCountsAsApplied) {

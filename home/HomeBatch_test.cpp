@@ -408,6 +408,23 @@ TEST_F(HomeBatchTest, DuplicatingAPhotoAddsAnUneditedCopySelectedAtTheTop) {
   EXPECT_EQ(home_->selectedItems, std::vector<std::string>{HomeVC::itemID(home_->gridItems[0])});
 }
 
+TEST_F(HomeBatchTest, DuplicatingAVideoSelectsTheCopyAtTheTop) {
+  addPhoto();
+  const auto video = addVideo();
+  const auto copy = addVideo(false);  // made now, listed once duplicated
+  videos_->list.erase(videos_->list.begin());
+  videos_->makeCopy = [&](const auto& v) { return v == video ? copy : nullptr; };
+  show();
+  select({0});
+  ASSERT_EQ(home_->selectedItems, std::vector<std::string>{HomeVC::itemID(home_->gridItems[0])});
+  tapMenu(4);
+  waitFor([&] { return home_->gridItems.size() == 3 && home_->loadingScreen->isHidden(); });
+  driver_->runUntilIdle();
+  ASSERT_TRUE(home_->gridItems[0].isVideo());
+  ASSERT_EQ(*home_->gridItems[0].videoRecord(), copy);
+  EXPECT_EQ(home_->selectedItems, std::vector<std::string>{HomeVC::itemID(home_->gridItems[0])});
+}
+
 TEST_F(HomeBatchTest, DuplicatingAPhotoWithoutItsOriginalAddsNothing) {
   auto photo = addPhoto();
   fs::remove(KivImageSource::make(*photo)->fileURL());

@@ -128,8 +128,7 @@ class AppFlowTest : public ::testing::Test {
     installAppParts();
     if (replaceParts) replaceParts();
     const auto window = std::static_pointer_cast<ui::Window>(driver_->window().shared_from_this());
-    ui::Application::shared().launch(AppDelegate::make(), std::make_shared<SceneDelegate>(), window,
-                                     {});
+    launchApp(window);
     driver_->runUntilIdle();
     home_ = std::dynamic_pointer_cast<HomeVC>(driver_->window().rootViewController());
     ASSERT_TRUE(home_) << "the app did not open on the gallery";
