@@ -18,7 +18,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/TestTiff.h"
@@ -134,7 +134,7 @@ class HomeBatchTest : public test::GalleryFixture {
           driver_->advance(0.01);
           return done();
         },
-        fnd::test::kUntilTestTimeout));
+        fnd::test::kWaitBound));
   }
   void waitForLoadingScreen() {
     waitFor([&] { return home_->loadingScreen->isHidden(); });
@@ -470,7 +470,7 @@ TEST_F(HomeBatchTest, ExportPicturesFallBackToTheStoredProcessedPicture) {
       out = HomeVC::renderExportImage(photo);
       done = true;
     });
-    fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kUntilTestTimeout);
+    fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kWaitBound);
     worker.join();
     return out;
   };

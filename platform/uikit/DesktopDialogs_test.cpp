@@ -16,7 +16,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/testdata/FakePortal.h"
-#include "platform/uikit/testdata/PrivateBus.h"
+#include "platform/foundation/testdata/PrivateBus.h"
 
 namespace ui {
 namespace {
@@ -285,7 +285,7 @@ TEST_F(DocumentPickerTest, OwnChooserCancelledByItsButtonOrEscape) {
 }
 
 TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   testing::FakePortal portal(bus.address(),
                              {0u,
                               {"file:///home/u/My%20Photo.jpg", "https://example.com/x.jpg",
@@ -308,7 +308,7 @@ TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
 }
 
 TEST_F(DocumentPickerTest, TheDesktopsChooserCancelledIsACancel) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   testing::FakePortal portal(bus.address(), {1u, {}});
   FileChooserPortal::busAddress() = bus.address();
   present();
@@ -317,7 +317,7 @@ TEST_F(DocumentPickerTest, TheDesktopsChooserCancelledIsACancel) {
 }
 
 TEST_F(DocumentPickerTest, GivingUpOnTheDesktopsChooserClosesItsDialog) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   testing::FakePortal portal(bus.address(), {std::nullopt, {}});
   FileChooserPortal::busAddress() = bus.address();
   auto picker = present();
@@ -331,7 +331,7 @@ TEST_F(DocumentPickerTest, GivingUpOnTheDesktopsChooserClosesItsDialog) {
 
 // No portal on the bus, a failed dialog, or no bus at all: the app's own chooser.
 TEST_F(DocumentPickerTest, WhereNoPortalAnswersTheOwnChooserShows) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   for (const std::string& address : {bus.address(), std::string("unix:path=/nonexistent/bus")}) {
     SCOPED_TRACE(address);
     FileChooserPortal::busAddress() = address;

@@ -9,17 +9,35 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
+
+#include <valgrind/valgrind.h>
 
 #include "platform/foundation/RunLoop.h"
 
 namespace fnd::test {
 
-// Long enough for what a test waits for on a loaded machine (a render, a reply, a helper
-// starting), short enough that a hang ends well within ctest's time-out.
-inline constexpr double kWaitBound = 60;
+// How long a test waits for what must happen (work finishing, a render, a file, a reply, a
+// helper starting): long enough on a loaded machine, short enough that a hang fails, naming its
+// wait, well within ctest's time-out (900 s). The sanitizers and valgrind run the same work
+// several and dozens of times slower.
+inline double waitBound() {
+  if (RUNNING_ON_VALGRIND) return 800;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return 400;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return 400;
+#endif
+#endif
+  return 120;
+}
+inline const double kWaitBound = waitBound();
 
 inline ::testing::AssertionResult gaveUp(std::string_view what, double seconds) {
   return ::testing::AssertionFailure() << "gave up after " << seconds << " s waiting for " << what;
@@ -48,11 +66,46 @@ inline ::testing::AssertionResult gaveUp(std::string_view what, double seconds) 
 // Waits on `changed`, with `lock` held, until `done` holds.
 template <class Predicate>
 [[nodiscard]] ::testing::AssertionResult waitOn(std::condition_variable& changed,
-                                                std::unique_lock<std::mutex>& lock,
-                                                Predicate done, std::string_view what,
+                                                std::unique_lock<std::mutex>& lock, Predicate done,
+                                                std::string_view what,
                                                 double seconds = kWaitBound) {
   if (changed.wait_for(lock, std::chrono::duration<double>(seconds), done))
     return ::testing::AssertionSuccess();
+  return gaveUp(what, seconds);
+}
+
+// For waits that hand back what they waited for: past the bound, throws, which ends the test as
+// failed with `what`.
+template <class Predicate>
+void waitOrThrow(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                 Predicate done, std::string_view what, double seconds = kWaitBound) {
+  if (!changed.wait_for(lock, std::chrono::duration<double>(seconds), done))
+    throw std::runtime_error("gave up after " + std::to_string(int(seconds)) + " s waiting for " +
+                             std::string(what));
+}
+
+// Waits for a future (its value is then there to take) or for a group or semaphore of the
+// dispatch layer (anything whose wait(seconds) answers success or timedOut).
+template <class T>
+[[nodiscard]] ::testing::AssertionResult ready(const std::future<T>& future, std::string_view what,
+                                               double seconds = kWaitBound) {
+  if (future.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready)
+    return ::testing::AssertionSuccess();
+  return gaveUp(what, seconds);
+}
+// The same for a helper that hands back a value: past the bound, it throws.
+template <class T>
+void readyOrThrow(const std::future<T>& future, std::string_view what,
+                  double seconds = kWaitBound) {
+  if (future.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready)
+    throw std::runtime_error("gave up after " + std::to_string(int(seconds)) + " s waiting for " +
+                             std::string(what));
+}
+template <class Waitable>
+[[nodiscard]] ::testing::AssertionResult signalled(Waitable& waitable, std::string_view what,
+                                                   double seconds = kWaitBound) {
+  using Result = decltype(waitable.wait(seconds));
+  if (waitable.wait(seconds) == Result::success) return ::testing::AssertionSuccess();
   return gaveUp(what, seconds);
 }
 
