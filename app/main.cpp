@@ -7,6 +7,7 @@
 #include "app/LaunchHandoff.h"
 #include "app/startup/AppStartup.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Application.h"
@@ -17,6 +18,7 @@
 // main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   static const fnd::Logger logger("com.mirvok.app", "launch");
   // --verbose (or MIRVOK_VERBOSE=1): the app's debugging lines reach the terminal too.
   for (int i = 1; i < argc; ++i)

@@ -25,6 +25,7 @@
 #include "home/HomeVC.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
@@ -264,6 +265,7 @@ BENCHMARK(BM_EditorWalk)
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   bench::pinToCores();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
