@@ -64,7 +64,8 @@ class FakeRenderer {
   }
   void waitForStart(int count) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return started_ >= count; });
+    fnd::test::waitOrThrow(changed_, lock, [&] { return started_ >= count; },
+                           std::to_string(count) + " renders started");
   }
   void release() {
     std::lock_guard lock(mutex_);
