@@ -31,7 +31,8 @@ bool running(pid_t pid) {
 }
 
 // A test process holding a bus and a cluster is killed outright: the bus, the server and the
-// cluster's folder are gone within seconds, and the next bus removes the dead test's folder.
+// cluster's folder are gone within seconds, and once the next bus has started, the dead test's
+// bus folder is too.
 TEST(TestHelpers, AKilledTestLeavesNeitherItsBusNorItsCluster) {
   const fs::path report = fs::path(fnd::test::makeOwnedFolder("report")) / "pids";
   const pid_t test = fork();
@@ -74,7 +75,7 @@ TEST(TestHelpers, AKilledTestLeavesNeitherItsBusNorItsCluster) {
       if (entry.path().string().starts_with(busFolders)) return true;
     return false;
   };
-  EXPECT_TRUE(leftBus());
+  // (A test beside this one may have swept it already.)
   fnd::test::PrivateBus next;
   EXPECT_FALSE(leftBus());
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -15,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <valgrind/valgrind.h>
 
 #include "platform/foundation/RunLoop.h"
 
@@ -27,7 +27,9 @@ namespace fnd::test {
 // wait, well within ctest's time-out (900 s). The sanitizers and valgrind run the same work
 // several and dozens of times slower.
 inline double waitBound() {
-  if (RUNNING_ON_VALGRIND) return 800;
+  // valgrind preloads its own library into the program it runs.
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload && std::strstr(preload, "vgpreload"))
+    return 800;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return 400;
 #elif defined(__has_feature)
