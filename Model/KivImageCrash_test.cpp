@@ -22,8 +22,8 @@
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageSource.h"
 
 namespace mirvok {
@@ -62,7 +62,7 @@ void childWork(int fd, unsigned seed) {
   if (!fnd::UserDefaults::standard()->boolean("migrateImagesToDisk")) {
     auto screen = std::make_shared<DoneScreen>();
     KivImageCore().migrateImagesToDisk(screen);
-    fnd::RunLoop::main().runUntil([&] { return screen->completed; }, fnd::test::kUntilTestTimeout);
+    fnd::RunLoop::main().runUntil([&] { return screen->completed; }, fnd::test::kWaitBound);
   }
   std::vector<std::string> imported;
   for (;;) {
@@ -253,8 +253,8 @@ TEST_F(KivImageCrashTest, KilledAtRandomPointsTheStoreStaysWhole) {
   fnd::UserDefaults::standard()->set("migrateImagesToDisk", false);
   auto screen = std::make_shared<DoneScreen>();
   KivImageCore().migrateImagesToDisk(screen);
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return screen->completed; },
-                                            fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return screen->completed; }, fnd::test::kWaitBound));
   openStore();
   for (const auto& photo : KivImageCore::fetchAllImages()) {
     EXPECT_FALSE(photo->originalImage());

@@ -9,8 +9,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace mirvok {
 namespace {
@@ -55,8 +55,8 @@ class KivImageMigrationTest : public test::StoreFixture {
   std::shared_ptr<Screen> migrate() {
     auto screen = std::make_shared<Screen>();
     KivImageCore().migrateImagesToDisk(screen);
-    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return screen->completed; },
-                                              fnd::test::kUntilTestTimeout));
+    EXPECT_TRUE(
+        fnd::RunLoop::main().runUntil([&] { return screen->completed; }, fnd::test::kWaitBound));
     return screen;
   }
   // Every record holds no picture data, and each file it names decodes at its size.

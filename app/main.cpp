@@ -3,23 +3,22 @@
 #include <string_view>
 
 #include "Model/StoreEnvironment.h"
-#include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
 #include "app/LaunchHandoff.h"
-#include "app/SceneDelegate.h"
 #include "app/startup/AppStartup.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Host.h"
-#include "platform/uikit/MemoryPressureMonitor.h"
 #include "platform/uikit/StopSignals.h"
 
 // Entry: lays out the app container, launches the application with its delegates, then runs the
 // main loop until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   static const fnd::Logger logger("com.mirvok.app", "launch");
   // --verbose (or MIRVOK_VERBOSE=1): the app's debugging lines reach the terminal too.
   for (int i = 1; i < argc; ++i)
@@ -50,15 +49,9 @@ int main(int argc, char** argv) {
   mirvok::installAppParts();
   mirvok::seedCatalogOnFirstStart();
   auto window = ui::Host::makeWindow();
-  ui::Application::shared().launch(mirvok::AppDelegate::make(),
-                                   std::make_shared<mirvok::SceneDelegate>(), window,
-                                   sceneOptions);
-  // The machine's memory running short reaches the app as the memory warning.
-  const auto memoryPressure = ui::MemoryPressureMonitor::make();
-  memoryPressure->start();
+  mirvok::launchApp(window, sceneOptions);
 
   const int status = stopSignals.run(window, hostOptions);
-  memoryPressure->stop();
   handoff.reset();
   mirvok::finishAppWork();
   // The stores close with their last users: the screens, the delegate's container and the

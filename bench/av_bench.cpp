@@ -28,6 +28,7 @@
 #include "bench/BenchSupport.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/av/TestClips.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "render/photo/LFilter.h"
 #include "render/photo/RenderContext.h"
@@ -161,6 +162,7 @@ BENCHMARK(BM_ExportLookAndGrain)
     ->Iterations(5);
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   if (argc == 5 && std::string(argv[1]) == kOwnExport) return exportOnce(argv[2], argv[3], argv[4]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include "bench/BenchSupport.h"
 #include "camera/CapturePipeline.h"
 #include "platform/coreimage/Context.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/PixelBuffer.h"
 
 namespace {
@@ -50,6 +51,7 @@ BENCHMARK(BM_LiveFrameWithLook)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   mirvok::bench::pinToCores();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -32,6 +32,7 @@
 #include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/DocumentServer.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/JSON.h"
 
 namespace {
@@ -481,6 +482,7 @@ BENCHMARK(BM_HonestUsers)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   curl_global_init(CURL_GLOBAL_DEFAULT);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

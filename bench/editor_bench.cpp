@@ -14,6 +14,8 @@
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
 
+#include "platform/foundation/DispatchQueue.h"
+
 namespace {
 
 using namespace mirvok;
@@ -107,6 +109,7 @@ BENCHMARK(BM_LivePreviewTypicalEdit)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   mirvok::bench::pinToCores();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -34,6 +34,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
@@ -383,6 +384,7 @@ BENCHMARK(BM_LongSession)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   bench::pinToCores();
   if (argc == 5 && std::string(argv[1]) == "--case") return runCase(argv[2], argv[3], argv[4]);
   benchmark::Initialize(&argc, argv);

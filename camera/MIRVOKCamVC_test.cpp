@@ -15,7 +15,7 @@
 #include "home/HomeVC.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/TestExiftool.h"
@@ -66,7 +66,7 @@ class CameraTest : public test::StoreFixture {
       home_.reset();
       // The stop runs on the camera's session queue.
       EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return session.expired(); },
-                                                fnd::test::kUntilTestTimeout));
+                                                fnd::test::kWaitBound));
     }
     driver_.reset();
     home_.reset();
@@ -112,7 +112,7 @@ class CameraTest : public test::StoreFixture {
   bool waitForFirstFrame() {
     return fnd::RunLoop::main().runUntil(
         [&] { return camera_->previewImageView->image() != nullptr; },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
   }
   // The source's next frame: the clock moves one frame time, the test waits without moving it.
   // The frame shown last has left the delegate's queue first, so the next is not dropped as late.
@@ -122,7 +122,7 @@ class CameraTest : public test::StoreFixture {
     driver_->advance(1);
     return fnd::RunLoop::main().runUntil(
         [&] { return camera_->previewImageView->image() != nullptr; },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
   }
   bool waitForFrame() {
     camera_->previewImageView->setImage(nullptr);
@@ -588,7 +588,7 @@ TEST_F(CameraTest, AFailedCaptureTakesItsCountBack) {
       std::make_shared<av::CapturePhoto>(fnd::dataFromString("broken"), 6, av::CaptureFlashMode::off),
       nullptr);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return camera_->photosInProcess() == 0; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_EQ(camera_->phStackCount, 0);
   EXPECT_EQ(camera_->phStackLabel->text(), "0");
   EXPECT_TRUE(camera_->capturedPhotos.empty());

@@ -7,7 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
@@ -26,7 +26,7 @@ std::string pngBytes(int width, int height) {
 }
 
 bool waitFor(const std::function<bool()>& done) {
-  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
 }
 
 class CatalogCachesTest : public ::testing::Test {

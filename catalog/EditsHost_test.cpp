@@ -11,7 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace mirvok {
 namespace {
@@ -97,7 +97,7 @@ class EditsHostTest : public ::testing::Test {
   void TearDown() override { clock_->advance(1); }
 
   bool waitFor(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
   }
 
   std::shared_ptr<fnd::ManualClock> clock_ = fnd::ManualClock::make();

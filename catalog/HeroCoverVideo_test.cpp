@@ -10,7 +10,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
 #include "platform/uikit/Application.h"
@@ -29,7 +29,7 @@ std::string clipBytes(const std::filesystem::path& folder) {
 class HeroCoverVideoTest : public ::testing::Test {
  protected:
   bool waitFor(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
   }
 
   std::shared_ptr<HeroCoverVideoPlayerView> makeView() {
@@ -119,10 +119,10 @@ TEST(HeroVideoConditions, EachConditionTurnsVideoOff) {
   EXPECT_TRUE(conditions->allowsVideo());
   svc::DeviceConditions::setLowDataMode(true);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   svc::DeviceConditions::setLowDataMode(false);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return conditions->allowsVideo(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "catalog/testdata/CatalogFixture.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "render/photo/KivEditor.h"
@@ -56,7 +56,7 @@ class PhotoEditsHostTest : public test::StoreFixture {
   }
 
   bool waitFor(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
   }
 
   testing::CatalogFixture catalog_;
@@ -106,7 +106,7 @@ TEST_F(PhotoEditsHostTest, ARowOfThumbnailsRendersThroughTheGate) {
   EXPECT_TRUE(host->tabThumbnails().allRendered(presets));
   const auto& gate = RenderGate::shared();
   EXPECT_GE(gate.mostRunningThumbnails(), 1);
-  EXPECT_LE(gate.mostRunningThumbnails(), RenderGate::kThumbnailLimit);
+  EXPECT_LE(gate.mostRunningThumbnails(), 2);
 }
 
 TEST_F(PhotoEditsHostTest, ApplyingAnEditReachesTheEditorAndCountsAsApplied) {

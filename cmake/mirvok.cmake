@@ -36,7 +36,9 @@ function(mirvok_library)
     MIRVOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MIRVOK_DEFAULT_BUNDLE="${MIRVOK_BUNDLE_DIR}")
 
   if(tests)
-    add_executable(${ARG_NAME}_tests ${tests})
+    # Every test binary lets the worker queues finish before its statics go.
+    add_executable(${ARG_NAME}_tests ${tests}
+      ${CMAKE_SOURCE_DIR}/platform/foundation/testdata/FinishWorkEnvironment.cpp)
     target_link_libraries(${ARG_NAME}_tests PRIVATE ${ARG_NAME} GTest::gmock GTest::gtest_main)
     foreach(pkg IN LISTS ARG_PKG)
       string(MAKE_C_IDENTIFIER ${pkg} id)

@@ -7,13 +7,13 @@
 #include "platform/av/VideoComposition.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace mirvok {
 namespace {
 
 bool runUntil(const std::function<bool()>& done) {
-  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
 }
 
 class EditClipPlayerTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "explore/testdata/StockEditsHost.h"
 #include "platform/coredata/EntityDescription.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
 
@@ -173,15 +174,18 @@ class EditsTabTest : public ::testing::Test {
   // takes.
   bool waitForThumbnails(const std::vector<std::string>& keys, bool saved = false) {
     auto& cache = saved ? host->savedThumbnails() : host->tabThumbnails();
-    for (;;) {
-      const auto images = cache.thumbnails();
-      if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return images.count(k); })) {
-        driver->runUntilIdle();
-        return true;
-      }
-      fnd::RunLoop::main().runUntil([&] { return cache.renderingCount() == 0; }, 0.05);
-      driver->advance(0.2);
-    }
+    const bool shown = fnd::test::pollUntil(
+        [&] {
+          const auto images = cache.thumbnails();
+          if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return images.count(k); }))
+            return true;
+          fnd::RunLoop::main().runUntil([&] { return cache.renderingCount() == 0; }, 0.05);
+          driver->advance(0.2);
+          return false;
+        },
+        "the thumbnails");
+    if (shown) driver->runUntilIdle();
+    return shown;
   }
   bool shows(const std::string& id) { return driver->find(id) != nullptr; }
 

@@ -6,6 +6,7 @@
 #include "editor/photo/testdata/EditorFixture.h"
 #include "home/HomeVC.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/KivEditorPresets.h"
 
@@ -120,7 +121,7 @@ TEST_F(PhotoEditsTabFrameTest, WithTheTabSwitchedOffTheEditorKeepsItsPresetsPane
   EXPECT_FALSE(editor->editHintLabel->isHidden());
   // The presets panel renders its previews as the gallery's background work; none may still
   // run when the test process exits.
-  HomeVC::backgroundWork()->wait();
+  ASSERT_TRUE(fnd::test::signalled(*HomeVC::backgroundWork(), "the gallery's background work"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "explore/HeroPageIndicator.h"
 #include "explore/testdata/DriverText.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
@@ -184,7 +184,7 @@ class ExploreScreenTest : public ::testing::Test {
         [&] {
           return covers->isLoaded({*CatalogImageStore::Request::fromString(server.url("/cover.png"))});
         },
-        fnd::test::kUntilTestTimeout));
+        fnd::test::kWaitBound));
     d.runUntilIdle();
   }
   bool isOpen(ui::Driver& d) { return d.find("explore") != nullptr; }
@@ -307,7 +307,7 @@ TEST_F(ExploreScreenTest, OpeningAnEditPushesOnceAfterTheComparisonOrASecond) {
   EXPECT_EQ(opened->edit.id, "a");
   host->gate_->set(true);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   d->advance(1.0);
   EXPECT_EQ(session->path.size(), 1u);
   EXPECT_TRUE(d->find("detail.use"));
@@ -318,7 +318,7 @@ TEST_F(ExploreScreenTest, OpeningAnEditPushesOnceAfterTheComparisonOrASecond) {
   EXPECT_TRUE(session->path.empty());
   d->tap("explore.edit.b");
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return session->path.size() == 1; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   d->advance(1.0);
   EXPECT_EQ(session->path.size(), 1u);
 }
@@ -525,7 +525,7 @@ TEST_F(ExploreScreenTest, SearchFindsEditsAndTagsAndTheClearButtonEmptiesThenClo
 TEST_F(ExploreScreenTest, VideoConditionsStopClipsAndTheirPrefetch) {
   svc::DeviceConditions::setLowPowerMode(true);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   loadStandard();
   auto d = open();
   waitForCovers(*d);
@@ -533,7 +533,7 @@ TEST_F(ExploreScreenTest, VideoConditionsStopClipsAndTheirPrefetch) {
   EXPECT_FALSE(d->find("explore.hero.clip.playing"));
   svc::DeviceConditions::setLowPowerMode(false);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return conditions->allowsVideo(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   d->runUntilIdle();
   EXPECT_EQ(prefetched, (std::vector<std::string>{server.url("/clip-films.mov"),
                                                    server.url("/clip-prints.mov")}));
@@ -547,7 +547,7 @@ TEST_F(ExploreScreenTest, VideoConditionsStopClipsAndTheirPrefetch) {
   EXPECT_TRUE(d->find("explore.hero.clip.playing"));
   svc::DeviceConditions::setReduceMotion(true);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !conditions->allowsVideo(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   d->runUntilIdle();
   EXPECT_FALSE(d->find("explore.hero.clip.playing"));
 }
@@ -557,7 +557,7 @@ TEST_F(ExploreScreenTest, ACollectionWithoutItsCoverShowsTheBasePreviewAndItsCap
                                 curation("films", "collection", {"a", "b"}, 1)});
   auto d = open();
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return covers->finished().size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   d->runUntilIdle();
   EXPECT_EQ(host->basePreviewRequests, 1);
   EXPECT_EQ(textOf(*d, "explore.hero.title.broken"), "BROKEN");
@@ -585,7 +585,7 @@ TEST_F(ExploreScreenTest, CellsMarkThemselvesOnScreenAndPrepareComparisonsAfterA
   EXPECT_TRUE(host->comparisonRequests().empty());
   d->advance(0.2);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !host->comparisons().isRendering(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   const auto once = host->comparisonRequests();
   EXPECT_EQ(once.count("catalog:a"), 1u);
   EXPECT_EQ(once.count("catalog:c"), 1u);

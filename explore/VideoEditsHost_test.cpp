@@ -27,7 +27,7 @@
 #include "platform/coreimage/Image.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/TestImages.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
@@ -51,7 +51,7 @@ int centreRed(const ci::Image& frame) {
 }
 
 bool waitFor(const std::function<bool()>& done) {
-  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
 }
 
 class VideoEditsHostTest : public test::StoreFixture {

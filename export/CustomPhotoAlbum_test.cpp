@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/photos/Asset.h"
 #include "platform/photos/AssetCollection.h"
 #include "platform/photos/ChangeRequests.h"
@@ -41,8 +41,7 @@ class CustomPhotoAlbumTest : public ph::test::LibraryTest {
                  out = {true, success, std::move(error)};
                });
     returned = true;
-    EXPECT_TRUE(
-        fnd::RunLoop::main().runUntil([&] { return out.done; }, fnd::test::kUntilTestTimeout));
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return out.done; }, fnd::test::kWaitBound));
     return out;
   }
 
@@ -100,8 +99,7 @@ TEST_F(CustomPhotoAlbumTest, TwoSavesAtOnceMakeOneAlbum) {
   int done = 0;
   for (int i = 0; i < 2; ++i)
     writer->save(picture(), std::nullopt, std::nullopt, [&](bool ok, auto) { done += ok; });
-  EXPECT_TRUE(
-      fnd::RunLoop::main().runUntil([&] { return done == 2; }, fnd::test::kUntilTestTimeout));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return done == 2; }, fnd::test::kWaitBound));
   EXPECT_EQ(albums().count(), 1u);
 }
 
@@ -172,8 +170,7 @@ TEST_F(CustomPhotoAlbumTest, ANonBitmapPictureIsNoJPEG) {
   CustomPhotoAlbum::make()->save(nullptr, std::nullopt, std::nullopt, [&](bool ok, auto error) {
     out = {true, ok, error};
   });
-  ASSERT_TRUE(
-      fnd::RunLoop::main().runUntil([&] { return out.done; }, fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return out.done; }, fnd::test::kWaitBound));
   const auto* refused = dynamic_cast<const CustomPhotoAlbumError*>(out.error.get());
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->saveError(), CustomPhotoAlbumError::SaveError::jpegEncodeFailed);

@@ -14,7 +14,7 @@
 #include "export/testdata/ExportScreens.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/LibraryState.h"
@@ -86,7 +86,7 @@ class GalleryExportHomeTest : public test::GalleryFixture {
     driver_.reset();
     show();
     EXPECT_TRUE(fnd::RunLoop::main().runUntil(
-        [&] { return driver_->find("gridCell.0") != nullptr; }, fnd::test::kUntilTestTimeout));
+        [&] { return driver_->find("gridCell.0") != nullptr; }, fnd::test::kWaitBound));
     driver_->doubleTap("gridCell.0");
     std::shared_ptr<EditVC> editor;
     EXPECT_TRUE(fnd::RunLoop::main().runUntil(
@@ -95,7 +95,7 @@ class GalleryExportHomeTest : public test::GalleryFixture {
           editor = std::dynamic_pointer_cast<EditVC>(home_->presentedViewController());
           return editor && driver_->find("editorDoneButton");
         },
-        fnd::test::kUntilTestTimeout));
+        fnd::test::kWaitBound));
     if (!editor) ADD_FAILURE() << "the editor did not open";
     if (!editor) return {};
     driver_->tap("editorDoneButton");
@@ -153,7 +153,7 @@ TEST_F(GalleryExportHomeTest, AnExportFromThePhotoEditorReachesTheGallery) {
         driver_->advance(0.5);
         return !home_->presentedViewController();
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   EXPECT_EQ(fnd::UserDefaults::standard()->integer("exportCounter"), 1);
   EXPECT_NE(home_->counterLabel->text().find("1 EXPORT"), std::string::npos);
   EXPECT_EQ(home_->popupLabel->text(), "Saved & Exported");
@@ -173,7 +173,7 @@ TEST_F(GalleryExportHomeTest, AFailedEditSaveStopsTheExportWithTheAlert) {
         driver_->advance(0.5);
         return driver_->alert() != nullptr;
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   EXPECT_EQ(driver_->alert()->alertTitle, "Couldn't save the edit");
   ASSERT_TRUE(driver_->chooseAlertAction("OK"));
   driver_->advance(1);

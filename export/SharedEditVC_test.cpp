@@ -11,8 +11,8 @@
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "render/photo/KivEditorPresets.h"
 #include "render/photo/LAdjustments.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -411,8 +411,7 @@ TEST_F(SharedEditCollectionSaveTest, TheSavedEditsThumbnailsAreQueuedAtLoadWithT
   auto sheet = open({{"prn", "Linked"}});
   auto& thumbnails = sheet->linkHost()->savedThumbnails();
   EXPECT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return thumbnails.contains(EditsThumbnailCache::key(mine)); },
-      fnd::test::kUntilTestTimeout));
+      [&] { return thumbnails.contains(EditsThumbnailCache::key(mine)); }, fnd::test::kWaitBound));
   sheet->dismiss(false);
   driver_->runUntilIdle();
 

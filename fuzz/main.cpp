@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "fuzz/Seeds.h"
+#include "platform/foundation/DispatchQueue.h"
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   if (argc != 2) {
     std::fprintf(stderr, "usage: mirvok-fuzz-seeds <dir>\n");
     return 2;

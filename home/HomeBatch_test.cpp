@@ -18,7 +18,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/TestTiff.h"
@@ -134,7 +134,7 @@ class HomeBatchTest : public test::GalleryFixture {
           driver_->advance(0.01);
           return done();
         },
-        fnd::test::kUntilTestTimeout));
+        fnd::test::kWaitBound));
   }
   void waitForLoadingScreen() {
     waitFor([&] { return home_->loadingScreen->isHidden(); });
@@ -408,6 +408,23 @@ TEST_F(HomeBatchTest, DuplicatingAPhotoAddsAnUneditedCopySelectedAtTheTop) {
   EXPECT_EQ(home_->selectedItems, std::vector<std::string>{HomeVC::itemID(home_->gridItems[0])});
 }
 
+TEST_F(HomeBatchTest, DuplicatingAVideoSelectsTheCopyAtTheTop) {
+  addPhoto();
+  const auto video = addVideo();
+  const auto copy = addVideo(false);  // made now, listed once duplicated
+  videos_->list.erase(videos_->list.begin());
+  videos_->makeCopy = [&](const auto& v) { return v == video ? copy : nullptr; };
+  show();
+  select({0});
+  ASSERT_EQ(home_->selectedItems, std::vector<std::string>{HomeVC::itemID(home_->gridItems[0])});
+  tapMenu(4);
+  waitFor([&] { return home_->gridItems.size() == 3 && home_->loadingScreen->isHidden(); });
+  driver_->runUntilIdle();
+  ASSERT_TRUE(home_->gridItems[0].isVideo());
+  ASSERT_EQ(*home_->gridItems[0].videoRecord(), copy);
+  EXPECT_EQ(home_->selectedItems, std::vector<std::string>{HomeVC::itemID(home_->gridItems[0])});
+}
+
 TEST_F(HomeBatchTest, DuplicatingAPhotoWithoutItsOriginalAddsNothing) {
   auto photo = addPhoto();
   fs::remove(KivImageSource::make(*photo)->fileURL());
@@ -453,7 +470,7 @@ TEST_F(HomeBatchTest, ExportPicturesFallBackToTheStoredProcessedPicture) {
       out = HomeVC::renderExportImage(photo);
       done = true;
     });
-    fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kUntilTestTimeout);
+    fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kWaitBound);
     worker.join();
     return out;
   };

@@ -16,7 +16,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
@@ -120,7 +120,7 @@ class HomeImportTest : public test::StoreFixture {
           driver_->advance(0.05);
           return !home_->isImporting;
         },
-        fnd::test::kUntilTestTimeout));
+        fnd::test::kWaitBound));
     driver_->runUntilIdle();
   }
   // Picks `files` through the add sheet and the Files dialog.
@@ -274,7 +274,7 @@ TEST_F(HomeImportTest, CancellingStopsTheRunAndShowsNoReport) {
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
   // Items already started still finish; nothing more starts and no alert comes.
   fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; },
-                                fnd::test::kUntilTestTimeout);
+                                fnd::test::kWaitBound);
   for (int i = 0; i < 20; ++i) driver_->advance(0.05);
   EXPECT_LE(KivImageCore::imageCount(), 4);
   EXPECT_FALSE(driver_->alert());
@@ -291,12 +291,12 @@ TEST_F(HomeImportTest, AGalleryGoneMidImportEndsItsBackgroundTask) {
   std::weak_ptr<HomeVC> gone = home_;
   driver_.reset();
   home_.reset();
-  fnd::RunLoop::main().runUntil([&] { return gone.expired(); }, fnd::test::kUntilTestTimeout);
+  fnd::RunLoop::main().runUntil([&] { return gone.expired(); }, fnd::test::kWaitBound);
   ASSERT_TRUE(gone.expired());
   EXPECT_EQ(ui::Application::shared().runningBackgroundTasks(), 0u);
   // The items already started still finish; the test ends after them.
   fnd::RunLoop::main().runUntil([&] { return KivImageCore::imageCount() >= 4; },
-                                fnd::test::kUntilTestTimeout);
+                                fnd::test::kWaitBound);
   HomeVC::waitForBackgroundWork();
   fnd::RunLoop::main().runUntilIdle();
 }
@@ -364,7 +364,7 @@ TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
         driver_->advance(0.05);
         return KivImageCore::imageCount() == 2 && !fs::exists(group / "b.jpg");
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   driver_->runUntilIdle();
   EXPECT_FALSE(fs::exists(group / "shot.PNG"));
   EXPECT_TRUE(fs::exists(group / "notes.txt"));
@@ -382,7 +382,7 @@ TEST_F(HomeImportTest, ShareExtensionFilesAreImportedAndRemoved) {
         driver_->advance(0.1);
         return KivImageCore::imageCount() == 3;
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   EXPECT_FALSE(suite->boolean(ShareInbox::kFlag));
   EXPECT_FALSE(fs::exists(group / "c.png"));
 }

@@ -24,7 +24,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
@@ -129,7 +129,7 @@ class HomeVCTest : public test::GalleryFixture {
           driver_->advance(0.05);
           return !migration->continueBtn.lock()->isHidden();
         },
-        fnd::test::kUntilTestTimeout));
+        fnd::test::kWaitBound));
     const std::string description = migration->descLabel.lock()->text();
     driver_->tap("migrationContinueButton");
     driver_->advance(1);
@@ -651,7 +651,7 @@ TEST_F(HomeVCTest, TheDashboardEntryOpensOnceTheUsersAdminsEntryAppears) {
 
   owner->collection("admins").document(uid).setData({{"since", 1}});
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !home_->admins.empty(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   tapOnce("home.dashboard");
   driver_->advance(0.5);
   EXPECT_NE(driver_->topViewController(), home_);
@@ -680,7 +680,7 @@ TEST_F(HomeVCTest, PhotosStillInTheStoreShowTheMigrationScreen) {
         driver_->advance(0.05);
         return !migration->continueBtn.lock()->isHidden();
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
 }
 
 // Migrated photos, edited ones (a processed picture) or not, show their own pictures as soon
@@ -704,7 +704,7 @@ TEST_F(HomeVCTest, TwelveMigratedPhotosShowTheirPicturesAtOnce) {
         }
         return visible > 0;
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   EXPECT_GE(visible, 6u);
   EXPECT_EQ(home_->gridThumbCache.count(), visible);
 }

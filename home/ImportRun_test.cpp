@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace mirvok {
 namespace {
@@ -70,8 +70,8 @@ TEST(ImportRun, CountsItemsEndingOnManyThreads) {
   c.finished = [&](int64_t imported, int64_t total) { report = {imported, total}; };
   auto run = ImportRun::make("test.import.count", 20, c);
   run->start();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return report.has_value(); },
-                                            fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return report.has_value(); }, fnd::test::kWaitBound));
   for (auto& t : threads) t.join();
   EXPECT_EQ(run->completed(), 20);
   EXPECT_EQ(*report, (std::pair<int64_t, int64_t>{16, 20}));

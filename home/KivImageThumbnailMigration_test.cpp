@@ -10,7 +10,7 @@
 #include "Model/testdata/StoreFixture.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -56,7 +56,7 @@ class ThumbnailMigrationTest : public test::StoreFixture {
     fnd::LogCapture capture;
     bool done = false;
     KivImageThumbnailMigration::start([&] { done = true; });
-    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, fnd::test::kUntilTestTimeout));
+    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, fnd::test::kWaitBound));
     std::vector<std::string> lines;
     for (const auto& r : capture.records())
       if (r.category == "ThumbnailMigration") lines.push_back(r.message);
@@ -93,7 +93,7 @@ TEST_F(ThumbnailMigrationTest, StartsDuringARunWaitForIt) {
   KivImageThumbnailMigration::start([&] { order.push_back(1); });
   KivImageThumbnailMigration::start([&] { order.push_back(2); });
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return order.size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   int runs = 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "tools/Clip.h"
 #include "tools/ContactSheet.h"
@@ -156,6 +157,7 @@ const std::map<std::string, Command>& commands() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   if (argc < 2 || !commands().count(argv[1])) {
     std::fprintf(stderr, "usage: mirvok-bake COMMAND ARGS... (commands:");
     for (const auto& [name, _] : commands()) std::fprintf(stderr, " %s", name.c_str());

@@ -1,5 +1,5 @@
 #include "ui/MigrationVC.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(MigrationVCTest, CountsTwelvePhotosThenReturnsToTheGallery) {
         if (t != texts.back()) texts.push_back(t);
         return !migration->continueBtn.lock()->isHidden();
       },
-      fnd::test::kUntilTestTimeout);
+      fnd::test::kWaitBound);
   ASSERT_TRUE(done);
   EXPECT_EQ(texts, (std::vector<std::string>{"0 / 12 photos", "5 / 12 photos", "10 / 12 photos",
                                              "12 / 12 photos"}));
@@ -115,7 +115,7 @@ TEST_F(MigrationVCTest, AnUnfinishedMigrationStillLeadsBackAndRunsAgainLater) {
   ASSERT_TRUE(migration);
   driver.advance(1);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return !migration->continueBtn.lock()->isHidden(); }, fnd::test::kUntilTestTimeout));
+      [&] { return !migration->continueBtn.lock()->isHidden(); }, fnd::test::kWaitBound));
   EXPECT_FALSE(driver.find("migrationDoneImage"));
   EXPECT_NE(migration->descLabel.lock()->text().find("tried again"), std::string::npos);
   EXPECT_FALSE(fnd::UserDefaults::standard()->boolean("migrateImagesToDisk"));

@@ -1,5 +1,5 @@
 #include "video/VideoEditTransfer.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +129,7 @@ TEST_F(VideoEditTransferTest, AVideoOntoAPhotoClearsThePhotosOwnValuesAndSaves) 
   video->setLoRes(5);
   bool done = false;
   VideoEditTransfer::applyVideoEdit(editor, *video, [&] { done = true; });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, fnd::test::kWaitBound));
 
   EXPECT_EQ(photo->filter(), "NO FILTER");  // the video has no look code
   EXPECT_EQ(photo->contrast(), 1.3f);

@@ -1,5 +1,5 @@
 #include "video/VideoFilterThumbnailCache.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +90,12 @@ TEST_F(FilterThumbnailCacheTest, TheRestWaitsForUrgentWorkUnlessTheStripIsOnScre
   cache->generate(strip(9), frame_, [] { return std::string("NO FILTER"); });
   // The six priority tiles come without waiting.
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 6; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   fnd::RunLoop::main().runUntil([] { return false; }, 0.3);
   EXPECT_EQ(cache->thumbnails().size(), 6u);
   cache->setOnScreen(true);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 9; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
 }
 
 TEST_F(FilterThumbnailCacheTest, ACancelledCacheStopsWaitingAndRendering) {
@@ -105,7 +105,7 @@ TEST_F(FilterThumbnailCacheTest, ACancelledCacheStopsWaitingAndRendering) {
   auto cache = VideoFilterThumbnailCache::make();
   cache->generate(strip(9), frame_, [] { return std::string("BW01"); });
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 6; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   cache->cancelled = true;
   urgent->count = 0;
   fnd::RunLoop::main().runUntil([] { return false; }, 0.3);

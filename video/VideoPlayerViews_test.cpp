@@ -8,7 +8,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/av/layer/PlayerLayer.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/PinchGestureRecognizer.h"
@@ -95,7 +95,7 @@ TEST_F(VideoPlayerViewsTest, ThePlayerIsToldThePixelsItsFramesCoverAsThePreviewZ
   driver_.runUntilIdle();
   container.attachPlayer(player);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer.isReadyForDisplay(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   player->pause();
   const double scale = ui::Screen::main().scale;
   const auto covers = [&](double w, double h) {

@@ -1,5 +1,5 @@
 #include "video/VideoPresetThumbnailCache.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(VideoPresetThumbnailCacheTest, ABackgroundPassFillsTheCacheAndStopsWhenCanc
   auto cache = VideoPresetThumbnailCache::make();
   cache->render({{"Mine", {preset("A", "NO FILTER"), preset("B", "VI01")}}}, frame, 1);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return cache->thumbnails().size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_TRUE(cache->thumbnails().count("builtin:B"));
 
   auto stopped = VideoPresetThumbnailCache::make();

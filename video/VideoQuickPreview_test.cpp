@@ -1,5 +1,5 @@
 #include "video/VideoQuickPreview.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
   EXPECT_FALSE(player->automaticallyWaitsToMinimizeStalling());
   EXPECT_EQ(item->forwardPlaybackEndTime(), av::Time(600, 600));
   EXPECT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return player->currentTime() >= av::Time(300, 600); }, fnd::test::kUntilTestTimeout));
+      [&] { return player->currentTime() >= av::Time(300, 600); }, fnd::test::kWaitBound));
   EXPECT_NE(player->rate(), 0.0f);
   // No sound in the composition it plays.
   EXPECT_TRUE(item->asset()->tracksWithMediaType(av::MediaType::audio).empty());
@@ -104,10 +104,10 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
   player->pause();
   player->seek(av::Time(590, 600), av::Time::zero(), av::Time::zero());
   ASSERT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return player->currentTime() >= av::Time(590, 600); }, fnd::test::kUntilTestTimeout));
+      [&] { return player->currentTime() >= av::Time(590, 600); }, fnd::test::kWaitBound));
   fnd::NotificationCenter::defaultCenter().post(av::kPlayerItemDidPlayToEndTimeNotification, item.get());
   EXPECT_TRUE(fnd::RunLoop::main().runUntil(
-      [&] { return player->currentTime() < av::Time(400, 600); }, fnd::test::kUntilTestTimeout));
+      [&] { return player->currentTime() < av::Time(400, 600); }, fnd::test::kWaitBound));
   EXPECT_GE(player->currentTime(), av::Time(300, 600));
   EXPECT_NE(player->rate(), 0.0f);
 
@@ -116,7 +116,7 @@ TEST_F(QuickPreviewTest, AMutedLoopingTrimmedPreview) {
   view->onReady = [&] { ++ready; };
   view->setPlayer(player);
   EXPECT_TRUE(
-      fnd::RunLoop::main().runUntil([&] { return ready > 0; }, fnd::test::kUntilTestTimeout));
+      fnd::RunLoop::main().runUntil([&] { return ready > 0; }, fnd::test::kWaitBound));
 
   preview->stop();
   EXPECT_FALSE(preview->isLooping());

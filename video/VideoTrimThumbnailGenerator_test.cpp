@@ -1,5 +1,5 @@
 #include "video/VideoTrimThumbnailGenerator.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class TrimThumbnailTest : public ::testing::Test {
  protected:
   std::map<int64_t, cg::ImageRef> run(VideoTrimThumbnailGenerator& generator,
                                       const std::string& file, int64_t count, size_t expected,
-                                      double wait = fnd::test::kUntilTestTimeout) {
+                                      double wait = fnd::test::kWaitBound) {
     std::map<int64_t, cg::ImageRef> got;
     generator.generate(fnd::URL::fileURL(file), count, {120, 80},
                        [&](int64_t slot, cg::ImageRef image) { got[slot] = image; });
@@ -74,7 +74,7 @@ TEST_F(TrimThumbnailTest, OnlyTheLatestGenerationDelivers) {
                      [&](int64_t, cg::ImageRef image) { widths.push_back(image->width()); });
   generator.generate(fnd::URL::fileURL(dir_.file("b.mov")), 4, {120, 80},
                      [&](int64_t, cg::ImageRef image) { widths.push_back(image->width()); });
-  fnd::RunLoop::main().runUntil([&] { return widths.size() >= 4; }, fnd::test::kUntilTestTimeout);
+  fnd::RunLoop::main().runUntil([&] { return widths.size() >= 4; }, fnd::test::kWaitBound);
   fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(widths.size(), 4u);
   for (size_t w : widths) EXPECT_EQ(w, 32u);

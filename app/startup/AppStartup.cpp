@@ -1,5 +1,6 @@
 #include "app/startup/AppStartup.h"
 
+#include "app/AppDelegate.h"
 #include "app/SceneDelegate.h"
 #include "app/startup/LeftoverFiles.h"
 #include "app/startup/QuitQuestions.h"
@@ -47,6 +48,16 @@
 
 namespace mirvok {
 namespace {
+
+// The watch on the machine's memory, while the app runs; and where it reads (none: the machine).
+std::shared_ptr<ui::MemoryPressureMonitor>& memoryPressure() {
+  static std::shared_ptr<ui::MemoryPressureMonitor> monitor;
+  return monitor;
+}
+ui::MemoryPressureMonitor::Source& memoryReading() {
+  static ui::MemoryPressureMonitor::Source source;
+  return source;
+}
 
 // The desktop's notification service, while the app runs with one.
 std::unique_ptr<svc::DesktopNotifications>& desktopNotifications() {
@@ -187,7 +198,22 @@ void seedCatalogOnFirstStart() {
   }
 }
 
+void launchApp(const std::shared_ptr<ui::Window>& window,
+               const ui::SceneConnectionOptions& options) {
+  ui::Application::shared().launch(AppDelegate::make(), std::make_shared<SceneDelegate>(), window,
+                                   options);
+  if (auto& monitor = memoryPressure()) monitor->stop();
+  memoryPressure() = ui::MemoryPressureMonitor::make(memoryReading());
+  memoryPressure()->start();
+}
+
+void setMemoryReadingForTesting(ui::MemoryPressureMonitor::Source source) {
+  memoryReading() = std::move(source);
+}
+
 void finishAppWork() {
+  if (auto& monitor = memoryPressure()) monitor->stop();
+  memoryPressure().reset();
   auto& application = ui::Application::shared();
   // An import cut short says at the next start what it did not bring in.
   if (const auto home = HomeVC::current()) home->noteUnfinishedImport();

@@ -1,5 +1,14 @@
 #pragma once
 
+#include <memory>
+
+#include "platform/uikit/MemoryPressureMonitor.h"
+#include "platform/uikit/Application.h"
+
+namespace ui {
+class Window;
+}
+
 namespace mirvok {
 
 // Installs what the app runs on before its window opens, in the order they need: the files that
@@ -15,10 +24,19 @@ void installAppParts();
 // is logged and the app starts without the catalog.
 void seedCatalogOnFirstStart();
 
-// Ends the running app: an import still running is noted for the next start, it enters the
-// background (the scenes save the stores), then the work it
-// leaves is ended: the delegate's termination, the look thumbnails' warming, the gallery's
-// background work and the desktop notification link.
+// Launches the app on `window` with its delegates, one scene connected with `options`, and
+// starts watching the machine's memory, whose running short reaches the app as the memory
+// warning.
+void launchApp(const std::shared_ptr<ui::Window>& window,
+               const ui::SceneConnectionOptions& options = {});
+
+// Where the apps launched from now on read their memory figures (tests); none: the machine.
+void setMemoryReadingForTesting(ui::MemoryPressureMonitor::Source source);
+
+// Ends the running app: an import still running is noted for the next start, it stops watching
+// the memory and enters the background (the scenes save the stores), then the work it leaves is
+// ended: the delegate's termination, the look thumbnails' warming, the gallery's background work
+// and the desktop notification link.
 void finishAppWork();
 
 }  // namespace mirvok

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <sstream>
 
 #include "app/startup/FlowTesting.h"
+#include "platform/foundation/testdata/HelperProcess.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/services/testdata/NotificationBus.h"
 #include "platform/uikit/Application.h"
@@ -41,39 +41,30 @@ class Child {
       if (!env.count(name) && !kHeapChecks.count(name)) environment.push_back(entry);
     }
     for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int null = open("/dev/null", O_WRONLY);
-    posix_spawn_file_actions_adddup2(&actions, null, 1);
-    posix_spawn_file_actions_adddup2(&actions, null, 2);
     (void)keep;  // inherited: the descriptors the test makes are not close-on-exec
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(null);
+    // Their output goes to a log beside the test's files, never into the test's own.
+    const auto log = fnd::Container::root() / (argv[0] + ".log");
+    argv0_ = argv[0];
+    pid_ = fnd::test::startHelper(argv, log.string(), -1, &environment);
   }
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  ~Child() { fnd::test::stopHelper(pid_); }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   bool started() const { return pid_ > 0; }
-  // Waits for the exit; its status, or -1.
+  // Waits for the exit, within the tests' bound; its status, or -1.
   int wait() {
     int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+    const bool ended =
+        pid_ > 0 && fnd::test::pollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
+                                         argv0_ + " ending");
+    if (!ended) return -1;
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
   pid_t pid_ = 0;
+  std::string argv0_;
 };
 
 // What the X server writes to `fd` up to a newline (its display number), within a minute.

@@ -29,8 +29,8 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/TestImages.h"
@@ -130,8 +130,7 @@ class AppFlowTest : public ::testing::Test {
     installAppParts();
     if (replaceParts) replaceParts();
     const auto window = std::static_pointer_cast<ui::Window>(driver_->window().shared_from_this());
-    ui::Application::shared().launch(AppDelegate::make(), std::make_shared<SceneDelegate>(), window,
-                                     {});
+    launchApp(window);
     driver_->runUntilIdle();
     home_ = std::dynamic_pointer_cast<HomeVC>(driver_->window().rootViewController());
     ASSERT_TRUE(home_) << "the app did not open on the gallery";
@@ -174,21 +173,21 @@ class AppFlowTest : public ::testing::Test {
     ASSERT_TRUE(seed::seedConfiguredDatabase(fnd::Bundle::main(), request));
   }
 
-  // Runs the loop with the clock moving until `done` holds, however long that takes. A wait
-  // that outlasts ten minutes shows where the flow stood, then waits on until the test's timeout.
-  bool waitFor(const std::function<bool()>& done) {
-    const auto step = [&] {
-      driver_->advance(0.05);
-      return done();
-    };
-    constexpr double kStalledAfterSeconds = 600;
-    if (fnd::RunLoop::main().runUntil(step, kStalledAfterSeconds)) return true;
-    std::cerr << "Still waiting after " << kStalledAfterSeconds << " s.\n";
-    showScreen();
-    return fnd::RunLoop::main().runUntil(step, fnd::test::kUntilTestTimeout);
+  // Runs the loop with the clock moving until `done` holds; a wait past the bound shows where
+  // the flow stood and fails.
+  ::testing::AssertionResult waitFor(const std::function<bool()>& done,
+                                     std::string_view what = "the flow's next step") {
+    auto waited = fnd::test::loopUntil(
+        [&] {
+          driver_->advance(0.05);
+          return done();
+        },
+        what);
+    if (!waited) showScreen();
+    return waited;
   }
-  bool waitForView(const std::string& id) {
-    return waitFor([&] { return driver_->find(id) != nullptr; });
+  ::testing::AssertionResult waitForView(const std::string& id) {
+    return waitFor([&] { return driver_->find(id) != nullptr; }, "the view " + id);
   }
   template <class VC>
   std::shared_ptr<VC> top() const {

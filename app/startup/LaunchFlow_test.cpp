@@ -45,6 +45,22 @@ TEST_F(LaunchFlow, TheFirstStartSeedsTheCatalogOnce) {
   EXPECT_EQ(seedLines(log), 1u);
 }
 
+// The started app watches the machine's memory: once memory runs short, the gallery's thumbnails
+// are dropped at the next look.
+TEST_F(LaunchFlow, TheStartedAppWatchesTheMachinesMemory) {
+  ui::MemoryReading reading{1.0};
+  setMemoryReadingForTesting([&] { return reading; });
+  const std::unique_ptr<void, void (*)(void*)> machineAgain(
+      this, [](void*) { setMemoryReadingForTesting({}); });
+  launch();
+  home_->gridThumbCache.setObject(ui::Image::make(1, 1, {0, 0, 0, 255}), "thumb");
+  driver_->advance(ui::MemoryPressureMonitor::kPollInterval);
+  EXPECT_TRUE(home_->gridThumbCache.object("thumb"));
+  reading.stalledPercent = 60;
+  driver_->advance(ui::MemoryPressureMonitor::kPollInterval);
+  EXPECT_FALSE(home_->gridThumbCache.object("thumb"));
+}
+
 // Through the window host, as a person leaves the app: what they changed is on disk, and the
 // store is closed (its journal folded back into the file).
 TEST_F(LaunchFlow, ClosingTheWindowOrCtrlQQuitsWithEverythingKept) {
@@ -59,8 +75,7 @@ TEST_F(LaunchFlow, ClosingTheWindowOrCtrlQQuitsWithEverythingKept) {
     ui::Application::shared().reset();
     installAppParts();
     auto window = ui::Host::makeWindow();
-    ui::Application::shared().launch(AppDelegate::make(), std::make_shared<SceneDelegate>(),
-                                     window, {});
+    launchApp(window);
     const fs::path store = AppDelegate::current()->persistentContainer()->storeURL();
     // A setting, and an edit the store has not written yet.
     fnd::UserDefaults::standard()->set("manageStorage", true);

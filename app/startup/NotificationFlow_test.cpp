@@ -5,7 +5,7 @@
 
 #include "app/startup/FlowTesting.h"
 #include "platform/foundation/JSON.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/services/testdata/NotificationBus.h"
 
@@ -26,7 +26,7 @@ class NotificationFlowTest : public AppFlowTest {
           driver_->runUntilIdle();
           return done();
         },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
   }
 
   svc::testing::PrivateBus bus_;

@@ -7,7 +7,7 @@
 #include "platform/av/Asset.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "render/video/VideoEditState.h"
 #include "video/VideoFilterThumbnailCache.h"
@@ -197,7 +197,7 @@ TEST_F(VideoFlowTest, AnExportThatEndsBeforeTheSheetHasSlidInClosesTheEditor) {
   driver_->tap("videoSave.primary");
   ASSERT_TRUE(fnd::RunLoop::main().runUntil(
       [&] { return ph::PhotoLibrary::shared()->state().allAssets().size() == before + 1; },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   EXPECT_TRUE(waitFor([&] { return driver_->topViewController() == home_; }));
 }
 

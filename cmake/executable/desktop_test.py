@@ -50,8 +50,18 @@ def wait_for(what, check, deadline=DEADLINE):
     fail("timed out waiting for " + what)
 
 
+PR_SET_PDEATHSIG = 1
+libc = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_test():
+    # In the child before exec: killed when this test process ends, however it ends.
+    libc.prctl(PR_SET_PDEATHSIG, 9)
+
+
 def start(argv, env, **kw):
-    p = subprocess.Popen(argv, env=env if argv[0] in app_binary else for_tool(env), **kw)
+    p = subprocess.Popen(argv, env=env if argv[0] in app_binary else for_tool(env),
+                         preexec_fn=die_with_test, **kw)
     children.append(p)
     return p
 
@@ -60,7 +70,7 @@ def start_xvfb(env, width, height, dpi):
     read, write = os.pipe()
     xvfb = start(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
                   "-dpi", str(dpi), "-nolisten", "tcp", "-bs", "-noreset"],
-                 env, pass_fds=(write,), stderr=subprocess.DEVNULL)
+                 env, pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
     end = time.monotonic() + DEADLINE
@@ -244,7 +254,7 @@ def notifications_test(mirvok, root):
     env = fresh_env(root, "app")
     start_xvfb(env, 1280, 1000, 96)
     bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env,
-                stdout=subprocess.PIPE)
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     address = bus.stdout.readline().decode().strip()
     if not address:
         fail("dbus-daemon did not start")
@@ -332,6 +342,24 @@ def notifications_test(mirvok, root):
         fail("mirvok exited with %s" % app.returncode)
 
 
+def sweep_leftovers():
+    """Removes the folders of earlier runs whose test process is gone (their programs went with
+    it)."""
+    tmp = tempfile.gettempdir()
+    for name in os.listdir(tmp):
+        parts = name.split("-")
+        if len(parts) < 4 or parts[:2] != ["mirvok", "desktop"] or not parts[2].isdigit():
+            continue
+        try:
+            os.kill(int(parts[2]), 0)
+            continue
+        except ProcessLookupError:
+            pass
+        except PermissionError:
+            continue
+        shutil.rmtree(os.path.join(tmp, name), ignore_errors=True)
+
+
 def main():
     mirvok, which = sys.argv[1], sys.argv[2]
     app_binary.append(mirvok)
@@ -339,7 +367,8 @@ def main():
                  "ffmpeg"):
         if not shutil.which(tool):
             fail(tool + " is not installed (scripts/install-deps)")
-    root = tempfile.mkdtemp(prefix="mirvok-desktop-")
+    sweep_leftovers()
+    root = tempfile.mkdtemp(prefix="mirvok-desktop-%d-" % os.getpid())
     try:
         {"window": window_test, "notifications": notifications_test}[which](mirvok, root)
     finally:

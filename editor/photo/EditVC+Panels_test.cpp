@@ -13,8 +13,8 @@
 #include "editor/photo/testdata/EditorFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/photos/LibraryState.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Haptics.h"
@@ -148,7 +148,7 @@ class PanelsTest : public test::EditorFixture {
           settle();
           return done();
         },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
   }
   // Closes the editor with "Save" and waits for the write; whether the editor then went.
   bool saveAndClose() {

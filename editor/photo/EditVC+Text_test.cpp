@@ -8,7 +8,7 @@
 #include "editor/photo/TextLayerRules.h"
 #include "editor/photo/testdata/EditorFixture.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/Pasteboard.h"
 
@@ -735,8 +735,8 @@ TEST_F(EditorText, ASavedEditReopensWithItsLayersOrderAndGeometry) {
   editor->kivEditor->textLayers = {a, b};
   auto saved = std::make_shared<std::optional<bool>>();
   editor->kivEditor->saveEdit([saved](bool ok) { *saved = ok; });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return saved->has_value(); },
-                                            fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return saved->has_value(); }, fnd::test::kWaitBound));
   ASSERT_TRUE(saved->value());
   auto reopened = KivEditor::make(photo, true, false, {200, 200});
   ASSERT_EQ(reopened->textLayers.size(), 2u);

@@ -20,6 +20,7 @@
 #include "platform/graphics/ImageProperties.h"
 #include "platform/uikit/ApplicationNotifications.h"
 #include "ui/KitCells.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace mirvok {
 namespace {
@@ -598,7 +599,8 @@ TEST_F(EditVCTest, AfterAMemoryWarningTheVisibleLookCellsFillAgain) {
   auto manager = FilterThumbnailManager::shared();
   auto editor = open(storePhoto());
   tapMenu(EditVC::filtersMenu);
-  HomeVC::backgroundWork()->wait();  // the opening's warm-up
+  // the opening's warm-up
+  ASSERT_TRUE(fnd::test::signalled(*HomeVC::backgroundWork(), "the gallery's background work"));
   settle();
   ASSERT_TRUE(test::lookCellsShowThumbnails(*editor));
 
@@ -609,7 +611,7 @@ TEST_F(EditVCTest, AfterAMemoryWarningTheVisibleLookCellsFillAgain) {
   settle();
   EXPECT_TRUE(test::lookCellsShowThumbnails(*editor));
 
-  HomeVC::backgroundWork()->wait();
+  ASSERT_TRUE(fnd::test::signalled(*HomeVC::backgroundWork(), "the gallery's background work"));
   LookThumbnailProviding::install(nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include "editor/photo/testdata/EditorFixture.h"
 #include "home/testdata/GalleryFixture.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/TextureManager.h"
 
@@ -35,7 +35,7 @@ class EditorFromGalleryTest : public test::GalleryFixture {
           driver_->advance(0.05);
           return done();
         },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
   }
   void tapMenu(int64_t row) {
     auto& menu = *editor_->menuCollectionView.lock();

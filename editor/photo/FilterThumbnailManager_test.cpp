@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "Model/KivImage.h"
 #include "catalog/EditorActivity.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testdata/Waiting.h"
+#include "render/photo/RenderGate.h"
 #include "ui/ImageRedraw.h"
 
 namespace mirvok {
@@ -59,7 +64,8 @@ class FakeRenderer {
   }
   void waitForStart(int count) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return started_ >= count; });
+    fnd::test::waitOrThrow(changed_, lock, [&] { return started_ >= count; },
+                           std::to_string(count) + " renders started");
   }
   void release() {
     std::lock_guard lock(mutex_);
@@ -245,6 +251,55 @@ TEST_F(FilterThumbnailManagerTest, OnScreenTheRestDoesNotWaitForPriorityWork) {
   finish();
   EditorActivity::shared().endPriorityWork();
   EXPECT_EQ(fake_.rendered().size(), 10u);
+}
+
+// The strip's own renderer renders a look's thumbnail through the app's render gate: while other
+// thumbnails hold every thumbnail pass, it waits for one.
+TEST(FilterThumbnailRenderer, ALooksThumbnailWaitsForAThumbnailPassOfTheGate) {
+  auto& gate = RenderGate::shared();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int held = 0;
+  bool letGo = false;
+  std::atomic<bool> rendered = false;
+  std::vector<std::thread> threads;
+  const auto release = [&] {
+    {
+      std::lock_guard lock(mutex);
+      letGo = true;
+    }
+    changed.notify_all();
+    for (auto& t : threads) t.join();
+    threads.clear();
+  };
+  // One pass per thread: a thread holding a pass enters again without waiting.
+  for (int i = 0; i < gate.thumbnailLimit(); ++i)
+    threads.emplace_back([&] {
+      const auto pass = gate.enter(RenderGate::Kind::thumbnail);
+      std::unique_lock lock(mutex);
+      ++held;
+      changed.notify_all();
+      changed.wait(lock, [&] { return letGo; });
+    });
+  {
+    std::unique_lock lock(mutex);
+    const auto allHeld = fnd::test::waitOn(
+        changed, lock, [&] { return held == gate.thumbnailLimit(); }, "every thumbnail pass held");
+    lock.unlock();
+    if (!allHeld) release();
+    ASSERT_TRUE(allHeld);
+  }
+  threads.emplace_back([&] {
+    EXPECT_TRUE(FilterThumbnailManager::renderThumbnail("", pixel(128), true));
+    rendered = true;
+  });
+  const auto atTheGate = fnd::test::pollUntil(
+      [&] { return gate.waiting() == 1 || rendered; }, "the thumbnail at the gate or rendered");
+  const bool renderedPastTheGate = rendered;
+  release();
+  ASSERT_TRUE(atTheGate);
+  EXPECT_FALSE(renderedPastTheGate) << "the thumbnail rendered while every thumbnail pass was held";
+  EXPECT_TRUE(rendered);
 }
 
 }  // namespace

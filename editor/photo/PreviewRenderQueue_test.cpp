@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace mirvok {
 namespace {
@@ -63,8 +63,8 @@ TEST(PreviewRenderQueue, ALongDragKeepsOneRenderInFlightAndEndsOnTheLastValue) {
     EXPECT_EQ(queue->hasWaiting(), value > 0);
   }
   renderer.release();
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); },
-                                            fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); }, fnd::test::kWaitBound));
   // The first render was under way; of the 199 later requests only the newest ran.
   EXPECT_EQ(renderer.rendered(), (std::vector<int>{0, 199}));
   EXPECT_EQ(delivered.size(), 2u);
@@ -78,11 +78,11 @@ TEST(PreviewRenderQueue, RequestsAfterARenderFinishedRunInOrder) {
   auto queue = PreviewRenderQueue::make(
       [&](const PreviewRequest&, PreviewRenderQueue::ImageRef) { shown.push_back(next++); });
   queue->request({true, true, false}, [] { return ui::Image::make(1, 1, {0, 0, 0, 255}, 1); });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); },
-                                            fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); }, fnd::test::kWaitBound));
   queue->request({false, false, true}, [] { return ui::Image::make(1, 1, {0, 0, 0, 255}, 1); });
-  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); },
-                                            fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      fnd::RunLoop::main().runUntil([&] { return !queue->isRendering(); }, fnd::test::kWaitBound));
   EXPECT_EQ(shown, (std::vector<int>{0, 1}));
 }
 

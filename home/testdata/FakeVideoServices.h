@@ -51,6 +51,14 @@ class FakeVideos : public HomeVideoServices {
   bool answerThumbnails = true;
   std::function<void()> onDelete;
 
+  // What DUPLICATE answers for a video (none: the copy fails); the copy is listed first.
+  std::function<VideoRef(const VideoRef&)> makeCopy;
+  VideoRef duplicate(const VideoRef& video) override {
+    auto copy = makeCopy ? makeCopy(video) : nullptr;
+    if (copy) list.insert(list.begin(), copy);
+    return copy;
+  }
+
   std::vector<VideoRef> fetchAll() override { return list; }
   int64_t count() override { return int64_t(list.size()); }
   std::filesystem::path videosDirectoryURL() override { return fnd::Container::documents() / "videos"; }

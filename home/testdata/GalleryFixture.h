@@ -14,9 +14,9 @@
 #include "home/testdata/FakeVideoServices.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
@@ -70,7 +70,7 @@ class GalleryFixture : public StoreFixture {
           driver_->advance(0.1);
           return !home_->isOpeningQuickEdits;
         },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
     driver_->runUntilIdle();
     return ended ? home_->presentedViewController() : nullptr;
   }

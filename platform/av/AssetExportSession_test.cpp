@@ -8,6 +8,7 @@
 #include "platform/av/AssetWriter.h"
 #include "platform/av/MutableComposition.h"
 #include "platform/av/TestClips.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace av {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 AssetExportSession::Status runExport(const std::shared_ptr<AssetExportSession>& session) {
   std::promise<void> done;
   session->exportAsynchronously([&] { done.set_value(); });
-  done.get_future().wait();
+  fnd::test::readyOrThrow(done.get_future(), "the export's completion");
   return session->status();
 }
 
@@ -97,7 +98,7 @@ TEST_F(AssetExportSessionTest, FailuresAndCancellationLeaveNoFile) {
   std::promise<void> done;
   cancelled->exportAsynchronously([&] { done.set_value(); });
   cancelled->cancelExport();
-  done.get_future().wait();
+  ASSERT_TRUE(fnd::test::ready(done.get_future(), "the cancelled export's completion"));
   EXPECT_EQ(cancelled->status(), AssetExportSession::Status::cancelled);
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
     EXPECT_EQ(entry.path().filename(), "source.mov");

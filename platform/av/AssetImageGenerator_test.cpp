@@ -7,6 +7,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/av/internal/VideoDecoder.h"
 #include "platform/graphics/TestImages.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace av {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(AssetImageGeneratorTest, BatchAnswersEveryTimeInOrder) {
                                           : -1});
         if (answers.size() == times.size()) done.set_value();
       });
-  done.get_future().wait();
+  ASSERT_TRUE(fnd::test::ready(done.get_future(), "every image answered"));
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0], (std::pair<Time, int>{Time(0, 1), 0}));
   EXPECT_EQ(answers[1], (std::pair<Time, int>{Time(15, 30), 15}));

@@ -14,6 +14,7 @@
 #include "platform/av/internal/FFmpeg.h"
 #include "platform/av/internal/VideoDecoder.h"
 #include "platform/graphics/YuvConversion.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace av {
 namespace {
@@ -119,12 +120,12 @@ Transcode transcode(const AssetRef& asset, const std::string& outPath, const Tim
     }
   });
   const bool cancelled = cancelAfter >= 0;
-  videoDone.get_future().wait();
-  if (!cancelled) audioDone.get_future().wait();
+  fnd::test::readyOrThrow(videoDone.get_future(), "the video track copied");
+  if (!cancelled) fnd::test::readyOrThrow(audioDone.get_future(), "the audio track copied");
   if (!cancelled && reader->status() != AssetReader::Status::failed) {
     std::promise<void> finished;
     writer->finishWriting([&] { finished.set_value(); });
-    finished.get_future().wait();
+    fnd::test::readyOrThrow(finished.get_future(), "the writing finished");
   } else if (!cancelled) {
     result.error = reader->error();
     writer->cancelWriting();
@@ -408,7 +409,7 @@ TEST(AssetWriter, AFullDiskFailsTheWriteAndLeavesNoFile) {
     input->markAsFinished();
     std::promise<void> done;
     writer->finishWriting([&] { done.set_value(); });
-    done.get_future().wait();
+    ASSERT_TRUE(fnd::test::ready(done.get_future(), "the writing finished"));
   }
   EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
   ASSERT_NE(writer->error(), nullptr);

@@ -10,6 +10,7 @@
 #include "platform/av/AssetImageGenerator.h"
 #include "platform/av/AssetReader.h"
 #include "platform/av/TestClips.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace av {
 namespace {
@@ -114,7 +115,9 @@ TEST(Asset, DurationLoadsAsynchronously) {
   ASSERT_EQ(test::writeClip(path, clip), AssetWriter::Status::completed);
   std::promise<std::pair<Time, ErrorRef>> result;
   open(path)->loadDuration([&](Time d, ErrorRef e) { result.set_value({d, e}); });
-  auto [duration, error] = result.get_future().get();
+  auto loaded = result.get_future();
+  ASSERT_TRUE(fnd::test::ready(loaded, "the duration loaded"));
+  auto [duration, error] = loaded.get();
   EXPECT_EQ(error, nullptr);
   EXPECT_EQ(duration, Time(3, 2));
 }

@@ -9,7 +9,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
 
@@ -130,7 +130,7 @@ TEST_F(CaptureTest, LateFramesAreDroppedWithTheirReasonAndStopSilencesTheOutput)
   session->startRunning();
   ASSERT_TRUE(session->isRunning());
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->outputs == 1; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   // Three frames more come while the first is held.
   framesUntil([&] { return counter->frames >= 4; });
   delegate->release.set_value();
@@ -178,7 +178,7 @@ TEST_F(CaptureTest, TheSyntheticCameraCanPlayAClip) {
         std::lock_guard lock(delegate->mutex);
         return delegate->widths.size() >= 2;
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   session->stopRunning();
   std::lock_guard lock(delegate->mutex);
   EXPECT_EQ(delegate->widths.front(), 64u);
@@ -216,7 +216,7 @@ TEST_F(CaptureTest, TheMovingPatternNeverHidesWhiteControls) {
         std::lock_guard lock(delegate->mutex);
         return delegate->whitePixels.size() >= 3;
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   session->stopRunning();
   std::lock_guard lock(delegate->mutex);
   for (int white : delegate->whitePixels) EXPECT_EQ(white, 0);
@@ -243,14 +243,14 @@ TEST_F(CaptureTest, PhotoIsAJpegTaggedWithTheSensorOrientation) {
   auto delegate = std::make_shared<PhotoDelegate>();
   photos->capturePhoto({CaptureFlashMode::on}, delegate);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !delegate->events.empty(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_EQ(delegate->events, std::vector<std::string>{"error"});  // not running yet
 
   delegate->events.clear();
   session->startRunning();
   photos->capturePhoto({CaptureFlashMode::on}, delegate);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"will", "photo"}));
   ASSERT_NE(delegate->photo, nullptr);
   EXPECT_EQ(delegate->photo->flashMode(), CaptureFlashMode::on);
@@ -281,12 +281,12 @@ TEST_F(CaptureTest, APhotoNotTakenBeforeTheStopFails) {
         std::lock_guard lock(sizes->mutex);
         return !sizes->widths.empty();
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   auto delegate = std::make_shared<PhotoDelegate>();
   photos->capturePhoto({}, delegate);
   session->stopRunning();
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return delegate->events.size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"will", "error"}));
   ASSERT_NE(delegate->error, nullptr);
   EXPECT_NE(delegate->error->localizedDescription().find("stopped"), std::string::npos);
@@ -326,7 +326,7 @@ TEST_F(CaptureTest, ARealCameraDeliversFrames) {
         std::lock_guard lock(delegate->mutex);
         return delegate->widths.size() >= 3;
       },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   session->stopRunning();
   {
     std::lock_guard lock(delegate->mutex);

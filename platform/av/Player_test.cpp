@@ -7,7 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace av {
 namespace {
@@ -19,7 +19,7 @@ int frameNumber(const cg::PixelBuffer& b) {
 }
 
 bool runUntil(const std::function<bool()>& done) {
-  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
 }
 
 class PlayerTest : public ::testing::Test {

@@ -11,8 +11,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace cd {
 namespace {
@@ -82,8 +82,7 @@ TEST_F(PersistentContainerTest, PrivateChildWorksOnItsQueueAndSavesIntoTheViewCo
     }
     done = true;
   });
-  ASSERT_TRUE(
-      fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kUntilTestTimeout));
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done.load(); }, fnd::test::kWaitBound));
   EXPECT_FALSE(onMain);
   EXPECT_EQ(error, "");
   EXPECT_FALSE(view->hasChanges());

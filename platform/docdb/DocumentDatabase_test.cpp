@@ -1,5 +1,5 @@
 #include "platform/docdb/DocumentDatabase.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -401,7 +401,7 @@ TYPED_TEST(DocumentDatabaseTest, ADocumentListenerHearsItsDocumentAppear) {
   EXPECT_EQ(exists, std::vector<bool>{false});
   this->makeAdmin(uid);
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return exists.size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_TRUE(exists.back());
   EXPECT_EQ(codes.size(), 1u);
 }
@@ -719,7 +719,7 @@ TEST(SQLiteDocumentDatabase, ListenersHearWritesOfOtherProcesses) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
 }
 
@@ -762,7 +762,7 @@ TEST(PostgresDocumentDatabase, ListenersSeeWritesOfOtherConnections) {
   fnd::RunLoop::main().runUntilIdle();
   there->document("edits/a").setData({{"v", 1}});
   EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return counts.size() == 2; },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1}));
 }
 
@@ -1020,7 +1020,7 @@ TEST(DocumentService, ListenersSeeWritesOfOtherAppsThroughAnyService) {
   owner->document("edits/e1").setData({{"v", 1}});
   EXPECT_TRUE(fnd::RunLoop::main().runUntil(
       [&] { return !links.empty() && links.back() == 1 && !edits.empty() && edits.back() == 1; },
-      fnd::test::kUntilTestTimeout));
+      fnd::test::kWaitBound));
   EXPECT_EQ(links.front(), 0u);
   EXPECT_EQ(edits.front(), 0u);
 }

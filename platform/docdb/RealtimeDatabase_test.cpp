@@ -1,5 +1,5 @@
 #include "platform/docdb/RealtimeDatabase.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,7 @@ TYPED_TEST(RealtimeDatabaseTest, RevenueIsObservedContinuouslyByAdminsOnly) {
   });
   // The owner writes through another connection: its change notice may come a moment later.
   const auto waitFor = [&](size_t n) {
-    return fnd::RunLoop::main().runUntil([&] { return seen.size() >= n; },
-                                         fnd::test::kUntilTestTimeout);
+    return fnd::RunLoop::main().runUntil([&] { return seen.size() >= n; }, fnd::test::kWaitBound);
   };
   EXPECT_TRUE(waitFor(1));
   ASSERT_FALSE(this->setValue(day.child("total"), 20));

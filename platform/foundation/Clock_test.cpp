@@ -10,7 +10,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchWorkItem.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace fnd {
 namespace {
@@ -169,7 +169,7 @@ TEST(Clock, PendingDelaysKeepTheirRemainingTimeAcrossClockChanges) {
 TEST(Clock, RealClockDelaysFire) {
   bool ran = false;
   DispatchQueue::main()->asyncAfter(0.01, [&] { ran = true; });
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, test::kUntilTestTimeout));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, test::kWaitBound));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace fnd {
 namespace {
@@ -30,7 +30,7 @@ TEST(DispatchGroup, NotifyRunsOnItsQueueAfterEveryMember) {
     members.fetch_add(1);
     group->leave();
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return seenByNotify >= 0; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return seenByNotify >= 0; }, test::kWaitBound));
   EXPECT_EQ(seenByNotify, 21);
   EXPECT_TRUE(notifiedOnMain);
 }
@@ -54,7 +54,7 @@ TEST(DispatchGroup, WaitReturnsWhenEmptyOrTimesOut) {
     group->leave();
   });
   release->signal();
-  EXPECT_EQ(group->wait(test::kUntilTestTimeout), DispatchTimeoutResult::success);
+  EXPECT_EQ(group->wait(test::kWaitBound), DispatchTimeoutResult::success);
   group->wait();
 }
 
@@ -82,7 +82,7 @@ TEST(DispatchSemaphore, LimitsWorkInFlight) {
       });
     }
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == 40; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == 40; }, test::kWaitBound));
   EXPECT_LE(most.load(), 4);
   EXPECT_GE(most.load(), 1);
 }
@@ -100,9 +100,9 @@ TEST(DispatchSemaphore, SignalAndTimedWait) {
     sem->wait();
     woke = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return waiting.load(); }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return waiting.load(); }, test::kWaitBound));
   sem->signal();
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return woke.load(); }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return woke.load(); }, test::kWaitBound));
 }
 
 }  // namespace

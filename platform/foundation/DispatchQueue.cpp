@@ -5,10 +5,12 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchWorkItem.h"
+#include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/Thread.h"
@@ -71,6 +73,14 @@ const std::shared_ptr<DispatchQueue>& DispatchQueue::main() {
   static auto* queue = new std::shared_ptr<DispatchQueue>(
       std::make_shared<DispatchQueue>(Passkey(), "main", QoS::userInteractive, Kind::main));
   return *queue;
+}
+
+bool DispatchQueue::finishWork(double timeoutSeconds) {
+  if (detail::WorkerPool::shared().waitUntilQuiet(timeoutSeconds)) return true;
+  static const Logger logger("com.mirvok.foundation", "dispatch");
+  logger.error("work was still running " + std::to_string(int(timeoutSeconds)) +
+               " s after the process asked it to finish");
+  return false;
 }
 
 const std::shared_ptr<DispatchQueue>& DispatchQueue::global(QoS qos) {

@@ -39,6 +39,13 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   // for the main queue, whether it is the main thread.
   bool isCurrent() const;
 
+  // Waits until no block of the worker queues (the global ones and those made) runs or waits
+  // to run, so that none still runs while the process's statics are destroyed: entry points
+  // call it before they return. Blocks due later are not waited for. A block still running
+  // after `timeoutSeconds` is logged and left; returns whether all work ended.
+  static bool finishWork(double timeoutSeconds = kFinishWorkSeconds);
+  static constexpr double kFinishWorkSeconds = 60;
+
   // Calls `body(0)` … `body(iterations - 1)` in parallel on the worker pool and the calling
   // thread, and returns when all have run.
   static void concurrentPerform(size_t iterations, const std::function<void(size_t)>& body);
@@ -91,6 +98,15 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   QoS qos_;
   Kind kind_;
   std::unique_ptr<SerialState> serial_;
+};
+
+// Declared first in an entry point: however main returns, the worker queues finish their work
+// before the process's statics are destroyed.
+struct FinishWorkOnReturn {
+  FinishWorkOnReturn() = default;
+  FinishWorkOnReturn(const FinishWorkOnReturn&) = delete;
+  FinishWorkOnReturn& operator=(const FinishWorkOnReturn&) = delete;
+  ~FinishWorkOnReturn() { DispatchQueue::finishWork(); }
 };
 
 }  // namespace fnd

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace fnd {
 namespace {
@@ -42,8 +43,8 @@ TEST(DispatchQueue, SerialQueueRunsBlocksInOrderOneAtATime) {
     });
   }
   for (auto& p : producers) p.join();
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == kThreads * kPerThread; },
-                                       test::kUntilTestTimeout));
+  ASSERT_TRUE(
+      RunLoop::main().runUntil([&] { return done == kThreads * kPerThread; }, test::kWaitBound));
   EXPECT_EQ(overlaps.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
     ASSERT_EQ(seen[t].size(), size_t(kPerThread));
@@ -64,7 +65,7 @@ TEST(DispatchQueue, MainQueueHopsFromOtherThreadsRunOnTheMainThread) {
       });
     });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 50; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 50; }, test::kWaitBound));
   EXPECT_EQ(onMain.load(), 50);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
 }
@@ -80,7 +81,7 @@ TEST(DispatchQueue, SyncFromAnotherQueueWaitsForEarlierBlocksAndReturnsTheResult
       finished.fetch_add(1);
     });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 8; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 8; }, test::kWaitBound));
   EXPECT_EQ(counter->sync([&] { return count; }), 800);
   EXPECT_FALSE(counter->isCurrent());
   EXPECT_TRUE(counter->sync([&] { return counter->isCurrent(); }));
@@ -93,7 +94,7 @@ TEST(DispatchQueue, SyncOntoMainFromAWorkerRunsWhenTheLoopRuns) {
     value = DispatchQueue::main()->sync([] { return Thread::isMainThread() ? 7 : -1; });
     done = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, test::kWaitBound));
   EXPECT_EQ(value.load(), 7);
 }
 
@@ -110,7 +111,7 @@ TEST(DispatchQueue, SyncRethrowsAndLeavesTheQueueUsable) {
       caught = true;
     }
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, test::kWaitBound));
 }
 
 TEST(DispatchQueue, SyncBehindAsyncWorkKeepsOrder) {
@@ -134,7 +135,7 @@ TEST(DispatchQueue, ConcurrentQueueRunsBlocksSideBySide) {
       finished.fetch_add(1);
     });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 2; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished == 2; }, test::kWaitBound));
 }
 
 TEST(DispatchQueue, ManyBlockedWorkersDoNotStallThePool) {
@@ -148,7 +149,7 @@ TEST(DispatchQueue, ManyBlockedWorkersDoNotStallThePool) {
       serial->sync([] {});
       done.fetch_add(1);
     });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == n; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done == n; }, test::kWaitBound));
 }
 
 TEST(DispatchQueue, ConcurrentPerformRunsEveryIterationOnce) {
@@ -180,7 +181,7 @@ TEST(DispatchQueue, LabelsAndGlobalQueues) {
     poolIsMain = Thread::isMainThread();
     done = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, test::kWaitBound));
   EXPECT_FALSE(poolIsMain.load());
 }
 
@@ -190,10 +191,37 @@ TEST(DispatchQueue, QueueWithPendingWorkOutlivesItsLastReference) {
     auto queue = DispatchQueue::make("com.mirvok.test.shortlived");
     for (int i = 0; i < 10; ++i) queue->async([&] { ran.fetch_add(1); });
   }
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 10; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 10; }, test::kWaitBound));
 }
 
 using DispatchQueueDeathTest = ::testing::Test;
+
+// What an entry point waits for before its statics go: blocks running and queued on global and
+// made queues, and what they queue in turn; a block that does not end is given up on.
+TEST(DispatchQueue, FinishWorkWaitsForEveryRunningAndQueuedBlock) {
+  std::atomic<int> done = 0;
+  const auto serial = DispatchQueue::make("finish.serial");
+  for (int i = 0; i < 4; ++i) {
+    DispatchQueue::global(QoS::utility)->async([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      serial->async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++done;
+      });
+      ++done;
+    });
+  }
+  EXPECT_TRUE(DispatchQueue::finishWork());
+  EXPECT_EQ(done.load(), 8);
+
+  std::atomic<bool> release = false;
+  DispatchQueue::global()->async([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_FALSE(DispatchQueue::finishWork(0.2));
+  release = true;
+  EXPECT_TRUE(DispatchQueue::finishWork());
+}
 
 TEST(DispatchQueueDeathTest, SyncOntoMainFromMainStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -9,8 +9,8 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace fnd {
 namespace {
@@ -122,7 +122,7 @@ TEST(NotificationCenter, MainQueueObserverRunsOnMainAndThePostWaitsForIt) {
     seenAfterPost = onMain.load();
   });
   ASSERT_TRUE(
-      RunLoop::main().runUntil([&] { return seenAfterPost.load() >= 0; }, test::kUntilTestTimeout));
+      RunLoop::main().runUntil([&] { return seenAfterPost.load() >= 0; }, test::kWaitBound));
   EXPECT_EQ(seenAfterPost.load(), 2);
 }
 

@@ -8,8 +8,8 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace fnd {
 namespace {
@@ -44,8 +44,8 @@ TEST(OperationQueue, RespectsMaxConcurrentOperationCount) {
         inFlight.fetch_sub(1);
       });
     }
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return inFlight.load() == c.max; },
-                                         test::kUntilTestTimeout));
+    ASSERT_TRUE(
+        RunLoop::main().runUntil([&] { return inFlight.load() == c.max; }, test::kWaitBound));
     for (int i = 0; i < c.max; ++i) gate->signal();
     queue->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(most.load(), c.expectedMost);
@@ -119,7 +119,7 @@ TEST(OperationQueue, MainQueueRunsOperationsOnTheMainThread) {
     op->waitUntilFinished();
     finished = true;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, test::kWaitBound));
   EXPECT_TRUE(onMain.load());
   EXPECT_EQ(seen, OperationQueue::main().get());
 }

@@ -1,5 +1,5 @@
 #include "platform/foundation/Timer.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(TimerRealClock, RepeatingTimerSkipsMissedFireDates) {
     }
     blockEnd = Clock::now();
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ticks >= 1; }, test::kUntilTestTimeout));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return ticks >= 1; }, test::kWaitBound));
   EXPECT_GT(timer->fireDate(), blockEnd);
   timer->invalidate();
 }

@@ -1,6 +1,7 @@
 #include "platform/foundation/WorkerPool.h"
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -41,9 +42,11 @@ struct WorkerPool::State {
   std::mutex mutex;
   std::condition_variable wake;
   std::array<std::deque<Job>, 5> queues;
+  std::condition_variable quiet;  // notified when the last running job ends with none queued
   int threads = 0;
   int idle = 0;
   int blocked = 0;
+  int running = 0;
 
   bool hasWork() const {
     for (const auto& q : queues)
@@ -86,16 +89,24 @@ void WorkerPool::submit(QoS qos, Job job) {
   }
 }
 
+bool WorkerPool::waitUntilQuiet(double timeoutSeconds) {
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  return state_->quiet.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                [&] { return state_->running == 0 && !state_->hasWork(); });
+}
+
 void WorkerPool::workerLoop() {
   tlsIsWorker = true;
   std::unique_lock<std::mutex> lock(state_->mutex);
   for (;;) {
     Job job;
     if (state_->pop(job)) {
+      ++state_->running;
       lock.unlock();
       job();
       job = nullptr;
       lock.lock();
+      if (--state_->running == 0 && !state_->hasWork()) state_->quiet.notify_all();
       if (state_->threads > width_ + state_->blocked) {
         --state_->threads;
         return;

@@ -18,6 +18,8 @@ class WorkerPool {
 
   void submit(QoS qos, Job job);
   int width() const { return width_; }
+  // Waits until no job runs or waits to run; whether that came within `timeoutSeconds`.
+  bool waitUntilQuiet(double timeoutSeconds);
 
   class BlockingScope {
    public:

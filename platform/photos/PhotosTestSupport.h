@@ -21,6 +21,7 @@
 #include "platform/foundation/SHA256.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/TestImages.h"
@@ -43,7 +44,8 @@ class Awaited {
   }
   T wait() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return ready_; });
+    fnd::test::waitOrThrow(
+        cv_, lock, [&] { return ready_; }, "an answer");
     return value_;
   }
   bool isSet() {

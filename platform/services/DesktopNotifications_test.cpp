@@ -6,7 +6,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/services/testdata/NotificationBus.h"
 
 namespace svc {
@@ -14,7 +14,7 @@ namespace {
 
 // Runs the main loop until `done` holds.
 bool waitFor(const std::function<bool()>& done) {
-  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+  return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
 }
 
 class DesktopNotificationsTest : public ::testing::Test {

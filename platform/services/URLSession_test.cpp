@@ -9,6 +9,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/services/DeviceConditions.h"
 #include "platform/services/testdata/LoopbackServer.h"
 
@@ -32,7 +33,8 @@ class Waiter {
   }
   Outcome wait() {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return outcome_.has_value(); });
+    fnd::test::waitOrThrow(ready_, lock, [&] { return outcome_.has_value(); },
+                           "the transfer's completion");
     return *outcome_;
   }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/TestImages.h"
 #include "platform/uikit/Application.h"
@@ -16,14 +16,15 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/testdata/FakePortal.h"
-#include "platform/uikit/testdata/PrivateBus.h"
+#include "platform/foundation/testdata/PrivateBus.h"
 
 namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-bool waitFor(const std::function<bool()>& done) {
-  return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+::testing::AssertionResult waitFor(const std::function<bool()>& done, std::string_view what) {
+  // A portal on a private bus answers within milliseconds.
+  return fnd::test::loopUntil(done, what, 20);
 }
 
 std::string labelText(Driver& d, const std::string& id) {
@@ -213,11 +214,14 @@ class DocumentPickerTest : public ::testing::Test {
   }
 
   // Waits for the desktop's answer, letting the dismissal it starts run its course.
-  bool waitForAnswer(const std::function<bool()>& done) {
-    return waitFor([&] {
-      driver.advance(0.05);
-      return done();
-    });
+  ::testing::AssertionResult waitForAnswer(const std::function<bool()>& done,
+                                           std::string_view what) {
+    return waitFor(
+        [&] {
+          driver.advance(0.05);
+          return done();
+        },
+        what);
   }
 
   fs::path folder;
@@ -242,7 +246,7 @@ TEST_F(DocumentPickerTest, OwnChooserNavigatesSelectsTwoAndOpensThem) {
   ASSERT_TRUE(waitFor([&] {
     driver.runUntilIdle();
     return chooser->thumbnailsShown() == 2;
-  }));
+  }, "two thumbnails shown"));
 
   driver.tap("fileChooser.entry.Dune.png");
   driver.tap("fileChooser.entry.clip.mp4");
@@ -281,7 +285,7 @@ TEST_F(DocumentPickerTest, OwnChooserCancelledByItsButtonOrEscape) {
 }
 
 TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   testing::FakePortal portal(bus.address(),
                              {0u,
                               {"file:///home/u/My%20Photo.jpg", "https://example.com/x.jpg",
@@ -289,7 +293,7 @@ TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
   FileChooserPortal::busAddress() = bus.address();
   auto picker = present();
   EXPECT_FALSE(picker->ownChooser());
-  ASSERT_TRUE(waitForAnswer([&] { return !delegate->picked.empty(); }));
+  ASSERT_TRUE(waitForAnswer([&] { return !delegate->picked.empty(); }, "the files picked"));
   EXPECT_EQ(delegate->picked, (std::vector<std::vector<std::string>>{
                                   {"/home/u/My Photo.jpg", "/home/u/clip.mov"}}));
   ASSERT_EQ(portal.asked().size(), 1u);
@@ -304,35 +308,35 @@ TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
 }
 
 TEST_F(DocumentPickerTest, TheDesktopsChooserCancelledIsACancel) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   testing::FakePortal portal(bus.address(), {1u, {}});
   FileChooserPortal::busAddress() = bus.address();
   present();
-  ASSERT_TRUE(waitForAnswer([&] { return delegate->cancelled == 1; }));
+  ASSERT_TRUE(waitForAnswer([&] { return delegate->cancelled == 1; }, "the pick cancelled"));
   EXPECT_TRUE(delegate->picked.empty());
 }
 
 TEST_F(DocumentPickerTest, GivingUpOnTheDesktopsChooserClosesItsDialog) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   testing::FakePortal portal(bus.address(), {std::nullopt, {}});
   FileChooserPortal::busAddress() = bus.address();
   auto picker = present();
-  ASSERT_TRUE(waitFor([&] { return portal.asked().size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return portal.asked().size() == 1; }, "the portal asked"));
   driver.tap("documentPicker.cancel");
   driver.advance(1);
   EXPECT_EQ(delegate->cancelled, 1);
-  ASSERT_TRUE(waitFor([&] { return portal.closed().size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return portal.closed().size() == 1; }, "the portal's dialog closed"));
   EXPECT_NE(portal.closed()[0].find(portal.asked()[0].token), std::string::npos);
 }
 
 // No portal on the bus, a failed dialog, or no bus at all: the app's own chooser.
 TEST_F(DocumentPickerTest, WhereNoPortalAnswersTheOwnChooserShows) {
-  testing::PrivateBus bus;
+  fnd::test::PrivateBus bus;
   for (const std::string& address : {bus.address(), std::string("unix:path=/nonexistent/bus")}) {
     SCOPED_TRACE(address);
     FileChooserPortal::busAddress() = address;
     auto picker = present();
-    ASSERT_TRUE(waitFor([&] { return picker->ownChooser() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return picker->ownChooser() != nullptr; }, "the own chooser"));
     driver.runUntilIdle();
     EXPECT_TRUE(driver.find("fileChooser.entry.Trip"));
     EXPECT_FALSE(driver.find("documentPicker.waiting"));
@@ -342,7 +346,7 @@ TEST_F(DocumentPickerTest, WhereNoPortalAnswersTheOwnChooserShows) {
   testing::FakePortal failing(bus.address(), {2u, {}});
   FileChooserPortal::busAddress() = bus.address();
   auto picker = present();
-  ASSERT_TRUE(waitFor([&] { return picker->ownChooser() != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return picker->ownChooser() != nullptr; }, "the own chooser"));
   EXPECT_EQ(failing.asked().size(), 1u);
   EXPECT_EQ(delegate->cancelled, 2);
 }

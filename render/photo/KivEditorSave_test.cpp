@@ -17,7 +17,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Pasteboard.h"
@@ -61,8 +61,8 @@ class KivEditorSave : public test::StoreFixture {
   }
   // Runs the main queue until the completion of a save has run; whether it saved.
   static bool waitForSave(const std::shared_ptr<std::optional<bool>>& result) {
-    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return result->has_value(); },
-                                              fnd::test::kUntilTestTimeout));
+    EXPECT_TRUE(
+        fnd::RunLoop::main().runUntil([&] { return result->has_value(); }, fnd::test::kWaitBound));
     return result->value_or(false);
   }
   static std::function<void(bool)> recordInto(const std::shared_ptr<std::optional<bool>>& r) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/testdata/Waiting.h"
+
 namespace mirvok {
 namespace {
 
@@ -44,14 +46,16 @@ class HeldRenders {
     });
   }
 
-  // Waits until `n` renders hold a pass (a deadlock fails the test's own timeout).
-  void waitInside(int n) {
+  // Waits until `n` renders hold a pass.
+  ::testing::AssertionResult waitInside(int n) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return inside_ == n; });
+    return fnd::test::waitOn(changed_, lock, [&] { return inside_ == n; },
+                             std::to_string(n) + " renders inside the gate");
   }
-  void waitFinished(int n) {
+  ::testing::AssertionResult waitFinished(int n) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return finished_ == n; });
+    return fnd::test::waitOn(changed_, lock, [&] { return finished_ == n; },
+                             std::to_string(n) + " renders finished");
   }
   void release(int n) {
     std::lock_guard lock(mutex_);
@@ -78,8 +82,9 @@ class HeldRenders {
   int released_ = 0, finished_ = 0;
 };
 
-void waitForWaiting(const RenderGate& gate, int n) {
-  while (gate.waiting() != n) std::this_thread::yield();
+::testing::AssertionResult waitForWaiting(const RenderGate& gate, int n) {
+  return fnd::test::pollUntil([&] { return gate.waiting() == n; },
+                              std::to_string(n) + " renders waiting at the gate");
 }
 
 // Thumbnails fill their share of the gate and wait; previews still pass beside them up to the
@@ -88,7 +93,7 @@ TEST(RenderGate, RendersAtOnceStayWithinTheLimits) {
   const struct {
     int limit, thumbnailLimit, thumbnails, previews;
   } cases[] = {
-      {RenderGate::kLimit, RenderGate::kThumbnailLimit, 12, 4},
+      {3, 2, 12, 4},
       {3, 2, 8, 0},
       {3, 2, 1, 5},
       {1, 1, 5, 5},
@@ -102,20 +107,20 @@ TEST(RenderGate, RendersAtOnceStayWithinTheLimits) {
       HeldRenders renders(gate);
       for (int i = 0; i < c.thumbnails; ++i) renders.start(Kind::thumbnail);
       const int thumbnailsIn = std::min(c.thumbnails, c.thumbnailLimit);
-      renders.waitInside(thumbnailsIn);
-      waitForWaiting(gate, c.thumbnails - thumbnailsIn);
+      ASSERT_TRUE(renders.waitInside(thumbnailsIn));
+      ASSERT_TRUE(waitForWaiting(gate, c.thumbnails - thumbnailsIn));
       EXPECT_EQ(gate.runningThumbnails(), thumbnailsIn);
 
       for (int i = 0; i < c.previews; ++i) renders.start(Kind::preview);
       const int previewsIn = std::min(c.previews, c.limit - thumbnailsIn);
-      renders.waitInside(thumbnailsIn + previewsIn);
-      waitForWaiting(gate, c.thumbnails + c.previews - thumbnailsIn - previewsIn);
+      ASSERT_TRUE(renders.waitInside(thumbnailsIn + previewsIn));
+      ASSERT_TRUE(waitForWaiting(gate, c.thumbnails + c.previews - thumbnailsIn - previewsIn));
       EXPECT_EQ(gate.running(), thumbnailsIn + previewsIn);
 
       const int total = c.thumbnails + c.previews;
       for (int finished = 1; finished <= total; ++finished) {
         renders.release(1);
-        renders.waitFinished(finished);
+        ASSERT_TRUE(renders.waitFinished(finished));
         EXPECT_LE(gate.running(), c.limit);
         EXPECT_LE(gate.runningThumbnails(), c.thumbnailLimit);
       }
@@ -126,6 +131,27 @@ TEST(RenderGate, RendersAtOnceStayWithinTheLimits) {
     EXPECT_EQ(gate.running(), 0);
     EXPECT_EQ(gate.waiting(), 0);
   }
+}
+
+// The app's gate lets three renders through at once, two of them thumbnails: a third thumbnail
+// waits while a preview still passes.
+TEST(RenderGate, TheAppsGateRunsThreeAtOnceTwoOfThemThumbnails) {
+  auto& gate = RenderGate::shared();
+  ASSERT_EQ(gate.limit(), 3);
+  ASSERT_EQ(gate.thumbnailLimit(), 2);
+  HeldRenders renders(gate);
+  for (int i = 0; i < 3; ++i) renders.start(Kind::thumbnail);
+  ASSERT_TRUE(renders.waitInside(2));
+  ASSERT_TRUE(waitForWaiting(gate, 1));
+  EXPECT_EQ(gate.runningThumbnails(), 2);
+  for (int i = 0; i < 2; ++i) renders.start(Kind::preview);
+  ASSERT_TRUE(renders.waitInside(3));
+  ASSERT_TRUE(waitForWaiting(gate, 2));
+  EXPECT_EQ(gate.running(), 3);
+  renders.releaseAll();
+  ASSERT_TRUE(renders.waitFinished(5));
+  EXPECT_EQ(renders.peak(), 3);
+  EXPECT_EQ(renders.peakThumbnails(), 2);
 }
 
 TEST(RenderGate, ARenderNestedInAnotherDoesNotWaitOnItself) {

@@ -1,5 +1,5 @@
 #include "render/photo/RendererWarmUp.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(RendererWarmUp, RunsInTheBackgroundAndCompletesOnTheMainQueue) {
   std::atomic<bool> done{false};
   warmUpRendererInBackground([&done] { done = true; });
   EXPECT_TRUE(
-      fnd::RunLoop::main().runUntil([&done] { return done.load(); }, fnd::test::kUntilTestTimeout));
+      fnd::RunLoop::main().runUntil([&done] { return done.load(); }, fnd::test::kWaitBound));
   for (const auto& line : capture.lines()) EXPECT_NE(line.rfind("[KernelHealth] ", 0), 0u);
   warmUpKernels();  // missing kernels are skipped silently
 }

@@ -21,6 +21,7 @@
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/docdb/RealtimeDatabase.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Backend.h"
@@ -47,6 +48,7 @@ int finish(const svc::ErrorOrNone& error, const std::string& done) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   if (argc < 2) return usage();
   const std::string command = argv[1];
   try {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
 #include "tools/demo/DemoViewController.h"
@@ -12,6 +13,7 @@
 // SIGINT or SIGTERM.
 int main(int argc, char** argv) {
   ui::StopSignals stopSignals;  // before any thread starts
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   fnd::setConsoleVerbose(true);  // a demonstration shows its lines
 
   try {

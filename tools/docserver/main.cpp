@@ -13,6 +13,7 @@
 
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/server/DocumentServer.h"
+#include "platform/foundation/DispatchQueue.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ bool parseListen(const std::string& text, svc::DocumentServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   svc::DocumentServerOptions options;
   options.port = 8765;
   for (int i = 1; i < argc; ++i) {

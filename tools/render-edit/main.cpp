@@ -15,6 +15,7 @@
 #include "Model/PictureBitmaps.h"
 #include "Model/PresetParams.h"
 #include "Model/PresetsLight.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImageSource.h"
@@ -46,6 +47,7 @@ std::optional<mirvok::PresetParams> presetNamed(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   if (argc == 2 && std::string(argv[1]) == "--list") {
     for (const auto& section : mirvok::PresetsLight::builtInSections()) {
       std::printf("%s\n", section.section.c_str());

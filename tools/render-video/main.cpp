@@ -17,6 +17,7 @@
 
 #include "Model/VideoPresetsLight.h"
 #include "platform/av/AssetImageGenerator.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/ImageDestination.h"
 #include "render/photo/RenderContext.h"
@@ -58,6 +59,7 @@ std::optional<double> seconds(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   using namespace mirvok;
   if (argc == 2 && std::string(argv[1]) == "--list") {
     for (const auto& section : VideoPresetsLight::builtInSections()) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/services/URLSession.h"
 #include "platform/services/testdata/LoopbackServer.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace seed {
 namespace {
@@ -180,7 +181,7 @@ TEST(CatalogSeedMedia, CoversAndClipAreMadeOnceAndServed) {
     ready.notify_all();
   })->resume();
   std::unique_lock lock(mutex);
-  ready.wait(lock, [&] { return body.has_value(); });
+  ASSERT_TRUE(fnd::test::waitOn(ready, lock, [&] { return body.has_value(); }, "the cover's body"));
   EXPECT_EQ(*body, cover);
   // On the embedded default the documents point at the files themselves.
   const auto local = catalog.documents(mediaBaseFor(folder));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "tools/seed-catalog/CatalogSeed.h"
 
 namespace {
@@ -25,6 +26,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   seed::SeedRequest request;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -3,6 +3,7 @@
 
 #include "home/ShareInbox.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
@@ -12,6 +13,7 @@
 // mirvok-share FILE...: copies each picture or video into the app group under a new name that
 // keeps its extension, then raises "newImagesAvailable".
 int main(int argc, char** argv) {
+  const fnd::FinishWorkOnReturn finishWork;  // no worker still runs as the statics go
   fnd::setConsoleVerbose(true);  // its lines are its output
   if (argc < 2) {
     fnd::print("usage: mirvok-share FILE...");

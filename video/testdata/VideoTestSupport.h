@@ -17,7 +17,7 @@
 #include "platform/av/TestClips.h"
 #include "platform/coredata/PersistentContainer.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/photos/PhotosTestSupport.h"
 
 namespace mirvok::test {
@@ -63,7 +63,7 @@ class VideoStoreTest : public ph::test::LibraryTest {
   }
 
   static bool waitOnMain(const std::function<bool()>& done) {
-    return fnd::RunLoop::main().runUntil(done, fnd::test::kUntilTestTimeout);
+    return fnd::RunLoop::main().runUntil(done, fnd::test::kWaitBound);
   }
 
   std::shared_ptr<cd::PersistentContainer> store_;

@@ -7,7 +7,7 @@
 
 #include "platform/av/TestClips.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Screen.h"
 
@@ -40,7 +40,7 @@ TEST(PlayerLayer, ReadyForDisplayAfterTheFirstFrame) {
   layer->setPlayer(player);
   EXPECT_FALSE(layer->isReadyForDisplay());
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return layer->isReadyForDisplay(); },
-                                            fnd::test::kUntilTestTimeout));
+                                            fnd::test::kWaitBound));
   ASSERT_EQ(layer->sublayers().size(), 1u);
   ASSERT_NE(layer->sublayers()[0]->contents(), nullptr);
   // The composed frame shows as it is, its pixels shared.
@@ -72,7 +72,7 @@ TEST(PlayerLayer, FramesAreComposedAtTheSizeTheyShowAt) {
           const auto& f = player->currentFrame();
           return f && f->width() == w && f->height() == h;
         },
-        fnd::test::kUntilTestTimeout);
+        fnd::test::kWaitBound);
   };
   // The first frame is composed whole; the layer then asks for the 32 × 24 pixels it shows.
   ASSERT_TRUE(frameIs(64, 48));
@@ -134,7 +134,7 @@ TEST(PlayerLayer, FramesOfEveryShapeFitThePixelsTheyCover) {
             const auto& f = player->currentFrame();
             return f && f->width() == w && f->height() == h;
           },
-          fnd::test::kUntilTestTimeout);
+          fnd::test::kWaitBound);
     };
     ASSERT_TRUE(frameIs(size_t(presented.width), size_t(presented.height)));
     const auto whole = meanOf(*player->currentFrame());

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/docdb/ServiceProtocol.h"
-#include "platform/foundation/TestWaiting.h"
 #include "platform/foundation/testdata/LoopbackSocket.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace svc::testing {
 
@@ -70,13 +70,12 @@ class ChangeStreamServer {
   // Waits until `condition` holds, looked at after each change of the streams.
   bool waitUntil(const std::function<bool()>& condition) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(fnd::test::kUntilTestTimeout),
-                             [&] {
-                               lock.unlock();
-                               const bool held = condition();
-                               lock.lock();
-                               return held;
-                             });
+    return changed_.wait_for(lock, std::chrono::duration<double>(fnd::test::kWaitBound), [&] {
+      lock.unlock();
+      const bool held = condition();
+      lock.lock();
+      return held;
+    });
   }
 
  private:

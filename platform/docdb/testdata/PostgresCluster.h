@@ -1,7 +1,10 @@
 #pragma once
 
 // A throwaway PostgreSQL cluster for tests: initdb and pg_ctl from `pg_config --bindir` in a
-// temporary folder, on a free loopback port, stopped and removed at process exit. As root the
+// temporary folder named after the test's pid, on a free loopback port, stopped and removed
+// when the test process ends however it ends (a reaper waits for that; the server daemonizes,
+// so no parent-death signal reaches it), and by the next cluster's start where even the reaper
+// was killed. As root the
 // server programs run as the "postgres" user (they refuse root). A cluster that cannot start
 // throws, so the test that asked for it fails.
 
@@ -26,7 +29,8 @@
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentBackend.h"
 #include "platform/docdb/server/DocumentServer.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/HelperProcess.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 extern char** environ;
 
@@ -105,31 +109,46 @@ class PostgresCluster {
   }
 
   ~PostgresCluster() {
-    if (started_)
-      run({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "-t", waitSeconds(), "stop"});
+    fnd::test::stopReaper(reaper_);
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
+  // The folder the cluster lives in (its data in data/, its socket).
+  const std::string& folder() const { return dir_; }
+
  private:
   explicit PostgresCluster(bool durable) : durable_(durable) {
     bin_ = bindir();
-    char pattern[] = "/tmp/mirvok-pg-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("test cluster: no temporary folder");
-    dir_ = pattern;
+    asPostgres_ = geteuid() == 0;
+    // Clusters whose test was killed with its reaper.
+    fnd::test::sweepLeftovers("pg", [this](const std::string& folder) {
+      run(stopCommand(folder + "/data"), "/dev/null");
+    });
+    dir_ = fnd::test::makeOwnedFolder("pg");
     // A cluster that cannot start leaves no folder behind.
     try {
       create();
     } catch (...) {
+      fnd::test::stopReaper(reaper_);
       std::error_code ec;
       std::filesystem::remove_all(dir_, ec);
       throw;
     }
   }
 
+  // pg_ctl's immediate stop of the cluster in `data`, as the user the server runs as.
+  std::vector<std::string> stopCommand(const std::string& data) const {
+    std::vector<std::string> argv = {bin_ + "/pg_ctl", "-D",  data, "-m", "immediate", "-w", "-t",
+                                     waitSeconds(),    "stop"};
+    if (asPostgres_) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    return argv;
+  }
+
   void create() {
     data_ = dir_ + "/data";
-    asPostgres_ = geteuid() == 0;
+    reaper_ = fnd::test::startReaper(stopCommand(data_), dir_);
+    if (reaper_.pid < 0) throw std::runtime_error("test cluster: cannot start its reaper");
     if (asPostgres_) {
       const passwd* pw = getpwnam("postgres");
       if (!pw) throw std::runtime_error("test cluster: running as root and no user \"postgres\"");
@@ -152,13 +171,12 @@ class PostgresCluster {
         throw std::runtime_error("test cluster: pg_ctl start failed:\n" + log);
       std::filesystem::remove(dir_ + "/log");
     }
-    started_ = true;
   }
 
   static constexpr int kStartAttempts = 5;
 
   // pg_ctl waits for the server as long as the test may run.
-  static std::string waitSeconds() { return std::to_string(int(fnd::test::kUntilTestTimeout)); }
+  static std::string waitSeconds() { return std::to_string(int(fnd::test::kWaitBound)); }
 
   bool start() const {
     return run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_ + "/log", "-w", "-t", waitSeconds(), "-o",
@@ -198,12 +216,15 @@ class PostgresCluster {
   // Runs a program (as postgres when we are root) with its output in the log; its exit status.
   int run(std::vector<std::string> argv) const {
     if (asPostgres_) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    return run(argv, dir_ + "/commands.log");
+  }
+  // Runs a program as it is given, its output appended to `out`.
+  int run(std::vector<std::string> argv, const std::string& out) const {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string out = dir_ + "/commands.log";
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
@@ -236,7 +257,7 @@ class PostgresCluster {
   std::string data_;
   bool durable_ = false;
   bool asPostgres_ = false;
-  bool started_ = false;
+  fnd::test::Reaper reaper_;
   bool rolesMade_ = false;
   int port_ = 0;
   int databases_ = 0;

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/uikit/testdata/PrivateBus.h"
+#include "platform/foundation/testdata/PrivateBus.h"
 
 namespace svc::testing {
 
-using ui::testing::PrivateBus;
+using fnd::test::PrivateBus;
 
 // Owns org.freedesktop.Notifications on the bus, answers Notify with a new id and keeps what it
 // was given; click() sends the "default" action of a shown notification back.

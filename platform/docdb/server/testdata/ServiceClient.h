@@ -22,7 +22,7 @@
 
 #include "platform/docdb/ServiceProtocol.h"
 #include "platform/foundation/JSON.h"
-#include "platform/foundation/TestWaiting.h"
+#include "platform/foundation/testdata/Waiting.h"
 
 namespace svc::testing {
 
@@ -253,7 +253,7 @@ class ChangeStream {
     return static_cast<ChangeStream*>(self)->stop_ ? 1 : 0;
   }
 
-  static constexpr auto kUntil = std::chrono::duration<double>(fnd::test::kUntilTestTimeout);
+  static inline const auto kUntil = std::chrono::duration<double>(fnd::test::kWaitBound);
 
   std::string url_;
   curl_slist* headers_;
