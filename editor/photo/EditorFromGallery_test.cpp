@@ -154,7 +154,12 @@ TEST_F(EditorFromGalleryTest, TheEditorShowsBeforeItsPreviewDecodeEnds) {
       EXPECT_FALSE(editor_->previewImageView.lock()->image());
       continue;
     }
-    ASSERT_TRUE(waitFor([&] { return editor_->previewImageView.lock()->image() != nullptr; }));
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return editor_->previewImageView.lock()->image() != nullptr;
+        },
+        10));
     EXPECT_FALSE(editor_->kivEditor->previewPending);
     ASSERT_TRUE(editor_->kivEditor->previewImage);
     // Screen-sized, not the photo's own size.
