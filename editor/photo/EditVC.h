@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/DispatchQueue.h"
 #include "Model/CropperState.h"
 #include "editor/photo/EditorLayout.h"
 #include "editor/photo/EditorNeighbours.h"
