@@ -9,6 +9,7 @@
 #include "catalog/QuickEdits.h"
 #include "catalog/testdata/CatalogFixture.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testdata/Waiting.h"
 #include "platform/uikit/ViewController.h"
@@ -171,9 +172,12 @@ TEST_F(PhotoEditsHostTest, TheQuickSheetOpensOnceWithThumbnailsAndApplyingRecord
   ASSERT_TRUE(waitFor([&] { return shown == 1; }));
   EXPECT_FALSE(isPreparingQuickEdits());
   EXPECT_EQ(home->ended, 2);
-  EXPECT_TRUE(host->isSourceLoaded);
   ASSERT_TRUE(home->controller->presentedViewController());
-  EXPECT_FALSE(host->tabThumbnails().thumbnails().empty());
+  EXPECT_TRUE(waitFor([&] {
+    host->tabThumbnails().flushPending();
+    return !host->tabThumbnails().thumbnails().empty();
+  }));
+  EXPECT_TRUE(host->isSourceLoaded);
 
   host->apply(host->preset(catalog_.catalog->edits().at("cool")));
   EXPECT_EQ(applied, std::vector<std::string>{"Edit cool"});
@@ -183,6 +187,36 @@ TEST_F(PhotoEditsHostTest, TheQuickSheetOpensOnceWithThumbnailsAndApplyingRecord
   presentQuickEditsSheet(host, home);  // something is presented: dropped
   EXPECT_EQ(home->ended, 3);
   EXPECT_FALSE(isPreparingQuickEdits());
+}
+
+// The sheet shows while the photo's preview is still decoding; its thumbnails fill in after.
+TEST_F(PhotoEditsHostTest, TheQuickSheetShowsBeforeThePhotosPreviewAndFillsAfter) {
+  auto window = ui::Window::make({0, 0, 390, 844});
+  auto home = std::make_shared<FakeHome>();
+  window->setRootViewController(home->controller);
+  window->makeKeyAndVisible();
+  auto host = QuickPhotoEditsHost::make(editor_->row, home, [](const LightweightPreset&) {},
+                                        {catalog_.catalog, &catalog_.recents});
+  // The decode waits until the sheet is up.
+  const auto decodeMayStart = fnd::DispatchSemaphore::make(0);
+  std::shared_ptr<void> startDecode(nullptr, [decodeMayStart](void*) { decodeMayStart->signal(); });
+  QuickPhotoEditsHost::sourceQueue()->async([decodeMayStart] { (void)decodeMayStart->wait(30); });
+  int shown = 0;
+  presentQuickEditsSheet(host, home, [&] { ++shown; });
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return shown == 1; }, 10));
+  ASSERT_TRUE(home->controller->presentedViewController());
+  EXPECT_FALSE(host->isSourceLoaded);
+  EXPECT_FALSE(host->sourceSize());
+  EXPECT_TRUE(host->tabThumbnails().thumbnails().empty());
+  startDecode.reset();
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return host->isSourceLoaded; }, 10));
+  EXPECT_TRUE(host->sourceSize());
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        host->tabThumbnails().flushPending();
+        return host->tabThumbnails().allRendered(host->firstRowPresets());
+      },
+      10));
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ void finishRequest(const std::shared_ptr<EditsHost>& host,
 void waitForThumbnails(std::shared_ptr<EditsHost> host, std::weak_ptr<QuickEditsHome> home,
                        std::shared_ptr<ui::ViewController> sheet,
                        std::function<void()> completion) {
+  // Without the photo's preview no thumbnail can render yet: they fill in on the sheet.
+  if (auto quick = std::dynamic_pointer_cast<QuickPhotoEditsHost>(host);
+      quick && !quick->isSourceLoaded)
+    return finishRequest(host, home.lock(), sheet, completion);
   auto first = host->firstRowPresets();
   auto more = host->morePresets(false);
   host->isPrewarming = true;
@@ -190,36 +194,45 @@ void presentQuickEditsSheet(const std::shared_ptr<EditsHost>& host,
 
   std::weak_ptr<QuickEditsHome> weakHome = home;
   auto quick = std::dynamic_pointer_cast<QuickPhotoEditsHost>(host);
-  if (!quick || quick->isSourceLoaded) {
-    waitForCatalog(host, weakHome, sheet, std::move(completion));
-    return;
-  }
-  // The unedited preview of the photo, made off the main thread.
-  const auto photo = quick->photo() ? quick->photo()->detachedCopy() : nullptr;
-  const double width = ui::Screen::main().bounds.width();
-  std::weak_ptr<QuickPhotoEditsHost> weakQuick = quick;
-  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
-      ->async([photo, width, weakQuick, weakHome, sheet, completion = std::move(completion)] {
-        std::shared_ptr<const ui::Image> preview;
-        double scale = 1;
-        if (photo) {
-          try {
-            const auto pass = RenderGate::shared().enter(RenderGate::Kind::preview);
-            auto editor = KivEditor::make(photo, false, false, {width * 3, width * 3.75});
-            preview = editor->previewImage;
-            scale = editor->scale;
-          } catch (const fnd::Error&) {
-            // No preview: the sheet shows the edits without thumbnails.
-          }
+  if (quick && !quick->isSourceLoaded && !quick->isSourceLoading) {
+    // The unedited preview of the photo, made off the main thread while the sheet shows.
+    quick->isSourceLoading = true;
+    const auto photo = quick->photo() ? quick->photo()->detachedCopy() : nullptr;
+    const double width = ui::Screen::main().bounds.width();
+    std::weak_ptr<QuickPhotoEditsHost> weakQuick = quick;
+    QuickPhotoEditsHost::sourceQueue()->async([photo, width, weakQuick] {
+      if (weakQuick.expired()) return;
+      std::shared_ptr<const ui::Image> preview;
+      double scale = 1;
+      if (photo) {
+        try {
+          const auto pass = RenderGate::shared().enter(RenderGate::Kind::preview);
+          auto editor = KivEditor::make(photo, false, false, {width * 3, width * 3.75});
+          preview = editor->previewImage;
+          scale = editor->scale;
+        } catch (const fnd::Error&) {
+          // No preview: the sheet shows the edits without thumbnails.
         }
-        fnd::DispatchQueue::main()->async([weakQuick, weakHome, sheet, completion, preview, scale] {
-          auto host = weakQuick.lock();
-          if (!host) return finishRequest(nullptr, weakHome.lock(), nullptr, completion);
-          if (preview) host->setBasePreview(preview, scale);
-          host->isSourceLoaded = true;
-          waitForCatalog(host, weakHome, sheet, completion);
-        });
+      }
+      fnd::DispatchQueue::main()->async([weakQuick, preview, scale] {
+        auto host = weakQuick.lock();
+        if (!host) return;
+        host->isSourceLoading = false;
+        host->isSourceLoaded = true;
+        if (!preview) return;
+        host->setBasePreview(preview, scale);
+        // The sheet already shows: its first row renders now.
+        host->tabThumbnails().requestUrgentBatch(host->firstRowPresets(), host);
       });
+    });
+  }
+  waitForCatalog(host, weakHome, sheet, std::move(completion));
+}
+
+const std::shared_ptr<fnd::DispatchQueue>& QuickPhotoEditsHost::sourceQueue() {
+  static const auto queue =
+      fnd::DispatchQueue::make("com.mirvok.quick-edits.source", fnd::QoS::userInitiated);
+  return queue;
 }
 
 sui::AnyView QuickEditsSheet(std::shared_ptr<EditsHost> host) {

@@ -6,6 +6,7 @@
 
 #include "catalog/PhotoEditsHost.h"
 #include "platform/coreimage/Image.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/swiftui/AnyView.h"
 
 namespace ui {
@@ -46,6 +47,10 @@ class QuickPhotoEditsHost final : public PhotoEditsHost {
 
   const std::shared_ptr<KivImage>& photo() const { return kivImage_; }
   bool isSourceLoaded = false;
+  bool isSourceLoading = false;
+  // Where the photo's unedited preview is decoded while the sheet shows; tests hold it to see
+  // the sheet before its previews.
+  static const std::shared_ptr<fnd::DispatchQueue>& sourceQueue();
 
  private:
   QuickPhotoEditsHost(std::shared_ptr<KivImage> photo, std::weak_ptr<QuickEditsHome> home,
@@ -72,9 +77,11 @@ void recordQuickEditUse(const LightweightPreset& preset, EditMedia media,
 // True while a quick sheet is being prepared.
 bool isPreparingQuickEdits();
 
-// Prepares and shows the quick edits sheet over `home`: the photo's unedited preview, a short
-// wait for the catalog, the first row's thumbnails (0.4 s at most), then the sheet. A request
-// while one is prepared or anything is presented is dropped. `completion` runs once shown.
+// Prepares and shows the quick edits sheet over `home`: a short wait for the catalog, the first
+// row's thumbnails (0.4 s at most), then the sheet. A photo whose unedited preview is not
+// decoded yet shows the sheet without waiting for thumbnails; they fill in once it is. A
+// request while one is prepared or anything is presented is dropped. `completion` runs once
+// shown.
 void presentQuickEditsSheet(const std::shared_ptr<EditsHost>& host,
                             const std::shared_ptr<QuickEditsHome>& home,
                             std::function<void()> completion = {});

@@ -235,14 +235,16 @@ void EditVC::viewDidLoad() {
 
   const cg::Rect imageFrame = image->frame();
   previewSize = {imageFrame.width() * 3, imageFrame.height() * 3};
-  kivEditor = KivEditor::make(kivImageItem, false, false, previewSize);
+  kivEditor =
+      KivEditor::make(kivImageItem, false, false, previewSize, KivEditor::PreviewDecode::later);
   photoCaptureDate = captureDate(kivImageItem->metadata());
   setupDrawingView(*kivEditor, *image);
   // Before anything lays the look strip out: a cell configured without a thumbnail renders its
   // own from the base picture, and without one it would stay empty.
   filterThumbnailManager->setSections(filters);
   filterThumbnailManager->setBaseImage(kivEditor->previewImage);
-  filterThumbnailManager->startWarmUp(kivImageItem, kivEditor->selectedFilter);
+  if (!kivEditor->previewPending)
+    filterThumbnailManager->startWarmUp(kivImageItem, kivEditor->selectedFilter);
 
   looks->registerSupplementaryView(ui::CollectionView::elementKindSectionHeader, "header",
                                    [] { return FilterSectionHeaderView::make(); });
@@ -379,6 +381,50 @@ void EditVC::viewDidLoad() {
         if (auto s = weak.lock()) s->didReceiveMemoryWarning();
       });
 
+  // A preview still decoding is rendered once it is in.
+  if (kivEditor->previewPending) return decodePreviewOffMain();
+  renderPreview(std::nullopt, true);
+}
+
+const std::shared_ptr<fnd::DispatchQueue>& EditVC::previewDecodeQueue() {
+  static const auto queue =
+      fnd::DispatchQueue::make("com.mirvok.editor.preview-decode", fnd::QoS::userInitiated);
+  return queue;
+}
+
+// A big photo's preview takes most of a second to decode: the editor shows without it and
+// renders it once it is in. An editor closed or reset meanwhile drops it.
+void EditVC::decodePreviewOffMain() {
+  if (!kivEditor->previewPending || !kivEditor->originalSource) return;
+  std::weak_ptr<EditVC> weak = self();
+  std::weak_ptr<KivEditor> weakEditor = kivEditor;
+  auto group = HomeVC::backgroundWork();
+  group->enter();
+  previewDecodeQueue()->async([weak, weakEditor, group, source = *kivEditor->originalSource,
+                               pixelSize = kivEditor->originalImageSize, size = previewSize] {
+    struct Leave {
+      std::shared_ptr<fnd::DispatchGroup> group;
+      ~Leave() { group->leave(); }
+    } leave{group};
+    if (weak.expired()) return;
+    auto preview = KivEditor::decodePreview(source, pixelSize, size);
+    fnd::DispatchQueue::main()->async([weak, weakEditor, preview = std::move(preview)] {
+      auto s = weak.lock();
+      if (!s || !s->kivEditor || s->kivEditor != weakEditor.lock() || !s->kivEditor->previewPending)
+        return;
+      s->previewDecoded(preview);
+    });
+  });
+}
+
+void EditVC::previewDecoded(ImageRef preview) {
+  kivEditor->takePreview(std::move(preview));
+  filterThumbnailManager->setBaseImage(kivEditor->previewImage);
+  filterThumbnailManager->startWarmUp(kivImageItem, kivEditor->selectedFilter);
+  // Cells shown without a base render their pictures now.
+  if (auto looks = filterCollectionView.lock())
+    looks->reloadItems(looks->indexPathsForVisibleItems());
+  if (photoEditsHost) photoEditsHost->captureBasePreview();
   renderPreview(std::nullopt, true);
 }
 

@@ -24,6 +24,7 @@
 #include "home/HomeHandoffs.h"
 #include "home/SharedEditPresenting.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/AlertController.h"
@@ -264,6 +265,10 @@ class EditVC : public ui::ViewController,
   Role sharedEditRole() const override { return Role::photoEditor; }
   void presentSharedEdit(const SharedEditParameters& parameters) override;
 
+  // Where a stored photo's preview is decoded once the editor shows; tests hold it to see
+  // the editor before its picture.
+  static const std::shared_ptr<fnd::DispatchQueue>& previewDecodeQueue();
+
   // Preview rendering: one entry; none for include-text lets the menu decide.
   void renderPreview(std::optional<bool> includeText, bool animated);
   void updateTextLayerViewsVisibility();
@@ -498,6 +503,9 @@ class EditVC : public ui::ViewController,
   void leaveRemoveMode();
   void applyPanelVisibility(int64_t row);
   void showRenderedPreview(const PreviewRequest& request, ImageRef image);
+  // The editor's preview decode on previewDecodeQueue, and its result back on the main queue.
+  void decodePreviewOffMain();
+  void previewDecoded(ImageRef preview);
   void layoutScene();
   void configureMenuCell(ui::CollectionViewCell& cell, int64_t row);
   void configureLookCell(ui::CollectionViewCell& cell, const ui::IndexPath& ip, bool selected);

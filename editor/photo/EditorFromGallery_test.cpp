@@ -6,6 +6,7 @@
 #include "editor/photo/ToolsVC.h"
 #include "editor/photo/testdata/EditorFixture.h"
 #include "home/testdata/GalleryFixture.h"
+#include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testdata/Waiting.h"
 #include "render/photo/LAdjustments.h"
@@ -112,6 +113,65 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
   ASSERT_TRUE(openFirstPhoto());
   tapMenu(EditVC::filtersMenu);
   EXPECT_TRUE(waitFor([&] { return test::lookCellsShowThumbnails(*editor_); }));
+}
+
+// The editor is up before its preview is decoded and renders it once it is in; one closed
+// before then drops it.
+TEST_F(EditorFromGalleryTest, TheEditorShowsBeforeItsPreviewDecodeEnds) {
+  auto files = KivImageCore::makeImageFiles(*test::picture(3000, 2000));
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+  clock_->advance(1);
+  show();
+  ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "closed before the decode" : "left open");
+    // The decode waits until the editor is up.
+    const auto decodeMayStart = fnd::DispatchSemaphore::make(0);
+    std::shared_ptr<void> startDecode(nullptr,
+                                      [decodeMayStart](void*) { decodeMayStart->signal(); });
+    EditVC::previewDecodeQueue()->async([decodeMayStart] { (void)decodeMayStart->wait(30); });
+    editor_.reset();
+    driver_->doubleTap("gridCell.0");
+    driver_->advance(1);
+    editor_ = std::dynamic_pointer_cast<EditVC>(driver_->topViewController());
+    ASSERT_TRUE(editor_);
+    EXPECT_TRUE(editor_->kivEditor->previewPending);
+    EXPECT_FALSE(editor_->kivEditor->previewImage);
+    EXPECT_FALSE(editor_->previewImageView.lock()->image());
+    if (closeFirst) {
+      driver_->tap("editorCloseButton");
+      driver_->runUntilIdle();
+      (void)driver_->chooseAlertAction("Don't save");
+      driver_->advance(1);
+      ASSERT_EQ(driver_->topViewController(), home_);
+    }
+    startDecode.reset();
+    EditVC::previewDecodeQueue()->sync([] {});
+    if (closeFirst) {
+      driver_->runUntilIdle();
+      EXPECT_FALSE(editor_->kivEditor->previewImage);
+      EXPECT_FALSE(editor_->previewImageView.lock()->image());
+      continue;
+    }
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return editor_->previewImageView.lock()->image() != nullptr;
+        },
+        10));
+    EXPECT_FALSE(editor_->kivEditor->previewPending);
+    ASSERT_TRUE(editor_->kivEditor->previewImage);
+    // Screen-sized, not the photo's own size.
+    EXPECT_LT(editor_->kivEditor->previewImage->size().width, 3000);
+    EXPECT_DOUBLE_EQ(editor_->kivEditor->scale,
+                     editor_->kivEditor->previewImage->size().width / 3000);
+    driver_->tap("editorCloseButton");
+    driver_->runUntilIdle();
+    (void)driver_->chooseAlertAction("Don't save");
+    driver_->advance(1);
+    ASSERT_EQ(driver_->topViewController(), home_);
+  }
 }
 
 }  // namespace

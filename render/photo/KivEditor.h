@@ -60,11 +60,22 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // An editor for a picture that exists only in memory; the preview covers `previewSize`.
   static std::shared_ptr<KivEditor> make(ImageRef image, cg::Size previewSize);
 
+  // When a stored photo's preview is decoded: while the editor is made, or later, off the
+  // main thread, by decodePreview and then takePreview (previewPending until then).
+  enum class PreviewDecode { now, later };
+
   // An editor for a stored photo. `skipImages` loads no picture; `valuesOnly` loads no
   // picture, crop or mask. A stored picture is not decoded at full size: only its pixel size
   // and a preview covering `previewSize` are read.
   static std::shared_ptr<KivEditor> make(const std::shared_ptr<KivImage>& kivImage, bool skipImages,
-                                         bool valuesOnly, cg::Size previewSize);
+                                         bool valuesOnly, cg::Size previewSize,
+                                         PreviewDecode decode = PreviewDecode::now);
+
+  // The preview of a stored photo of `pixelSize` covering `previewSize`; any thread.
+  static ImageRef decodePreview(const KivImageSource& source, cg::Size pixelSize,
+                                cg::Size previewSize);
+  // Takes the preview decodePreview made for this editor's photo; main thread.
+  void takePreview(ImageRef preview);
 
   KivEditor(const KivEditor&) = delete;
   KivEditor& operator=(const KivEditor&) = delete;
@@ -207,6 +218,8 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   std::shared_ptr<KivEditor> renderSnapshot() const;
 
   bool isPreviewRendering = false;
+  // A stored photo's preview is still to be decoded (PreviewDecode::later).
+  bool previewPending = false;
   std::shared_ptr<KivImage> originalKivImage;
   ImageRef originalImage;
   ImageRef previewImage;

@@ -91,8 +91,23 @@ void readRowValues(KivEditor& editor, const KivImage& row) {
   editor.textStyle = row.textStyle().value_or("none");
 }
 
+KivEditor::ImageRef KivEditor::decodePreview(const KivImageSource& source, cg::Size pixelSize,
+                                             cg::Size previewSize) {
+  const double k = fillFactor(pixelSize, previewSize);
+  const double maxPixelSize =
+      std::ceil(std::max(pixelSize.width, pixelSize.height) * std::min(k, 1.0));
+  return KivImageCore::downsampledImage(source.fileName, source.folder, maxPixelSize);
+}
+
+void KivEditor::takePreview(ImageRef preview) {
+  previewPending = false;
+  previewImage = std::move(preview);
+  scale = widthRatio(previewImage, originalImageSize.width);
+}
+
 std::shared_ptr<KivEditor> KivEditor::make(const std::shared_ptr<KivImage>& kivImage,
-                                           bool skipImages, bool valuesOnly, cg::Size previewSize) {
+                                           bool skipImages, bool valuesOnly, cg::Size previewSize,
+                                           PreviewDecode decode) {
   std::shared_ptr<KivEditor> editor(new KivEditor());
   editor->originalKivImage = kivImage;
   const KivImage& row = *kivImage;
@@ -102,14 +117,15 @@ std::shared_ptr<KivEditor> KivEditor::make(const std::shared_ptr<KivImage>& kivI
     auto pixelSize = KivImageCore::imagePixelSize(source->fileName, source->folder);
     if (pixelSize && pixelSize->width > 0 && pixelSize->height > 0) {
       // Only the preview is decoded; the full picture waits for a full-resolution render.
-      const double w = pixelSize->width, h = pixelSize->height;
-      const double k = fillFactor(*pixelSize, previewSize);
-      const double maxPixelSize = std::ceil(std::max(w, h) * std::min(k, 1.0));
       editor->originalImageSize = *pixelSize;
-      editor->previewImage =
-          KivImageCore::downsampledImage(source->fileName, source->folder, maxPixelSize);
-      editor->scale = widthRatio(editor->previewImage, w);
       editor->adjustments->inputImageSize = *pixelSize;
+      if (decode == PreviewDecode::now) {
+        editor->takePreview(decodePreview(*source, *pixelSize, previewSize));
+      } else {
+        editor->previewPending = true;
+        // Until the preview is in, the scale it will have.
+        editor->scale = std::min(fillFactor(*pixelSize, previewSize), 1.0);
+      }
     } else {
       auto picture = source->loadUprightImage();
       editor->originalImage = picture;
@@ -171,6 +187,7 @@ void KivEditor::apply(const PresetParams& p) {
 }
 
 void KivEditor::resetAll() {
+  previewPending = false;
   originalImage = nullptr;
   previewImage = nullptr;
   croppedImage.reset();
@@ -181,6 +198,7 @@ void KivEditor::resetAll() {
 }
 
 void KivEditor::releaseImages() {
+  previewPending = false;
   originalImage = nullptr;
   previewImage = nullptr;
   croppedImage.reset();

@@ -86,15 +86,20 @@ class EditorFixture : public StoreFixture {
     editor_->homeVC = home_;
     if (prepare) prepare(*editor_);
     home_->present(editor_, false);
-    if (settleRenders)
+    if (settleRenders) {
       settle();
-    else
+    } else {
       driver_->runUntilIdle();
+      EditVC::previewDecodeQueue()->sync([] {});  // the first render starts once it is in
+      driver_->runUntilIdle();
+    }
     return editor_;
   }
 
-  // Runs the loop until no render is in flight or waiting.
+  // Runs the loop until the preview's decode is in and no render is in flight or waiting.
   void settle() {
+    driver_->runUntilIdle();
+    EditVC::previewDecodeQueue()->sync([] {});
     driver_->runUntilIdle();
     for (int i = 0; i < 1000 && editor_ && editor_->renderQueue() &&
                     (editor_->renderQueue()->isRendering() || editor_->renderQueue()->hasWaiting());
