@@ -193,6 +193,7 @@ class DocumentPickerTest : public ::testing::Test {
   }
   void TearDown() override {
     FileChooserPortal::busAddress().reset();
+    FileChooserPortal::parentWindow().clear();
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
@@ -212,12 +213,14 @@ class DocumentPickerTest : public ::testing::Test {
     return p;
   }
 
-  // Waits for the desktop's answer, letting the dismissal it starts run its course.
+  // Waits at most 5 s for the desktop's answer, letting the dismissal it starts run its course.
   bool waitForAnswer(const std::function<bool()>& done) {
-    return waitFor([&] {
-      driver.advance(0.05);
-      return done();
-    });
+    return fnd::RunLoop::main().runUntil(
+        [&] {
+          driver.advance(0.05);
+          return done();
+        },
+        5);
   }
 
   fs::path folder;
@@ -303,13 +306,23 @@ TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
   EXPECT_FALSE(root->presentedViewController());
 }
 
+// Its Cancel (1) and Escape or the frame's close (2) are the person's cancel, not a missing
+// portal; the dialog is the app window's.
 TEST_F(DocumentPickerTest, TheDesktopsChooserCancelledIsACancel) {
-  testing::PrivateBus bus;
-  testing::FakePortal portal(bus.address(), {1u, {}});
-  FileChooserPortal::busAddress() = bus.address();
-  present();
-  ASSERT_TRUE(waitForAnswer([&] { return delegate->cancelled == 1; }));
-  EXPECT_TRUE(delegate->picked.empty());
+  FileChooserPortal::parentWindow() = "x11:3a0000b";
+  for (const std::uint32_t code : {1u, 2u}) {
+    SCOPED_TRACE(code);
+    testing::PrivateBus bus;
+    testing::FakePortal portal(bus.address(), {code, {}});
+    FileChooserPortal::busAddress() = bus.address();
+    delegate->cancelled = 0;
+    auto picker = present();
+    ASSERT_TRUE(waitForAnswer([&] { return delegate->cancelled == 1; }));
+    EXPECT_TRUE(delegate->picked.empty());
+    EXPECT_FALSE(picker->ownChooser());
+    ASSERT_EQ(portal.asked().size(), 1u);
+    EXPECT_EQ(portal.asked()[0].parentWindow, "x11:3a0000b");
+  }
 }
 
 TEST_F(DocumentPickerTest, GivingUpOnTheDesktopsChooserClosesItsDialog) {
@@ -339,7 +352,7 @@ TEST_F(DocumentPickerTest, WhereNoPortalAnswersTheOwnChooserShows) {
     driver.tap("fileChooser.cancel");
     driver.advance(1);
   }
-  testing::FakePortal failing(bus.address(), {2u, {}});
+  testing::FakePortal failing(bus.address(), {3u, {}});
   FileChooserPortal::busAddress() = bus.address();
   auto picker = present();
   ASSERT_TRUE(waitFor([&] { return picker->ownChooser() != nullptr; }));
