@@ -12,6 +12,7 @@
 
 #include "home/HomeBatchServices.h"
 #include "home/HomeGridItem.h"
+#include "home/HomeScreenRules.h"
 #include "home/HomeVideoServices.h"
 #include "home/ImportDownloadTracker.h"
 #include "home/ImportRun.h"
@@ -362,6 +363,7 @@ class HomeVC : public ui::ViewController,
   bool sharedRunActive_ = false;
   std::set<std::string> sharedFilesInFlight_, sharedFilesKept_;
   std::vector<std::string> lastFailures_;  // "name: reason" of the run's items not imported
+  std::vector<ImportFailureKind> lastFailureKinds_;  // their reasons' kinds
   std::map<std::string, cg::Size> photoSizeCache_;
   std::shared_ptr<HomeVideoQuickPreview> quickPreviewVideo_;
   std::shared_ptr<ui::View> quickPreviewVideoView_;
