@@ -125,13 +125,16 @@ TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
       {"a cancel style of another name",
        {{"OK", S::defaultStyle}, {"Not now", S::cancel}},
        "Not now"},
+      {"OK alone", {{"OK", S::defaultStyle}}, "OK"},
       {"none: the alert stays",
        {{"OK", S::defaultStyle}, {"Delete", S::destructive}},
        std::nullopt},
   };
+  for (const bool withField : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (withField ? ", with a field" : ""));
     auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
+    if (withField) alert->addTextField();
     std::vector<std::string> chosen;
     for (const auto& a : c.actions)
       alert->addAction(AlertAction::make(
@@ -390,7 +393,7 @@ TEST_F(DesktopInput, TabMovesBetweenAnAlertsFieldsAndReturnMovesOnThenSubmits) {
   EXPECT_EQ(driver().topViewController(), root_);
 }
 
-TEST_F(DesktopInput, ReturnInAOneFieldAlertChoosesItsDefaultAction) {
+TEST_F(DesktopInput, ReturnChoosesAnAlertsDefaultActionWithOrWithoutAField) {
   struct Case {
     const char* name;
     std::vector<const char*> actions;
@@ -399,12 +402,14 @@ TEST_F(DesktopInput, ReturnInAOneFieldAlertChoosesItsDefaultAction) {
   } cases[] = {
       {"the one action besides Cancel", {"Cancel", "Save"}, "", "Save"},
       {"the preferred action", {"Rename", "Cancel", "Keep"}, "Keep", "Keep"},
+      {"OK alone", {"OK"}, "", "OK"},
       {"no clear default", {"Cancel", "Save", "Discard"}, "", ""},
   };
+  for (const bool withField : {true, false})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (withField ? ", in its field" : ", without a field"));
     auto alert = AlertController::make("Name", std::nullopt, AlertController::Style::alert);
-    alert->addTextField([](TextField& f) { f.setText("My edit"); });
+    if (withField) alert->addTextField([](TextField& f) { f.setText("My edit"); });
     std::string chosen;
     for (const char* title : c.actions) {
       auto action = AlertAction::make(title, AlertAction::Style::defaultStyle,
