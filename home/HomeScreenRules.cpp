@@ -64,7 +64,7 @@ std::string importCountText(int64_t completed, int64_t total) {
 }
 
 std::string iCloudText(int64_t percent) {
-  return "Fetching from iCloud " + std::to_string(percent) + "%...";
+  return "Fetching from the photo library folder " + std::to_string(percent) + "%...";
 }
 
 int64_t meanPercent(const std::vector<double>& fractions) {

@@ -86,7 +86,7 @@ TEST(HomeScreenRules, ImportAndApplyTexts) {
   EXPECT_EQ(importCountText(2, 10), "Importing 3/10... Don't close the app.");
   EXPECT_EQ(importCountText(10, 10), "Importing 10/10... Don't close the app.");
   EXPECT_EQ(importCountText(0, 1), "Importing... Don't close the app.");
-  EXPECT_EQ(iCloudText(42), "Fetching from iCloud 42%...");
+  EXPECT_EQ(iCloudText(42), "Fetching from the photo library folder 42%...");
   EXPECT_EQ(applyEditText(0, 1), "Applying edit... Don't close the app.");
   EXPECT_EQ(applyEditText(0, 4), "Applying edit 1/4... Don't close the app.");
   EXPECT_EQ(applyEditText(2, 5), "Applying edit 3/5... Don't close the app.");
