@@ -397,8 +397,10 @@ TEST_F(HomeImportTest, EachRefusedFileIsSaidWhatIsWrongWithIt) {
   writeBytes(inbox_ / "paper.pdf", "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n");
   writeBytes(inbox_ / "empty.png", "");
   writeOversizedPNG(inbox_ / "huge.png", 20000, 20000);
-  ASSERT_TRUE(av::test::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
-                               "-c:a aac \"" + (inbox_ / "sound.mp4").string() + "\""));
+  ASSERT_TRUE(
+      av::test::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                       "-c:a aac \"" +
+                       (inbox_ / "sound.mp4").string() + "\""));
   const struct {
     const char* file;
     const char* message;
@@ -428,9 +430,11 @@ TEST_F(HomeImportTest, EachRefusedFileIsSaidWhatIsWrongWithIt) {
   }
   HomeVideoServices::install(nullptr);
   EXPECT_TRUE(home_->gridItems.empty());
-  EXPECT_TRUE(StoreEnvironment::viewContext()->fetch<MirvokVideo>(cd::FetchRequest("MirvokVideo")).empty());
+  EXPECT_TRUE(
+      StoreEnvironment::viewContext()->fetch<MirvokVideo>(cd::FetchRequest("MirvokVideo")).empty());
   std::error_code ec;
-  EXPECT_TRUE(fs::is_empty(videos->videosDirectoryURL(), ec) || !fs::exists(videos->videosDirectoryURL()));
+  EXPECT_TRUE(fs::is_empty(videos->videosDirectoryURL(), ec) ||
+              !fs::exists(videos->videosDirectoryURL()));
 }
 
 // The grid keeps to the window's width: after an import into an empty gallery and a narrower

@@ -97,8 +97,8 @@ std::string importIncompleteMessage(int64_t failed, int64_t total,
                                     const std::vector<ImportFailureKind>& kinds) {
   using K = ImportFailureKind;
   const bool known = failed > 0 && int64_t(kinds.size()) == failed;
-  const bool agree = known && std::all_of(kinds.begin(), kinds.end(),
-                                          [&](K k) { return k == kinds.front(); });
+  const bool agree =
+      known && std::all_of(kinds.begin(), kinds.end(), [&](K k) { return k == kinds.front(); });
   const bool one = failed == 1;
   // What went wrong: the whole sentence when every item failed, the clause after "N of M items
   // couldn't be imported" when some did.
@@ -144,15 +144,17 @@ std::string importIncompleteMessage(int64_t failed, int64_t total,
     }
     return std::nullopt;
   };
-  const std::string some = std::to_string(failed) + " of " + std::to_string(total) +
-                           (total == 1 ? " item couldn't be imported" : " items couldn't be imported");
+  const std::string some =
+      std::to_string(failed) + " of " + std::to_string(total) +
+      (total == 1 ? " item couldn't be imported" : " items couldn't be imported");
   const auto said = agree ? words(kinds.front()) : std::nullopt;
   if (said) return failed == total ? said->whole[one ? 0 : 1] : some + said->part[one ? 0 : 1];
   if (known && !agree)
     return (failed == total ? std::string("The items couldn't be imported") : some) +
            " for the reasons below.";
   const std::string advice = "Check your storage space and internet connection, then try again.";
-  if (failed == total) return (one ? "The item couldn't be imported. " : "The items couldn't be imported. ") + advice;
+  if (failed == total)
+    return (one ? "The item couldn't be imported. " : "The items couldn't be imported. ") + advice;
   return some + ". " + advice;
 }
 

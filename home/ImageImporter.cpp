@@ -39,8 +39,7 @@ bool overPixelLimit(int64_t width, int64_t height) {
 std::string tooLarge(int64_t width, int64_t height) {
   const double megapixels = double(width) * double(height) / 1e6;
   return std::string(importReason::tooLarge) + ": " + std::to_string(width) + " × " +
-         std::to_string(height) +
-         " pixels (" + std::to_string(std::llround(megapixels)) +
+         std::to_string(height) + " pixels (" + std::to_string(std::llround(megapixels)) +
          " megapixels); pictures up to " + std::to_string(ImageImporter::kMaxPixels / 1'000'000) +
          " megapixels can be imported";
 }

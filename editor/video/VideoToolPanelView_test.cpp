@@ -507,10 +507,9 @@ TEST_F(VideoPanelsTest, EveryPanelsPicturesStandOutInBothAppearances) {
     int tone;        // the colour tone chosen; -1 none
     size_t atLeast;  // pictures measured
   } panels[] = {
-      {"Brightness", "toolPanel.single", -1, 2},
-      {"Temperature", "toolPanel.two", -1, 2}, {"Grain", "grain.panel", -1, 2},
-      {"colortone", "colorTone.panel", 2, 7},  {"cromatic", "chromatic.panel", -1, 2},
-      {"hsl", "hsl.panel", -1, 2},
+      {"Brightness", "toolPanel.single", -1, 2}, {"Temperature", "toolPanel.two", -1, 2},
+      {"Grain", "grain.panel", -1, 2},           {"colortone", "colorTone.panel", 2, 7},
+      {"cromatic", "chromatic.panel", -1, 2},    {"hsl", "hsl.panel", -1, 2},
   };
   size_t measured = 0;
   for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {

@@ -131,27 +131,28 @@ TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
        std::nullopt},
   };
   for (const bool withField : {false, true})
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (withField ? ", with a field" : ""));
-    auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
-    if (withField) alert->addTextField();
-    std::vector<std::string> chosen;
-    for (const auto& a : c.actions)
-      alert->addAction(AlertAction::make(
-          a.title, a.style, [&chosen](AlertAction& action) { chosen.push_back(action.title()); }));
-    root_->present(alert, false);
-    driver().advance(1);
-    EXPECT_EQ(driver().press(Key::escape), c.chosen.has_value());
-    if (c.chosen) {
-      EXPECT_EQ(chosen, std::vector<std::string>{*c.chosen});
-      EXPECT_EQ(driver().topViewController(), root_);
-    } else {
-      EXPECT_TRUE(chosen.empty());
-      EXPECT_EQ(driver().alert(), alert);
-      alert->dismiss(false);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withField ? ", with a field" : ""));
+      auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
+      if (withField) alert->addTextField();
+      std::vector<std::string> chosen;
+      for (const auto& a : c.actions)
+        alert->addAction(AlertAction::make(a.title, a.style, [&chosen](AlertAction& action) {
+          chosen.push_back(action.title());
+        }));
+      root_->present(alert, false);
       driver().advance(1);
+      EXPECT_EQ(driver().press(Key::escape), c.chosen.has_value());
+      if (c.chosen) {
+        EXPECT_EQ(chosen, std::vector<std::string>{*c.chosen});
+        EXPECT_EQ(driver().topViewController(), root_);
+      } else {
+        EXPECT_TRUE(chosen.empty());
+        EXPECT_EQ(driver().alert(), alert);
+        alert->dismiss(false);
+        driver().advance(1);
+      }
     }
-  }
 }
 
 TEST_F(DesktopInput, EscapeOnAFullScreenPageRunsItsShownEscapeAction) {
@@ -406,26 +407,26 @@ TEST_F(DesktopInput, ReturnChoosesAnAlertsDefaultActionWithOrWithoutAField) {
       {"no clear default", {"Cancel", "Save", "Discard"}, "", ""},
   };
   for (const bool withField : {true, false})
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (withField ? ", in its field" : ", without a field"));
-    auto alert = AlertController::make("Name", std::nullopt, AlertController::Style::alert);
-    if (withField) alert->addTextField([](TextField& f) { f.setText("My edit"); });
-    std::string chosen;
-    for (const char* title : c.actions) {
-      auto action = AlertAction::make(title, AlertAction::Style::defaultStyle,
-                                      [&chosen](AlertAction& a) { chosen = a.title(); });
-      if (std::string(title) == c.preferred) alert->preferredAction = action;
-      alert->addAction(action);
-    }
-    root_->present(alert, false);
-    driver().advance(1);
-    driver().press(Key::enter);
-    EXPECT_EQ(chosen, c.chosen);
-    if (driver().alert()) {
-      alert->dismiss(false);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withField ? ", in its field" : ", without a field"));
+      auto alert = AlertController::make("Name", std::nullopt, AlertController::Style::alert);
+      if (withField) alert->addTextField([](TextField& f) { f.setText("My edit"); });
+      std::string chosen;
+      for (const char* title : c.actions) {
+        auto action = AlertAction::make(title, AlertAction::Style::defaultStyle,
+                                        [&chosen](AlertAction& a) { chosen = a.title(); });
+        if (std::string(title) == c.preferred) alert->preferredAction = action;
+        alert->addAction(action);
+      }
+      root_->present(alert, false);
       driver().advance(1);
+      driver().press(Key::enter);
+      EXPECT_EQ(chosen, c.chosen);
+      if (driver().alert()) {
+        alert->dismiss(false);
+        driver().advance(1);
+      }
     }
-  }
 }
 
 }  // namespace
