@@ -15,6 +15,7 @@
 #include "platform/uikit/CollectionViewLayout.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/uikit/Window.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {
@@ -195,6 +196,10 @@ void MIRVOKCamVC::loadView() {
   flashBtn->addAction(ui::controlEvent::touchUpInside, on(&MIRVOKCamVC::flashBtnTap));
   expoResetBtn->addAction(ui::controlEvent::touchUpInside, on(&MIRVOKCamVC::resetSliderTap));
   exitBtn->addAction(ui::controlEvent::touchUpInside, on(&MIRVOKCamVC::exitTap));
+  // Escape does what the exit button does.
+  ui::setEscapeAction(*root, [weak] {
+    if (auto s = weak.lock()) s->exitTap();
+  });
   settingsBtn->addAction(ui::controlEvent::touchUpInside, on(&MIRVOKCamVC::settingsTap));
   trashBtn->addAction(ui::controlEvent::touchUpInside, on(&MIRVOKCamVC::trashTap));
   saveBtn->addAction(ui::controlEvent::touchUpInside, on(&MIRVOKCamVC::saveTap));

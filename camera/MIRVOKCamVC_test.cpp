@@ -540,6 +540,35 @@ TEST_F(CameraTest, ExitGoesBackAsksOrCloses) {
   EXPECT_FALSE(home_->presentedViewController());
 }
 
+// Escape does what the exit button does: back from the review, asks while there are photos,
+// and closes the camera without.
+TEST_F(CameraTest, EscapeDoesWhatTheExitButtonDoes) {
+  const auto within5s = [&](const std::function<bool()>& done) {
+    return fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(1.0 / 30);
+          return done();
+        },
+        5);
+  };
+  openCamera();
+  ASSERT_TRUE(within5s([&] { return running(); }));
+  driver_->tap("cam.capture");
+  ASSERT_TRUE(within5s([&] { return camera_->capturedPhotos.size() == 1; }));
+  driver_->tap("cam.stack");
+  ASSERT_TRUE(within5s([&] { return camera_->isReviewing; }));
+  EXPECT_TRUE(driver_->press(ui::Key::escape));
+  EXPECT_FALSE(camera_->isReviewing);
+  ASSERT_TRUE(within5s([&] { return running(); }));
+  EXPECT_TRUE(driver_->press(ui::Key::escape));
+  EXPECT_EQ(alertTitle(), "Discard content?");
+  ASSERT_TRUE(driver_->chooseAlertAction("Continue shooting"));
+  camera_->trashTap();
+  ASSERT_TRUE(within5s([&] { return running() && camera_->capturedPhotos.empty(); }));
+  EXPECT_TRUE(driver_->press(ui::Key::escape));
+  EXPECT_TRUE(within5s([&] { return !home_->presentedViewController(); }));
+}
+
 TEST_F(CameraTest, ThePhotoKeepsTheLookAndCameraOfTheShutterPress) {
   openCamera();
   ASSERT_TRUE(waitFor([&] { return running(); }));

@@ -568,7 +568,7 @@ void SaveVC::showSaveError(const fnd::Error* error, std::function<void()> then) 
   const bool full = isOutOfStorageError(error);
   auto alert = ui::AlertController::make(
       full ? "Out of storage" : "Couldn't save",
-      full ? "Your device is out of storage. Free up some space and try again."
+      full ? "Your disk is full. Free up some space and try again."
            : "Couldn't save to Photos. Please try again.",
       ui::AlertController::Style::alert);
   alert->tintColor = ui::Color::named("ColorText");

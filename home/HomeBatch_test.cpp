@@ -206,7 +206,7 @@ TEST_F(HomeBatchTest, ExportFailureAlertsAndOutOfStorage) {
       {"all failed", {refused}, 1, "Couldn't save", "Couldn't save 1 item to Photos. Please try again.",
        false},
       {"out of storage stops the batch", {full, nullptr, nullptr}, 1, "Out of storage",
-       "Your device is out of storage. Free up some space and try again.", false},
+       "Your disk is full. Free up some space and try again.", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,7 +282,7 @@ TEST_F(HomeBatchTest, DeniedAccessOffersTheSettings) {
   waitFor([&] { return driver_->alert() != nullptr; });
   auto alert = driver_->alert();
   EXPECT_EQ(alert->alertTitle, "Wait no access!?");
-  EXPECT_EQ(alert->message, "We need access to your camera roll to save your images.");
+  EXPECT_EQ(alert->message, "We need access to your photo library folder to save your images.");
   EXPECT_TRUE(driver_->chooseAlertAction("Give access"));
   const auto& opened = ui::Application::shared().openedURLs();
   ASSERT_FALSE(opened.empty());

@@ -12,6 +12,7 @@
 #include "home/ImageImporter.h"
 #include "home/ShareInbox.h"
 #include "home/testdata/FakeVideoServices.h"
+#include "platform/av/TestClips.h"
 #include "platform/coredata/ManagedObjectContext.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileManager.h"
@@ -200,15 +201,18 @@ TEST_F(HomeImportTest, FilesImportShowsEveryPictureUprightAndNamesTheBadOnes) {
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->alertTitle, "Import incomplete");
   const std::string message = alert->message.value_or("");
-  EXPECT_EQ(message.rfind("5 of " + std::to_string(files.size()) + " items couldn't be imported.", 0), 0u)
+  EXPECT_EQ(message.rfind("5 of " + std::to_string(files.size()) +
+                              " items couldn't be imported for the reasons below.",
+                          0),
+            0u)
       << message;
   // Pictures past the limit are refused from their headers, with their size and the limit.
   for (const char* name :
        {"broken.jpg", "empty.png", "notes.pdf",
-        "huge.png: the picture is 20000 × 20000 pixels (400 megapixels); pictures up to 120 "
-        "megapixels can be imported",
-        "huge.jpg: the picture is 30000 × 30000 pixels (900 megapixels); pictures up to 120 "
-        "megapixels can be imported"})
+        "huge.png: the picture is too large: 20000 × 20000 pixels (400 megapixels); pictures up "
+        "to 120 megapixels can be imported",
+        "huge.jpg: the picture is too large: 30000 × 30000 pixels (900 megapixels); pictures up "
+        "to 120 megapixels can be imported"})
     EXPECT_NE(message.find(name), std::string::npos) << name << "\n" << message;
   for (const auto& f : files) EXPECT_TRUE(fs::exists(f)) << "the picked file stays: " << f;
   EXPECT_TRUE(fs::is_empty(ImageImporter::stagingFolder()));
@@ -221,7 +225,7 @@ TEST_F(HomeImportTest, APickedVideoFileBecomesAVideoDocument) {
   auto videos = std::make_shared<test::FakeVideos>();
   videos->importsFiles = true;
   HomeVideoServices::install(videos);
-  writeBytes(inbox_ / "clip.mov", "movie bytes");
+  ASSERT_TRUE(av::test::lavfiClip((inbox_ / "clip.mov").string(), 0.5, "64x48"));
   show();
   pickFromFiles({inbox_ / "clip.mov"});
   waitForImport();
@@ -258,7 +262,7 @@ TEST_F(HomeImportTest, NothingImportedLeavesTheGalleryAsItWas) {
   EXPECT_TRUE(home_->gridItems.empty());
   auto alert = driver_->alert();
   ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message.value_or("").rfind("The items couldn't be imported.", 0), 0u);
+  EXPECT_EQ(alert->message.value_or("").rfind("The item couldn't be imported.", 0), 0u);
   EXPECT_EQ(KivImageCore::imageCount(), 0);
 }
 
@@ -405,6 +409,59 @@ TEST_F(HomeImportTest, AJpegCutShortIsSaidToBeDamaged) {
   EXPECT_EQ(message.rfind("The file is damaged and couldn't be imported.", 0), 0u) << message;
   EXPECT_NE(message.find(std::string("cut.jpg: ") + ImageImporter::kDamagedReason), std::string::npos)
       << message;
+}
+
+// Each file the import refuses gets the alert's words for what is wrong with it, in the singular;
+// a movie file with sound and no pictures is no video, and leaves nothing behind.
+TEST_F(HomeImportTest, EachRefusedFileIsSaidWhatIsWrongWithIt) {
+  auto videos = std::make_shared<test::FakeVideos>();
+  videos->importsFiles = true;
+  HomeVideoServices::install(videos);
+  const auto whole = writePicture(inbox_ / "whole.jpg", "public.jpeg", 64, 48);
+  const std::string wholeBytes = fnd::readString(whole);
+  writeBytes(inbox_ / "cut.jpg", wholeBytes.substr(0, wholeBytes.size() / 3));
+  writeBytes(inbox_ / "noise.jpg", std::string(4096, '\x5a'));
+  writeBytes(inbox_ / "paper.pdf", "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n");
+  writeBytes(inbox_ / "empty.png", "");
+  writeOversizedPNG(inbox_ / "huge.png", 20000, 20000);
+  ASSERT_TRUE(
+      av::test::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                       "-c:a aac \"" +
+                       (inbox_ / "sound.mp4").string() + "\""));
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"cut.jpg", "The file is damaged and couldn't be imported."},
+      {"noise.jpg", "The file isn't a photo or a video and couldn't be imported."},
+      {"paper.pdf", "The file isn't a photo or a video and couldn't be imported."},
+      {"sound.mp4", "The file isn't a photo or a video and couldn't be imported."},
+      {"empty.png", "The file is empty and couldn't be imported."},
+      {"huge.png", "The picture is too large to be imported."},
+  };
+  show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    pickFromFiles({inbox_ / c.file});
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          return !home_->isImporting && driver_->alert();
+        },
+        5));
+    const std::string message = driver_->alert()->message.value_or("");
+    EXPECT_EQ(message.substr(0, message.find('\n')), c.message) << message;
+    EXPECT_NE(message.find(std::string(c.file) + ": "), std::string::npos) << message;
+    ASSERT_TRUE(driver_->chooseAlertAction("OK"));
+    driver_->advance(0.5);
+  }
+  HomeVideoServices::install(nullptr);
+  EXPECT_TRUE(home_->gridItems.empty());
+  EXPECT_TRUE(
+      StoreEnvironment::viewContext()->fetch<MirvokVideo>(cd::FetchRequest("MirvokVideo")).empty());
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(videos->videosDirectoryURL(), ec) ||
+              !fs::exists(videos->videosDirectoryURL()));
 }
 
 // The grid keeps to the window's width: after an import into an empty gallery and a narrower

@@ -64,7 +64,7 @@ std::string importCountText(int64_t completed, int64_t total) {
 }
 
 std::string iCloudText(int64_t percent) {
-  return "Fetching from iCloud " + std::to_string(percent) + "%...";
+  return "Fetching from the photo library folder " + std::to_string(percent) + "%...";
 }
 
 int64_t meanPercent(const std::vector<double>& fractions) {
@@ -81,20 +81,81 @@ std::string applyEditText(int64_t done, int64_t total) {
          std::to_string(total) + "... Don't close the app.";
 }
 
-std::string importIncompleteMessage(int64_t failed, int64_t total, int64_t damaged) {
-  if (failed > 0 && damaged == failed) {
-    if (failed == total)
-      return total == 1 ? "The file is damaged and couldn't be imported."
-                        : "The files are damaged and couldn't be imported.";
-    return std::to_string(failed) + " of " + std::to_string(total) +
-           (failed == 1 ? " items couldn't be imported: its file is damaged."
-                        : " items couldn't be imported: their files are damaged.");
-  }
-  const std::string advice =
-      "Check your storage space and internet connection, then try again.";
-  if (failed == total) return "The items couldn't be imported. " + advice;
-  return std::to_string(failed) + " of " + std::to_string(total) +
-         " items couldn't be imported. " + advice;
+ImportFailureKind importFailureKind(const std::string& reason) {
+  using K = ImportFailureKind;
+  static const std::pair<K, const char*> kinds[] = {
+      {K::tooLarge, importReason::tooLarge}, {K::notMedia, importReason::notMedia},
+      {K::damaged, importReason::damaged},   {K::empty, importReason::empty},
+      {K::noSpace, importReason::noSpace},   {K::noNetwork, importReason::noNetwork},
+  };
+  for (const auto& [kind, words] : kinds)
+    if (reason.starts_with(words)) return kind;
+  return K::other;
+}
+
+std::string importIncompleteMessage(int64_t failed, int64_t total,
+                                    const std::vector<ImportFailureKind>& kinds) {
+  using K = ImportFailureKind;
+  const bool known = failed > 0 && int64_t(kinds.size()) == failed;
+  const bool agree =
+      known && std::all_of(kinds.begin(), kinds.end(), [&](K k) { return k == kinds.front(); });
+  const bool one = failed == 1;
+  // What went wrong: the whole sentence when every item failed, the clause after "N of M items
+  // couldn't be imported" when some did.
+  struct Words {
+    const char* whole[2];  // one item, several
+    const char* part[2];
+  };
+  const auto words = [&](K kind) -> std::optional<Words> {
+    switch (kind) {
+      case K::tooLarge:
+        return Words{{"The picture is too large to be imported.",
+                      "The pictures are too large to be imported."},
+                     {": it is too large.", ": they are too large."}};
+      case K::notMedia:
+        return Words{{"The file isn't a photo or a video and couldn't be imported.",
+                      "The files aren't photos or videos and couldn't be imported."},
+                     {": it isn't a photo or a video.", ": they aren't photos or videos."}};
+      case K::damaged:
+        return Words{{"The file is damaged and couldn't be imported.",
+                      "The files are damaged and couldn't be imported."},
+                     {": its file is damaged.", ": their files are damaged."}};
+      case K::empty:
+        return Words{{"The file is empty and couldn't be imported.",
+                      "The files are empty and couldn't be imported."},
+                     {": its file is empty.", ": their files are empty."}};
+      case K::noSpace:
+        return Words{{"The item couldn't be imported: there is no space left on the disk. Free "
+                      "some space, then try again.",
+                      "The items couldn't be imported: there is no space left on the disk. Free "
+                      "some space, then try again."},
+                     {": there is no space left on the disk. Free some space, then try again.",
+                      ": there is no space left on the disk. Free some space, then try again."}};
+      case K::noNetwork:
+        return Words{{"The item couldn't be imported: it needs a network connection. Connect to "
+                      "the internet, then try again.",
+                      "The items couldn't be imported: they need a network connection. Connect "
+                      "to the internet, then try again."},
+                     {": it needs a network connection. Connect to the internet, then try again.",
+                      ": they need a network connection. Connect to the internet, then try "
+                      "again."}};
+      case K::other:
+        break;
+    }
+    return std::nullopt;
+  };
+  const std::string some =
+      std::to_string(failed) + " of " + std::to_string(total) +
+      (total == 1 ? " item couldn't be imported" : " items couldn't be imported");
+  const auto said = agree ? words(kinds.front()) : std::nullopt;
+  if (said) return failed == total ? said->whole[one ? 0 : 1] : some + said->part[one ? 0 : 1];
+  if (known && !agree)
+    return (failed == total ? std::string("The items couldn't be imported") : some) +
+           " for the reasons below.";
+  const std::string advice = "Check your storage space and internet connection, then try again.";
+  if (failed == total)
+    return (one ? "The item couldn't be imported. " : "The items couldn't be imported. ") + advice;
+  return some + ". " + advice;
 }
 
 cg::Size previewCopySize(cg::Size source) {

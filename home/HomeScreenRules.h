@@ -49,9 +49,25 @@ std::string iCloudText(int64_t percent);
 // fractions such as 0.3 and 0.6 from reading one lower.
 int64_t meanPercent(const std::vector<double>& fractions);
 std::string applyEditText(int64_t done, int64_t total);
-// `damaged`: how many of the failed items were files whose picture could not be read; when all
-// were, the message says so instead of pointing at storage and the network.
-std::string importIncompleteMessage(int64_t failed, int64_t total, int64_t damaged = 0);
+// Why an item was not imported, as the import alert words it.
+enum class ImportFailureKind { other, tooLarge, notMedia, damaged, empty, noSpace, noNetwork };
+// The reasons of the alert's "Not imported" list that name a kind (the too-large one goes on to
+// give the picture's size).
+namespace importReason {
+inline constexpr const char* tooLarge = "the picture is too large";
+inline constexpr const char* notMedia = "not a photo or a video";
+inline constexpr const char* damaged = "the file is damaged";
+inline constexpr const char* empty = "the file is empty";
+inline constexpr const char* noSpace = "there is no space left on the disk";
+inline constexpr const char* noNetwork = "it needs a network connection";
+}  // namespace importReason
+// The kind of a reason: the one whose words it begins with; other for the rest.
+ImportFailureKind importFailureKind(const std::string& reason);
+// `kinds`: the failed items' kinds, as far as they are known; when every failed item's is and
+// they agree, the message says what went wrong (in the singular for one item), when they differ
+// it points at the list of reasons, otherwise at storage and the network.
+std::string importIncompleteMessage(int64_t failed, int64_t total,
+                                    const std::vector<ImportFailureKind>& kinds = {});
 
 // The editor's preview copy: the shorter side becomes 660 at the source's aspect ratio.
 cg::Size previewCopySize(cg::Size source);

@@ -86,7 +86,7 @@ TEST(HomeScreenRules, ImportAndApplyTexts) {
   EXPECT_EQ(importCountText(2, 10), "Importing 3/10... Don't close the app.");
   EXPECT_EQ(importCountText(10, 10), "Importing 10/10... Don't close the app.");
   EXPECT_EQ(importCountText(0, 1), "Importing... Don't close the app.");
-  EXPECT_EQ(iCloudText(42), "Fetching from iCloud 42%...");
+  EXPECT_EQ(iCloudText(42), "Fetching from the photo library folder 42%...");
   EXPECT_EQ(applyEditText(0, 1), "Applying edit... Don't close the app.");
   EXPECT_EQ(applyEditText(0, 4), "Applying edit 1/4... Don't close the app.");
   EXPECT_EQ(applyEditText(2, 5), "Applying edit 3/5... Don't close the app.");
@@ -96,20 +96,88 @@ TEST(HomeScreenRules, ImportAndApplyTexts) {
   EXPECT_EQ(importIncompleteMessage(3, 3),
             "The items couldn't be imported. Check your storage space and internet connection, "
             "then try again.");
-  // Damaged files are named as such when they are all that failed.
+  EXPECT_EQ(importIncompleteMessage(1, 1),
+            "The item couldn't be imported. Check your storage space and internet connection, "
+            "then try again.");
+}
+
+// What went wrong is said when every failed item's kind is known and the same, in the singular
+// for one item; kinds that differ point at the list of reasons.
+TEST(HomeScreenRules, ImportAlertSaysWhatWentWrong) {
+  using K = ImportFailureKind;
   const struct {
-    int64_t failed, total, damaged;
+    int64_t failed, total;
+    std::vector<K> kinds;
     const char* message;
-  } damaged[] = {
-      {1, 1, 1, "The file is damaged and couldn't be imported."},
-      {2, 2, 2, "The files are damaged and couldn't be imported."},
-      {1, 4, 1, "1 of 4 items couldn't be imported: its file is damaged."},
-      {2, 4, 2, "2 of 4 items couldn't be imported: their files are damaged."},
-      {2, 4, 1, "2 of 4 items couldn't be imported. Check your storage space and internet "
-                "connection, then try again."},
+  } cases[] = {
+      {1, 1, {K::tooLarge}, "The picture is too large to be imported."},
+      {2, 2, {K::tooLarge, K::tooLarge}, "The pictures are too large to be imported."},
+      {1, 3, {K::tooLarge}, "1 of 3 items couldn't be imported: it is too large."},
+      {1, 1, {K::notMedia}, "The file isn't a photo or a video and couldn't be imported."},
+      {2,
+       2,
+       {K::notMedia, K::notMedia},
+       "The files aren't photos or videos and couldn't be imported."},
+      {2,
+       5,
+       {K::notMedia, K::notMedia},
+       "2 of 5 items couldn't be imported: they aren't photos or videos."},
+      {1, 1, {K::damaged}, "The file is damaged and couldn't be imported."},
+      {2, 2, {K::damaged, K::damaged}, "The files are damaged and couldn't be imported."},
+      {1, 4, {K::damaged}, "1 of 4 items couldn't be imported: its file is damaged."},
+      {2,
+       4,
+       {K::damaged, K::damaged},
+       "2 of 4 items couldn't be imported: their files are damaged."},
+      {1, 1, {K::empty}, "The file is empty and couldn't be imported."},
+      {1, 2, {K::empty}, "1 of 2 items couldn't be imported: its file is empty."},
+      {1,
+       1,
+       {K::noSpace},
+       "The item couldn't be imported: there is no space left on the disk. Free some space, then "
+       "try again."},
+      {3,
+       3,
+       {K::noSpace, K::noSpace, K::noSpace},
+       "The items couldn't be imported: there is no space left on the disk. Free some space, then "
+       "try again."},
+      {1,
+       1,
+       {K::noNetwork},
+       "The item couldn't be imported: it needs a network connection. Connect to the internet, "
+       "then try again."},
+      {2,
+       3,
+       {K::noNetwork, K::noNetwork},
+       "2 of 3 items couldn't be imported: they need a network connection. Connect to the "
+       "internet, then try again."},
+      {2, 4, {K::damaged, K::empty}, "2 of 4 items couldn't be imported for the reasons below."},
+      {2, 2, {K::tooLarge, K::notMedia}, "The items couldn't be imported for the reasons below."},
+      // A failure not noted, or of no known kind: storage and the network are the guess.
+      {2,
+       4,
+       {K::damaged},
+       "2 of 4 items couldn't be imported. Check your storage space and internet connection, "
+       "then try again."},
+      {1,
+       1,
+       {K::other},
+       "The item couldn't be imported. Check your storage space and internet connection, then "
+       "try again."},
   };
-  for (const auto& c : damaged)
-    EXPECT_EQ(importIncompleteMessage(c.failed, c.total, c.damaged), c.message) << c.message;
+  for (const auto& c : cases)
+    EXPECT_EQ(importIncompleteMessage(c.failed, c.total, c.kinds), c.message) << c.message;
+  // The kind of a reason of the list.
+  const std::pair<std::string, K> reasons[] = {
+      {std::string(importReason::tooLarge) + ": 20000 × 20000 pixels", K::tooLarge},
+      {importReason::notMedia, K::notMedia},
+      {importReason::damaged, K::damaged},
+      {importReason::empty, K::empty},
+      {importReason::noSpace, K::noSpace},
+      {importReason::noNetwork, K::noNetwork},
+      {"it could not be saved", K::other},
+  };
+  for (const auto& [reason, kind] : reasons) EXPECT_EQ(importFailureKind(reason), kind) << reason;
 }
 
 TEST(HomeScreenRules, MeanPercentIsTruncatedAfterEpsilon) {

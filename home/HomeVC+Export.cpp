@@ -298,7 +298,7 @@ void HomeVC::incrementExportCounter() {
 
 void HomeVC::showNoPhotoAccessAlert() {
   auto alert = ui::AlertController::make(std::string("Wait no access!?"),
-                                         std::string("We need access to your camera roll to save your images."),
+                                         std::string("We need access to your photo library folder to save your images."),
                                          ui::AlertController::Style::alert);
   alert->addAction(ui::AlertAction::make("Cancel"));
   alert->addAction(ui::AlertAction::make("Give access", ui::AlertAction::Style::defaultStyle,
@@ -310,7 +310,7 @@ void HomeVC::showNoPhotoAccessAlert() {
 void HomeVC::showOutOfStorageAlert() {
   auto alert = ui::AlertController::make(
       std::string("Out of storage"),
-      std::string("Your device is out of storage. Free up some space and try again."),
+      std::string("Your disk is full. Free up some space and try again."),
       ui::AlertController::Style::alert);
   alert->tintColor = ui::Color::named("ColorText");
   alert->addAction(ui::AlertAction::make("OK"));

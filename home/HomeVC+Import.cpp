@@ -184,6 +184,7 @@ void HomeVC::startRun(std::shared_ptr<ImportRun> run, bool recordFirstPhoto,
   runNames_ = std::move(names);
   isImporting = true;
   lastFailures_.clear();
+  lastFailureKinds_.clear();
   loadingBannerCancelHandler = [weak] {
     if (auto s = weak.lock()) s->cancelImport();
   };
@@ -254,13 +255,10 @@ std::shared_ptr<ui::AlertController> reportAlert(const std::string& title,
 }  // namespace
 
 void HomeVC::showImportIncompleteAlert(int64_t failed, int64_t total) {
-  const std::string damagedSuffix = std::string(": ") + ImageImporter::kDamagedReason;
-  const auto damaged = std::count_if(lastFailures_.begin(), lastFailures_.end(),
-                                     [&](const std::string& f) { return f.ends_with(damagedSuffix); });
-  present(
-      reportAlert(kImportIncompleteTitle,
-                  withNotImported(importIncompleteMessage(failed, total, damaged), lastFailures_)),
-      true);
+  present(reportAlert(kImportIncompleteTitle,
+                      withNotImported(importIncompleteMessage(failed, total, lastFailureKinds_),
+                                      lastFailures_)),
+          true);
 }
 
 void HomeVC::noteUnfinishedImport() {
@@ -304,6 +302,7 @@ void HomeVC::showLaunchNotices() {
 
 void HomeVC::noteFailure(const std::string& name, const std::string& reason) {
   lastFailures_.push_back(name + ": " + reason);
+  lastFailureKinds_.push_back(importFailureKind(reason));
 }
 
 void HomeVC::beginImportBackgroundTask() {
@@ -362,7 +361,13 @@ void HomeVC::loadImageFileRepresentation(const ph::PickerResult& result, std::fu
         if (!staged)
           fnd::print("Failed to load image file representation: " +
                      (error ? error->localizedDescription() : std::string("Unknown error")));
-        importStagedCopy(weak, staged, name, "the photo could not be loaded", done);
+        const bool offline =
+            error && error->chainContains(ph::kPhotosErrorDomain,
+                                          int64_t(ph::PhotosErrorCode::networkAccessRequired));
+        importStagedCopy(weak, staged, name,
+                         offline ? importReason::noNetwork
+                                 : ImageImporter::writeFailure("the photo could not be loaded"),
+                         done);
       });
   downloads_->registerLoad(token, progress);
 }
@@ -482,12 +487,20 @@ void HomeVC::importFileItem(const std::filesystem::path& file, std::function<voi
       const std::string fileName = "original." + extension;
       std::optional<std::string> failure;
       try {
-        fnd::FileManager::copyItem(file, folder.url / fileName);
+        // A file without a picture track (sound alone, say) is no video to edit.
+        if (av::Asset::make(fnd::URL::fileURL(file.string()))
+                ->tracksWithMediaType(av::MediaType::video)
+                .empty())
+          failure = importReason::notMedia;
+        else
+          fnd::FileManager::copyItem(file, folder.url / fileName);
       } catch (const fnd::Error& e) {
         fnd::print("Files video copy failed: " + e.localizedDescription());
+        failure = ImageImporter::writeFailure("the file could not be copied");
+      }
+      if (failure) {
         std::error_code ec;
         std::filesystem::remove_all(folder.url, ec);
-        failure = "the file could not be copied";
       }
       fnd::DispatchQueue::main()->async([weak, folder, fileName, extension, name, failure, done] {
         auto s = weak.lock();

@@ -12,6 +12,7 @@
 
 #include "home/HomeBatchServices.h"
 #include "home/HomeGridItem.h"
+#include "home/HomeScreenRules.h"
 #include "home/HomeVideoServices.h"
 #include "home/ImportDownloadTracker.h"
 #include "home/ImportRun.h"
@@ -375,6 +376,7 @@ class HomeVC : public ui::ViewController,
   std::vector<std::string> lastFailures_;  // "name: reason" of the run's items not imported
   std::vector<std::string> runNames_;      // the current run's items
   bool launchNoticesShown_ = false;
+  std::vector<ImportFailureKind> lastFailureKinds_;  // their reasons' kinds
   std::map<std::string, cg::Size> photoSizeCache_;
   std::shared_ptr<HomeVideoQuickPreview> quickPreviewVideo_;
   std::shared_ptr<ui::View> quickPreviewVideoView_;

@@ -38,8 +38,8 @@ bool overPixelLimit(int64_t width, int64_t height) {
 // Why a picture over the pixel limit is refused, with its size and the limit.
 std::string tooLarge(int64_t width, int64_t height) {
   const double megapixels = double(width) * double(height) / 1e6;
-  return "the picture is " + std::to_string(width) + " × " + std::to_string(height) +
-         " pixels (" + std::to_string(std::llround(megapixels)) +
+  return std::string(importReason::tooLarge) + ": " + std::to_string(width) + " × " +
+         std::to_string(height) + " pixels (" + std::to_string(std::llround(megapixels)) +
          " megapixels); pictures up to " + std::to_string(ImageImporter::kMaxPixels / 1'000'000) +
          " megapixels can be imported";
 }
@@ -55,7 +55,7 @@ ImageImporter::DecodeResult developRaw(const std::filesystem::path& file,
   auto filter = hint ? ci::RAWFilter::make(bytes, *hint) : ci::RAWFilter::make(file.string());
   if (!filter) {
     fnd::print("❌ RAW: Failed to create CIRAWFilter for URL: " + name(file));
-    return "not a picture this system reads";
+    return importReason::notMedia;
   }
   const auto output = filter->outputImage();
   const cg::Rect extent = output ? output->extent() : cg::Rect();
@@ -78,6 +78,14 @@ ImageImporter::DecodeResult developRaw(const std::filesystem::path& file,
 
 }  // namespace
 
+std::string ImageImporter::writeFailure(const std::string& otherwise) {
+  // Less than this left, and a write that failed is put down to the full disk.
+  constexpr uintmax_t kFullDiskBytes = 64u << 20;
+  std::error_code ec;
+  const auto space = std::filesystem::space(KivImageCore::documentsDirectory(), ec);
+  return !ec && space.available < kFullDiskBytes ? importReason::noSpace : otherwise;
+}
+
 const std::shared_ptr<fnd::DispatchQueue>& ImageImporter::importQueue() {
   static const auto queue =
       fnd::DispatchQueue::make("mirvok.importProcessing", fnd::QoS::userInitiated);
@@ -93,9 +101,11 @@ ImageImporter::DecodeResult ImageImporter::decode(const std::filesystem::path& f
   }
   if (size == 0) {
     fnd::print("Failed to create CGImageSource for " + name(file));
-    return "the file is empty";
+    return importReason::empty;
   }
-  if (size > kMaxFileBytes) return "the file is too large";
+  if (size > kMaxFileBytes)
+    return std::string(importReason::tooLarge) + ": files up to " +
+           std::to_string(kMaxFileBytes >> 20) + " MB can be imported";
   std::vector<uint8_t> bytes;
   try {
     bytes = fnd::readData(file);
@@ -108,7 +118,7 @@ ImageImporter::DecodeResult ImageImporter::decode(const std::filesystem::path& f
     fnd::print("Failed to create CGImageSource for " + name(file));
     // RAW files the image source does not take are still tried by the RAW decoder.
     if (isRawImage(std::nullopt, file)) return developRaw(file, bytes, std::nullopt);
-    return "not a picture this system reads";
+    return importReason::notMedia;
   }
   const size_t index = source->primaryImageIndex();
   if (isRawImage(source->type(), file)) return developRaw(file, bytes, std::nullopt);
@@ -167,7 +177,7 @@ void ImageImporter::importFile(const std::filesystem::path& file, bool deleteSou
     decoded.picture.reset();  // the bitmap is in its files now
     fnd::DispatchQueue::main()->async(
         [finish, files = std::move(files), metadata = std::move(decoded.metadata)] {
-          if (!files) return finish(false, "its files could not be written");
+          if (!files) return finish(false, writeFailure("its files could not be written"));
           if (!KivImageCore::saveImportedImage(*files, metadata))
             return finish(false, "it could not be saved");
           finish(true, "");

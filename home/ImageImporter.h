@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "home/HomeScreenRules.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/Image.h"
@@ -28,13 +29,17 @@ class ImageImporter {
   using DecodeResult = std::variant<Decoded, std::string>;
 
   // Why a file of a picture format whose picture cannot be read (cut short, say) is refused.
-  static constexpr const char* kDamagedReason = "the file is damaged";
+  static constexpr const char* kDamagedReason = importReason::damaged;
 
   static constexpr uint64_t kMaxFileBytes = 300ull * 1024 * 1024;
   static constexpr int64_t kMaxPixels = 120'000'000;
 
   // The serial queue "mirvok.importProcessing" on which every import decodes.
   static const std::shared_ptr<fnd::DispatchQueue>& importQueue();
+
+  // Why writing an item failed: no space when the data folder's disk has next to nothing left,
+  // `otherwise` when it has room.
+  static std::string writeFailure(const std::string& otherwise);
 
   // Any thread; runs where it is called.
   static DecodeResult decode(const std::filesystem::path& file);

@@ -40,10 +40,10 @@ TEST_F(TrackerTest, ASlowLoadShowsItsRisingPercentageThenTheCount) {
   EXPECT_FALSE(tracker_->isConfirmed(id));
   clock_->advance(0.02);
   EXPECT_TRUE(tracker_->isConfirmed(id));
-  EXPECT_EQ(tracker_->labelText(0, 1), "Fetching from iCloud 10%...");
+  EXPECT_EQ(tracker_->labelText(0, 1), "Fetching from the photo library folder 10%...");
   progress->setCompletedUnitCount(42);
   fnd::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(tracker_->labelText(0, 1), "Fetching from iCloud 42%...");
+  EXPECT_EQ(tracker_->labelText(0, 1), "Fetching from the photo library folder 42%...");
   tracker_->finish(id);
   EXPECT_EQ(tracker_->labelText(0, 1), "Importing... Don't close the app.");
   EXPECT_FALSE(tracker_->shownDownloadPercent());
@@ -58,17 +58,17 @@ TEST_F(TrackerTest, TheShownPercentageNeverGoesDown) {
   tracker_->updateProgress(a, 0.3);
   tracker_->updateProgress(b, 0.6);
   clock_->advance(1.0);
-  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from iCloud 45%...");
+  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from the photo library folder 45%...");
   tracker_->updateProgress(a, 0.0);  // a restart
-  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from iCloud 45%...");
+  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from the photo library folder 45%...");
   tracker_->updateProgress(a, 0.5);
-  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from iCloud 55%...");
+  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from the photo library folder 55%...");
   tracker_->finish(b);
-  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from iCloud 55%...");
+  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from the photo library folder 55%...");
   tracker_->reset();
   tracker_->updateProgress(a, 0.1);
   clock_->advance(1.0);
-  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from iCloud 10%...");
+  EXPECT_EQ(tracker_->labelText(0, 2), "Fetching from the photo library folder 10%...");
 }
 
 TEST_F(TrackerTest, ProgressAfterTheRunEndedIsIgnored) {

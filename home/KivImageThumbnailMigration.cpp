@@ -286,7 +286,7 @@ double freeSpace() {
 bool migrateOne(const Snapshot& s, const std::string& label) {
   const int64_t task = onMain([&] {
     return ui::Application::shared().beginBackgroundTask("thumbnailMigration", [label] {
-      log(label + " The app is in the background and iOS ended its extra time; continues on next launch");
+      log(label + " The app is in the background and the system ended its extra time; continues on next launch");
     });
   });
   const double started = fnd::Clock::now();

@@ -44,8 +44,8 @@ void connectScene(ui::Driver& d) {
   ui::Application::shared().connect(s);
 }
 
-// Shows `make`'s screen in each appearance and checks its texts; the screenshot folder gets
-// `name`-light and `name`-dark.
+// Shows `make`'s screen in each appearance and checks its texts and pictures; the screenshot
+// folder gets `name`-light and `name`-dark.
 void expectReadableInBoth(const std::string& name, const Make& make) {
   for (const Style style : kStyles) {
     SCOPED_TRACE(name + " " + nameOf(style));
@@ -56,6 +56,7 @@ void expectReadableInBoth(const std::string& name, const Make& make) {
     test::settleStorageWork();
     d.advance(1);
     EXPECT_EQ(d.lowContrastTexts(*d.topViewController()->view()), std::vector<std::string>{});
+    EXPECT_EQ(d.lowContrastImages(*d.topViewController()->view()), std::vector<std::string>{});
     test::saveScreenshot(d, name + "-" + nameOf(style));
   }
 }

@@ -157,7 +157,7 @@ AnyView SettingsView::body(Context& ctx) const {
       divider(),
       row("settings.importFilesRow",
           {titled("Import from Files",
-                  subtitle("Be able to also import photos & videos from the Files app")),
+                  subtitle("Be able to also import photos & videos from Files")),
            Spacer(), switchControl("settings.importFiles", allowImportFromFiles)}),
       divider(),
       row("settings.photosRow",

@@ -132,8 +132,7 @@ void PictureSegmentedControl::configure() {
   setTextAttributes(*this);
   for (const auto& icon : icons_) {
     if (auto picture = ui::Image::named(icon.picture))
-      insertSegment(picture->withRenderingMode(ui::Image::RenderingMode::alwaysOriginal),
-                    numberOfSegments());
+      insertSegment(picture, numberOfSegments());
     else
       insertSegment(std::string(icon.fallbackTitle), numberOfSegments());
   }

@@ -109,7 +109,8 @@ TEST_F(SegmentedTest, PictureControlsShowTheirPicturesOrTitles) {
   EXPECT_EQ(grain->numberOfSegments(), 3);
   EXPECT_EQ(grain->selectedSegmentIndex(), 0);
   ASSERT_TRUE(grain->imageForSegment(0));
-  EXPECT_EQ(grain->imageForSegment(0)->renderingMode(), ui::Image::RenderingMode::alwaysOriginal);
+  // The pictures keep their own drawing: a single-colour one follows the appearance.
+  EXPECT_NE(grain->imageForSegment(0)->renderingMode(), ui::Image::RenderingMode::alwaysOriginal);
   EXPECT_EQ(grain->tintColor(), ui::Color::clear());
 
   auto tone = ColorToneSegmentedControl::make();

@@ -848,6 +848,27 @@ TEST_F(PanelsTest, TheFirstTextureVariantGreysTheStrengthExceptForEdges) {
   }
 }
 
+// In light and in dark the look strength's heart, empty or full, stands out from its panel.
+TEST_F(PanelsTest, TheStrengthPanelsHeartStandsOutInBothAppearances) {
+  auto& editor = openEditor();
+  editor.kivEditor->selectedFilter = "BW01";
+  editor.intensityView.lock()->setHidden(false);  // as the look strip opens it
+  editor.filterFavoBtn.lock()->setTag(0);
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver().window().setOverrideUserInterfaceStyle(style);
+    for (const char* heart : {"full", "empty"}) {
+      SCOPED_TRACE(std::string(heart) +
+                   (style == ui::UserInterfaceStyle::dark ? ", dark" : ", light"));
+      driver().tap("filterFavoriteButton");
+      settle();
+      size_t checked = 0;
+      EXPECT_EQ(driver().lowContrastImages(*editor.intensityView.lock(), 3, &checked),
+                std::vector<std::string>{});
+      EXPECT_EQ(checked, 1u);
+    }
+  }
+}
+
 TEST_F(PanelsTest, TheHeartStoresAndRemovesTheFavouriteAndKeepsTheLook) {
   auto& editor = openEditor();
   editor.kivEditor->selectedFilter = "BW01";

@@ -112,6 +112,13 @@ void EditVC::showFeedbackPopup(const std::string& text) {
   view()->bringSubviewToFront(popup.get());
   std::weak_ptr<ui::View> weakPopup = popup;
   std::weak_ptr<ZLabelSubHeader> weakTitle = title;
+  std::weak_ptr<EditVC> weak = self();
+  const uint64_t show = ++feedbackPopupShows;
+  // Whether this is still the popup shown last: one shown again meanwhile has its own fades.
+  const auto current = [weak, show] {
+    auto s = weak.lock();
+    return s && s->feedbackPopupShows == show;
+  };
   ui::View::animate(
       kFeedbackFadeIn,
       [&] {
@@ -119,13 +126,13 @@ void EditVC::showFeedbackPopup(const std::string& text) {
         popup->setAlpha(1);
         view()->layoutIfNeeded();
       },
-      [weakPopup, weakTitle](bool) {
+      [weakPopup, weakTitle, current](bool) {
         auto shown = weakPopup.lock();
-        if (!shown) return;
-        // Every fade-out ends hidden and empty, also one overtaken by a newer popup.
+        if (!shown || !current()) return;
         ui::View::animate(
             kFeedbackFadeOut, kFeedbackShown, 0, [&] { shown->setAlpha(0); },
-            [weakPopup, weakTitle](bool) {
+            [weakPopup, weakTitle, current](bool) {
+              if (!current()) return;
               if (auto p = weakPopup.lock()) p->setHidden(true);
               if (auto t = weakTitle.lock()) t->setText("");
             });

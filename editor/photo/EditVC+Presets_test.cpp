@@ -364,12 +364,19 @@ TEST_F(EditorPresets, TheConfirmationPopupFadesInShowsASecondAndEndsHiddenAndEmp
   EXPECT_TRUE(popup->isHidden());
   EXPECT_EQ(title->text(), "");
 
-  // Shown again while fading out: the new text at once, and the view still ends hidden and empty.
+  // Shown again while fading out: the new text at once, shown for its full second, and the view
+  // still ends hidden and empty.
   editor_->showFeedbackPopup("First");
   moveTo(2.17);
   editor_->showFeedbackPopup("Second");
   EXPECT_EQ(title->text(), "Second");
   EXPECT_FALSE(popup->isHidden());
+  for (const double t : {2.3, 2.7, 3.15}) {
+    moveTo(t);
+    EXPECT_FALSE(popup->isHidden()) << t;
+    EXPECT_EQ(shownAlpha(), 1.f) << t;
+    EXPECT_EQ(title->text(), "Second") << t;
+  }
   moveTo(4.0);
   EXPECT_TRUE(popup->isHidden());
   EXPECT_EQ(title->text(), "");

@@ -106,7 +106,7 @@ void EditVC::doneButtonTap() {
 
 void EditVC::presentPhotoAccessAlert() {
   auto alert = ui::AlertController::make("Wait no access!?",
-                                         "We need access to your camera roll to save your images.",
+                                         "We need access to your photo library folder to save your images.",
                                          ui::AlertController::Style::alert);
   alert->addAction(ui::AlertAction::make("Cancel"));
   alert->addAction(ui::AlertAction::make("Give access", ui::AlertAction::Style::defaultStyle,

@@ -479,6 +479,7 @@ class EditVC : public ui::ViewController,
   std::weak_ptr<PresetVC> presetVC;
   std::weak_ptr<ui::View> feedbackPopupView;
   std::weak_ptr<ZLabelSubHeader> feedbackPopupTitle;
+  uint64_t feedbackPopupShows = 0;  // a popup's fade ends only the popup shown last
   std::shared_ptr<KivEditor> panelEditor() const override { return kivEditor; }
   std::shared_ptr<KivImage> panelImageItem() const override;
   void applyLightweightPreset(const LightweightPreset& preset,

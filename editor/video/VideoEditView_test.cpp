@@ -312,6 +312,39 @@ TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
         << button;
 }
 
+// In light and in dark the look strength's heart, × and ✓ and the trim bar's pictures stand out
+// from what is drawn behind them.
+TEST_F(VideoEditViewTest, TheStrengthAndTrimPanelsPicturesStandOutInBothAppearances) {
+  test::loadBundleOnce();
+  open();
+  state->videoDurationSeconds = 10.0;
+  state->trimEnd = 10.0;
+  state->selectedFilterId = std::string("Film3");
+  const struct {
+    const char* panel;
+    std::function<void(bool)> show;
+    size_t atLeast;  // pictures measured
+  } panels[] = {
+      {"videoEdit.intensity", [&](bool on) { state->isIntensityViewVisible = on; }, 3},
+      {"videoEdit.trim", [&](bool on) { state->isTrimOverlayVisible = on; }, 2},
+  };
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver->window().setOverrideUserInterfaceStyle(style);
+    for (const auto& p : panels) {
+      SCOPED_TRACE(std::string(p.panel) +
+                   (style == ui::UserInterfaceStyle::dark ? ", dark" : ", light"));
+      p.show(true);
+      driver->advance(1);
+      size_t checked = 0;
+      EXPECT_EQ(driver->lowContrastImages(*driver->require(p.panel), 3, &checked),
+                std::vector<std::string>{});
+      EXPECT_GE(checked, p.atLeast);
+      p.show(false);
+      driver->advance(1);
+    }
+  }
+}
+
 TEST_F(VideoEditViewTest, ThePillCountsTheEditsAndHidesWhileAPanelIsOpen) {
   auto player = av::Player::make();
   screen->player = player;

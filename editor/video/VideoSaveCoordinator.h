@@ -40,7 +40,7 @@ class VideoSaveCoordinator final : public sui::ObservableObject,
   };
 
   static constexpr const char* kOutOfStorage =
-      "YOUR DEVICE IS OUT OF STORAGE.\nFREE UP SOME SPACE AND TRY AGAIN.";
+      "YOUR DISK IS FULL.\nFREE UP SOME SPACE AND TRY AGAIN.";
   static constexpr const char* kSomethingWentWrong = "SOMETHING WENT WRONG!";
   static constexpr const char* kNoLibraryAccess =
       "MIRVOK CAN'T SAVE TO PHOTOS.\nALLOW ACCESS IN SETTINGS AND TRY AGAIN.";

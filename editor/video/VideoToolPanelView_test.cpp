@@ -495,6 +495,45 @@ TEST_F(VideoPanelsTest, EachToolCellOpensItsPanel) {
   run(VideoEditTab::effects, effects);
 }
 
+// In light and in dark every picture of the tool panels and the strips under them (the panels'
+// × and ✓, the trim bar's, the grain's and the colour tones', "none" with another tone chosen)
+// stands out from what is drawn behind it.
+TEST_F(VideoPanelsTest, EveryPanelsPicturesStandOutInBothAppearances) {
+  state->videoDurationSeconds = 5;
+  state->trimEnd = 5;
+  const struct {
+    const char* tool;
+    const char* panel;
+    int tone;        // the colour tone chosen; -1 none
+    size_t atLeast;  // pictures measured
+  } panels[] = {
+      {"Brightness", "toolPanel.single", -1, 2}, {"Temperature", "toolPanel.two", -1, 2},
+      {"Grain", "grain.panel", -1, 2},           {"colortone", "colorTone.panel", 2, 7},
+      {"cromatic", "chromatic.panel", -1, 2},    {"hsl", "hsl.panel", -1, 2},
+  };
+  size_t measured = 0;
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver->window().setOverrideUserInterfaceStyle(style);
+    for (const auto& p : panels) {
+      SCOPED_TRACE(std::string(p.tool) +
+                   (style == ui::UserInterfaceStyle::dark ? ", dark" : ", light"));
+      openTool(p.tool);
+      ASSERT_TRUE(entry(p.panel));
+      if (p.tone >= 0) chooseSegment("colorTone.tones", p.tone);
+      size_t checked = 0;
+      EXPECT_EQ(driver->lowContrastImages(*host->view(), 3, &checked), std::vector<std::string>{});
+      EXPECT_GE(checked, p.atLeast);
+      measured += checked;
+      if (entry("toolPanel.close"))
+        driver->tap("toolPanel.close");
+      else
+        closeVideoPanel(*state, VideoPanel::trim);
+      driver->runUntilIdle();
+    }
+  }
+  std::printf("pictures measured: %zu\n", measured);
+}
+
 TEST_F(VideoPanelsTest, CellsShowTheActiveDotAndHiddenStripsTakeNoTouches) {
   state->activeTab = VideoEditTab::tools;
   state->contrast = 1.05f;

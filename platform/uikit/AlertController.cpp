@@ -151,12 +151,14 @@ std::optional<size_t> AlertController::cancellingActionIndex() const {
     if (actions_[i]->title() == "Cancel") return i;
   for (size_t i = 0; i < actions_.size(); ++i)
     if (actions_[i]->style() == AlertAction::Style::cancel) return i;
+  if (actions_.size() == 1) return 0;
   return std::nullopt;
 }
 
 std::optional<size_t> AlertController::defaultActionIndex() const {
   for (size_t i = 0; i < actions_.size(); ++i)
     if (actions_[i] == preferredAction) return i;
+  if (actions_.size() == 1) return 0;
   const auto cancelling = cancellingActionIndex();
   std::optional<size_t> found;
   for (size_t i = 0; i < actions_.size(); ++i) {

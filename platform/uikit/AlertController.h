@@ -51,10 +51,11 @@ class AlertController : public ViewController {
   std::optional<Color> tintColor;
 
   // The action Escape chooses: the one titled "Cancel" whatever its style, else a cancel-styled
-  // one; none without either.
+  // one, else the only action there is (an alert with OK alone); none otherwise.
   std::optional<size_t> cancellingActionIndex() const;
-  // The action Return in the last text field chooses: the preferred action, else the one action
-  // besides the cancelling one; none when that is not clear.
+  // The action Return chooses (in the last text field, or in an alert without fields): the
+  // preferred action, else the only action, else the one action besides the cancelling one; none
+  // when that is not clear.
   std::optional<size_t> defaultActionIndex() const;
   // What a tap on the action's button does (the driver calls it too). Disabled actions do nothing.
   bool choose(size_t index);

@@ -118,8 +118,10 @@ void Button::draw(cg::Context& ctx, const cg::Rect& rect) {
   const double total = std::min(content.width(), is.width + gap + text.width);
   double x = content.midX() - total / 2;
   if (img) {
+    // A single-colour picture of the bundle keeps to its own colour, which follows the appearance.
+    const bool own = img->renderingMode() == Image::RenderingMode::automatic && img->tintColor();
     detail::drawImage(ctx, *img, cg::Rect(x, content.midY() - is.height / 2, is.width, is.height),
-                      color);
+                      own ? detail::toCG(*img->tintColor(), traits) : color, own);
     x += is.width + gap;
   }
   if (titleAttributed_) {

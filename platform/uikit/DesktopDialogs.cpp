@@ -275,6 +275,7 @@ void DocumentPickerViewController::askDesktop(const std::string& bus) {
   FileChooserPortal::Request request;
   request.multiple = allowsMultipleSelection;
   request.folder = directoryURL;
+  request.parentWindow = FileChooserPortal::parentWindow();
   bool images = false, movies = false;
   for (const auto& id : types_)
     if (const auto type = cg::UTType::withIdentifier(id)) {

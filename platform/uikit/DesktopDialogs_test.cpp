@@ -194,6 +194,7 @@ class DocumentPickerTest : public ::testing::Test {
   }
   void TearDown() override {
     FileChooserPortal::busAddress().reset();
+    FileChooserPortal::parentWindow().clear();
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
@@ -307,13 +308,23 @@ TEST_F(DocumentPickerTest, TheDesktopsChooserIsAskedAndItsFilesReported) {
   EXPECT_FALSE(root->presentedViewController());
 }
 
+// Its Cancel (1) and Escape or the frame's close (2) are the person's cancel, not a missing
+// portal; the dialog is the app window's.
 TEST_F(DocumentPickerTest, TheDesktopsChooserCancelledIsACancel) {
-  fnd::test::PrivateBus bus;
-  testing::FakePortal portal(bus.address(), {1u, {}});
-  FileChooserPortal::busAddress() = bus.address();
-  present();
-  ASSERT_TRUE(waitForAnswer([&] { return delegate->cancelled == 1; }, "the pick cancelled"));
-  EXPECT_TRUE(delegate->picked.empty());
+  FileChooserPortal::parentWindow() = "x11:3a0000b";
+  for (const std::uint32_t code : {1u, 2u}) {
+    SCOPED_TRACE(code);
+    fnd::test::PrivateBus bus;
+    testing::FakePortal portal(bus.address(), {code, {}});
+    FileChooserPortal::busAddress() = bus.address();
+    delegate->cancelled = 0;
+    auto picker = present();
+    ASSERT_TRUE(waitForAnswer([&] { return delegate->cancelled == 1; }, "the pick cancelled"));
+    EXPECT_TRUE(delegate->picked.empty());
+    EXPECT_FALSE(picker->ownChooser());
+    ASSERT_EQ(portal.asked().size(), 1u);
+    EXPECT_EQ(portal.asked()[0].parentWindow, "x11:3a0000b");
+  }
 }
 
 TEST_F(DocumentPickerTest, GivingUpOnTheDesktopsChooserClosesItsDialog) {
@@ -343,7 +354,7 @@ TEST_F(DocumentPickerTest, WhereNoPortalAnswersTheOwnChooserShows) {
     driver.tap("fileChooser.cancel");
     driver.advance(1);
   }
-  testing::FakePortal failing(bus.address(), {2u, {}});
+  testing::FakePortal failing(bus.address(), {3u, {}});
   FileChooserPortal::busAddress() = bus.address();
   auto picker = present();
   ASSERT_TRUE(waitFor([&] { return picker->ownChooser() != nullptr; }, "the own chooser"));

@@ -165,30 +165,34 @@ TEST_F(DesktopInput, EscapeChoosesAnAlertsCancellingActionWhateverItsStyle) {
       {"a cancel style of another name",
        {{"OK", S::defaultStyle}, {"Not now", S::cancel}},
        "Not now"},
+      {"OK alone", {{"OK", S::defaultStyle}}, "OK"},
       {"none: the alert stays",
        {{"OK", S::defaultStyle}, {"Delete", S::destructive}},
        std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
-    std::vector<std::string> chosen;
-    for (const auto& a : c.actions)
-      alert->addAction(AlertAction::make(
-          a.title, a.style, [&chosen](AlertAction& action) { chosen.push_back(action.title()); }));
-    root_->present(alert, false);
-    driver().advance(1);
-    EXPECT_EQ(driver().press(Key::escape), c.chosen.has_value());
-    if (c.chosen) {
-      EXPECT_EQ(chosen, std::vector<std::string>{*c.chosen});
-      EXPECT_EQ(driver().topViewController(), root_);
-    } else {
-      EXPECT_TRUE(chosen.empty());
-      EXPECT_EQ(driver().alert(), alert);
-      alert->dismiss(false);
+  for (const bool withField : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withField ? ", with a field" : ""));
+      auto alert = AlertController::make("Title", std::nullopt, AlertController::Style::alert);
+      if (withField) alert->addTextField();
+      std::vector<std::string> chosen;
+      for (const auto& a : c.actions)
+        alert->addAction(AlertAction::make(a.title, a.style, [&chosen](AlertAction& action) {
+          chosen.push_back(action.title());
+        }));
+      root_->present(alert, false);
       driver().advance(1);
+      EXPECT_EQ(driver().press(Key::escape), c.chosen.has_value());
+      if (c.chosen) {
+        EXPECT_EQ(chosen, std::vector<std::string>{*c.chosen});
+        EXPECT_EQ(driver().topViewController(), root_);
+      } else {
+        EXPECT_TRUE(chosen.empty());
+        EXPECT_EQ(driver().alert(), alert);
+        alert->dismiss(false);
+        driver().advance(1);
+      }
     }
-  }
 }
 
 TEST_F(DesktopInput, EscapeOnAFullScreenPageRunsItsShownEscapeAction) {
@@ -477,7 +481,7 @@ TEST_F(DesktopInput, TabMovesBetweenAnAlertsFieldsAndReturnMovesOnThenSubmits) {
   EXPECT_EQ(driver().topViewController(), root_);
 }
 
-TEST_F(DesktopInput, ReturnInAOneFieldAlertChoosesItsDefaultAction) {
+TEST_F(DesktopInput, ReturnChoosesAnAlertsDefaultActionWithOrWithoutAField) {
   struct Case {
     const char* name;
     std::vector<const char*> actions;
@@ -486,28 +490,30 @@ TEST_F(DesktopInput, ReturnInAOneFieldAlertChoosesItsDefaultAction) {
   } cases[] = {
       {"the one action besides Cancel", {"Cancel", "Save"}, "", "Save"},
       {"the preferred action", {"Rename", "Cancel", "Keep"}, "Keep", "Keep"},
+      {"OK alone", {"OK"}, "", "OK"},
       {"no clear default", {"Cancel", "Save", "Discard"}, "", ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto alert = AlertController::make("Name", std::nullopt, AlertController::Style::alert);
-    alert->addTextField([](TextField& f) { f.setText("My edit"); });
-    std::string chosen;
-    for (const char* title : c.actions) {
-      auto action = AlertAction::make(title, AlertAction::Style::defaultStyle,
-                                      [&chosen](AlertAction& a) { chosen = a.title(); });
-      if (std::string(title) == c.preferred) alert->preferredAction = action;
-      alert->addAction(action);
-    }
-    root_->present(alert, false);
-    driver().advance(1);
-    driver().press(Key::enter);
-    EXPECT_EQ(chosen, c.chosen);
-    if (driver().alert()) {
-      alert->dismiss(false);
+  for (const bool withField : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withField ? ", in its field" : ", without a field"));
+      auto alert = AlertController::make("Name", std::nullopt, AlertController::Style::alert);
+      if (withField) alert->addTextField([](TextField& f) { f.setText("My edit"); });
+      std::string chosen;
+      for (const char* title : c.actions) {
+        auto action = AlertAction::make(title, AlertAction::Style::defaultStyle,
+                                        [&chosen](AlertAction& a) { chosen = a.title(); });
+        if (std::string(title) == c.preferred) alert->preferredAction = action;
+        alert->addAction(action);
+      }
+      root_->present(alert, false);
       driver().advance(1);
+      driver().press(Key::enter);
+      EXPECT_EQ(chosen, c.chosen);
+      if (driver().alert()) {
+        alert->dismiss(false);
+        driver().advance(1);
+      }
     }
-  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/SegmentedControl.h"
 #include "platform/uikit/TextCut.h"
 #include "platform/uikit/Timing.h"
 
@@ -153,32 +154,42 @@ void collectTexts(const View& v, const cg::Rect& window, std::vector<const View*
   for (const auto& sub : v.subviews()) collectTexts(*sub, window, out);
 }
 
-void collectImages(const View& v, const cg::Rect& window, std::vector<const View*>& out) {
-  if (v.isHidden() || v.alpha() < 0.01) return;
-  // Only pictures wholly in the window: a cut one may show nothing but its ground.
-  if (const auto* image = dynamic_cast<const ImageView*>(&v))
-    if (image->image() && window.contains(v.convert(v.bounds(), nullptr))) out.push_back(&v);
-  // A button draws its image itself; one with a title as well is left to the text check.
-  if (const auto* button = dynamic_cast<const Button*>(&v))
-    if (button->currentImage() && button->currentTitle().value_or("").empty() &&
-        window.contains(v.convert(v.bounds(), nullptr)))
-      out.push_back(&v);
-  for (const auto& sub : v.subviews()) collectImages(*sub, window, out);
-}
-
 std::string nearestIdentifier(const View* v) {
   for (; v; v = v->superview().get())
     if (!v->accessibilityIdentifier().empty()) return v->accessibilityIdentifier();
   return "an image";
 }
 
+void collectImages(const View& v, const cg::Rect& window,
+                   std::vector<std::pair<std::string, cg::Rect>>& out) {
+  if (v.isHidden() || v.alpha() < 0.01) return;
+  // Only pictures wholly in the window: a cut one may show nothing but its ground.
+  const cg::Rect frame = v.convert(v.bounds(), nullptr);
+  if (const auto* image = dynamic_cast<const ImageView*>(&v))
+    if (image->image() && window.contains(frame)) out.emplace_back(nearestIdentifier(&v), frame);
+  // A button draws its image itself; one with a title as well is left to the text check.
+  if (const auto* button = dynamic_cast<const Button*>(&v))
+    if (button->currentImage() && button->currentTitle().value_or("").empty() &&
+        window.contains(frame))
+      out.emplace_back(nearestIdentifier(&v), frame);
+  // So does a segmented control, each segment's picture in its own place.
+  if (const auto* control = dynamic_cast<const SegmentedControl*>(&v))
+    for (int64_t i = 0; i < control->numberOfSegments(); ++i) {
+      const cg::Rect picture = control->imageRectForSegment(i);
+      if (picture.isNull()) continue;
+      const cg::Rect inWindow = v.convert(picture, nullptr);
+      if (window.contains(inWindow))
+        out.emplace_back(nearestIdentifier(&v) + "[" + std::to_string(i) + "]", inWindow);
+    }
+  for (const auto& sub : v.subviews()) collectImages(*sub, window, out);
+}
+
 }  // namespace
 
-std::vector<std::string> Driver::lowContrastViews(
-    const std::vector<const View*>& views, double minimumRatio,
-    const std::function<std::string(const View&)>& name) {
+std::vector<std::string> Driver::lowContrastFrames(
+    const std::vector<std::pair<std::string, cg::Rect>>& frames, double minimumRatio) {
   std::vector<std::string> out;
-  if (views.empty()) return out;
+  if (frames.empty()) return out;
   constexpr double kScale = 3;  // glyph strokes wide enough for fully covered pixels
   const auto rendered = Renderer::render(*window_, kScale);
   const auto picture =
@@ -186,15 +197,15 @@ std::vector<std::string> Driver::lowContrastViews(
                                      cg::ColorSpace::sRGB())
                : nullptr;
   if (!picture) return {"the window could not be rendered"};
-  for (const View* v : views) {
-    const cg::Rect frame = v->convert(v->bounds(), nullptr).intersection(window_->bounds());
+  for (const auto& [name, inWindow] : frames) {
+    const cg::Rect frame = inWindow.intersection(window_->bounds());
     const cg::Rect pixels(frame.minX() * kScale, frame.minY() * kScale, frame.width() * kScale,
                           frame.height() * kScale);
     const double ratio = drawnContrast(*picture, pixels);
     if (ratio < minimumRatio) {
       char shown[16];
       std::snprintf(shown, sizeof shown, "%.2f", ratio);
-      out.push_back(name(*v) + ": " + shown);
+      out.push_back(name + ": " + shown);
     }
   }
   return out;
@@ -206,18 +217,19 @@ std::vector<std::string> Driver::lowContrastTexts(const View& root, double minim
   std::vector<const View*> texts;
   collectTexts(root, window_->bounds(), texts);
   if (checked) *checked = texts.size();
-  return lowContrastViews(texts, minimumRatio,
-                          [](const View& v) { return "\"" + drawnText(v).value_or("") + "\""; });
+  std::vector<std::pair<std::string, cg::Rect>> frames;
+  for (const View* v : texts)
+    frames.emplace_back("\"" + drawnText(*v).value_or("") + "\"", v->convert(v->bounds(), nullptr));
+  return lowContrastFrames(frames, minimumRatio);
 }
 
 std::vector<std::string> Driver::lowContrastImages(const View& root, double minimumRatio,
                                                    size_t* checked) {
   runUntilIdle();
-  std::vector<const View*> images;
+  std::vector<std::pair<std::string, cg::Rect>> images;
   collectImages(root, window_->bounds(), images);
   if (checked) *checked = images.size();
-  return lowContrastViews(images, minimumRatio,
-                          [](const View& v) { return nearestIdentifier(&v); });
+  return lowContrastFrames(images, minimumRatio);
 }
 
 std::vector<std::string> Driver::clippedTexts() {

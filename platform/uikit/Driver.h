@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -48,9 +49,9 @@ class Driver {
   // given, gets how many texts were measured.
   std::vector<std::string> lowContrastTexts(const View& root, double minimumRatio = 4.5,
                                             size_t* checked = nullptr);
-  // The same for the shown image views and image buttons under `root` with a picture wholly in
-  // the window (3 is the bar for icons), each named by its nearest accessibility identifier;
-  // `checked`, when given, counts them.
+  // The same for the shown image views, image buttons and segmented controls' pictures under
+  // `root` wholly in the window (3 is the bar for icons), each named by its nearest accessibility
+  // identifier (a segment's with its index); `checked`, when given, counts them.
   std::vector<std::string> lowContrastImages(const View& root, double minimumRatio = 3,
                                              size_t* checked = nullptr);
   // The centre of the view, in window coordinates.
@@ -104,9 +105,9 @@ class Driver {
  private:
   void touch(int64_t finger, Touch::Phase phase, cg::Point p);
   // The named views of `views` that stand out from their ground by less than `minimumRatio`.
-  std::vector<std::string> lowContrastViews(const std::vector<const View*>& views,
-                                            double minimumRatio,
-                                            const std::function<std::string(const View&)>& name);
+  // Each named frame (window coordinates) whose drawn contrast is below `minimumRatio`.
+  std::vector<std::string> lowContrastFrames(
+      const std::vector<std::pair<std::string, cg::Rect>>& frames, double minimumRatio);
   cg::Point reachableCenterOf(const std::string& id);
   std::shared_ptr<fnd::ManualClock> clock_;
   fnd::ScopedClock scoped_;

@@ -74,7 +74,7 @@ DBusMessage* openFileCall(const FileChooserPortal::Request& request, const std::
   DBusMessageIter args, options;
   dbus_message_iter_init_append(call, &args);
   const dbus_bool_t multiple = request.multiple, modal = TRUE;
-  bool built = appendString(args, "") && appendString(args, request.title) &&
+  bool built = appendString(args, request.parentWindow) && appendString(args, request.title) &&
                dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options) &&
                appendOption(options, "handle_token", "s",
                             [&](DBusMessageIter& v) -> bool { return appendString(v, token); }) &&
@@ -191,11 +191,12 @@ struct FileChooserPortal::Call : std::enable_shared_from_this<Call> {
     if (!path || std::find(call.handles.begin(), call.handles.end(), path) == call.handles.end())
       return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     DBusMessageIter args;
-    dbus_uint32_t response = 2;
+    dbus_uint32_t response = 3;
     if (dbus_message_iter_init(message, &args) &&
         dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32)
       dbus_message_iter_get_basic(&args, &response);
-    if (response == 1) {
+    // 1 is the dialog's Cancel; 2 its other ends (Escape, the frame's close), the user's too.
+    if (response == 1 || response == 2) {
       call.deliver(Outcome::cancelled, {});
     } else if (response != 0) {
       call.unavailable("the dialog ended with code " + std::to_string(response));
@@ -298,6 +299,11 @@ struct FileChooserPortal::Call : std::enable_shared_from_this<Call> {
 std::optional<std::string>& FileChooserPortal::busAddress() {
   static std::optional<std::string> address;
   return address;
+}
+
+std::string& FileChooserPortal::parentWindow() {
+  static std::string window;
+  return window;
 }
 
 std::unique_ptr<FileChooserPortal> FileChooserPortal::open(const std::string& busAddress,

@@ -24,10 +24,13 @@ class FileChooserPortal {
     bool multiple = false;
     std::vector<Filter> filters;  // the first is chosen at start
     std::optional<std::string> folder;
+    // The window the dialog belongs to, as the portal names windows ("x11:<id in hex>"); empty
+    // for none.
+    std::string parentWindow;
   };
   enum class Outcome {
     picked,       // the files, local paths in the dialog's order
-    cancelled,    // the user closed the dialog
+    cancelled,    // the user closed the dialog (its Cancel, Escape or its frame's close)
     unavailable,  // no bus, no portal, or it failed: the caller shows a chooser of its own
   };
   // Called once on the main queue, never after close().
@@ -36,6 +39,8 @@ class FileChooserPortal {
   // The bus pickers ask the desktop on: set by the window host to the session bus; none (the
   // default, headless and in tests) keeps them to the app's own chooser.
   static std::optional<std::string>& busAddress();
+  // The app's window, as a Request's parentWindow: set by the window host on X.
+  static std::string& parentWindow();
 
   static std::unique_ptr<FileChooserPortal> open(const std::string& busAddress, Request request,
                                                  Completion completion);

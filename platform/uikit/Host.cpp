@@ -615,6 +615,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   if (sdl) {
     Application::shared().usesDesktopOpener = true;
     FileChooserPortal::busAddress() = fnd::sessionBusAddress();
+    FileChooserPortal::parentWindow() = xWindowHandle(sdl->window);
     Pasteboard::general().setSystemClipboard(
         {[]() -> std::optional<std::string> {
            if (!SDL_HasClipboardText()) return std::nullopt;

@@ -138,6 +138,13 @@ void SegmentedControl::endTracking(const Touch* t) {
   sendActions(controlEvent::valueChanged);
 }
 
+cg::Rect SegmentedControl::imageRectForSegment(int64_t i) const {
+  if (i < 0 || i >= numberOfSegments() || !segments_[size_t(i)].image) return cg::Rect::null();
+  const cg::Rect seg = segmentRect(size_t(i), bounds());
+  const cg::Size s = segments_[size_t(i)].image->size();
+  return cg::Rect(seg.midX() - s.width / 2, seg.midY() - s.height / 2, s.width, s.height);
+}
+
 void SegmentedControl::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
   const auto normalBackground = backgroundImage(controlState::normal);
@@ -163,11 +170,10 @@ void SegmentedControl::draw(cg::Context& ctx, const cg::Rect& rect) {
                                                            : *Color::named("label");
     if (!segments_[i].enabled || !isEnabled()) text = text.withAlphaComponent(0.3);
     if (const auto& image = segments_[i].image) {
-      const cg::Size s = image->size();
+      // A single-colour picture is drawn in the segment's text colour.
       detail::drawImage(
-          ctx, *image,
-          cg::Rect(seg.midX() - s.width / 2, seg.midY() - s.height / 2, s.width, s.height),
-          detail::toCG(text, traits));
+          ctx, *image, imageRectForSegment(int64_t(i)), detail::toCG(text, traits),
+          image->renderingMode() == Image::RenderingMode::automatic && image->tintColor());
       continue;
     }
     const Font& titleFont = attributes && attributes->font ? *attributes->font : font;

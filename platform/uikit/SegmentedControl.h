@@ -17,6 +17,9 @@ namespace ui {
 // own (in segment order, laid out left to right) that draws nothing and takes no touches.
 class SegmentedControl : public Control {
  public:
+  // Where the segment's picture is drawn, in the control's coordinates; null for a segment
+  // without one.
+  cg::Rect imageRectForSegment(int64_t i) const;
   static constexpr int64_t noSegment = -1;
   static std::shared_ptr<SegmentedControl> make(std::vector<std::string> items = {},
                                                 const cg::Rect& frame = {});

@@ -225,7 +225,7 @@ TEST_F(VCFixture, EscapeDismissesTheTopSheetOrCancelsTheTopAlert) {
   settle();
   EXPECT_EQ(window->topViewController(), a);
 
-  // A full-screen controller stays; an alert goes by its cancel action only.
+  // A full-screen controller stays; an alert of several actions goes by its cancel action only.
   auto cover = Logged::make("C");
   cover->modalPresentationStyle = ModalPresentationStyle::fullScreen;
   a->present(cover, false);
@@ -235,6 +235,8 @@ TEST_F(VCFixture, EscapeDismissesTheTopSheetOrCancelsTheTopAlert) {
   std::vector<std::string> chosen;
   alert->addAction(AlertAction::make("OK", AlertAction::Style::defaultStyle,
                                      [&](AlertAction&) { chosen.push_back("OK"); }));
+  alert->addAction(AlertAction::make("Delete", AlertAction::Style::destructive,
+                                     [&](AlertAction&) { chosen.push_back("Delete"); }));
   cover->present(alert, false);
   settle();
   EXPECT_FALSE(window->handleEscape());

@@ -279,6 +279,14 @@ bool Window::handleKey(Key key, unsigned modifiers) {
     case Key::escape:
       return handleEscape();
     case Key::enter: {
+      // An alert whose fields do not have the keyboard takes Return as its default action.
+      if (const auto alert = std::dynamic_pointer_cast<AlertController>(topViewController())) {
+        const auto r = firstResponder();
+        if (!r || !alert->isViewLoaded() || !r->isDescendant(alert->view().get())) {
+          const auto index = alert->defaultActionIndex();
+          return index && alert->choose(*index);
+        }
+      }
       const bool any = firstResponder() != nullptr;
       handleText("\n");
       return any;

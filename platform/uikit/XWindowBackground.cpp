@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace ui {
@@ -57,6 +58,15 @@ bool x11Window(SDL_Window* window, Display*& display, ::Window& xid) {
 }
 
 }  // namespace
+
+std::string xWindowHandle(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xid = 0;
+  if (!x11Window(window, display, xid)) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "x11:%lx", static_cast<unsigned long>(xid));
+  return text;
+}
 
 bool setXWindowBackground(SDL_Window* window, const uint8_t* pixels, int width, int height,
                           size_t bytesPerRow) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -20,5 +21,9 @@ void clearXWindowBackground(SDL_Window* window);
 // before the window maps; waits at most `seconds`. False when the window is not an X one or no
 // window manager that answers such a request runs.
 bool requestXFrameExtents(SDL_Window* window, double seconds, int extents[4]);
+
+// `window` as the desktop portal names a parent window, "x11:<id in hex>"; empty when it is not
+// an X window.
+std::string xWindowHandle(SDL_Window* window);
 
 }  // namespace ui

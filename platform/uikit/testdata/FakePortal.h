@@ -20,12 +20,13 @@ namespace ui::testing {
 class FakePortal {
  public:
   struct Asked {
-    std::string title, token;
+    std::string parentWindow, title, token;
     bool multiple = false;
     std::vector<std::string> filterNames, mimeTypes;  // every filter's, in order
     std::string folder;
   };
-  // The Response: 0 with the URIs, 1 cancelled, 2 failed; none holds the request open.
+  // The Response: 0 with the URIs, 1 cancelled, 2 ended otherwise (Escape), 3 failed; none holds
+  // the request open.
   struct Answer {
     std::optional<std::uint32_t> code;
     std::vector<std::string> uris;
@@ -95,7 +96,8 @@ class FakePortal {
     Asked asked;
     DBusMessageIter args, options;
     dbus_message_iter_init(message, &args);
-    dbus_message_iter_next(&args);  // the parent window
+    asked.parentWindow = text(args);
+    dbus_message_iter_next(&args);
     asked.title = text(args);
     dbus_message_iter_next(&args);
     dbus_message_iter_recurse(&args, &options);
