@@ -303,9 +303,12 @@ TEST(DocumentServiceHostile, MergePastTheSizeBoundIsRefusedBeforeItIsComputed) {
   EXPECT_NE(computed(), "0");
   session.run("ROLLBACK");
 
+  // The attacker's own calls may also wait past their deadline in its turn (503) where the
+  // build is slow; none is merged.
   attackWhileOthersWork(scene, "merge past the bound", 4, [&](int, int) {
     const auto r = scene.a.writeDocument(own, "merge", growth);
-    EXPECT_TRUE(r.status == 400 || r.status == 429) << r.status << " " << r.body;
+    EXPECT_TRUE(r.status == 400 || r.status == 429 || r.status == 503)
+        << r.status << " " << r.body;
   });
   EXPECT_EQ(scene.a.getDocument(own).body, stored);
 }
