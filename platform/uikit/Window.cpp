@@ -347,7 +347,8 @@ bool Window::handleWheel(cg::Point at, cg::Vector notches, unsigned modifiers) {
   if (modifiers & keyModifier::control) {
     for (const auto& s : chain)
       if (s->maximumZoomScale() > s->minimumZoomScale() && notches.dy != 0) {
-        s->setZoomScale(s->zoomScale() * (notches.dy > 0 ? 1.1 : 1 / 1.1));
+        s->setZoomScale(s->zoomScale() * (notches.dy > 0 ? 1.1 : 1 / 1.1),
+                        s->convertFrom(at, nullptr));
         return true;
       }
     return false;
