@@ -2,6 +2,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/URL.h"
+#include "ui/UIKitHelpers.h"
 
 namespace mirvok {
 namespace {
@@ -41,8 +42,7 @@ void AppDelegate::didReceive(svc::UserNotificationCenter&, const svc::Notificati
       if (const auto self = weak.lock()) self->routeDeepLink(url, nullptr);
     });
   } else if (const auto url = payloadURL(userInfo, "url")) {
-    fnd::DispatchQueue::main()->async(
-        [url = url->absoluteString()] { ui::Application::shared().open(url); });
+    fnd::DispatchQueue::main()->async([url = url->absoluteString()] { openInBrowser(url); });
   }
   completion();
 }

@@ -27,15 +27,11 @@ void handleUniversalLink(ui::Scene& scene, const std::string& text, const std::s
   if (const auto app = AppDelegate::current()) app->handleUniversalLink(*url, sharedScene(scene));
 }
 
-// Only "share" is routed from scene URLs; other hosts reach the router through notifications.
+// Scene URLs take the routes a notification's link takes.
 void handleURLContext(ui::Scene& scene, const std::string& text, const std::string& entry) {
   const auto url = fnd::URL::fromString(text);
   if (!url) return;
   fnd::print("🔗 " + entry + " received URL: " + url->absoluteString());
-  const auto host = fnd::URLComponents(*url).host();
-  if (!host) return;
-  fnd::print("Deep link host: " + *host);
-  if (*host != "share") return;
   if (const auto app = AppDelegate::current()) app->routeDeepLink(*url, sharedScene(scene));
 }
 

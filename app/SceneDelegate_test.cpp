@@ -4,6 +4,7 @@
 
 #include "app/HomeStandInVC.h"
 #include "app/LaunchArguments.h"
+#include "app/LaunchHandoff.h"
 #include "app/ShellTesting.h"
 #include "export/ShortLinkResolving.h"
 #include "home/EditsCatalogSyncing.h"
@@ -67,13 +68,23 @@ TEST_F(Scenes, AUniversalLinkIsHandledBeforeTheURLContext) {
   EXPECT_EQ(home->shownSharedEdit()->at("p"), "ctx");
 }
 
-TEST_F(Scenes, OnlyShareIsRoutedFromSceneURLs) {
+TEST_F(Scenes, SceneURLsAndHandedLinksTakeTheNotificationsRoutes) {
+  const auto shown = [&] {
+    driver->runUntilIdle();
+    const bool news = driver->find("news.standIn") != nullptr;
+    if (root()->presentedViewController()) root()->dismiss(false);
+    driver->runUntilIdle();
+    return news;
+  };
   launch({{"mirvok://news"}, {}});
-  EXPECT_FALSE(root()->presentedViewController());
+  EXPECT_TRUE(shown());
   auto& delegate = *scene()->delegate;
   delegate.openURLContexts(*scene(), {"mirvok://news"});
-  driver->runUntilIdle();
-  EXPECT_FALSE(root()->presentedViewController());
+  EXPECT_TRUE(shown());
+  routeHandedLink("mirvok://news");  // a second start's link
+  EXPECT_TRUE(shown());
+  delegate.openURLContexts(*scene(), {"mirvok://nowhere"});
+  EXPECT_FALSE(shown());
   delegate.openURLContexts(*scene(), {"mirvok://share?p=1"});
   const auto home = std::dynamic_pointer_cast<HomeStandInVC>(root());
   ASSERT_TRUE(home->shownSharedEdit());

@@ -87,6 +87,22 @@ TEST_F(PhotoEditsTabFrameTest, TheBottomPanelAreaIsTallerForTheTabAndDropsOverTh
   }
 }
 
+TEST_F(PhotoEditsTabFrameTest, TheVerticalWheelLeavesTheTabBarWhereItIs) {
+  auto editor = open(storePhoto());
+  ASSERT_EQ(editor->selectedMenu(), EditVC::kivs);
+  driver().runUntilIdle();
+  auto menu = editor->menuCollectionView.lock();
+  const cg::Rect shown = menu->convert(menu->bounds(), nullptr);
+  const cg::Point over{shown.midX(), shown.midY()};
+  // The bar sits over the home indicator, which lengthens its range by its overlap; it may
+  // take the wheel sideways, as a lone strip does, but never moves up or down.
+  for (const double notch : {-1.0, -1.0, -1.0, -1.0, -1.0, 1.0, 1.0, 1.0, 1.0, 1.0}) {
+    driver().wheel(over, {0, notch});
+    driver().advance(0.5);
+    EXPECT_EQ(menu->contentOffset().y, 0) << notch;
+  }
+}
+
 TEST_F(PhotoEditsTabFrameTest, ACropGivesTheTabItsNewBaseAndNoCatalogueEditHasNoName) {
   auto editor = open(storePhoto());
   auto frame = std::dynamic_pointer_cast<PhotoEditsTabFrame>(editor->photoEditsHost);

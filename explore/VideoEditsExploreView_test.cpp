@@ -661,5 +661,29 @@ TEST_F(ExploreScreenTest, TheWheelOverTheStripsScrollsThePageAndTurnsTheHero) {
   EXPECT_NEAR(root->contentOffset().y, top + 2 * step, 0.5);
 }
 
+TEST_F(ExploreScreenTest, TheWheelOverTheHeroMovesThePageEveryNotchBothWays) {
+  loadStandard();
+  auto d = open();
+  waitForCovers(*d);
+  auto root = scrollViewIn(*d, "explore.root");
+  ASSERT_TRUE(root);
+  const double step = ui::Window::kWheelStep, top = root->contentOffset().y;
+  ASSERT_GE(root->maximumContentOffset().y - top, 5 * step);
+  // Notches of one turn and notches after the wheel rested (the hero may turn meanwhile) alike.
+  for (const double pause : {0.02, 1.0}) {
+    SCOPED_TRACE(pause);
+    for (int i = 1; i <= 5; ++i) {
+      EXPECT_TRUE(d->wheel("explore.hero.pages", {0, -1}));
+      EXPECT_NEAR(root->contentOffset().y, top + i * step, 0.5) << "down, notch " << i;
+      d->advance(pause);
+    }
+    for (int i = 4; i >= 0; --i) {
+      EXPECT_TRUE(d->wheel("explore.hero.pages", {0, 1}));
+      EXPECT_NEAR(root->contentOffset().y, top + i * step, 0.5) << "up, notch " << 5 - i;
+      d->advance(pause);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -215,7 +215,7 @@ void VideoEditsPanelModel::promptRename(const LightweightPreset& preset) {
 
 void VideoEditsPanelModel::openEditsPage() {
   const auto url = webPageURL(AppConfiguration::shared(), "/edits/", {{"format", "video"}});
-  if (url) ui::Application::shared().open(url->absoluteString());
+  if (url) openInBrowser(url->absoluteString());
 }
 
 sui::AnyView VideoEditsView::body(sui::Context& ctx) const {

@@ -23,6 +23,7 @@
 #include "settings/SuggestionAlert.h"
 #include "settings/WebPages.h"
 #include "ui/MirvokButton.h"
+#include "ui/UIKitHelpers.h"
 #include "ui/ZLLabel.h"
 
 namespace mirvok {
@@ -49,8 +50,8 @@ cg::TextAttributes attributesOf(const ui::Label& label) {
   return attributes;
 }
 
-void openURL(const std::optional<fnd::URL>& url) {
-  if (url) ui::Application::shared().open(url->absoluteString());
+void openURL(const std::optional<fnd::URL>& url, ui::ViewController& from) {
+  if (url) openInBrowser(url->absoluteString(), from.weak_from_this());
 }
 
 }  // namespace
@@ -303,7 +304,7 @@ void InfoVC::shareToFriend() {
 
 void InfoVC::rateUs() {
   LAnalytics::shared()->logEvent("rateUsAppStore");
-  openURL(appStoreReviewLink(AppConfiguration::shared()));
+  openURL(appStoreReviewLink(AppConfiguration::shared()), *this);
 }
 
 void InfoVC::instagram() {
@@ -312,12 +313,13 @@ void InfoVC::instagram() {
   const std::string app = instagramAppLink(config);
   auto& application = ui::Application::shared();
   if (application.canOpenURL(app)) application.open(app);
-  else openURL(instagramWebLink(config));
+  else
+    openURL(instagramWebLink(config), *this);
 }
 
 void InfoVC::feedback() { presentSuggestionAlert(*this, SuggestionVariant{}); }
 
-void InfoVC::website() { openURL(webPageURL(AppConfiguration::shared(), "/")); }
+void InfoVC::website() { openURL(webPageURL(AppConfiguration::shared(), "/"), *this); }
 
 void InfoVC::prepareForSegue(const Segue&) { fnd::print("Noting to prep"); }
 

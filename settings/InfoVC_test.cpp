@@ -10,6 +10,7 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Analytics.h"
 #include "platform/swiftui/HostingController.h"
@@ -45,6 +46,7 @@ class InfoVCTest : public test::BackOfficeFixture {
   void TearDown() override {
     ui::Application::shared().usesDesktopOpener = false;
     ui::Application::shared().desktopSpawner = nullptr;
+    ui::Application::shared().desktopOpener = "xdg-open";
     ph::PhotoLibrary::setAuthorizationStatusForTesting(ph::AccessLevel::readWrite,
                                                        AuthorizationStatus::notDetermined);
     BackOfficeFixture::TearDown();
@@ -208,7 +210,7 @@ TEST_F(InfoVCTest, ASharedRecommendationIsLoggedAndRecorded) {
 }
 
 // On the desktop the app's Instagram link opens nothing, so its web profile opens; a link the
-// desktop's opener fails on says so on the page and in the log.
+// desktop's opener fails on says so on screen and in the log.
 TEST_F(InfoVCTest, OnTheDesktopLinksGoWhereTheDesktopCanOpenThem) {
   auto& app = ui::Application::shared();
   std::vector<std::string> handed;
@@ -233,11 +235,46 @@ TEST_F(InfoVCTest, OnTheDesktopLinksGoWhereTheDesktopCanOpenThem) {
   for (const auto& r : log.records())
     failureLogged |= r.level == fnd::LogLevel::error && r.message.find("failed") != std::string::npos;
   EXPECT_TRUE(failureLogged);
+  ASSERT_TRUE(d.alert());  // said over the menu too
+  EXPECT_TRUE(d.chooseAlertAction("OK"));
   d.tap("info.support");
   d.advance(1);
   const auto said = std::dynamic_pointer_cast<ui::Label>(d.require("web.opened"));
   ASSERT_TRUE(said);
   EXPECT_EQ(said->text(), svc::WebView::kNotOpenedMessage);
+}
+
+// A missing or failing opener is said over the menu for every row that opens a page.
+TEST_F(InfoVCTest, ALinkNothingOpensIsSaidOnScreen) {
+  auto& app = ui::Application::shared();
+  app.usesDesktopOpener = true;
+  const auto& config = AppConfiguration::shared();
+  struct Case {
+    const char* opener;
+    const char* row;
+    std::string url;
+  } cases[] = {
+      {"/nonexistent/opener", "info.website", webPageURL(config, "/")->absoluteString()},
+      {"/nonexistent/opener", "info.rateUs", appStoreReviewLink(config)->absoluteString()},
+      {"/nonexistent/opener", "info.instagram", instagramWebLink(config)->absoluteString()},
+      {"false", "info.website", webPageURL(config, "/")->absoluteString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.opener) + " " + c.row);
+    app.desktopOpener = c.opener;
+    auto info = make();
+    ui::Driver d(info);
+    d.tap(c.row);
+    fnd::RunLoop::main().runUntil([&] { return d.alert() != nullptr; }, 5);
+    d.runUntilIdle();
+    const auto alert = d.alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle, "Couldn't open the page");
+    EXPECT_NE(alert->message.value_or("").find(c.url), std::string::npos) << *alert->message;
+    EXPECT_TRUE(d.chooseAlertAction("OK"));
+    d.runUntilIdle();
+    EXPECT_EQ(d.topViewController(), info);
+  }
 }
 
 TEST_F(InfoVCTest, HelpCentreAndNewsOpenOverTheMenu) {

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Container.h"
 #include "platform/foundation/Logger.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 
@@ -24,6 +25,25 @@ void applyAppTint(ui::AlertController& alert, const std::shared_ptr<ui::AlertAct
       alert.preferredAction = *it;
       return;
     }
+}
+
+void openInBrowser(const std::string& url, std::weak_ptr<ui::ViewController> from) {
+  ui::Application::shared().open(url, [url, from = std::move(from)](bool opened) {
+    if (opened) return;
+    const auto screen = from.lock();
+    ui::Window* window = screen && screen->isViewLoaded() ? screen->view()->window() : nullptr;
+    const auto key = window ? nullptr : ui::Application::shared().keyWindow();
+    if (!window) window = key.get();
+    const auto top = window ? window->topViewController() : nullptr;
+    if (!top) return;
+    auto alert = ui::AlertController::make(
+        "Couldn't open the page",
+        "No web browser took " + url + ". Check that your desktop has a default web browser.",
+        ui::AlertController::Style::alert);
+    alert->addAction(ui::AlertAction::make("OK", ui::AlertAction::Style::cancel));
+    applyAppTint(*alert);
+    top->present(alert, true);
+  });
 }
 
 void applySelectionBorder(ui::CollectionViewCell& cell, ui::View& gridImageView, bool selected) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace mirvok {
 // last default-style action (none such: the preferred action stays).
 void applyAppTint(ui::AlertController& alert,
                   const std::shared_ptr<ui::AlertAction>& preferred = nullptr);
+
+// Opens a web page or a mail link with the desktop's opener; when nothing took it (no opener, or
+// it failed), an alert over the top screen of `from`'s window (else the key window's) says so.
+void openInBrowser(const std::string& url, std::weak_ptr<ui::ViewController> from = {});
 
 // The tag of the selection overlay inside a gallery cell's picture view.
 constexpr int64_t kSelectionOverlayTag = 13337;

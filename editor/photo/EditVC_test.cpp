@@ -478,6 +478,42 @@ TEST_F(EditVCTest, ZoomKeepsThePictureCentredAndTheTopBarFollowsTheWidth) {
   EXPECT_EQ(editor->topBarMetrics(), editor::topBarMetrics(editor->view()->bounds().width()));
 }
 
+TEST_F(EditVCTest, ControlWheelZoomKeepsThePointUnderThePointerAndComesBackWhereItStarted) {
+  auto editor = open(storePhoto());
+  settle();
+  auto scroll = editor->previewScrollView.lock();
+  auto image = editor->previewImageView.lock();
+  const cg::Rect start = image->convert(image->bounds(), nullptr);
+  const cg::Point offset = scroll->contentOffset();
+  const auto near = [](cg::Point a, cg::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y) < 0.01;
+  };
+  const cg::Rect shown = scroll->convert(scroll->bounds(), nullptr);
+  for (const cg::Point at :
+       {cg::Point{shown.minX() + 60, shown.minY() + 80}, cg::Point{shown.midX(), shown.midY()},
+        cg::Point{shown.maxX() - 30, shown.maxY() - 50}}) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    // In: the picture's point under the pointer stays under it.
+    for (int i = 0; i < 3; ++i) {
+      const cg::Point under = image->convertFrom(at, nullptr);
+      EXPECT_TRUE(driver().wheel(at, {0, 1}, ui::keyModifier::control));
+      EXPECT_TRUE(near(image->convertFrom(at, nullptr), under));
+    }
+    EXPECT_GT(scroll->zoomScale(), 1.3);
+    // A pan, then out as far as it goes.
+    EXPECT_TRUE(driver().wheel(at, {0, -2}));
+    driver().advance(1);
+    for (int i = 0; i < 5; ++i) driver().wheel(at, {0, -1}, ui::keyModifier::control);
+    driver().advance(1);
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    EXPECT_TRUE(near(scroll->contentOffset(), offset));
+    const cg::Rect end = image->convert(image->bounds(), nullptr);
+    EXPECT_TRUE(near(end.origin, start.origin) &&
+                near({end.maxX(), end.maxY()}, {start.maxX(), start.maxY()}))
+        << end.minY() - start.minY();
+  }
+}
+
 TEST_F(EditVCTest, ScrollingTheStripPostsTheSectionOnlyWhenItsCentreIsOnALook) {
   auto editor = open(storePhoto());
   tapMenu(EditVC::filtersMenu);

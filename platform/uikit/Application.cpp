@@ -213,17 +213,23 @@ void Application::open(const std::string& url, std::function<void(bool)> complet
     finish(opened);
     return;
   }
-  const bool started = spawnAndReport(argv, [finish, scheme](int code) {
+  // Both run on the main queue: whichever comes first answers.
+  const auto answered = std::make_shared<bool>(false);
+  const bool started = spawnAndReport(argv, [finish, scheme, answered](int code) {
     if (code != 0)
       logger.error("the desktop opener (" + Application::shared().desktopOpener + ") failed for a " +
                    scheme + " link" + (code > 0 ? ", exit status " + std::to_string(code) : ""));
-    finish(code == 0);
+    if (!*answered) *answered = true, finish(code == 0);
   });
   if (!started) {
     logger.error("the desktop opener (" + desktopOpener + ") could not start for a " + scheme +
                  " link");
     finish(false);
+    return;
   }
+  fnd::DispatchQueue::main()->asyncAfter(kOpenerHandOverSeconds, [finish, answered] {
+    if (!*answered) *answered = true, finish(true);
+  });
 }
 
 int64_t Application::beginBackgroundTask(const std::string& name,

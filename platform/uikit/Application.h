@@ -82,9 +82,12 @@ class Application {
   // Opening a URL is recorded. Without the desktop's opener (headless) every URL with a scheme
   // counts as opened and the completion runs at once. With it, http(s) and mailto go to the
   // opener as one argument of its command line (no shell); the completion runs later on the main
-  // queue with whether the opener ran and exited with 0. Other schemes (a phone's settings page),
-  // a missing opener and a failed one complete false, and are logged.
+  // queue: true once the opener exited with 0, or once it has run kOpenerHandOverSeconds without
+  // failing (an opener that waits for the browser it started has handed the page over; a failure
+  // after that is only logged). Other schemes (a phone's settings page), a missing opener and a
+  // failed one complete false, and are logged.
   void open(const std::string& url, std::function<void(bool)> completion = {});
+  static constexpr double kOpenerHandOverSeconds = 1.5;
   // Headless: any URL with a scheme. With the desktop's opener: what it opens, while it exists.
   bool canOpenURL(const std::string& url) const;
   const std::vector<std::string>& openedURLs() const { return opened_; }

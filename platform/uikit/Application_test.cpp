@@ -1,5 +1,6 @@
 #include "platform/uikit/Application.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,6 +125,31 @@ TEST_F(DesktopOpenerTest, TheOpenersOutcomeReachesTheCompletionAndFailuresAreLog
   fnd::LogCapture log;
   Application::shared().open("https://mirvok.example/");
   ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return logged(log, "exit status 3"); }, 60));
+}
+
+// An opener that waits for the browser it started has handed the page over before it ends.
+TEST_F(DesktopOpenerTest, AnOpenerThatWaitsForTheBrowserAnswersOnceItHasHandedOver) {
+  const auto bin = fnd::Container::root() / "bin";
+  const auto pidFile = fnd::Container::root() / "opener.pid";
+  std::ofstream(bin / "waiting-opener")
+      << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\nexec sleep 60\n";
+  std::filesystem::permissions(bin / "waiting-opener", std::filesystem::perms::owner_all);
+  Application::shared().desktopOpener = (bin / "waiting-opener").string();
+  std::optional<bool> opened;
+  Application::shared().open("https://mirvok.example/news", [&](bool ok) { opened = ok; });
+  pid_t pid = 0;
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] { return (std::ifstream(pidFile) >> pid) && pid > 0; }, 10));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return opened.has_value(); }, 5));
+  EXPECT_EQ(opened, true);
+  EXPECT_EQ(kill(pid, 0), 0);  // the opener still runs
+  kill(pid, SIGKILL);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (childCount() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(childCount(), 0);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(opened, true);  // its end later changes nothing
 }
 
 TEST_F(DesktopOpenerTest, WithoutTheDesktopEveryURLWithASchemeCountsAsOpened) {

@@ -106,6 +106,37 @@ TEST_F(DesktopInput, TheWheelStopsAtTheEndsAndTurnsAPagingStripOnePagePerGesture
   EXPECT_FALSE(driver().wheel(onPage, {0, -1}));
 }
 
+TEST_F(DesktopInput, AViewAtItsEndPassesTheRestOnAndOneBarelyLongerThanItsFrameKeepsStill) {
+  const double step = Window::kWheelStep;
+  struct Case {
+    const char* name;
+    double innerRange;
+    double innerY, outerY;  // after four notches towards the user
+  } cases[] = {
+      {"a few points of range leave every notch to the page", 3, 0, 4 * step},
+      {"the inner view takes what it can, the page the rest", 2 * step - 10, 2 * step - 10,
+       2 * step + 10},
+      {"an inner view with room takes it all", 10 * step, 4 * step, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto outer = ScrollView::make(cg::Rect(0, 0, 390, 844));
+    auto inner = ScrollView::make(cg::Rect(0, 100, 390, 300));
+    for (const auto& s : {outer, inner})
+      s->contentInsetAdjustmentBehavior = ContentInsetAdjustmentBehavior::never;
+    outer->setContentSize({390, 3000});
+    inner->setContentSize({390, 300 + c.innerRange});
+    inner->setAccessibilityIdentifier("inner");
+    outer->addSubview(inner);
+    root().addSubview(outer);
+    driver().runUntilIdle();
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(driver().wheel("inner", {0, -1}));
+    EXPECT_DOUBLE_EQ(inner->contentOffset().y, c.innerY);
+    EXPECT_DOUBLE_EQ(outer->contentOffset().y, c.outerY);
+    outer->removeFromSuperview();
+  }
+}
+
 // What a delegate hears of the scroll view's gestures, in order.
 struct GestureLog final : ScrollViewDelegate {
   void scrollViewWillBeginDragging(ScrollView&) override { events.push_back("begin"); }

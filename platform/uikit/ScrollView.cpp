@@ -137,6 +137,20 @@ void ScrollView::setZoomScale(double s, bool) {
   applyZoom(std::clamp(s, minZoom_, std::max(minZoom_, maxZoom_)));
 }
 
+void ScrollView::setZoomScale(double s, cg::Point at) {
+  auto d = delegate();
+  auto view = d ? d->viewForZooming(*this) : nullptr;
+  if (!view) return;
+  const cg::Point offset = contentOffset(), origin = view->frame().origin;
+  const cg::Point visible{at.x - offset.x, at.y - offset.y};
+  const cg::Point anchor{(at.x - origin.x) / zoomScale_, (at.y - origin.y) / zoomScale_};
+  applyZoom(std::clamp(s, minZoom_, std::max(minZoom_, maxZoom_)));
+  const cg::Point moved = view->frame().origin;
+  const cg::Point target{moved.x + anchor.x * zoomScale_ - visible.x,
+                         moved.y + anchor.y * zoomScale_ - visible.y};
+  setBounds(cg::Rect(clampedOffset(target), bounds().size));
+}
+
 void ScrollView::zoom(const cg::Rect& rect, bool animated) {
   if (rect.isEmpty()) return;
   const cg::Size b = bounds().size;

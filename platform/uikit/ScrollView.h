@@ -57,6 +57,9 @@ class ScrollView : public View {
   double zoomScale() const { return zoomScale_; }
   // Clamped to the limits; with no zoom view nothing changes.
   void setZoomScale(double s, bool animated = false);
+  // Zooms to `s` (clamped) keeping the content under `at` (this view's coordinates) where it
+  // shows on screen, the offset then kept within the content.
+  void setZoomScale(double s, cg::Point at);
   double minimumZoomScale() const { return minZoom_; }
   void setMinimumZoomScale(double s);
   double maximumZoomScale() const { return maxZoom_; }

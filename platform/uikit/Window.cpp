@@ -215,11 +215,42 @@ void collectInputs(const std::shared_ptr<View>& v, std::vector<std::shared_ptr<V
   for (const auto& sub : v->subviews()) collectInputs(sub, out);
 }
 
+// A view takes the wheel along an axis where a drag moves it: its content with its own insets
+// longer than its frame (what the safe area adds to its range does not count), and by more than
+// a few points (rounding, a border), else it keeps still and leaves the wheel to the views around.
+constexpr double kWheelMinimumRange = 4;
+
 bool movesX(const ScrollView& s) {
-  return s.maximumContentOffset().x - s.minimumContentOffset().x > 0.5;
+  const EdgeInsets in = s.contentInset();
+  return s.contentSize().width + in.left + in.right - s.bounds().width() >= kWheelMinimumRange &&
+         s.maximumContentOffset().x - s.minimumContentOffset().x >= kWheelMinimumRange;
 }
 bool movesY(const ScrollView& s) {
-  return s.maximumContentOffset().y - s.minimumContentOffset().y > 0.5;
+  const EdgeInsets in = s.contentInset();
+  return s.contentSize().height + in.top + in.bottom - s.bounds().height() >= kWheelMinimumRange &&
+         s.maximumContentOffset().y - s.minimumContentOffset().y >= kWheelMinimumRange;
+}
+
+// Moves the views of `chain` (innermost first) by `delta` along one axis: each takes what it
+// can and hands the rest to the next; a paging view takes a whole notch or none of it.
+bool scrollChainByWheel(const std::vector<std::shared_ptr<ScrollView>>& chain, cg::Vector delta) {
+  bool moved = false;
+  for (const auto& s : chain) {
+    if (delta.dx == 0 && delta.dy == 0) break;
+    if (s->isPagingEnabled) {
+      if (s->scrollByWheel(delta)) return true;
+      continue;
+    }
+    const cg::Point o = s->contentOffset(), lo = s->minimumContentOffset(),
+                    hi = s->maximumContentOffset();
+    const cg::Vector used{std::clamp(o.x + delta.dx, lo.x, hi.x) - o.x,
+                          std::clamp(o.y + delta.dy, lo.y, hi.y) - o.y};
+    if ((used.dx != 0 || used.dy != 0) && s->scrollByWheel(used)) {
+      moved = true;
+      delta = {delta.dx - used.dx, delta.dy - used.dy};
+    }
+  }
+  return moved;
 }
 }  // namespace
 
@@ -324,7 +355,8 @@ bool Window::handleWheel(cg::Point at, cg::Vector notches, unsigned modifiers) {
   if (modifiers & keyModifier::control) {
     for (const auto& s : chain)
       if (s->maximumZoomScale() > s->minimumZoomScale() && notches.dy != 0) {
-        s->setZoomScale(s->zoomScale() * (notches.dy > 0 ? 1.1 : 1 / 1.1));
+        s->setZoomScale(s->zoomScale() * (notches.dy > 0 ? 1.1 : 1 / 1.1),
+                        s->convertFrom(at, nullptr));
         return true;
       }
     return false;
@@ -332,15 +364,15 @@ bool Window::handleWheel(cg::Point at, cg::Vector notches, unsigned modifiers) {
   // As content offsets: right shows what is to the right, away from the user what is above.
   double dx = notches.dx * kWheelStep, dy = -notches.dy * kWheelStep;
   if ((modifiers & keyModifier::shift) && dy != 0) dx = dy, dy = 0;
-  std::shared_ptr<ScrollView> across, along;
+  std::vector<std::shared_ptr<ScrollView>> across, along;
   for (const auto& s : chain) {
-    if (!across && movesX(*s)) across = s;
-    if (!along && movesY(*s)) along = s;
+    if (movesX(*s)) across.push_back(s);
+    if (movesY(*s)) along.push_back(s);
   }
-  if (dy != 0 && !along && across) dx += dy, dy = 0;
+  if (dy != 0 && along.empty() && !across.empty()) dx += dy, dy = 0;
   bool moved = false;
-  if (dx != 0 && across) moved = across->scrollByWheel({dx, 0}) || moved;
-  if (dy != 0 && along) moved = along->scrollByWheel({0, dy}) || moved;
+  if (dx != 0) moved = scrollChainByWheel(across, {dx, 0}) || moved;
+  if (dy != 0) moved = scrollChainByWheel(along, {0, dy}) || moved;
   return moved;
 }
 

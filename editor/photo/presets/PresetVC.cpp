@@ -230,7 +230,7 @@ void PresetVC::didSelectItem(ui::CollectionView& view, const ui::IndexPath& ip) 
   if (ip.section == 0) {
     const auto& hosts = AppConfiguration::shared().webHosts;
     if (!hosts.empty() && !hosts.front().empty())
-      ui::Application::shared().open("https://" + hosts.front() + "/edits/?format=photo");
+      openInBrowser("https://" + hosts.front() + "/edits/?format=photo", weak_from_this());
     return;
   }
   const int64_t c = ip.section - 1;
