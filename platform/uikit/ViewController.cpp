@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logger.h"
+#include "platform/uikit/AlertController.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PresentationController.h"
 #include "platform/uikit/TapGestureRecognizer.h"
@@ -198,7 +199,11 @@ void ViewController::presentNow(std::shared_ptr<ViewController> vc, bool animate
                                 std::function<void()> completion) {
   ViewController* host = this;
   while (host->parent_) host = host->parent_;
-  if (host->presented_ && host->presented_->isBeingDismissed()) {
+  // An alert asked for while the controller shown goes away waits until it is gone, so the
+  // person sees it. Any other controller is refused as before: a page that asks to be shown
+  // again while it closes (a binding redrawn during its own dismissal) stays closed.
+  if (host->presented_ && host->presented_->isBeingDismissed() &&
+      dynamic_cast<const AlertController*>(vc.get())) {
     host->waiting_.push_back({std::move(vc), animated, std::move(completion)});
     return;
   }

@@ -55,9 +55,10 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   virtual void didMoveToParent(ViewController* /*parent*/) {}
   NavigationController* navigationController() const;
 
-  // Presentation. Every present goes through the presentation hook when one is installed. One
-  // asked for while the controller shown is being dismissed waits and is shown once it is gone
-  // (after that dismissal's completion, unless the completion presented something first).
+  // Presentation. Every present goes through the presentation hook when one is installed. An
+  // alert asked for while the controller shown is being dismissed waits and is shown once it is
+  // gone (after that dismissal's completion, unless the completion presented something first);
+  // any other controller is refused then, as while one is shown.
   void present(std::shared_ptr<ViewController> vc, bool animated,
                std::function<void()> completion = {});
   // Dismisses what this controller presents, or this controller when it is presented.

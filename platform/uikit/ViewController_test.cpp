@@ -146,6 +146,8 @@ TEST_F(VCFixture, APresentationAskedForDuringADismissalIsShownOnceItEnds) {
   settle();
   std::vector<std::string> order;
   picker->dismiss(true, [&] { order.push_back("picker gone"); });
+  // A page asked for then is refused, as a page redrawn while it closes must stay closed.
+  a->present(Logged::make("Page"), false);
   auto first =
       AlertController::make(std::string("First"), std::nullopt, AlertController::Style::alert);
   auto second =
