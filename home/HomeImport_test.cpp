@@ -350,8 +350,8 @@ TEST_F(HomeImportTest, APictureOverTheLimitFromTheLibraryIsRefusedAloud) {
   const auto alert = driver_->alert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->alertTitle, "Import incomplete");
-  EXPECT_NE(alert->message.value_or("").find("big.png: the picture is 13000 × 10000 pixels (130 "
-                                             "megapixels)"),
+  EXPECT_NE(alert->message.value_or("").find("big.png: the picture is too large: 13000 × 10000 "
+                                             "pixels (130 megapixels)"),
             std::string::npos)
       << alert->message.value_or("");
 }

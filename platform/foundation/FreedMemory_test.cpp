@@ -36,6 +36,7 @@ bool sanitizerHeap() {
 TEST(FreedMemory, TheHeapsOfEveryThreadGiveBackWhatTheyFreed) {
   if (sanitizerHeap()) GTEST_SKIP() << "the sanitizer's heap is not the C library's";
   constexpr size_t kBlock = 64 << 10, kBlocks = 1024;  // 64 MiB a thread
+  const double base = residentMiB();
   std::vector<std::vector<void*>> kept(4);
   std::vector<std::thread> threads;
   for (auto& mine : kept)
@@ -59,8 +60,10 @@ TEST(FreedMemory, TheHeapsOfEveryThreadGiveBackWhatTheyFreed) {
   while (freedMemoryReturns() == returns && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GT(freedMemoryReturns(), returns);
-  // 240 MiB were freed; most of it leaves.
-  EXPECT_LT(residentMiB(), before - 160) << before;
+  // 240 MiB were freed and 16 MiB kept; most of what was freed leaves (the C library may
+  // already have given some back by itself).
+  EXPECT_LT(residentMiB(), base + 16 + 80)
+      << "before the return " << before << ", at first " << base;
   for (auto& mine : kept)
     for (void* p : mine) std::free(p);
 }
