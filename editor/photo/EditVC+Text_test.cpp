@@ -621,7 +621,9 @@ TEST_F(EditorText, EscapeInTheInPlaceEditorCancelsItsTextAndDoneKeepsIt) {
     EXPECT_EQ(editor->textPanelMode, TextPanelMode::edit);
     EXPECT_EQ(editor->selectedTextLayerId, layer(0).id);
     EXPECT_EQ(layer(0).text, c.escape ? before.text : typed);
-    if (c.escape) EXPECT_EQ(layer(0).alignment, before.alignment);
+    if (c.escape) {
+      EXPECT_EQ(layer(0).alignment, before.alignment);
+    }
   }
 }
 

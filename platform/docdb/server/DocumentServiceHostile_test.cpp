@@ -210,7 +210,9 @@ void attackWhileOthersWork(const Scene& scene, const char* attack, int threads,
               attack, grew, memoryGrew);
   EXPECT_LE(grew, kServiceThreadsGrowth) << attack;
   // (A sanitizer's shadow memory grows with the process's.)
-  if (kOptimizedBuild) EXPECT_LE(memoryGrew, kServiceMemoryCap) << attack;
+  if (kOptimizedBuild) {
+    EXPECT_LE(memoryGrew, kServiceMemoryCap) << attack;
+  }
   const auto m = b.stop();
   std::printf("[%s] B: %d calls during the attack, median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
               attack, m.calls, m.median * 1000, m.p99 * 1000, m.worst * 1000);
