@@ -2,21 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Image.h"
 
 namespace cg {
 namespace {
+
+// Whether the page holding `p` is mapped, read from the process's map rather than by touching
+// it (which valgrind would report).
+bool isMapped(const void* p) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t dash = line.find('-'), space = line.find(' ');
+    if (dash == std::string::npos || space == std::string::npos) continue;
+    const uintptr_t from = std::stoull(line.substr(0, dash), nullptr, 16);
+    const uintptr_t to = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
+    if (at >= from && at < to) return true;
+  }
+  return false;
+}
 
 // Stores as a library would: past the block, where the sanitizer holds our own code off.
 __attribute__((no_sanitize_address, noinline)) void fillAsALibrary(uint8_t* from, size_t n,
@@ -93,8 +109,8 @@ TEST(PixelMemory, AFreedLargeBlockServesTheNextItHoldsZeroedWhenAskedSo) {
   EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
   // The pages it does not need went back to the system: the block's last is no longer mapped.
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  EXPECT_EQ(msync(p + kept - page, page, MS_ASYNC), -1);
-  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_FALSE(isMapped(p + kept - page));
+  EXPECT_TRUE(isMapped(p));
   std::memset(half, 0xab, bytes / 2);
   freePixelMemory(half, bytes / 2);
   EXPECT_LT(cachedPixelMemoryBytes(), kept);
