@@ -38,7 +38,19 @@ std::filesystem::path configuredRoot() {
   return userHome() / ".local/share/mirvok";
 }
 
+// The data folder, made for its user alone when the app makes it: what it keeps (photos, edits,
+// the sign-in) is no one else's to read.
+void ensureRoot() {
+  const auto root = configuredRoot();
+  std::error_code e;
+  if (std::filesystem::exists(root, e)) return;
+  FileManager::createDirectory(root);
+  std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, e);
+}
+
 std::filesystem::path ensure(const std::filesystem::path& folder) {
+  ensureRoot();
   FileManager::createDirectory(folder);
   return folder;
 }

@@ -142,6 +142,24 @@ TEST_F(FileManagerTest, ContainerFoldersAreMadeOnDemand) {
   }
 }
 
+// A data folder the app makes is its user's alone; one that is there already keeps its mode.
+TEST(Container, TheDataFolderItMakesIsItsUsersAlone) {
+  TemporaryContainer temporary;
+  const fs::path made = temporary.root() / "made";
+  const fs::path there = temporary.root() / "there";
+  fs::create_directories(there);
+  fs::permissions(there, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  for (const auto& [root, mode] :
+       {std::pair{made, fs::perms::owner_all},
+        std::pair{there, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec}}) {
+    SCOPED_TRACE(root);
+    Container::setRootForTesting(root);
+    EXPECT_TRUE(FileManager::isDirectory(Container::preferences()));
+    EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, mode);
+  }
+  Container::setRootForTesting(temporary.root());
+}
+
 TEST(Container, RootFollowsMirvokHome) {
   const char* home = std::getenv("MIRVOK_HOME");
   if (!home) GTEST_SKIP() << "MIRVOK_HOME is set by the test runner";

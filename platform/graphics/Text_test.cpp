@@ -39,7 +39,7 @@ TEST(Font, ByPostScriptNameOrNotAvailable) {
   EXPECT_LT(f->descender(), 0);
   EXPECT_EQ(Font::named("NoSuchFont-Regular", 12), nullptr);
   EXPECT_EQ(Font::named("", 12), nullptr);
-  // The fallback the Parts ask for.
+  // A font not installed falls back to the system font at the size asked.
   auto fallback = Font::namedOrSystem("NoSuchFont-Regular", 12);
   ASSERT_TRUE(fallback);
   EXPECT_TRUE(fallback->isSystemFont());
