@@ -211,6 +211,14 @@ void setMemoryReadingForTesting(ui::MemoryPressureMonitor::Source source) {
   memoryReading() = std::move(source);
 }
 
+void waitForAppWorkInFlight() {
+  HomeVC::waitForBackgroundWork();
+  // An edit's thumbnail still rendering would outlive what it renders with.
+  EditsThumbnailCache::waitForRendersInFlight();
+  SaveVC::waitForRendersInFlight();
+  KivEditor::waitForSavesInFlight();
+}
+
 void finishAppWork() {
   if (auto& monitor = memoryPressure()) monitor->stop();
   memoryPressure().reset();
@@ -222,11 +230,7 @@ void finishAppWork() {
   application.enterBackground();
   if (application.delegate) application.delegate->willTerminate(application);
   FilterThumbnailManager::shared()->stopWarming();
-  HomeVC::waitForBackgroundWork();
-  // An edit's thumbnail still rendering would outlive what it renders with.
-  EditsThumbnailCache::waitForRendersInFlight();
-  SaveVC::waitForRendersInFlight();
-  KivEditor::waitForSavesInFlight();
+  waitForAppWorkInFlight();
   svc::UserNotificationCenter::current()->setPresenter({});
   desktopNotifications().reset();
 }

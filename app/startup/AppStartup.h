@@ -33,6 +33,10 @@ void launchApp(const std::shared_ptr<ui::Window>& window,
 // Where the apps launched from now on read their memory figures (tests); none: the machine.
 void setMemoryReadingForTesting(ui::MemoryPressureMonitor::Source source);
 
+// Waits for the work the app's screens started on workers: the gallery's background work, the
+// edits' thumbnails, the export renders and the edits' saves.
+void waitForAppWorkInFlight();
+
 // Ends the running app: an import still running is noted for the next start, it stops watching
 // the memory and enters the background (the scenes save the stores), then the work it leaves is
 // ended: the delegate's termination, the look thumbnails' warming, the gallery's background work

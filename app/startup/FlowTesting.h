@@ -142,10 +142,8 @@ class AppFlowTest : public ::testing::Test {
     if (driver_) finishAppWork();
     driver_.reset();
     home_.reset();
-    HomeVC::waitForBackgroundWork();
-    EditsThumbnailCache::waitForRendersInFlight();
-    SaveVC::waitForRendersInFlight();
-    KivEditor::waitForSavesInFlight();
+    // What the screens' teardown started.
+    waitForAppWorkInFlight();
     ui::Application::shared().reset();
     StoreEnvironment::install(nullptr);
     ph::PhotoLibrary::resetSharedForTesting();

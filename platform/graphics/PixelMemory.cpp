@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/foundation/FreedMemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define MIRVOK_ASAN 1
 #elif defined(__has_feature)
@@ -26,7 +28,8 @@ namespace cg {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kMapFrom = size_t(4) << 20;  // blocks from this size are mapped
+// Blocks from the size the C library also maps on its own are mapped.
+constexpr size_t kMapFrom = fnd::kMappedBlockSize;
 
 std::atomic<size_t> allocatedBytes{0};
 
