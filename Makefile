@@ -46,13 +46,22 @@ tsan: deps
 	cmake --build build/tsan -j $(JOBS) --target tsan_tests
 	cd build/tsan && $(TSAN_CTEST) -L '^tsan$$' && $(TSAN_CTEST) -L '^tsan-app$$' -R Flow
 
-# valgrind decodes no AVX-512, so this build stops at AVX2.
+# valgrind decodes no AVX-512: where the release build's probe chose it, build/memcheck is the
+# same build stopping at AVX2; elsewhere the release build is that build already and is reused.
 MEMCHECK_TESTS := mirvok_av_tests mirvok_av_layer_tests mirvok_graphics_tests mirvok_video_tests mirvok_app_startup_tests
 
 memcheck: deps
-	cmake -S . -B build/memcheck $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOK_CPU_LEVELS=v3
-	cmake --build build/memcheck -j $(JOBS) --target $(MEMCHECK_TESTS)
-	bash scripts/memcheck build/memcheck $(JOBS)
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@if grep -q '^MIRVOK_CPU_X86_64_v4:INTERNAL=1$$' build/release/CMakeCache.txt; then \
+	  set -e; \
+	  cmake -S . -B build/memcheck $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOK_CPU_LEVELS=v3; \
+	  cmake --build build/memcheck -j $(JOBS) --target $(MEMCHECK_TESTS); \
+	  bash scripts/memcheck build/memcheck $(JOBS); \
+	else \
+	  set -e; \
+	  cmake --build build/release -j $(JOBS) --target $(MEMCHECK_TESTS); \
+	  bash scripts/memcheck build/release $(JOBS); \
+	fi
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMIRVOK_BENCH=ON
