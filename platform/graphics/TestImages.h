@@ -43,13 +43,21 @@ inline std::array<float, 4> pixelAt(const Image& img, size_t x, size_t y) {
 
 namespace cg::test {
 
-// A folder of this test process's own under the temporary directory: test processes of
-// several build trees may run at once.
+// A folder of this test process's own under the temporary directory (test processes of
+// several build trees may run at once), removed when the process that made it exits.
 inline std::filesystem::path scratchDir() {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("mirvok-graphics-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+  struct Scratch {
+    pid_t owner = ::getpid();
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mirvok-graphics-" + std::to_string(owner));
+    ~Scratch() {
+      std::error_code ignored;
+      if (::getpid() == owner) std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  static const Scratch scratch;
+  std::filesystem::create_directories(scratch.dir);
+  return scratch.dir;
 }
 
 }  // namespace cg::test
