@@ -25,7 +25,7 @@ struct ListenerRegistration::State {
   bool delivered = false;              // main queue only
   std::atomic<bool> pending{false};
   std::atomic<bool> active{true};
-  RetryBackoff retry;                  // main queue only
+  RetryBackoff retry;  // main queue only
 };
 
 namespace {

@@ -17,7 +17,7 @@ struct RealtimeObserver::State {
   std::optional<fnd::Json> last;  // main queue only
   std::atomic<bool> pending{false};
   std::atomic<bool> active{true};
-  RetryBackoff retry;             // main queue only
+  RetryBackoff retry;  // main queue only
 };
 
 namespace {

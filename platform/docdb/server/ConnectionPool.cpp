@@ -43,8 +43,8 @@ PgResult runStatement(PGconn* conn, const char* sql, const Parameters& parameter
   // session the server ends sends its reason (57P01 and the like) before the connection closes,
   // and libpq's own "connection lost", which has no SQLSTATE, would hide it.
   PgResult success, failure;
-  if (PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                        nullptr, nullptr, 0)) {
+  if (PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                        nullptr, 0)) {
     while (PgResult r{PQgetResult(conn)}) {
       const auto status = PQresultStatus(r.get());
       if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -57,7 +57,8 @@ PgResult runStatement(PGconn* conn, const char* sql, const Parameters& parameter
   }
   if (success && !failure) return success;
   const char* state = failure ? PQresultErrorField(failure.get(), PG_DIAG_SQLSTATE) : nullptr;
-  const char* primary = failure ? PQresultErrorField(failure.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const char* primary =
+      failure ? PQresultErrorField(failure.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   // A connection lost with no word from the server has no state: codeOfSqlState("").
   const auto code = codeOfSqlState(state ? state : "");
   std::string message = primary ? primary : PQerrorMessage(conn);

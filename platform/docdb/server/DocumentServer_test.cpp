@@ -420,7 +420,9 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseIsGoneOrNotYetThere) {
   ASSERT_TRUE(b.signUp());
   const std::string mine = "users/" + b.caller->uid;
   int n = 0;
-  const auto write = [&] { return b.writeDocument(mine, "set", "{\"n\":" + std::to_string(++n) + "}"); };
+  const auto write = [&] {
+    return b.writeDocument(mine, "set", "{\"n\":" + std::to_string(++n) + "}");
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The service holds connections of its pool when it goes.
@@ -434,7 +436,8 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseIsGoneOrNotYetThere) {
     }
     c.back();
     bool again = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(fnd::test::kWaitBound);
     while (!again && std::chrono::steady_clock::now() < until) {
       const auto answer = write();
       EXPECT_TRUE(answer.status == 204 || answer.status == 503) << answer.status << answer.body;

@@ -93,14 +93,15 @@ TEST(TeamServer, LetsInOnlyItsRolesThroughItsSocket) {
   EXPECT_GT(rules, 0);
 
   const std::string socket = "host=" + dir + " port=" + port;
-  for (const char* sql : {"CREATE ROLE mirvok_owner LOGIN", "CREATE ROLE mirvok_service LOGIN",
-                          "CREATE ROLE mirvok_other LOGIN",
-                          "CREATE DATABASE mirvok OWNER mirvok_owner"}) {
+  for (const char* sql :
+       {"CREATE ROLE mirvok_owner LOGIN", "CREATE ROLE mirvok_service LOGIN",
+        "CREATE ROLE mirvok_other LOGIN", "CREATE DATABASE mirvok OWNER mirvok_owner"}) {
     std::unique_ptr<PGconn, decltype(&PQfinish)> superuser(
         PQconnectdb((socket + " user=postgres dbname=postgres").c_str()), &PQfinish);
     ASSERT_EQ(PQstatus(superuser.get()), CONNECTION_OK) << PQerrorMessage(superuser.get());
     std::unique_ptr<PGresult, decltype(&PQclear)> done(PQexec(superuser.get(), sql), &PQclear);
-    ASSERT_EQ(PQresultStatus(done.get()), PGRES_COMMAND_OK) << sql << PQerrorMessage(superuser.get());
+    ASSERT_EQ(PQresultStatus(done.get()), PGRES_COMMAND_OK)
+        << sql << PQerrorMessage(superuser.get());
   }
 
   struct Case {
