@@ -6,10 +6,14 @@
 #include "platform/foundation/Logger.h"
 
 namespace svc {
+namespace {
 
-bool RetryBackoff::isTransient(DocumentErrorCode code) {
+// Failures a later try may not meet.
+bool isTransient(DocumentErrorCode code) {
   return code == DocumentErrorCode::unavailable || code == DocumentErrorCode::resourceExhausted;
 }
+
+}  // namespace
 
 bool RetryBackoff::retryAfter(const DocumentDatabaseError& error, const std::string& what,
                               std::weak_ptr<void> owner, std::function<void()> retry) {

@@ -13,13 +13,8 @@ namespace svc {
 // kLastRetry) or at the next change notice, whichever comes first. Main queue only.
 class RetryBackoff {
  public:
-  static constexpr double kFirstRetry = 0.25;
-  static constexpr double kLastRetry = 8.0;
-
-  // Failures a later try may not meet: a busy or lost server, a rate limit.
-  static bool isTransient(DocumentErrorCode code);
-
-  // After a failed read of `what`: whether the failure is transient, and then `retry` is queued
+  // After a failed read of `what`: whether the failure is transient (a busy or lost server, a
+  // rate limit: unavailable, resourceExhausted), and then `retry` is queued
   // on the main queue after the next wait, unless one waits already. It runs only while `owner`
   // (which holds this) lives.
   bool retryAfter(const DocumentDatabaseError& error, const std::string& what,
@@ -28,6 +23,9 @@ class RetryBackoff {
   void succeeded() { delay_ = 0; }
 
  private:
+  static constexpr double kFirstRetry = 0.25;
+  static constexpr double kLastRetry = 8.0;
+
   double delay_ = 0;  // the last wait, 0 after a success
   bool queued_ = false;
 };
