@@ -8,6 +8,7 @@
 #include "platform/docdb/DocumentBackend.h"
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/RealtimeDatabase.h"
+#include "platform/docdb/RetryBackoff.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
@@ -24,8 +25,7 @@ struct ListenerRegistration::State {
   bool delivered = false;              // main queue only
   std::atomic<bool> pending{false};
   std::atomic<bool> active{true};
-  double retryDelay = 0;  // main queue only: the last wait before a retry, 0 after a success
-  bool retryQueued = false;  // main queue only
+  RetryBackoff retry;  // main queue only
 };
 
 namespace {
@@ -56,16 +56,6 @@ ErrorOrNone attempt(F&& body) {
     return DocumentDatabaseError(DocumentErrorCode::internal, "unknown failure");
   }
 }
-
-// Failures a later try may not meet: a busy or lost server, a rate limit.
-bool isTransient(DocumentErrorCode code) {
-  return code == DocumentErrorCode::unavailable || code == DocumentErrorCode::resourceExhausted;
-}
-
-// A listener's retries after transient failures: the first after kFirstRetry, each wait twice
-// the last, at most kLastRetry.
-constexpr double kFirstRetry = 0.25;
-constexpr double kLastRetry = 8.0;
 
 template <class F>
 void onMain(F&& f) {
@@ -649,31 +639,22 @@ void DocumentDatabase::refresh(const std::shared_ptr<ListenerRegistration::State
         if (state->document) docs = {DocumentSnapshot(*state->document, readChecked(*state->document))};
         else docs = run(state->query);
       })) {
-    if (isTransient(error->errorCode())) {
-      // The listener stays: a notice or the retry reads again.
-      if (state->retryQueued) return;
-      state->retryDelay =
-          state->retryDelay > 0 ? std::min(state->retryDelay * 2, kLastRetry) : kFirstRetry;
-      state->retryQueued = true;
-      dbLog().info("listener of \"" + state->query.collection_.string() + "\" retries in " +
-                   std::to_string(state->retryDelay) + " s: " + error->what());
-      fnd::DispatchQueue::main()->asyncAfter(
-          state->retryDelay, [weak = std::weak_ptr(state), self = weak_from_this()] {
-            auto s = weak.lock();
-            auto db = self.lock();
-            if (!s || !db) return;
-            s->retryQueued = false;
-            if (!s->pending.exchange(true)) db->refresh(s);
-          });
+    // The listener stays after a transient failure: a notice or the retry reads again.
+    if (state->retry.retryAfter(
+            *error, "listener of \"" + state->query.collection_.string() + "\"", state,
+            [weak = std::weak_ptr(state), self = weak_from_this()] {
+              auto s = weak.lock();
+              auto db = self.lock();
+              if (s && db && !s->pending.exchange(true)) db->refresh(s);
+            }))
       return;
-    }
     // A refused or failed listen ends the listener, as the server does.
     state->active = false;
     forget(state.get());
     state->listener(nullptr, &*error);
     return;
   }
-  state->retryDelay = 0;
+  state->retry.succeeded();
   QuerySnapshot snapshot;
   snapshot.documentChanges = diff(state->last, docs);
   if (state->delivered && snapshot.documentChanges.empty()) return;

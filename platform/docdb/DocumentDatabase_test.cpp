@@ -16,6 +16,7 @@
 
 #include "platform/docdb/DocumentBackend.h"
 #include "platform/docdb/DocumentCodec.h"
+#include "platform/docdb/RealtimeDatabase.h"
 #include "platform/docdb/testdata/ChangeStreamServer.h"
 #include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -1100,6 +1101,78 @@ TEST(DocumentServiceClient, ALostStreamIsOpenedAgainAndHandsOnEverything) {
   const size_t after = heard.names().size();
   server.send("config");
   EXPECT_TRUE(heard.waitFor("config", after, kLongWait));
+}
+
+// A document listener and the dashboard's realtime observer, on an app of a stand-in service:
+// a read answered 503 leaves them listening, and the next notice reads again (no retry comes:
+// the clock stands still).
+TEST(DocumentServiceClient, ObserversOutliveA503AndReadAgainAtTheNextNotice) {
+  struct Case {
+    const char* name;
+    const char* route;  // what the observer reads
+    std::function<std::string(int)> body;
+  };
+  const Case cases[] = {
+      {"a document listener", service::kDocument,
+       [](int v) { return "{\"v\":{\"double\":" + std::to_string(v) + ".5}}"; }},
+      {"a realtime observer", service::kTree,
+       [](int v) {
+         return "{\"revenue_by_day\":{\"d\":{\"total\":" + std::to_string(v) + ".5}}}";
+       }},
+  };
+  fnd::ScopedClock still(fnd::ManualClock::make());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ChangeStreamServer server;
+    server.answer(service::kSignUp, 200, R"({"uid":"u1","secret":"s1"})");
+    // Every document is there, admins/u1 too: the app asks for it before a realtime read.
+    server.answer(service::kDocument, 200, "{}");
+    server.answer(c.route, 200, c.body(1));
+    fnd::TemporaryContainer home;
+    auto auth = Auth::make(home.root() / "user.json");
+    auto db = DocumentDatabase::open({server.url(), auth, testing::projectRules(), false});
+    auto realtime = RealtimeDatabase::make(db);
+    bool signedIn = false;
+    auth->signInAnonymously([&](const auto& user, const auto&) { signedIn = user.has_value(); });
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return signedIn; }, fnd::test::kWaitBound));
+
+    std::vector<double> seen;
+    std::vector<std::string> errors;
+    const auto saw = [&](const FieldValue* v) {
+      if (const auto* d = v ? v->as<double>() : nullptr) seen.push_back(*d);
+    };
+    std::shared_ptr<void> observing;
+    if (c.route == std::string(service::kDocument))
+      observing = db->document("revenue/d").addSnapshotListener(
+          [&](const DocumentSnapshot* s, const DocumentDatabaseError* e) {
+            if (e) errors.push_back(e->what());
+            if (s) saw(s->get("v"));
+          });
+    else
+      observing = realtime->reference().child("revenue_by_day/d/total").observeValue(
+          [&](const fnd::Json* v, const DocumentDatabaseError* e) {
+            if (e) errors.push_back(e->what());
+            if (v && v->is_number()) seen.push_back(v->get<double>());
+          });
+    const auto until = [&](const std::function<bool()>& done) {
+      return fnd::RunLoop::main().runUntil([&] { return done() || !errors.empty(); },
+                                           fnd::test::kWaitBound);
+    };
+    ASSERT_TRUE(until([&] { return !seen.empty(); }));
+
+    server.answer(c.route, 503, R"({"code":"unavailable","message":"the service is busy"})");
+    const int before = server.asked(c.route);
+    server.send("*");
+    ASSERT_TRUE(until([&] { return server.asked(c.route) > before; }));
+    fnd::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(errors, std::vector<std::string>{});
+
+    server.answer(c.route, 200, c.body(2));
+    server.send("*");
+    EXPECT_TRUE(until([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+  }
 }
 
 TEST(DocumentServiceClient, ANewUserRestartsTheStreamWithItsCredentials) {

@@ -5,6 +5,7 @@
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
+#include "platform/docdb/RetryBackoff.h"
 #include "platform/foundation/DispatchQueue.h"
 
 namespace svc {
@@ -16,6 +17,7 @@ struct RealtimeObserver::State {
   std::optional<fnd::Json> last;  // main queue only
   std::atomic<bool> pending{false};
   std::atomic<bool> active{true};
+  RetryBackoff retry;  // main queue only
 };
 
 namespace {
@@ -37,6 +39,13 @@ fnd::Json parseTree(const std::optional<std::string>& text) {
     throw DocumentDatabaseError(DocumentErrorCode::dataLoss,
                                 std::string("realtime tree is malformed and was kept: ") + e.what());
   }
+}
+
+// A node's path: "/" and its keys, "/" for the root.
+std::string pathOf(const std::vector<std::string>& segments) {
+  std::string out;
+  for (const auto& s : segments) out += "/" + s;
+  return out.empty() ? "/" : out;
 }
 
 // Removes empty objects left behind by a removal, as the tree keeps no empty nodes.
@@ -73,11 +82,7 @@ DatabaseReference DatabaseReference::child(std::string_view path) const {
   return DatabaseReference(db_, std::move(segments), std::move(invalid));
 }
 
-std::string DatabaseReference::path() const {
-  std::string out;
-  for (const auto& s : segments_) out += "/" + s;
-  return out.empty() ? "/" : out;
-}
+std::string DatabaseReference::path() const { return pathOf(segments_); }
 
 void DatabaseReference::setValue(fnd::Json value,
                                  std::function<void(const ErrorOrNone&)> completion) const {
@@ -206,10 +211,19 @@ void RealtimeDatabase::refresh(const std::shared_ptr<RealtimeObserver::State>& s
   try {
     value = read(state->segments);
   } catch (const DocumentDatabaseError& e) {
+    // The observer stays after a transient failure: a notice or the retry reads again.
+    if (state->retry.retryAfter(e, "observer of \"" + pathOf(state->segments) + "\"", state,
+                                [weak = std::weak_ptr(state), self = weak_from_this()] {
+                                  auto s = weak.lock();
+                                  auto db = self.lock();
+                                  if (s && db && !s->pending.exchange(true)) db->refresh(s);
+                                }))
+      return;
     state->active = false;
     state->observer(nullptr, &e);
     return;
   }
+  state->retry.succeeded();
   if (state->last && *state->last == value) return;
   state->last = value;
   state->observer(&value, nullptr);

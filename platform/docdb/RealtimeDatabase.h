@@ -44,7 +44,8 @@ class DatabaseReference {
   // Replaces the node's value; null removes it. The completion runs on the main queue.
   void setValue(fnd::Json value, std::function<void(const ErrorOrNone&)> completion = {}) const;
   // Calls `observer` on the main queue with the node's value (null when absent) now and after
-  // every change, until it fails (then once with the error) or is removed.
+  // every change, until it is removed or a read fails for good (then once with the error); a
+  // busy or lost server is read again after a wait or at the next change.
   [[nodiscard]] std::shared_ptr<RealtimeObserver> observeValue(ValueObserver observer) const;
 
  private:

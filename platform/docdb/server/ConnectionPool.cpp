@@ -39,17 +39,31 @@ PgResult runStatement(PGconn* conn, const char* sql, const Parameters& parameter
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const auto& p : parameters) values.push_back(p ? p->c_str() : nullptr);
-  PgResult r(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                          nullptr, nullptr, 0));
-  const auto status = PQresultStatus(r.get());
-  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
-  if (PQstatus(conn) != CONNECTION_OK)
-    throw DocumentDatabaseError(DocumentErrorCode::unavailable,
-                                "document service: the database connection was lost");
-  const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
-  const char* primary = r ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  // The results are read one by one, not through PQexecParams, which answers with the last: a
+  // session the server ends sends its reason (57P01 and the like) before the connection closes,
+  // and libpq's own "connection lost", which has no SQLSTATE, would hide it.
+  PgResult success, failure;
+  if (PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                        nullptr, 0)) {
+    while (PgResult r{PQgetResult(conn)}) {
+      const auto status = PQresultStatus(r.get());
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (!success) success = std::move(r);
+      } else if (!failure || !PQresultErrorField(failure.get(), PG_DIAG_SQLSTATE)) {
+        failure = std::move(r);
+      }
+      if (PQstatus(conn) == CONNECTION_BAD) break;
+    }
+  }
+  if (success && !failure) return success;
+  const char* state = failure ? PQresultErrorField(failure.get(), PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary =
+      failure ? PQresultErrorField(failure.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  // A connection lost with no word from the server has no state: codeOfSqlState("").
   const auto code = codeOfSqlState(state ? state : "");
   std::string message = primary ? primary : PQerrorMessage(conn);
+  if (!state && PQstatus(conn) != CONNECTION_OK)
+    message = "document service: the database connection was lost";
   if (state && std::string_view(state) == "57014") message = "the request took too long";
   throw DocumentDatabaseError(code, message);
 }

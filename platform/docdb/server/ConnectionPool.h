@@ -35,7 +35,8 @@ PgConnection connectService(const std::string& uri, int statementTimeoutMs,
 using Parameters = std::vector<std::optional<std::string>>;
 
 // Runs one statement with text parameters (never spliced into the SQL) in autocommit; throws
-// DocumentDatabaseError with the SQLSTATE's code, or unavailable when the connection is lost.
+// DocumentDatabaseError with the code of the server's SQLSTATE (also where the server ended the
+// session), or of none (codeOfSqlState("")) when the connection was lost without a word.
 PgResult runStatement(PGconn* conn, const char* sql, const Parameters& parameters);
 
 class ConnectionPool {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -372,6 +373,79 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseRecoversFromACrash) {
   }
   EXPECT_TRUE(back) << "the service did not come back";
   EXPECT_GT(unavailable, 0) << "no call met the crash";
+}
+
+// Wherever PostgreSQL went, or while it takes no connection yet, a call answers 503
+// unavailable, to be tried again, never 500: sessions an administrator or a fast stop ended (the
+// server names why, 57P01, before it closes them), a crash (an immediate stop: sessions gone
+// without a word) and a server starting as a standby (57P03 to every new connection). Once it
+// is back, calls succeed.
+TEST(DocumentService, AnswersUnavailableWhileTheDatabaseIsGoneOrNotYetThere) {
+  const auto cluster = PostgresCluster::makeOwn();
+  const auto served = cluster->createServedService(rules());
+  const auto endSessions = [&] {
+    testing::SqlConnection superuser(served.db.superuser);
+    const auto ended = superuser.value(
+        "WITH service AS MATERIALIZED (SELECT pid FROM pg_stat_activity WHERE usename = $1) "
+        "SELECT string_agg(pid::text, ',') FROM service WHERE pg_terminate_backend(pid)",
+        {PostgresCluster::kServiceRole});
+    ASSERT_FALSE(ended.empty());
+    // (The service's listener connects again at once: only the ended sessions are waited for.)
+    ASSERT_TRUE(fnd::test::pollUntil(
+        [&] {
+          return superuser.value("SELECT count(*) FROM pg_stat_activity "
+                                 "WHERE pid = ANY(string_to_array($1, ',')::int[])",
+                                 {ended}) == "0";
+        },
+        "the service's sessions to end"));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> away;
+    int calls;  // calls while it is away, each answered 503
+    std::function<void()> back;
+  };
+  const Case cases[] = {
+      {"sessions ended by an administrator", endSessions, 1, [] {}},
+      {"a fast stop", [&] { cluster->stop("fast"); }, 3, [&] { cluster->startAgain(); }},
+      {"a crash", [&] { cluster->stop("immediate"); }, 3, [&] { cluster->startAgain(); }},
+      {"a server starting",
+       [&] {
+         cluster->stop("fast");
+         cluster->startAgain(true);
+       },
+       3, [&] { cluster->promote(); }},
+  };
+  ServiceClient b(served.server->url());
+  ASSERT_TRUE(b.signUp());
+  const std::string mine = "users/" + b.caller->uid;
+  int n = 0;
+  const auto write = [&] {
+    return b.writeDocument(mine, "set", "{\"n\":" + std::to_string(++n) + "}");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The service holds connections of its pool when it goes.
+    ASSERT_EQ(write().status, 204);
+    ASSERT_EQ(b.getDocument(mine).status, 200);
+    c.away();
+    for (int i = 0; i < c.calls; ++i) {
+      const auto answer = write();
+      EXPECT_EQ(answer.status, 503) << i << ": " << answer.body;
+      EXPECT_EQ(answer.code(), "unavailable") << i;
+    }
+    c.back();
+    bool again = false;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(fnd::test::kWaitBound);
+    while (!again && std::chrono::steady_clock::now() < until) {
+      const auto answer = write();
+      EXPECT_TRUE(answer.status == 204 || answer.status == 503) << answer.status << answer.body;
+      again = answer.status == 204 && b.getDocument(mine).status == 200;
+      if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(again) << "no call succeeded once it was back";
+  }
 }
 
 // A statement that waits past the request's deadline is cancelled and answered as unavailable.

@@ -3,7 +3,7 @@
 // A stand-in for the document service's change streams on 127.0.0.1, for the client's own
 // tests: each GET of the changes path is answered 200 and held open, with its Authorization
 // kept; send() writes a notice to every open stream and drop() closes them all. Any other
-// request is answered 404.
+// request is answered as answer() last set for its path, else 404.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,9 +13,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/docdb/ServiceProtocol.h"
@@ -52,6 +54,19 @@ class ChangeStreamServer {
   void drop() {
     std::lock_guard lock(mutex_);
     for (const auto& s : streams_) shutdown(s.fd, SHUT_RDWR);
+  }
+
+  // From now on a request for `path` (its target without the query) is answered `status` with
+  // `body` as JSON.
+  void answer(const std::string& path, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    answers_[path] = {status, std::move(body)};
+  }
+  // How many requests for `path` came so far (each counted before it is answered).
+  int asked(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = asked_.find(path);
+    return it == asked_.end() ? 0 : it->second;
   }
 
   // The Authorization header of every stream opened so far, in order.
@@ -117,10 +132,17 @@ class ChangeStreamServer {
       authorization = request.substr(from, request.find("\r\n", from) - from);
     }
     if (path != service::kChanges) {
-      const std::string body = R"({"code": "notFound", "message": "no such place"})";
-      fnd::test::writeAll(
-          fd, "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: " +
-                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+      const std::string route = path.substr(0, path.find('?'));
+      std::pair<int, std::string> reply{404, R"({"code": "notFound", "message": "no such place"})"};
+      {
+        std::lock_guard lock(mutex_);
+        if (const auto it = answers_.find(route); it != answers_.end()) reply = it->second;
+        ++asked_[route];
+      }
+      fnd::test::writeAll(fd, "HTTP/1.1 " + std::to_string(reply.first) +
+                                  " Answer\r\nContent-Type: application/json\r\nContent-Length: " +
+                                  std::to_string(reply.second.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + reply.second);
       close(fd);
       return;
     }
@@ -141,6 +163,8 @@ class ChangeStreamServer {
   std::condition_variable changed_;
   std::vector<Open> streams_;
   std::vector<std::string> opened_;
+  std::map<std::string, std::pair<int, std::string>> answers_;
+  std::map<std::string, int> asked_;
   std::thread thread_;
 };
 

@@ -48,6 +48,11 @@ class PostgresCluster {
     return cluster;
   }
 
+  // A cluster of the caller's own, which it may stop and start (see stop()).
+  static std::unique_ptr<PostgresCluster> makeOwn() {
+    return std::unique_ptr<PostgresCluster>(new PostgresCluster(false));
+  }
+
   // The document service's role, and the databases' owner (the trusted tools' role).
   static constexpr const char* kServiceRole = "mirvok_service";
   static constexpr const char* kOwnerRole = "mirvok_owner";
@@ -117,6 +122,25 @@ class PostgresCluster {
   // The folder the cluster lives in (its data in data/, its socket).
   const std::string& folder() const { return dir_; }
 
+  // For a cluster of one's own: stops the server as pg_ctl's `mode` does ("fast" ends every
+  // session, "immediate" as a crash, recovered at the next start). Throws when it fails.
+  void stop(const std::string& mode) {
+    if (run(stopCommand(data_, mode), dir_ + "/commands.log") != 0)
+      throw std::runtime_error("test cluster: pg_ctl stop failed:\n" + readLog());
+  }
+  // Starts the server again on its port; `recovering`: as a standby that takes no connection
+  // ("cannot connect now") until promote().
+  void startAgain(bool recovering = false) {
+    if (recovering && run({"touch", data_ + "/standby.signal"}) != 0)
+      throw std::runtime_error("test cluster: cannot mark the cluster a standby");
+    if (!start(recovering ? " -c hot_standby=off" : ""))
+      throw std::runtime_error("test cluster: pg_ctl start failed:\n" + readLog());
+  }
+  void promote() {
+    if (run({bin_ + "/pg_ctl", "-D", data_, "-w", "-t", waitSeconds(), "promote"}) != 0)
+      throw std::runtime_error("test cluster: pg_ctl promote failed:\n" + readLog());
+  }
+
  private:
   explicit PostgresCluster(bool durable) : durable_(durable) {
     bin_ = bindir();
@@ -137,9 +161,11 @@ class PostgresCluster {
     }
   }
 
-  // pg_ctl's immediate stop of the cluster in `data`, as the user the server runs as.
-  std::vector<std::string> stopCommand(const std::string& data) const {
-    std::vector<std::string> argv = {bin_ + "/pg_ctl", "-D",  data, "-m", "immediate", "-w", "-t",
+  // pg_ctl's stop (immediate unless told) of the cluster in `data`, as the user the server runs
+  // as.
+  std::vector<std::string> stopCommand(const std::string& data,
+                                       const std::string& mode = "immediate") const {
+    std::vector<std::string> argv = {bin_ + "/pg_ctl", "-D", data, "-m", mode, "-w", "-t",
                                      waitSeconds(),    "stop"};
     if (asPostgres_) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
     return argv;
@@ -178,12 +204,13 @@ class PostgresCluster {
   // pg_ctl waits for the server as long as the test may run.
   static std::string waitSeconds() { return std::to_string(int(fnd::test::kWaitBound)); }
 
-  bool start() const {
+  // `options`: more of the server's settings, as " -c name=value".
+  bool start(const std::string& options = "") const {
     return run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_ + "/log", "-w", "-t", waitSeconds(), "-o",
                 "-p " + std::to_string(port_) + " -k " + dir_ +
                     " -c listen_addresses=127.0.0.1 -c fsync=" + (durable_ ? "on" : "off") +
                     " -c max_connections=100"
-                    " -c shared_buffers=16MB",
+                    " -c shared_buffers=16MB" + options,
                 "start"}) == 0;
   }
 
