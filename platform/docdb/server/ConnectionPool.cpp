@@ -59,8 +59,11 @@ PgResult runStatement(PGconn* conn, const char* sql, const Parameters& parameter
   const char* state = failure ? PQresultErrorField(failure.get(), PG_DIAG_SQLSTATE) : nullptr;
   const char* primary =
       failure ? PQresultErrorField(failure.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  // A connection lost with no word from the server has no state: codeOfSqlState("").
-  const auto code = codeOfSqlState(state ? state : "");
+  // A connection lost with no word from the server has no state: codeOfSqlState(""). One lost
+  // for a reason the mapping does not know is worth retrying all the same.
+  auto code = codeOfSqlState(state ? state : "");
+  if (code == DocumentErrorCode::internal && PQstatus(conn) != CONNECTION_OK)
+    code = DocumentErrorCode::unavailable;
   std::string message = primary ? primary : PQerrorMessage(conn);
   if (!state && PQstatus(conn) != CONNECTION_OK)
     message = "document service: the database connection was lost";
