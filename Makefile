@@ -38,13 +38,18 @@ test: build-test build-release
 	  MALLOC_PERTURB_=165 ctest --output-on-failure --timeout 900 -j $(JOBS)
 
 # A race halts its test; scripts/tsan.supp silences races inside third-party libraries only.
+# A whole-app flow under ThreadSanitizer takes up to 4 GB: as many run side by side as the
+# memory free once the build is done holds.
 TSAN_CTEST := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
-  suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure --timeout 900 -j $(JOBS)
+  suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure --timeout 900
 
 tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMIRVOK_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target tsan_tests
-	cd build/tsan && $(TSAN_CTEST) -L '^tsan$$' && $(TSAN_CTEST) -L '^tsan-app$$' -R Flow
+	cd build/tsan && $(TSAN_CTEST) -j $(JOBS) -L '^tsan$$'
+	flows=$$(( $$(sh cmake/free-memory-mb.sh) / 4096 )); [ $$flows -ge 1 ] || flows=1; \
+	  [ $$flows -le $(JOBS) ] || flows=$(JOBS); \
+	  cd build/tsan && $(TSAN_CTEST) -j $$flows -L '^tsan-app$$' -R Flow
 
 # valgrind decodes no AVX-512: where the release build's probe chose it, build/memcheck is the
 # same build stopping at AVX2; elsewhere the release build is that build already and is reused.
