@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "Model/KivFavoriteCore.h"
@@ -825,6 +827,52 @@ TEST_F(PanelsTest, DetailsOpenTheHelpPageOnlyForToolsThatHaveOne) {
   EXPECT_FALSE(editor.toolPanels.basicToolView.lock()->isHidden());
   page->dismiss(false);
   driver().runUntilIdle();
+}
+
+// A texture group's panel, chosen from the TEXTURES strip, hides the strip's icons it opens over
+// as the other panels do: every shown icon it reaches lies under it (on screen), and it is drawn after
+// the strip on an opaque ground.
+TEST_F(PanelsTest, ATexturePanelHidesTheTextureIconsUnderIt) {
+  auto& editor = openEditor();
+  auto& menu = *editor.menuCollectionView.lock();
+  menu.scrollToItem({0, EditVC::textures}, ui::CollectionView::ScrollPosition::centeredHorizontally,
+                    false);
+  driver().runUntilIdle();
+  driver().tap("menu." + std::to_string(EditVC::textures));
+  settle();
+  const auto root = editor.view();
+  const auto strip = editor.toolsView.lock();
+  const auto panel = editor.textureView.lock();
+  const auto& order = root->subviews();
+  ASSERT_LT(std::find(order.begin(), order.end(), strip), std::find(order.begin(), order.end(), panel));
+  for (const char* group : {"Paper", "Light", "Digital", "Dust", "Edge"}) {
+    SCOPED_TRACE(group);
+    driver().tap(std::string("tool.") + group);
+    settle();
+    ASSERT_FALSE(panel->isHidden());
+    const cg::Rect covers = panel->convert(panel->bounds(), root.get());
+    size_t under = 0;
+    std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
+      if (v.isHidden() || v.alpha() == 0) return;
+      if (dynamic_cast<const ui::ImageView*>(&v)) {
+        const cg::Rect icon = v.convert(v.bounds(), root.get()).intersection(root->bounds());
+        if (icon.intersects(covers)) {
+          ++under;
+          EXPECT_TRUE(covers.contains(icon));
+        }
+      }
+      for (const auto& child : v.subviews()) walk(*child);
+    };
+    if (!strip->isHidden()) walk(*strip);
+    if (under > 0) {  // shown icons under the panel: its ground hides them
+      EXPECT_EQ(panel->alpha(), 1);
+      ASSERT_TRUE(panel->backgroundColor());
+      for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark})
+        EXPECT_EQ(panel->backgroundColor()->resolved(ui::TraitCollection{style}).a, 1);
+    }
+    driver().tap("textureCloseButton");
+    driver().advance(1);
+  }
 }
 
 TEST_F(PanelsTest, TheFirstTextureVariantGreysTheStrengthExceptForEdges) {
