@@ -13,6 +13,7 @@
 #include "catalog/QuickEdits.h"
 #include "catalog/QuickPresetVC.h"
 #include "catalog/testdata/CatalogFixture.h"
+#include "editor/video/VideoEditView.h"
 #include "editor/video/VideoEditorScreenState.h"
 #include "editor/video/testdata/GalleryEditorFixture.h"
 #include "explore/EditClipPlayerLayer.h"
@@ -31,6 +32,8 @@
 #include "platform/graphics/TestImages.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/ViewController.h"
 #include "render/photo/RenderContext.h"
 #include "render/video/VideoEditState.h"
@@ -462,6 +465,48 @@ TEST_F(VideoEditsHostTest, TheVideoEditorsTabIsTheFullTabOverTheVideoHost) {
   d.runUntilIdle();
   d.advance(2.5);
   EXPECT_TRUE(d.findByLabel("EXPLORE ALL 1 VIDEO EDITS"));
+}
+
+// The video editor's screen over the whole window, as its host sets it above the home
+// indicator: the safe area gives the EDITS tab's strip of cards a few points of vertical range
+// that no drag uses. The vertical wheel over a card moves nothing up or down, five notches
+// each way.
+TEST_F(VideoEditsHostTest, TheVerticalWheelLeavesTheEditorsCardsWhereTheyAre) {
+  installEditsTab();
+  struct Uninstall {
+    ~Uninstall() {
+      EditsTabViewing::install({});
+      VideoEditsHosting::install({});
+      VideoEditsHosting::installEditsPanel({});
+    }
+  } uninstall;
+  VideoEditView screen;
+  screen.state = state_;
+  screen.screen = screen_;
+  screen.editsHost = makeHost();
+  screen.bottomSafeAreaInset = ui::Screen::main().safeAreaInsets.bottom;
+  auto root = sui::HostingController::make(screen);
+  root->setSafeAreaRegions(0);
+  ui::Driver d(root);
+  d.advance(2.5);
+  const std::string card = "tab-0|catalog:mono";
+  ASSERT_TRUE(d.find(card));
+  const auto frameOf = [&] {
+    const auto view = d.require(card);
+    return view->convert(view->bounds(), nullptr);
+  };
+  std::vector<std::shared_ptr<ui::ScrollView>> around;
+  for (auto v = d.require(card)->superview(); v; v = v->superview())
+    if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v)) around.push_back(scroll);
+  ASSERT_FALSE(around.empty());
+  const cg::Rect shown = frameOf();
+  const cg::Point over{shown.midX(), shown.midY()};
+  for (const double notch : {-1.0, -1.0, -1.0, -1.0, -1.0, 1.0, 1.0, 1.0, 1.0, 1.0}) {
+    d.wheel(over, {0, notch});
+    d.advance(0.5);
+    EXPECT_EQ(frameOf().minY(), shown.minY()) << notch;
+    for (const auto& scroll : around) EXPECT_EQ(scroll->contentOffset().y, 0) << notch;
+  }
 }
 
 class GalleryVideoQuickEditsTest : public test::GalleryFixture {

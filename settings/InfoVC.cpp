@@ -170,7 +170,7 @@ void InfoVC::buildViews() {
   menuLabel1 = addRow("HELP CENTER", "info.support", &InfoVC::support);
   menuLabel2 = addRow("WHAT'S NEW", "info.whatsNew", &InfoVC::whatsNew);
   addRow("SHARE WITH A FRIEND", "info.share", &InfoVC::shareToFriend);
-  addRow("RATE US ON THE APP STORE", "info.rateUs", &InfoVC::rateUs);
+  addRow("RATE US", "info.rateUs", &InfoVC::rateUs);
   addRow("FOLLOW US ON INSTAGRAM", "info.instagram", &InfoVC::instagram);
   menuLabel3 = addRow("SUGGEST A FEATURE", "info.feedback", &InfoVC::feedback);
   addRow("VISIT THE WEBSITE", "info.website", &InfoVC::website);
@@ -287,7 +287,7 @@ void InfoVC::support() {
 void InfoVC::whatsNew() { performSegue("whatsnew"); }
 
 void InfoVC::shareToFriend() {
-  const auto link = appStoreLink(AppConfiguration::shared());
+  const auto link = websiteURL(AppConfiguration::shared());
   std::vector<std::string> items = {"I think you will like this app."};
   if (link) items.push_back(link->absoluteString());
   auto share = ui::ActivityViewController::make(std::move(items));
@@ -304,7 +304,7 @@ void InfoVC::shareToFriend() {
 
 void InfoVC::rateUs() {
   LAnalytics::shared()->logEvent("rateUsAppStore");
-  openURL(appStoreReviewLink(AppConfiguration::shared()), *this);
+  openURL(websiteURL(AppConfiguration::shared()), *this);
 }
 
 void InfoVC::instagram() {
@@ -319,7 +319,7 @@ void InfoVC::instagram() {
 
 void InfoVC::feedback() { presentSuggestionAlert(*this, SuggestionVariant{}); }
 
-void InfoVC::website() { openURL(webPageURL(AppConfiguration::shared(), "/"), *this); }
+void InfoVC::website() { openURL(websiteURL(AppConfiguration::shared()), *this); }
 
 void InfoVC::prepareForSegue(const Segue&) { fnd::print("Noting to prep"); }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "Model/AppConfiguration.h"
 #include "analytics/testdata/BackOfficeFixture.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringFolding.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Analytics.h"
 #include "platform/swiftui/HostingController.h"
@@ -170,9 +173,9 @@ TEST_F(InfoVCTest, OutsideLinksAndEvents) {
   d.tap("info.rateUs");
   d.tap("info.instagram");
   d.tap("info.website");
-  const std::vector<std::string> opened = {appStoreReviewLink(config)->absoluteString(),
+  const std::vector<std::string> opened = {websiteURL(config)->absoluteString(),
                                            instagramAppLink(config),
-                                           webPageURL(config, "/")->absoluteString()};
+                                           websiteURL(config)->absoluteString()};
   EXPECT_EQ(app.openedURLs(), opened);
 
   d.tap("info.share");
@@ -181,11 +184,45 @@ TEST_F(InfoVCTest, OutsideLinksAndEvents) {
   ASSERT_TRUE(share);
   EXPECT_EQ(share->activityItems(),
             (std::vector<std::string>{"I think you will like this app.",
-                                      appStoreLink(config)->absoluteString()}));
+                                      websiteURL(config)->absoluteString()}));
   fnd::LogCapture log;
   share->finish(std::nullopt, false);
   d.advance(1);
   EXPECT_TRUE(log.contains("Användaren avbröt (Cancel) eller backade ur utan att välja något"));
+}
+
+// On the desktop the recommendation and the rating lead to the app's web page: nothing said or
+// opened from the menu or the rating sheet names a phone store.
+TEST_F(InfoVCTest, TheShareTextAndTheRatingNameTheWebsiteAndNoStore) {
+  const auto& config = AppConfiguration::shared();
+  const std::string site = websiteURL(config)->absoluteString();
+  ASSERT_FALSE(config.appStoreID.empty());
+  auto info = make();
+  ui::Driver d(info);
+  std::vector<std::string> said;
+  std::function<void(const ui::View&)> collect = [&](const ui::View& v) {
+    if (const auto* label = dynamic_cast<const ui::Label*>(&v)) said.push_back(label->text());
+    for (const auto& child : v.subviews()) collect(*child);
+  };
+  collect(*info->view());
+  d.tap("info.rateUs");
+  EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{site});
+  d.tap("info.share");
+  d.runUntilIdle();
+  const auto share =
+      std::dynamic_pointer_cast<ui::ActivityViewController>(info->presentedViewController());
+  ASSERT_TRUE(share);
+  const auto items = share->activityItems();
+  EXPECT_NE(std::find(items.begin(), items.end(), site), items.end());
+  said.insert(said.end(), items.begin(), items.end());
+  said.push_back(ui::Application::shared().openedURLs().front());
+  collect(*ui::Storyboard::instantiate("Main", "RateusVC")->view());
+  EXPECT_NE(std::find(said.begin(), said.end(), "RATE US"), said.end());
+  for (const auto& text : said) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(fnd::uppercased(text).find("STORE"), std::string::npos);
+    EXPECT_EQ(text.find(config.appStoreID), std::string::npos);
+  }
 }
 
 // Sent from the share sheet (its copy): the share is logged and recorded once; the menu stays.
@@ -255,7 +292,7 @@ TEST_F(InfoVCTest, ALinkNothingOpensIsSaidOnScreen) {
     std::string url;
   } cases[] = {
       {"/nonexistent/opener", "info.website", webPageURL(config, "/")->absoluteString()},
-      {"/nonexistent/opener", "info.rateUs", appStoreReviewLink(config)->absoluteString()},
+      {"/nonexistent/opener", "info.rateUs", websiteURL(config)->absoluteString()},
       {"/nonexistent/opener", "info.instagram", instagramWebLink(config)->absoluteString()},
       {"false", "info.website", webPageURL(config, "/")->absoluteString()},
   };

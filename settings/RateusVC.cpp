@@ -121,7 +121,7 @@ void RateusVC::buildViews() {
 
   auto store = ui::View::make();
   store->setAccessibilityIdentifier("rateus.appStore");
-  store->addSubview(caption("THANK YOU! RATE US ON THE APP STORE?"));
+  store->addSubview(caption("THANK YOU! WOULD YOU RATE US?"));
   auto rate = MirvokButton::make<ZButtonCTA>();
   rate->setTitle(std::string("RATE MIRVOK"));
   rate->setAccessibilityIdentifier("rateus.rate");

@@ -96,6 +96,10 @@ std::optional<fnd::URL> webPageURL(const AppConfiguration& config, std::string_v
   return onHost(config.webHost, path, query);
 }
 
+std::optional<fnd::URL> websiteURL(const AppConfiguration& config) {
+  return webPageURL(config, "/");
+}
+
 std::optional<fnd::URL> helpCenterURL(const AppConfiguration& config, const HelpCenterFacts& facts) {
   return onHost(config.webHost, "/helpcenter/",
                 std::vector<fnd::URLQueryItem>{{"app", "1"},

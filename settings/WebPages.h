@@ -57,6 +57,10 @@ LinkDestination helpCenterLinkPolicy(const svc::NavigationAction& action,
 // A page asking for a new window: the address the system opens, if any. No web view is made.
 std::optional<fnd::URL> newWindowTarget(const svc::NavigationAction& action);
 
+// The product's home page: what VISIT THE WEBSITE opens, and on the desktop what the share text
+// names and RATE US opens, in place of the phone store's pages.
+std::optional<fnd::URL> websiteURL(const AppConfiguration& config);
+
 // The app's outside addresses.
 std::optional<fnd::URL> appStoreLink(const AppConfiguration& config);
 std::optional<fnd::URL> appStoreReviewLink(const AppConfiguration& config);

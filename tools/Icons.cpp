@@ -607,7 +607,7 @@ const std::map<std::string, Draw>& shapes() {
        [](Painter& p, double u, Color) {
          for (int i = 0; i < 4; ++i)
            for (int j = 0; j < 4; ++j) {
-             p.setColor({0.95f, float(0.5 + 0.1 * ((i + j) % 3)), 0.2f, 1});
+             p.setColor({0.85f, float(0.35 + 0.1 * ((i + j) % 3)), 0.1f, 1});
              disc(p, u, 0.2 + i * 0.2, 0.2 + j * 0.2, 0.08);
            }
        }},

@@ -86,11 +86,14 @@ std::shared_ptr<const ui::Image> rotated(const ui::Image& image, float angle) {
       cg::AffineTransform::rotation(angle).apply(cg::Rect(0, 0, size.width, size.height));
   const double width = std::floor(box.width()), height = std::floor(box.height());
   if (!(width > 0) || !(height > 0)) return nullptr;
-  return render({width, height}, image.scale(), [&](cg::Context& ctx) {
+  const auto turned = render({width, height}, image.scale(), [&](cg::Context& ctx) {
     ctx.translateBy(width / 2, height / 2);
     ctx.rotateBy(angle);
     image.draw(ctx, cg::Rect(-size.width / 2, -size.height / 2, size.width, size.height));
   });
+  // A single-colour picture stays one, drawn in its tint for the appearance.
+  if (!turned || !image.tintColor()) return turned;
+  return turned->withTintColor(image.tintColor())->withRenderingMode(image.renderingMode());
 }
 
 std::shared_ptr<const ui::Image> cgImageBacked(const std::shared_ptr<const ui::Image>& image) {

@@ -9,7 +9,8 @@
 namespace mirvok {
 
 // The image turned by `angle` radians about its centre, on a canvas of its floored bounding
-// box at the image's scale. None for a zero-size result or an angle that is not finite.
+// box at the image's scale; a template stays a template in its tint. None for a zero-size result
+// or an angle that is not finite.
 std::shared_ptr<const ui::Image> rotated(const ui::Image& image, float angle);
 
 // The image itself when it has a bitmap; otherwise a redrawing of it at its size and scale

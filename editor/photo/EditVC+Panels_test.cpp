@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "Model/KivFavoriteCore.h"
@@ -827,6 +829,52 @@ TEST_F(PanelsTest, DetailsOpenTheHelpPageOnlyForToolsThatHaveOne) {
   driver().runUntilIdle();
 }
 
+// A texture group's panel, chosen from the TEXTURES strip, hides the strip's icons it opens over
+// as the other panels do: every shown icon it reaches lies under it (on screen), and it is drawn after
+// the strip on an opaque ground.
+TEST_F(PanelsTest, ATexturePanelHidesTheTextureIconsUnderIt) {
+  auto& editor = openEditor();
+  auto& menu = *editor.menuCollectionView.lock();
+  menu.scrollToItem({0, EditVC::textures}, ui::CollectionView::ScrollPosition::centeredHorizontally,
+                    false);
+  driver().runUntilIdle();
+  driver().tap("menu." + std::to_string(EditVC::textures));
+  settle();
+  const auto root = editor.view();
+  const auto strip = editor.toolsView.lock();
+  const auto panel = editor.textureView.lock();
+  const auto& order = root->subviews();
+  ASSERT_LT(std::find(order.begin(), order.end(), strip), std::find(order.begin(), order.end(), panel));
+  for (const char* group : {"Paper", "Light", "Digital", "Dust", "Edge"}) {
+    SCOPED_TRACE(group);
+    driver().tap(std::string("tool.") + group);
+    settle();
+    ASSERT_FALSE(panel->isHidden());
+    const cg::Rect covers = panel->convert(panel->bounds(), root.get());
+    size_t under = 0;
+    std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
+      if (v.isHidden() || v.alpha() == 0) return;
+      if (dynamic_cast<const ui::ImageView*>(&v)) {
+        const cg::Rect icon = v.convert(v.bounds(), root.get()).intersection(root->bounds());
+        if (icon.intersects(covers)) {
+          ++under;
+          EXPECT_TRUE(covers.contains(icon));
+        }
+      }
+      for (const auto& child : v.subviews()) walk(*child);
+    };
+    if (!strip->isHidden()) walk(*strip);
+    if (under > 0) {  // shown icons under the panel: its ground hides them
+      EXPECT_EQ(panel->alpha(), 1);
+      ASSERT_TRUE(panel->backgroundColor());
+      for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark})
+        EXPECT_EQ(panel->backgroundColor()->resolved(ui::TraitCollection{style}).a, 1);
+    }
+    driver().tap("textureCloseButton");
+    driver().advance(1);
+  }
+}
+
 TEST_F(PanelsTest, TheFirstTextureVariantGreysTheStrengthExceptForEdges) {
   auto& editor = openEditor();
   auto& p = editor.toolPanels;
@@ -846,6 +894,171 @@ TEST_F(PanelsTest, TheFirstTextureVariantGreysTheStrengthExceptForEdges) {
     EXPECT_NEAR(slider->alpha(), edge ? 1.0 : 0.3, 1e-6);
     driver().tap("textureCloseButton");
   }
+}
+
+// In light and in dark every panel of the editor that shows text buttons (the tools', the
+// textures', the mask's, the look strength's, the text row's with and without a layer, the
+// cropper's with its ratios) reads: its texts against their ground, its pictures as icons.
+TEST_F(PanelsTest, EveryPanelsTextsAndPicturesStandOutInBothAppearances) {
+  auto& editor = openEditor();
+  auto& p = editor.toolPanels;
+  editor.kivEditor->selectedFilter = "BW01";
+  const auto tool = [&](const char* id, const std::weak_ptr<ui::View>& panel) {
+    return [&, id, panel] {
+      openTool(id);
+      driver().advance(1);  // the panel area's animation
+      return panel.lock();
+    };
+  };
+  const auto leaveTool = [&] { finishPanel(); };
+  const auto tone = [&](int64_t chosen) {
+    return [&, chosen] {
+      openTool("colortone");
+      driver().advance(1);
+      auto control = p.colorToneControl.lock();
+      control->setSelectedSegmentIndex(chosen);
+      control->sendActions(ui::controlEvent::valueChanged);
+      settle();
+      return p.colorToneView.lock();
+    };
+  };
+  const auto menu = [&](int64_t row) {
+    auto& strip = *editor.menuCollectionView.lock();
+    strip.scrollToItem({0, row}, ui::CollectionView::ScrollPosition::centeredHorizontally, false);
+    driver().runUntilIdle();
+    driver().tap("menu." + std::to_string(row));
+    settle();
+  };
+  const auto cropper = [&] {
+    return std::dynamic_pointer_cast<CropperViewController>(editor.presentedViewController());
+  };
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<ui::View>()> show;
+    std::function<void()> leave;
+    size_t texts, pictures;  // at least, measured
+  } panels[] = {
+      {"Brightness", tool("Brightness", p.basicToolView), leaveTool, 6, 0},
+      {"Temperature", tool("Temperature", p.twoSliderToolView), leaveTool, 7, 0},
+      {"Motion", tool("Motion", p.twoSliderToolView), leaveTool, 6, 1},
+      {"Grain", tool("Grain", p.grainView), leaveTool, 8, 3},
+      {"colortone", tool("colortone", p.colorToneView), leaveTool, 5, 5},
+      {"colortone, orange", tone(1), leaveTool, 5, 5},
+      {"colortone, green", tone(4), leaveTool, 5, 5},
+      {"cromatic", tool("cromatic", p.colorToneView), leaveTool, 8, 0},
+      {"hsl", tool("hsl", p.hslView), leaveTool, 5, 0},
+      {"Paper", tool("Paper", editor.textureView), leaveTool, 8, 0},
+      {"Edge", tool("Edge", editor.textureView), leaveTool, 9, 0},
+      {"mask",
+       [&] {
+         openTool("Motion");
+         driver().advance(1);
+         driver().tap("maskButton");
+         return p.maskToolbarView.lock();
+       },
+       [&] {
+         driver().tap("maskDoneButton");
+         finishPanel();
+       },
+       2, 3},
+      {"strength",
+       [&] {
+         editor.intensityView.lock()->setHidden(false);  // as the look strip opens it
+         driver().tap("filterFavoriteButton");                // the heart drawn
+         return editor.intensityView.lock();
+       },
+       [&] {
+         driver().tap("filterFavoriteButton");
+         editor.intensityView.lock()->setHidden(true);
+       },
+       3, 1},
+      {"text",  // the list of layers, with one: its buttons usable
+       [&] {
+         menu(EditVC::text);
+         driver().tap("addTextLayerButton");
+         settle();
+         driver().tap("textDoneButton");
+         settle();
+         return editor.textView.lock();
+       },
+       [&] {
+         editor.kivEditor->textLayers.clear();
+         menu(EditVC::tools);
+       },
+       2, 1},
+      {"text, removing",
+       [&] {
+         menu(EditVC::text);
+         driver().tap("addTextLayerButton");
+         settle();
+         driver().tap("textDoneButton");
+         settle();
+         driver().tap("editTextLayerButton");
+         settle();
+         return editor.textView.lock();
+       },
+       [&] {
+         driver().tap("editTextLayerButton");
+         editor.kivEditor->textLayers.clear();
+         menu(EditVC::tools);
+       },
+       2, 1},
+      {"text layer",
+       [&] {
+         menu(EditVC::text);
+         driver().tap("addTextLayerButton");
+         settle();
+         return editor.textView.lock();
+       },
+       [&] {
+         driver().tap("textDoneButton");
+         editor.kivEditor->textLayers.clear();
+         menu(EditVC::tools);
+       },
+       4, 0},
+      {"crop",
+       [&] {
+         openTool("Adjust");
+         return cropper() ? cropper()->view() : nullptr;
+       },
+       [&] {
+         cropper()->dismiss(false);
+         driver().runUntilIdle();
+       },
+       2, 2},
+      {"crop ratios",
+       [&] {
+         openTool("Adjust");
+         driver().tap("cropper.aspectRatio");
+         driver().advance(1);
+         return cropper() ? cropper()->view() : nullptr;
+       },
+       [&] {
+         cropper()->dismiss(false);
+         driver().runUntilIdle();
+       },
+       4, 2},
+  };
+  size_t texts = 0, pictures = 0;
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver().window().setOverrideUserInterfaceStyle(style);
+    for (const auto& panel : panels) {
+      SCOPED_TRACE(std::string(panel.name) +
+                   (style == ui::UserInterfaceStyle::dark ? ", dark" : ", light"));
+      const auto view = panel.show();
+      ASSERT_TRUE(view);
+      ASSERT_FALSE(view->isHidden());
+      size_t readTexts = 0, readPictures = 0;
+      EXPECT_EQ(driver().lowContrastTexts(*view, 4.5, &readTexts), std::vector<std::string>{});
+      EXPECT_EQ(driver().lowContrastImages(*view, 3, &readPictures), std::vector<std::string>{});
+      EXPECT_GE(readTexts, panel.texts);
+      EXPECT_GE(readPictures, panel.pictures);
+      texts += readTexts;
+      pictures += readPictures;
+      panel.leave();
+    }
+  }
+  std::printf("texts measured: %zu, pictures measured: %zu\n", texts, pictures);
 }
 
 // In light and in dark the look strength's heart, empty or full, stands out from its panel.

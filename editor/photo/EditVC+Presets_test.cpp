@@ -120,6 +120,60 @@ TEST_F(EditorPresets, TheEditsRowShowsThePanelAndACardAppliesToThePhoto) {
   EXPECT_TRUE(editor_->kivEditor->appliedEdits().empty());
 }
 
+// In light and in dark the saved edits panel (a card just applied, its name flashing, then its
+// name and reset mark) and the edit stack sheet, with their text buttons, read: texts against
+// their ground, pictures as icons.
+TEST_F(EditorPresets, ThePresetPanelAndTheStackReadInBothAppearances) {
+  open(storePhoto(), [](EditVC& e) { e.orgEditsImage = test::picture(60, 40); });
+  ASSERT_TRUE(panel());
+  size_t texts = 0, pictures = 0;
+  const auto check = [&](const ui::View& view, size_t atLeastTexts, size_t atLeastPictures) {
+    size_t readTexts = 0, readPictures = 0;
+    EXPECT_EQ(driver().lowContrastTexts(view, 4.5, &readTexts), std::vector<std::string>{});
+    EXPECT_EQ(driver().lowContrastImages(view, 3, &readPictures), std::vector<std::string>{});
+    EXPECT_GE(readTexts, atLeastTexts);
+    EXPECT_GE(readPictures, atLeastPictures);
+    texts += readTexts;
+    pictures += readPictures;
+  };
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    driver().window().setOverrideUserInterfaceStyle(style);
+    const std::string appearance = style == ui::UserInterfaceStyle::dark ? ", dark" : ", light";
+    const auto& panelView = *editor_->presetCollectionView.lock();
+    const int64_t films = tapFirstFilmCard();
+    ASSERT_GT(films, 0);
+    const std::string card = "presets.card." + std::to_string(films) + ".0";
+    const auto name = [&] {
+      auto cell = std::dynamic_pointer_cast<EditCVCell>(
+          panel()->presetCollectionView.lock()->cellForItem({films, 0}));
+      return cell ? cell->editNameLabel.lock()->text() : std::string();
+    };
+    {
+      SCOPED_TRACE("presets, added" + appearance);
+      ASSERT_EQ(name(), "ADDED!");
+      check(panelView, 2, 1);
+    }
+    driver().advance(2);  // the flash ends
+    {
+      SCOPED_TRACE("presets, applied" + appearance);
+      ASSERT_NE(name(), "ADDED!");
+      check(panelView, 2, 1);
+    }
+    {
+      SCOPED_TRACE("stack" + appearance);
+      auto sheet = openStack();
+      ASSERT_TRUE(sheet);
+      check(*sheet->view(), 3, 0);
+      sheet->dismiss(false);
+      driver().runUntilIdle();
+    }
+    driver().tap(card);  // the applied card again: its edit goes
+    settle();
+    ASSERT_FALSE(panel()->lastAppliedPresetKey);
+  }
+  std::printf("texts measured: %zu, pictures measured: %zu\n", texts, pictures);
+}
+
 TEST_F(EditorPresets, ACardLeavesNoTextLayerSelectedNoGuidesAndTheMenuAtItsStart) {
   open(storePhoto());
   TextLayerModel caption;

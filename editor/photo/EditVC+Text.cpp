@@ -324,8 +324,13 @@ void EditVC::updateTextLayerRemoveMode() {
   const bool hasLayers = !kivEditor->textLayers.empty();
   if (!hasLayers) isTextLayerRemoveModeEnabled = false;
   if (auto button = editTextLayerBtn.lock()) {
-    button->setImage(
-        ui::Image::named(isTextLayerRemoveModeEnabled ? "icon-cross-inverted" : "icon-dots"));
+    auto picture =
+        ui::Image::named(isTextLayerRemoveModeEnabled ? "icon-cross-inverted" : "icon-dots");
+    // The dots take the button's title colour, which stands out from its ground in either
+    // appearance; the cross draws its own two colours.
+    if (picture && !isTextLayerRemoveModeEnabled)
+      picture = picture->withRenderingMode(ui::Image::RenderingMode::alwaysTemplate);
+    button->setImage(picture);
     button->setEnabled(hasLayers && textPanelMode == TextPanelMode::overview);
     button->setAlpha(hasLayers ? 1 : kRemoveButtonEmptyAlpha);
   }

@@ -17,9 +17,14 @@ constexpr double kButtonWidth = 64, kButtonHeight = 30;
 constexpr double kBandButtonSize = 24;
 constexpr double kModeButtonWidth = 96;
 
+// A panel's ground: opaque, so the tool strip it opens over does not show through.
+void setPanelGround(ui::View& panel) {
+  panel.setBackgroundColor(ui::Color::named("ColorBackground").value_or(ui::Color::black()));
+}
+
 std::shared_ptr<ui::View> makePanel(ui::View& root, const std::string& id) {
   auto panel = place(root, ui::View::make(), id);
-  panel->setBackgroundColor(ui::Color::named("ColorBackground").value_or(ui::Color::black()));
+  setPanelGround(*panel);
   panel->setHidden(true);
   return panel;
 }
@@ -204,6 +209,7 @@ void buildToolPanels(ui::View& root, ui::View& texturePanel, ToolPanelOutlets& o
     out.hslBandButtons.push_back(button);
   }
 
+  setPanelGround(texturePanel);
   out.textureToolLabel = place(texturePanel, ZLLabel::make<ZLabelHeader2>(), "textureToolLabel");
   out.textureSliderLabel = label(texturePanel, "textureSliderLabel");
   out.textureSliderValueLabel = label(texturePanel, "textureSliderValueLabel");

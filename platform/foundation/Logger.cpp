@@ -65,6 +65,9 @@ void appendToLogFile(const std::string& subsystem, const std::string& line) {
   }
 }
 
+// The app's own log, which keeps the console prints too.
+constexpr const char* kPrintLog = "com.mirvok";
+
 std::atomic<bool>& verboseFlag() {
   static std::atomic<bool> verbose = [] {
     const char* v = std::getenv("MIRVOK_VERBOSE");
@@ -82,9 +85,11 @@ void setConsoleVerbose(bool verbose) { verboseFlag() = verbose; }
 void print(std::string_view line) {
   std::string out(line);
   out.push_back('\n');
+  const std::string fileLine = utcTimestamp() + " console " + out;
   const bool shown = consoleIsVerbose();
   std::lock_guard lock(logMutex());
   if (shown) writeAll(STDERR_FILENO, out);
+  appendToLogFile(kPrintLog, fileLine);
   for (LogCapture* capture : activeCaptures()) capture->lines_.emplace_back(line);
 }
 

@@ -7,7 +7,8 @@
 namespace fnd {
 
 // Writes one plain console line (a newline is added): the stand-in for print. These are the
-// app's debugging lines: they reach standard error only while the console is verbose.
+// app's debugging lines: they reach standard error only while the console is verbose, and are
+// always appended to Library/Logs/com.mirvok.log as "<UTC timestamp> console <line>".
 void print(std::string_view line);
 
 // Whether standard error gets everything (print lines and debug and info messages) or only

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -116,6 +117,41 @@ TEST(Logger, TheConsoleShowsDebuggingLinesOnlyWhenVerbose) {
   setConsoleVerbose(was);
   const std::string file = readString(container.root() / "Library/Logs/com.mirvok.log");
   EXPECT_NE(file.find("debug [com.mirvok:console] a debug line"), std::string::npos);
+}
+
+// Whatever the console shows, a print or a message of any level, the log files keep as well.
+TEST(Logger, EveryConsoleLineIsInTheLogFiles) {
+  const bool was = consoleIsVerbose();
+  const struct {
+    bool verbose;
+    size_t consoleLines;
+  } cases[] = {{false, 3}, {true, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verbose);
+    TemporaryContainer container;
+    setConsoleVerbose(c.verbose);
+    const Logger logger("com.mirvok.foundation", "console");
+    const std::string console = standardErrorOf([&] {
+      print("images.count 0");
+      logger.debug("a debug line");
+      logger.info("an info line");
+      logger.notice("a notice");
+      logger.error("an error");
+      logger.fault("a fault");
+    });
+    std::string files;
+    for (const auto& entry : std::filesystem::directory_iterator(container.root() / "Library/Logs"))
+      if (entry.path().extension() == ".log") files += readString(entry.path());
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = console.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      const std::string line = console.substr(start, end - start);
+      ++lines;
+      EXPECT_NE(files.find(" " + line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, c.consoleLines);
+  }
+  setConsoleVerbose(was);
 }
 
 TEST(Logger, LinesFromManyThreadsAreAllCaptured) {

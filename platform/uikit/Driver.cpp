@@ -147,10 +147,23 @@ std::optional<std::string> drawnText(const View& v) {
   return std::nullopt;
 }
 
-void collectTexts(const View& v, const cg::Rect& window, std::vector<const View*>& out) {
+// The shown texts under `v`, each quoted with its frame in the window: labels, text views,
+// buttons' titles and segmented controls' titles, each segment's in its own place.
+void collectTexts(const View& v, const cg::Rect& window,
+                  std::vector<std::pair<std::string, cg::Rect>>& out) {
   if (v.isHidden() || v.alpha() < 0.01) return;
-  if (const auto text = drawnText(v))
-    if (!isBlank(*text) && v.convert(v.bounds(), nullptr).intersects(window)) out.push_back(&v);
+  if (const auto text = drawnText(v)) {
+    const cg::Rect frame = v.convert(v.bounds(), nullptr);
+    if (!isBlank(*text) && frame.intersects(window)) out.emplace_back("\"" + *text + "\"", frame);
+  }
+  if (const auto* control = dynamic_cast<const SegmentedControl*>(&v))
+    for (int64_t i = 0; i < control->numberOfSegments(); ++i) {
+      const cg::Rect title = control->titleRectForSegment(i);
+      if (title.isNull() || isBlank(control->titleForSegment(i))) continue;
+      const cg::Rect inWindow = v.convert(title, nullptr);
+      if (inWindow.intersects(window))
+        out.emplace_back("\"" + control->titleForSegment(i) + "\"", inWindow);
+    }
   for (const auto& sub : v.subviews()) collectTexts(*sub, window, out);
 }
 
@@ -214,13 +227,10 @@ std::vector<std::string> Driver::lowContrastFrames(
 std::vector<std::string> Driver::lowContrastTexts(const View& root, double minimumRatio,
                                                   size_t* checked) {
   runUntilIdle();
-  std::vector<const View*> texts;
+  std::vector<std::pair<std::string, cg::Rect>> texts;
   collectTexts(root, window_->bounds(), texts);
   if (checked) *checked = texts.size();
-  std::vector<std::pair<std::string, cg::Rect>> frames;
-  for (const View* v : texts)
-    frames.emplace_back("\"" + drawnText(*v).value_or("") + "\"", v->convert(v->bounds(), nullptr));
-  return lowContrastFrames(frames, minimumRatio);
+  return lowContrastFrames(texts, minimumRatio);
 }
 
 std::vector<std::string> Driver::lowContrastImages(const View& root, double minimumRatio,

@@ -43,10 +43,10 @@ class Driver {
   // wider than the label, more lines than fit its height or its line limit, or a word broken
   // because it is wider than the label. Empty when every text shows whole.
   std::vector<std::string> clippedTexts();
-  // The shown texts under `root` (labels, text views, buttons' titles) whose ink, as drawn, stands
-  // out from the ground behind them by less than `minimumRatio` (WCAG contrast; 4.5 is the bar
-  // for normal text), each named with its ratio. Empty when every one reads. `checked`, when
-  // given, gets how many texts were measured.
+  // The shown texts under `root` (labels, text views, buttons' and segments' titles) whose ink,
+  // as drawn, stands out from the ground behind them by less than `minimumRatio` (WCAG contrast;
+  // 4.5 is the bar for normal text), each named with its ratio. Empty when every one reads.
+  // `checked`, when given, gets how many texts were measured.
   std::vector<std::string> lowContrastTexts(const View& root, double minimumRatio = 4.5,
                                             size_t* checked = nullptr);
   // The same for the shown image views, image buttons and segmented controls' pictures under

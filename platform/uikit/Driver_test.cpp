@@ -6,6 +6,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/SegmentedControl.h"
 
 namespace ui {
 namespace {
@@ -72,8 +73,8 @@ TEST(DriverTest, ClippedTextsNamesEveryLabelThatCutsItsText) {
   }
 }
 
-// Labels and buttons' titles are measured against what is drawn behind them; a button with
-// only a picture is left to the image check.
+// Labels, buttons' and segments' titles are measured against what is drawn behind them; a
+// button with only a picture is left to the image check.
 TEST(DriverTest, LowContrastTextsMeasuresLabelsAndButtonsTitles) {
   Driver driver(ViewController::make());
   const auto& root = driver.window().rootViewController()->view();
@@ -93,6 +94,8 @@ TEST(DriverTest, LowContrastTextsMeasuresLabelsAndButtonsTitles) {
       {"button", lime, grey, 1, false},
       {"underlined", lime, grey, 1, false},
       {"picture", lime, grey, 0, true},
+      {"segment", Color::black(), Color::whiteColor(), 1, true},
+      {"segment", lime, grey, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -104,6 +107,16 @@ TEST(DriverTest, LowContrastTextsMeasuresLabelsAndButtonsTitles) {
       label->setFont(Font::systemFont(17));
       label->setTextColor(c.ink);
       view = label;
+    } else if (kind == "segment") {
+      auto control = SegmentedControl::make({"NOTIFY ME"}, cg::Rect(20, 100, 200, 40));
+      control->setSelectedSegmentIndex(SegmentedControl::noSegment);
+      control->setTitleTextAttributes({c.ink, std::nullopt, Font::systemFont(17)},
+                                      controlState::normal);
+      const RGBA ground = c.ground.rgba();
+      std::vector<uint8_t> pixel;
+      for (const double v : {ground.r, ground.g, ground.b, 1.0}) pixel.push_back(uint8_t(v * 255));
+      control->setBackgroundImage(Image::make(1, 1, std::move(pixel)), controlState::normal);
+      view = control;
     } else {
       auto button = Button::make(Button::Type::custom, cg::Rect(20, 100, 200, 40));
       if (kind == "picture") {

@@ -145,6 +145,19 @@ cg::Rect SegmentedControl::imageRectForSegment(int64_t i) const {
   return cg::Rect(seg.midX() - s.width / 2, seg.midY() - s.height / 2, s.width, s.height);
 }
 
+cg::Rect SegmentedControl::titleRectForSegment(int64_t i) const {
+  if (i < 0 || i >= numberOfSegments()) return cg::Rect::null();
+  const Segment& segment = segments_[size_t(i)];
+  if (segment.image || segment.title.empty()) return cg::Rect::null();
+  const auto attributes =
+      titleTextAttributes(i == selected_ ? controlState::selected : controlState::normal);
+  const Font& titleFont = attributes && attributes->font ? *attributes->font : font;
+  const cg::Rect box = segmentRect(size_t(i), bounds()).insetBy(4, 0);
+  const cg::Size t = measureText(segment.title, titleFont, 0, 1);
+  const double w = std::min(t.width, box.width());
+  return cg::Rect(box.midX() - w / 2, box.midY() - t.height / 2, w, t.height);
+}
+
 void SegmentedControl::draw(cg::Context& ctx, const cg::Rect& rect) {
   const TraitCollection traits = traitCollection();
   const auto normalBackground = backgroundImage(controlState::normal);

@@ -20,6 +20,9 @@ class SegmentedControl : public Control {
   // Where the segment's picture is drawn, in the control's coordinates; null for a segment
   // without one.
   cg::Rect imageRectForSegment(int64_t i) const;
+  // Where the segment's title is drawn (its one line, centred), in the control's coordinates;
+  // null for a picture segment or a segment without a title.
+  cg::Rect titleRectForSegment(int64_t i) const;
   static constexpr int64_t noSegment = -1;
   static std::shared_ptr<SegmentedControl> make(std::vector<std::string> items = {},
                                                 const cg::Rect& frame = {});

@@ -36,6 +36,19 @@ ui::Color named(const char* name, ui::Color fallback) {
   return ui::Color::named(name).value_or(fallback);
 }
 
+// A card's name, under its picture on the panel's ground: in the text colour, which stands out
+// from that ground in either appearance. The flash after an apply is a neon bar with black words.
+void showCardName(ZLabelSubHeaderSmallSerif& label, std::optional<std::string> text = {}) {
+  label.setTextColor(named("ColorText", ui::Color::black()));
+  label.setBackgroundColor(std::nullopt);
+  if (text) label.setText(uppercased(*text));
+}
+void showCardAdded(ZLabelSubHeaderSmallSerif& label) {
+  label.setTextColor(ui::Color::black());
+  label.setBackgroundColor(named("ColorNEON", ui::Color(1, 1, 0)));
+  label.setText("ADDED!");
+}
+
 }  // namespace
 
 std::shared_ptr<PresetVC> PresetVC::make() { return std::shared_ptr<PresetVC>(new PresetVC()); }
@@ -182,7 +195,7 @@ std::shared_ptr<ui::CollectionViewCell> PresetVC::cellForItem(ui::CollectionView
     overlay->layer().setBorderColor(ui::Color::black());
   }
   auto name = cell->editNameLabel.lock();
-  if (name) name->setTextColor(ui::Color::whiteColor());
+  if (name) showCardName(*name);
   cell->showResetOverlay(lastAppliedPresetKey && preset->stableKey() == *lastAppliedPresetKey);
   if (preset->thumbnail) {
     if (auto image = cell->editImageView.lock()) image->setImage(preset->thumbnail);
@@ -247,10 +260,7 @@ void PresetVC::didSelectItem(ui::CollectionView& view, const ui::IndexPath& ip) 
     lastAppliedPresetKey.reset();
     refreshAppliedMarkers();
     if (auto cell = std::dynamic_pointer_cast<EditCVCell>(view.cellForItem(ip)))
-      if (auto name = cell->editNameLabel.lock()) {
-        name->setTextColor(ui::Color::whiteColor());
-        name->setText(uppercased(preset->name));
-      }
+      if (auto name = cell->editNameLabel.lock()) showCardName(*name, preset->name);
     if (auto host = editVC.lock()) host->removeAllEdits();
     return;
   }
@@ -308,13 +318,9 @@ void PresetVC::applyNow(const ui::IndexPath& ip) {
       auto cell = strip ? std::dynamic_pointer_cast<EditCVCell>(strip->cellForItem(ip)) : nullptr;
       auto name = cell ? cell->editNameLabel.lock() : nullptr;
       if (!name) return;
-      name->setTextColor(named("ColorNEON", ui::Color(1, 1, 0)));
-      name->setText("ADDED!");
+      showCardAdded(*name);
       fnd::DispatchQueue::main()->asyncAfter(kAddedSeconds, [cell, copy] {
-        if (auto label = cell->editNameLabel.lock()) {
-          label->setTextColor(ui::Color::whiteColor());
-          label->setText(uppercased(copy.name));
-        }
+        if (auto label = cell->editNameLabel.lock()) showCardName(*label, copy.name);
       });
     });
   });

@@ -251,7 +251,9 @@ TEST_F(PresetPanel, TheAppliedCardShowsAddedThenRemovesEveryEdit) {
   const auto key = panel_->presetsDataLight[size_t(s - 1)].items[0].stableKey();
   EXPECT_EQ(panel_->lastAppliedPresetKey, key);
   EXPECT_EQ(nameShown(s, 0), "ADDED!");
-  EXPECT_EQ(cell(s, 0)->editNameLabel.lock()->textColor(), ui::Color::named("ColorNEON"));
+  // The flash is a neon bar with black words, readable on the panel in either appearance.
+  EXPECT_EQ(cell(s, 0)->editNameLabel.lock()->backgroundColor(), ui::Color::named("ColorNEON"));
+  EXPECT_EQ(cell(s, 0)->editNameLabel.lock()->textColor(), ui::Color::black());
   ASSERT_TRUE(cell(s, 0)->resetOverlayView);
   EXPECT_FALSE(cell(s, 0)->resetOverlayView->isHidden());
   driver_->advance(0.9);
@@ -263,7 +265,8 @@ TEST_F(PresetPanel, TheAppliedCardShowsAddedThenRemovesEveryEdit) {
     return n;
   }();
   EXPECT_EQ(nameShown(s, 0), upper);
-  EXPECT_EQ(cell(s, 0)->editNameLabel.lock()->textColor(), ui::Color::whiteColor());
+  EXPECT_EQ(cell(s, 0)->editNameLabel.lock()->textColor(), ui::Color::named("ColorText"));
+  EXPECT_FALSE(cell(s, 0)->editNameLabel.lock()->backgroundColor());
 
   tapCard(s, 0);  // the applied card again
   EXPECT_EQ(host_->removals, 1);
