@@ -632,6 +632,7 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   cg::Point pointer;
   std::optional<bool> screenSaverAllowed;  // as last applied to SDL
   std::optional<bool> dropsAccepted;       // as last applied to SDL
+  bool animated = false;                   // the last picture was drawn mid-animation
   if (sdl) SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);  // a drop of text is refused
   while (!gStop) {
     const bool events = sdl && handleEvents(*sdl, *window, pointer);
@@ -657,7 +658,10 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
     const double now = fnd::Clock::now();
     const bool animating = Layer::anyAnimating(timing::now());
     if (events || ran || layout || animating) lastBusy = now;
-    if (sdl && (animating || Layer::changeCount() != shown || sdl->exposed)) {
+    // The turn after the last animation ends draws once more: the picture drawn last was one of
+    // its frames (a fade short of opaque), and its end changes no layer.
+    if (sdl && (animating || animated || Layer::changeCount() != shown || sdl->exposed)) {
+      animated = animating;
       shown = Layer::changeCount();
       sdl->exposed = false;
       present(*sdl, *window);
