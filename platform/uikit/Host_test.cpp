@@ -19,6 +19,7 @@
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Renderer.h"
@@ -429,6 +430,94 @@ TEST(HostTest, TheWheelAndTheEditingKeysReachTheWindowAsTheDesktopMeansThem) {
   EXPECT_EQ(field->text(), "\u00c9abc");
   EXPECT_EQ(field->selectedRange(), (TextField::Range{3, 1}));
   EXPECT_EQ(Pasteboard::general().string(), "\u00c9abc");
+  unsetenv("SDL_VIDEODRIVER");
+  Screen::main().scale = before;
+}
+
+// The window manager's fullscreen or maximise grows the window (a size change from the desktop):
+// the screen's picture is drawn centred in it at the largest scale up to the desktop's that fits,
+// the screen's scale and the window's traits follow, and a click lands where the picture shows
+// the button. Back at its own size it fills the window again.
+TEST(HostTest, AWindowGrownByTheWindowManagerCentresThePictureAtTheScaleThatFits) {
+  const double before = Screen::main().scale;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // A screen that holds the window at each setting.
+  Host::fakeDesktop(Host::Desktop{{0, 0, 2560, 2000}, {}, true});
+  struct Case {
+    const char* name;
+    double setting;
+    int width, height;     // the window's new size
+    double scale;          // drawn at
+    cg::Rect content;      // where the picture lies in the window
+  };
+  for (const Case& c : {
+           Case{"fullscreen at 1", 1, 1920, 1080, 1, {765, 118, 390, 844}},
+           Case{"fullscreen at 2", 2, 2560, 2000, 2, {890, 156, 780, 1688}},
+           Case{"maximised at 2 under a panel", 2, 1920, 1050, 1, {765, 103, 390, 844}},
+           Case{"made smaller than the picture", 1, 600, 700, 0.82, {140, 4, 320, 692}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Host::Options o;
+    o.scale = c.setting;
+    Host::openDisplay(o);
+    auto window = Host::makeWindow();
+    auto root = ViewController::make();
+    window->setRootViewController(root);
+    auto button = Button::make(Button::Type::system, cg::Rect(300, 700, 60, 40));
+    int pressed = 0;
+    button->addAction(controlEvent::touchUpInside, [&](Control&) { ++pressed; });
+    root->view()->addSubview(button);
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    const auto resize = [&](int width, int height) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+      e.window.data1 = width, e.window.data2 = height;
+      push(e);
+    };
+    // A click at a point of the window.
+    const auto click = [&](cg::Point at) {
+      SDL_Event e{};
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(at.x), e.button.y = int(at.y);
+      push(e);
+      e.type = SDL_MOUSEBUTTONUP;
+      push(e);
+    };
+    std::optional<cg::Rect> grown, restored;
+    double grownScale = 0, grownTraits = 0;
+    int pressedGrown = 0;
+    resize(c.width, c.height);
+    fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+      grown = Host::contentFrame();
+      grownScale = Screen::main().scale;
+      grownTraits = window->windowTraits().displayScale;
+      // The button's centre, (330, 720) in points, where the picture shows it.
+      if (grown) click({grown->minX() + 330 * c.scale, grown->minY() + 720 * c.scale});
+      fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+        pressedGrown = pressed;
+        resize(int(std::lround(390 * c.setting)), int(std::lround(844 * c.setting)));
+        fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+          restored = Host::contentFrame();
+          Host::stop();
+        });
+      });
+    });
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    ASSERT_TRUE(grown && restored);
+    EXPECT_EQ(*grown, c.content);
+    EXPECT_DOUBLE_EQ(grownScale, c.scale);
+    EXPECT_DOUBLE_EQ(grownTraits, c.scale);
+    EXPECT_EQ(pressedGrown, 1);
+    EXPECT_EQ(*restored, cg::Rect(0, 0, std::lround(390 * c.setting), std::lround(844 * c.setting)));
+    EXPECT_DOUBLE_EQ(Screen::main().scale, c.setting);
+  }
+  Host::fakeDesktop(std::nullopt);
   unsetenv("SDL_VIDEODRIVER");
   Screen::main().scale = before;
 }
