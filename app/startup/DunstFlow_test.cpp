@@ -1,8 +1,6 @@
 // Reminders through the whole app and a real notification daemon: dunst on a bus and an X
 // server of the test's own. Each fails the test when it does not start.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 
 #include "app/startup/FlowTesting.h"
@@ -19,8 +16,7 @@
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/services/testdata/NotificationBus.h"
 #include "platform/uikit/Application.h"
-
-extern char** environ;
+#include "platform/uikit/testdata/PrivateDisplay.h"
 
 namespace mirvok::testing {
 namespace {
@@ -28,20 +24,13 @@ namespace {
 // A program the test starts, stopped and waited for when it goes.
 class Child {
  public:
-  // Starts `argv` with `env` added to this process's environment; `keep` stays open in it. The
-  // heap checks the suite may run under are for the app, not for the desktop's programs.
-  Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
-        int keep = -1) {
-    static const std::set<std::string> kHeapChecks = {"LD_PRELOAD", "MALLOC_PERTURB_",
-                                                      "GLIBC_TUNABLES"};
+  // Starts `argv` with `env` added to the environment the desktop's programs get (no heap
+  // checks: they are for the app).
+  Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env) {
     std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (!env.count(name) && !kHeapChecks.count(name)) environment.push_back(entry);
-    }
+    for (const auto& entry : fnd::test::environmentForTools())
+      if (!env.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
     for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
-    (void)keep;  // inherited: the descriptors the test makes are not close-on-exec
     // Their output goes to a log beside the test's files, never into the test's own.
     const auto log = fnd::Container::root() / (argv[0] + ".log");
     argv0_ = argv[0];
@@ -67,36 +56,14 @@ class Child {
   std::string argv0_;
 };
 
-// What the X server writes to `fd` up to a newline (its display number), within a minute.
-std::string readLine(int fd) {
-  std::string line;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (line.empty() || line.back() != '\n') {
-    pollfd p{fd, POLLIN, 0};
-    if (std::chrono::steady_clock::now() > end || poll(&p, 1, 1000) < 0) break;
-    if (!(p.revents & (POLLIN | POLLHUP))) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) break;
-    line += c;
-  }
-  return line;
-}
-
 class DunstFlowTest : public AppFlowTest {
  protected:
   void SetUp() override {
     AppFlowTest::SetUp();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1280x1000x24", "-nolisten", "tcp"},
-        std::map<std::string, std::string>{}, fds[1]);
-    close(fds[1]);
-    const std::string display = readLine(fds[0]);
-    close(fds[0]);
-    ASSERT_TRUE(xvfb_->started() && !display.empty()) << "Xvfb did not start (package xvfb)";
-    display_ = ":" + display.substr(0, display.size() - 1);
+    xvfb_ = std::make_unique<ui::test::PrivateDisplay>(
+        1280, 1000, (fnd::Container::root() / "Xvfb.log").string());
+    display_ = xvfb_->name();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start (package xvfb)";
 
     // dunst writes what it shows to a file through its script.
     const auto dir = fnd::Container::root() / "dunst";
@@ -188,7 +155,8 @@ class DunstFlowTest : public AppFlowTest {
 
   svc::testing::PrivateBus bus_;
   std::optional<std::string> busBefore_;
-  std::unique_ptr<Child> xvfb_, dunst_;
+  std::unique_ptr<ui::test::PrivateDisplay> xvfb_;
+  std::unique_ptr<Child> dunst_;
   std::string display_;
   std::filesystem::path shownFile_;
 };

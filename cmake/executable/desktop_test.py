@@ -3,8 +3,9 @@
 notification daemon (dunst), each started here; a part that does not start fails the test.
 
   desktop_test.py <mirvok> window         the window at 2x: whole first frame, on the screen,
-                                          painted again after a minimise and restore; a scale
-                                          too large lowered; Xft.dpi read
+                                          painted again after a minimise and restore, centred
+                                          in the window manager's fullscreen; a scale too large
+                                          lowered; Xft.dpi read
   desktop_test.py <mirvok> notifications  a due reminder through dunst, and its default action
 
 Every wait is for an event, bounded by the test's own deadline."""
@@ -118,6 +119,17 @@ def window_info(env, name="mirvok"):
     return info if "id" in info else None
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 def same_picture(a, b):
     """Equal sizes and at most 0.5 % of the bytes off by more than 8."""
     if not a or len(a) != len(b):
@@ -202,8 +214,48 @@ def window_test(mirvok, root):
     x11.XMapRaised(ctypes.c_void_p(display), window)
     x11.XFlush(ctypes.c_void_p(display))
     wait_for("the restored window to be painted again", painted_whole)
-    x11.XCloseDisplay(ctypes.c_void_p(display))
     print("painted again after minimise and restore")
+
+    # The window manager's fullscreen grows the window to the screen: the picture is drawn whole
+    # in its centre, at the same scale, and fills the window again once fullscreen ends.
+    def fullscreen(on):
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window.value
+        event.xclient.message_type = x11.XInternAtom(ctypes.c_void_p(display), b"_NET_WM_STATE", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = 1 if on else 0  # add, remove
+        event.xclient.data[1] = x11.XInternAtom(ctypes.c_void_p(display),
+                                                b"_NET_WM_STATE_FULLSCREEN", 0)
+        event.xclient.data[3] = 1  # asked by an application
+        mask = (1 << 20) | (1 << 19)  # SubstructureRedirect, SubstructureNotify
+        x11.XSendEvent(ctypes.c_void_p(display), ctypes.c_ulong(x11.XDefaultRootWindow(
+            ctypes.c_void_p(display))), 0, ctypes.c_long(mask), ctypes.byref(event))
+        x11.XFlush(ctypes.c_void_p(display))
+
+    def centred_whole():
+        info = viewable()
+        if (info["w"], info["h"]) != (width, height):
+            return False
+        subprocess.run(["xwd", "-silent", "-id", info["id"], "-out", shot], env=for_tool(env))
+        screen = rgb(shot, env)
+        if len(screen) != width * height * 3:
+            return False
+        left, top = (width - 780) // 2, (height - 1688) // 2
+        middle = b"".join(screen[((top + y) * width + left) * 3:((top + y) * width + left + 780) * 3]
+                          for y in range(1688))
+        return same_picture(middle, reference) and screen[:3] == reference[:3]
+
+    # The window manager answers at once: a shorter bound, so a window that does not grow fails
+    # the test soon.
+    fullscreen(True)
+    wait_for("the fullscreen window to show the whole gallery in its centre", centred_whole, 30)
+    fullscreen(False)
+    wait_for("the window back from fullscreen to show the whole gallery", painted_whole, 30)
+    x11.XCloseDisplay(ctypes.c_void_p(display))
+    print("centred in the window manager's fullscreen, whole again after it")
     app.terminate()
     if app.wait(timeout=DEADLINE) != 0:
         fail("mirvok exited with %s" % app.returncode)

@@ -79,6 +79,7 @@ void AlertController::loadView() {
   std::stable_partition(order.begin(), order.end(), [&](size_t i) {
     return actions_[i]->style() != AlertAction::Style::cancel;
   });
+  const auto returnPresses = defaultActionIndex();
   for (size_t i : order) {
     auto& action = actions_[i];
     auto b = Button::make(Button::Type::system);
@@ -92,6 +93,7 @@ void AlertController::loadView() {
     else if (tintColor)
       b->setTitleColor(*tintColor);
     b->setEnabled(action->isEnabled);
+    b->setPressedByReturn(returnPresses == i);
     b->setAccessibilityIdentifier(action->title());
     b->layer().setBorderWidth(0.5);
     b->layer().setBorderColor(Color::named("separator"));

@@ -134,6 +134,12 @@ void Button::draw(cg::Context& ctx, const cg::Rect& rect) {
         ctx, *title, font_, color,
         cg::Rect(x, content.minY(), std::max(0.0, content.maxX() - x), content.height()),
         TextAlignment::left, 1);
+  // The keyboard's focus: a ring inside the bounds in the title's colour, which stands out from
+  // the ground in either appearance as the title does.
+  if (showsFocusRing())
+    detail::strokeRoundedRect(ctx, rect.insetBy(kFocusRingInset + kFocusRingWidth / 2,
+                                                kFocusRingInset + kFocusRingWidth / 2),
+                              kFocusRingRadius, kFocusRingWidth, color);
 }
 
 }  // namespace ui

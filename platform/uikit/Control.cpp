@@ -1,5 +1,7 @@
 #include "platform/uikit/Control.h"
 
+#include "platform/uikit/Window.h"
+
 namespace ui {
 
 void Control::addAction(unsigned events, Action action) {
@@ -17,6 +19,17 @@ void Control::sendActions(unsigned event) {
   const auto entries = actions_;
   for (const auto& e : entries)
     if (e.events & event) e.action(*this);
+}
+
+void Control::setPressedByReturn(bool pressed) {
+  if (pressedByReturn_ == pressed) return;
+  pressedByReturn_ = pressed;
+  setNeedsDisplay();
+}
+
+bool Control::showsFocusRing() const {
+  const Window* w = window();
+  return pressedByReturn_ && enabled_ && w && w->isKeyboardInUse();
 }
 
 void Control::setEnabled(bool e) {

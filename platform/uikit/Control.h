@@ -42,6 +42,13 @@ class Control : public View {
   unsigned state() const;
   bool isTracking() const { return tracking_; }
   bool isTouchInside() const { return touchInside_; }
+  // The control Return presses on its screen (an alert's default action): it shows a focus ring
+  // while the keyboard is in use in its window (Window::isKeyboardInUse) and it is enabled.
+  bool isPressedByReturn() const { return pressedByReturn_; }
+  void setPressedByReturn(bool pressed);
+  bool showsFocusRing() const;
+  // The ring: a rounded rectangle stroked this far inside the bounds, drawn by the subclass.
+  static constexpr double kFocusRingInset = 3, kFocusRingRadius = 8, kFocusRingWidth = 2;
 
   std::shared_ptr<View> hitTest(cg::Point p, const Event* event) override;
 
@@ -68,6 +75,7 @@ class Control : public View {
   std::vector<Entry> actions_;
   bool enabled_ = true, selected_ = false, highlighted_ = false;
   bool tracking_ = false, touchInside_ = false;
+  bool pressedByReturn_ = false;
 };
 
 }  // namespace ui

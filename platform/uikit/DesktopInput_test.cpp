@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/uikit/AlertController.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/ScrollView.h"
@@ -544,6 +545,58 @@ TEST_F(DesktopInput, ReturnChoosesAnAlertsDefaultActionWithOrWithoutAField) {
         alert->dismiss(false);
         driver().advance(1);
       }
+    }
+}
+
+// The button Return would press shows a focus ring once a key is pressed, and a click hides it;
+// the other buttons never show one. The ring stands out from the card (3:1) in either appearance.
+TEST_F(DesktopInput, TheButtonReturnWouldPressShowsAFocusRingOnceAKeyIsPressed) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> actions;
+    const char* preferred;
+    const char* ringed;  // "" for none
+  } cases[] = {
+      {"OK alone", {"OK"}, "", "OK"},
+      {"the one action besides Cancel", {"Cancel", "Delete"}, "", "Delete"},
+      {"the preferred action", {"Rename", "Cancel", "Keep"}, "Keep", "Keep"},
+      {"no clear default", {"Cancel", "Save", "Discard"}, "", ""},
+  };
+  const auto ringed = [&](const std::vector<const char*>& titles) {
+    std::vector<std::string> out;
+    for (const char* title : titles)
+      if (std::static_pointer_cast<Button>(driver().require(title))->showsFocusRing())
+        out.push_back(title);
+    return out;
+  };
+  for (const auto style : {UserInterfaceStyle::light, UserInterfaceStyle::dark})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (style == UserInterfaceStyle::dark ? ", dark" : ""));
+      driver().window().setWindowTraits({style, 2});
+      auto alert = AlertController::make("Title", "A message", AlertController::Style::alert);
+      for (const char* title : c.actions) {
+        auto action = AlertAction::make(title);
+        if (std::string(title) == c.preferred) alert->preferredAction = action;
+        alert->addAction(action);
+      }
+      root_->present(alert, false);
+      driver().advance(1);
+      const std::vector<std::string> none, expected =
+          *c.ringed ? std::vector<std::string>{c.ringed} : none;
+      EXPECT_EQ(ringed(c.actions), none) << "before any key";
+      driver().press(Key::tab);
+      EXPECT_EQ(ringed(c.actions), expected) << "after a key";
+      size_t checked = 0;
+      EXPECT_EQ(driver().lowContrastImages(*alert->view(), 3, &checked), none);
+      EXPECT_EQ(checked, expected.size());
+      // A click on the card above its buttons, where the message is.
+      const cg::Rect top = driver().require(c.actions.front())->convert(
+          driver().require(c.actions.front())->bounds(), nullptr);
+      driver().tap(cg::Point{top.midX(), top.minY() - 10});
+      EXPECT_EQ(ringed(c.actions), none) << "after a click";
+      EXPECT_EQ(driver().alert(), alert);
+      alert->dismiss(false);
+      driver().advance(1);
     }
 }
 

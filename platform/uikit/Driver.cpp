@@ -194,6 +194,15 @@ void collectImages(const View& v, const cg::Rect& window,
       if (window.contains(inWindow))
         out.emplace_back(nearestIdentifier(&v) + "[" + std::to_string(i) + "]", inWindow);
     }
+  // A control's focus ring, on its left side: the ring's stroke and the ground beside it.
+  if (const auto* control = dynamic_cast<const Control*>(&v); control && control->showsFocusRing()) {
+    const double x = Control::kFocusRingInset - 1, y = Control::kFocusRingInset +
+                                                       Control::kFocusRingRadius;
+    const cg::Rect band =
+        v.convert(cg::Rect(x, y, Control::kFocusRingWidth + 3, v.bounds().height() - 2 * y),
+                  nullptr);
+    if (window.contains(band)) out.emplace_back(nearestIdentifier(&v) + " (focus ring)", band);
+  }
   for (const auto& sub : v.subviews()) collectImages(*sub, window, out);
 }
 

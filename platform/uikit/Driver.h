@@ -49,9 +49,10 @@ class Driver {
   // `checked`, when given, gets how many texts were measured.
   std::vector<std::string> lowContrastTexts(const View& root, double minimumRatio = 4.5,
                                             size_t* checked = nullptr);
-  // The same for the shown image views, image buttons and segmented controls' pictures under
-  // `root` wholly in the window (3 is the bar for icons), each named by its nearest accessibility
-  // identifier (a segment's with its index); `checked`, when given, counts them.
+  // The same for the shown image views, image buttons, segmented controls' pictures and shown
+  // focus rings under `root` wholly in the window (3 is the bar for icons), each named by its
+  // nearest accessibility identifier (a segment's with its index); `checked`, when given, counts
+  // them.
   std::vector<std::string> lowContrastImages(const View& root, double minimumRatio = 3,
                                              size_t* checked = nullptr);
   // The centre of the view, in window coordinates.

@@ -60,6 +60,7 @@ struct SdlWindow {
   double wanted = 1;         // the desktop's scale, before fitting the work area
   double desktopFactor = 1;  // pixels the desktop draws per window unit
   cg::Size units;            // the window's size in window units at scale 1
+  cg::Point contentOrigin;   // where the picture lies in a window grown past it, in window units
   bool exposed = true;       // the desktop showed the window again: present once more
   bool shown = false;        // mapped: it is shown only with its first picture drawn
   bool pictureBackground = false;  // the first picture is the X window's background
@@ -85,6 +86,20 @@ SdlWindow* gWindow = nullptr;  // opened or running
 
 int windowWidth(const SdlWindow& w) { return int(std::lround(w.units.width * w.scale)); }
 int windowHeight(const SdlWindow& w) { return int(std::lround(w.units.height * w.scale)); }
+
+// The window is now `size` (window units): the window manager's fullscreen or maximise, or a
+// resize. The picture is drawn at the largest scale up to the desktop's at which it fits, centred,
+// the rest of the window in its ground colour; at its own size it fills the window as before.
+void fitToWindow(SdlWindow& w, cg::Size size) {
+  if (size.width <= 0 || size.height <= 0) return;
+  if (int(size.width) != windowWidth(w) || int(size.height) != windowHeight(w)) {
+    w.scale = Host::fittingScale(w.wanted, w.units, size);
+    w.unitsPerPoint = w.scale / w.desktopFactor;
+  }
+  w.contentOrigin = {std::max(0.0, std::floor((size.width - windowWidth(w)) / 2)),
+                     std::max(0.0, std::floor((size.height - windowHeight(w)) / 2))};
+  w.exposed = true;
+}
 
 // The frame the window manager puts round the window, in window units: none until known (a
 // frame of zero is a window manager that draws none, or none running).
@@ -220,12 +235,17 @@ std::unique_ptr<SdlWindow> openWindow(cg::Size points, std::optional<double> set
                              : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   const int top = knownArea ? area.y + std::max(0, (area.h - height) / 2)
                             : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  // Resizable, so that the window manager's fullscreen and maximise can grow it (a window of
+  // one size only is moved to the screen's corner instead); never smaller than the picture at
+  // the smallest scale.
   w->window = SDL_CreateWindow("mirvok", left, top, width, height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
   if (!w->window) {
     logger().error(std::string("cannot open the window: ") + SDL_GetError());
     return nullptr;
   }
+  SDL_SetWindowMinimumSize(w->window, int(std::lround(w->units.width * Host::kSmallestScale)),
+                           int(std::lround(w->units.height * Host::kSmallestScale)));
   setWindowIcon(w->window);
   w->renderer = SDL_CreateRenderer(w->window, -1, 0);
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
@@ -275,8 +295,14 @@ void present(SdlWindow& w, Window& window) {
     w.textureHeight = int(img->height());
   }
   SDL_UpdateTexture(w.texture, nullptr, img->bytes(), int(img->bytesPerRow()));
+  // Round the picture, its ground: the colour of its corner (the screen's background).
+  const uint8_t* corner = img->row(0);
+  SDL_SetRenderDrawColor(w.renderer, corner[2], corner[1], corner[0], 255);
   SDL_RenderClear(w.renderer);
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  const SDL_Rect to{int(std::lround(w.contentOrigin.x * w.desktopFactor)),
+                    int(std::lround(w.contentOrigin.y * w.desktopFactor)), w.textureWidth,
+                    w.textureHeight};
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
   if (!w.shown) {
     // The picture is ready before the window maps; it is presented as soon as it has. On X it
     // is the window's background too: under a window manager the window maps inside a frame
@@ -337,7 +363,8 @@ std::optional<Key> keyOf(SDL_Keycode sym) {
 
 bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
   const auto at = [&](double x, double y) {
-    return cg::Point{x / sdl.unitsPerPoint, y / sdl.unitsPerPoint};
+    return cg::Point{(x - sdl.contentOrigin.x) / sdl.unitsPerPoint,
+                     (y - sdl.contentOrigin.y) / sdl.unitsPerPoint};
   };
   SDL_Event e;
   bool any = false;
@@ -367,9 +394,11 @@ bool handleEvents(SdlWindow& sdl, Window& window, cg::Point& pointer) {
             sdl.pictureBackground = false;
             sdl.exposed = true;
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fitToWindow(sdl, {double(e.window.data1), double(e.window.data2)});
+            break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESIZED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_MAXIMIZED:
             sdl.exposed = true;
             break;
@@ -540,6 +569,12 @@ std::optional<cg::Rect> Host::windowWithFrame() {
                   height + frame.top + frame.bottom);
 }
 
+std::optional<cg::Rect> Host::contentFrame() {
+  const SdlWindow* w = gWindow;
+  if (!w) return std::nullopt;
+  return cg::Rect(w->contentOrigin.x, w->contentOrigin.y, windowWidth(*w), windowHeight(*w));
+}
+
 void Host::openDisplay(const Options& options) {
   if (gDisplayOpened) return;
   gDisplayOpened = true;
@@ -632,9 +667,16 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
   cg::Point pointer;
   std::optional<bool> screenSaverAllowed;  // as last applied to SDL
   std::optional<bool> dropsAccepted;       // as last applied to SDL
+  bool animated = false;                   // the last picture was drawn mid-animation
   if (sdl) SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);  // a drop of text is refused
   while (!gStop) {
     const bool events = sdl && handleEvents(*sdl, *window, pointer);
+    // The screen's scale is the one drawn at, once the window is fitted to its frame or its size.
+    if (sdl && window->windowTraits().displayScale != sdl->scale) {
+      TraitCollection traits = window->windowTraits();
+      traits.displayScale = Screen::main().scale = sdl->scale;
+      window->setWindowTraits(traits);
+    }
     // The idle timer: while it is disabled the desktop's screen saver stays off.
     if (const bool allow = !Application::shared().isIdleTimerDisabled;
         sdl && screenSaverAllowed != allow) {
@@ -657,7 +699,10 @@ int Host::run(const std::shared_ptr<Window>& window, const Options& options) {
     const double now = fnd::Clock::now();
     const bool animating = Layer::anyAnimating(timing::now());
     if (events || ran || layout || animating) lastBusy = now;
-    if (sdl && (animating || Layer::changeCount() != shown || sdl->exposed)) {
+    // The turn after the last animation ends draws once more: the picture drawn last was one of
+    // its frames (a fade short of opaque), and its end changes no layer.
+    if (sdl && (animating || animated || Layer::changeCount() != shown || sdl->exposed)) {
+      animated = animating;
       shown = Layer::changeCount();
       sdl->exposed = false;
       present(*sdl, *window);

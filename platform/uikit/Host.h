@@ -64,6 +64,10 @@ class Host {
   static void fakeDesktop(std::optional<Desktop> desktop);
   // The window (opened, or running) with its frame, in desktop units; none without a window.
   static std::optional<cg::Rect> windowWithFrame();
+  // Where the screen's picture lies inside the window, in window units: all of it, unless the
+  // window grew past it (the window manager's fullscreen), where it is centred at the largest
+  // scale that fits. None without a window.
+  static std::optional<cg::Rect> contentFrame();
   // Opens the window (unless headless, or there is no display) and sets the main screen's
   // scale: the option's when given, else the display's. Call before makeWindow and the app's
   // launch, as the app sizes its pictures by the screen's scale; run() opens it otherwise.

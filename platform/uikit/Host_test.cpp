@@ -15,9 +15,14 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/Image.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationNotifications.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/StopSignals.h"
@@ -25,6 +30,7 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/XDensity.h"
 #include "platform/uikit/testdata/HostQuit.h"
+#include "platform/uikit/testdata/PrivateDisplay.h"
 
 namespace ui {
 namespace {
@@ -425,6 +431,184 @@ TEST(HostTest, TheWheelAndTheEditingKeysReachTheWindowAsTheDesktopMeansThem) {
   EXPECT_EQ(field->selectedRange(), (TextField::Range{3, 1}));
   EXPECT_EQ(Pasteboard::general().string(), "\u00c9abc");
   unsetenv("SDL_VIDEODRIVER");
+  Screen::main().scale = before;
+}
+
+// The window manager's fullscreen or maximise grows the window (a size change from the desktop):
+// the screen's picture is drawn centred in it at the largest scale up to the desktop's that fits,
+// the screen's scale and the window's traits follow, and a click lands where the picture shows
+// the button. Back at its own size it fills the window again.
+TEST(HostTest, AWindowGrownByTheWindowManagerCentresThePictureAtTheScaleThatFits) {
+  const double before = Screen::main().scale;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // A screen that holds the window at each setting.
+  Host::fakeDesktop(Host::Desktop{{0, 0, 2560, 2000}, {}, true});
+  struct Case {
+    const char* name;
+    double setting;
+    int width, height;     // the window's new size
+    double scale;          // drawn at
+    cg::Rect content;      // where the picture lies in the window
+  };
+  for (const Case& c : {
+           Case{"fullscreen at 1", 1, 1920, 1080, 1, {765, 118, 390, 844}},
+           Case{"fullscreen at 2", 2, 2560, 2000, 2, {890, 156, 780, 1688}},
+           Case{"maximised at 2 under a panel", 2, 1920, 1050, 1, {765, 103, 390, 844}},
+           Case{"made smaller than the picture", 1, 600, 700, 0.82, {140, 4, 320, 692}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Host::Options o;
+    o.scale = c.setting;
+    Host::openDisplay(o);
+    auto window = Host::makeWindow();
+    auto root = ViewController::make();
+    window->setRootViewController(root);
+    auto button = Button::make(Button::Type::system, cg::Rect(300, 700, 60, 40));
+    int pressed = 0;
+    button->addAction(controlEvent::touchUpInside, [&](Control&) { ++pressed; });
+    root->view()->addSubview(button);
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    const auto resize = [&](int width, int height) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+      e.window.data1 = width, e.window.data2 = height;
+      push(e);
+    };
+    // A click at a point of the window.
+    const auto click = [&](cg::Point at) {
+      SDL_Event e{};
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(at.x), e.button.y = int(at.y);
+      push(e);
+      e.type = SDL_MOUSEBUTTONUP;
+      push(e);
+    };
+    std::optional<cg::Rect> grown, restored;
+    double grownScale = 0, grownTraits = 0;
+    int pressedGrown = 0;
+    resize(c.width, c.height);
+    fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+      grown = Host::contentFrame();
+      grownScale = Screen::main().scale;
+      grownTraits = window->windowTraits().displayScale;
+      // The button's centre, (330, 720) in points, where the picture shows it.
+      if (grown) click({grown->minX() + 330 * c.scale, grown->minY() + 720 * c.scale});
+      fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+        pressedGrown = pressed;
+        resize(int(std::lround(390 * c.setting)), int(std::lround(844 * c.setting)));
+        fnd::DispatchQueue::main()->asyncAfter(0.2, [&] {
+          restored = Host::contentFrame();
+          Host::stop();
+        });
+      });
+    });
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    ASSERT_TRUE(grown && restored);
+    EXPECT_EQ(*grown, c.content);
+    EXPECT_DOUBLE_EQ(grownScale, c.scale);
+    EXPECT_DOUBLE_EQ(grownTraits, c.scale);
+    EXPECT_EQ(pressedGrown, 1);
+    EXPECT_EQ(*restored, cg::Rect(0, 0, std::lround(390 * c.setting), std::lround(844 * c.setting)));
+    EXPECT_DOUBLE_EQ(Screen::main().scale, c.setting);
+  }
+  Host::fakeDesktop(std::nullopt);
+  unsetenv("SDL_VIDEODRIVER");
+  Screen::main().scale = before;
+}
+
+// Squares of 4 pixels, black and white: a picture whose every edge shows a blur.
+std::shared_ptr<const Image> fineDetail(int64_t pixels) {
+  auto bitmap = cg::Bitmap::make(size_t(pixels), size_t(pixels),
+                                 cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                                 cg::ColorSpace::sRGB());
+  for (size_t y = 0; y < size_t(pixels); ++y)
+    for (size_t x = 0; x < size_t(pixels); ++x) {
+      uint8_t* p = bitmap->row(y) + x * 4;
+      p[0] = p[1] = p[2] = ((x / 4 + y / 4) % 2) ? 255 : 0;
+      p[3] = 255;
+    }
+  return Image::make(*bitmap->takeImage());
+}
+
+// In a real window (an X server of the test's own), a picture that fades in as the gallery's
+// thumbnails do (a third of the width at a fraction of a point, decoded at its pixels, its
+// selection overlay inside it), sliding in as it fades so that every frame before the end
+// differs from it, is shown as the settled window draws it once the animation has ended: edge
+// for edge, at scales 1, 1.5 and 2, read back from the screen.
+TEST(HostTest, AFadedInPictureIsShownSharpOnceItsAnimationEnds) {
+  const double before = Screen::main().scale;
+  test::PrivateDisplay x(1600, 2000, (outputDir() / "Xvfb.log").string());
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start (package xvfb)";
+  setenv("DISPLAY", x.name().c_str(), 1);
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    Host::Options o;
+    o.scale = scale;
+    Host::openDisplay(o);
+    ASSERT_DOUBLE_EQ(Screen::main().scale, scale);
+    auto window = Host::makeWindow();
+    auto root = ViewController::make();
+    window->setRootViewController(root);
+    root->view()->setBackgroundColor(Color::white(1));
+    const cg::Rect cell(4, 227, (390 - 16) / 3.0, (390 - 16) / 3.0);
+    auto picture = ImageView::make(cell);
+    picture->setImage(fineDetail(std::lround(cell.width() * scale)));
+    picture->addSubview(View::make(picture->bounds()));
+    picture->setAlpha(0);
+    picture->setFrame(cell.offsetBy(40, 0));
+    root->view()->addSubview(picture);
+    std::optional<cg::Rect> placed;
+    std::vector<uint8_t> shown;
+    fnd::DispatchQueue::main()->asyncAfter(0.3, [&] {
+      View::animate(0.2, 0, animationOption::curveLinear, [&] {
+        picture->setAlpha(1);
+        picture->setFrame(cell);
+      });
+      // Long after its end, with nothing changed since.
+      fnd::DispatchQueue::main()->asyncAfter(0.8, [&] {
+        placed = Host::windowWithFrame();
+        if (placed)
+          shown = x.pixels(int(placed->minX()), int(placed->minY()), int(placed->width()),
+                           int(placed->height()));
+        Host::stop();
+      });
+    });
+    {
+      test::HostWatchdog watchdog;
+      EXPECT_EQ(Host::run(window, o), 0);
+      EXPECT_FALSE(watchdog.fired());
+    }
+    ASSERT_TRUE(placed);
+    const auto settled = Renderer::render(*window, scale);
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(placed->size, cg::Size(double(settled->width()), double(settled->height())));
+    ASSERT_EQ(shown.size(), settled->width() * settled->height() * 3);
+    // The settled picture (blue first) against the screen, over the picture's pixels.
+    size_t off = 0, count = 0;
+    int darkest = 255, lightest = 0;
+    for (size_t y = size_t(std::ceil(cell.minY() * scale)); y < size_t(cell.maxY() * scale); ++y)
+      for (size_t column = size_t(std::ceil(cell.minX() * scale));
+           column < size_t(cell.maxX() * scale); ++column) {
+        const uint8_t* want = settled->row(y) + column * 4;
+        const uint8_t* got = shown.data() + (y * settled->width() + column) * 3;
+        ++count;
+        if (std::abs(int(want[2]) - got[0]) > 8 || std::abs(int(want[1]) - got[1]) > 8 ||
+            std::abs(int(want[0]) - got[2]) > 8)
+          ++off;
+        darkest = std::min(darkest, int(got[1]));
+        lightest = std::max(lightest, int(got[1]));
+      }
+    EXPECT_LE(off, count / 200) << off << " of " << count << " pixels differ";
+    EXPECT_LE(darkest, 8);
+    EXPECT_GE(lightest, 247);
+  }
+  unsetenv("DISPLAY");
   Screen::main().scale = before;
 }
 

@@ -90,6 +90,7 @@ void Window::handleTouch(int64_t finger, Touch::Phase phase, cg::Point location,
   auto it = std::find_if(touches_.begin(), touches_.end(),
                          [&](const ActiveTouch& t) { return t.finger == finger; });
   if (phase == Touch::Phase::began) {
+    setKeyboardInUse(false);
     if (it != touches_.end()) return;  // already down
     auto hit = hitTest(location, nullptr);
     if (!hit) return;
@@ -176,7 +177,14 @@ void Window::handleTouch(int64_t finger, Touch::Phase phase, cg::Point location,
   }
 }
 
+void Window::setKeyboardInUse(bool inUse) {
+  if (keyboardInUse_ == inUse) return;
+  keyboardInUse_ = inUse;
+  setNeedsDisplay();  // the focus ring shows or goes
+}
+
 void Window::handleText(const std::string& text) {
+  setKeyboardInUse(true);
   if (auto r = firstResponder()) r->insertText(text);
 }
 
@@ -306,6 +314,7 @@ bool Window::handleEscape() {
 
 bool Window::handleKey(Key key, unsigned modifiers) {
   auto keep = std::static_pointer_cast<Window>(shared_from_this());
+  setKeyboardInUse(true);
   switch (key) {
     case Key::escape:
       return handleEscape();

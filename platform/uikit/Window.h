@@ -60,6 +60,10 @@ class Window : public View {
   bool handleFileDrop(const std::vector<std::string>& paths);
   size_t activeTouchCount() const { return touches_.size(); }
 
+  // Whether the keyboard was used (a key, typed text) since the last click or touch: the control
+  // Return would press shows its focus ring meanwhile.
+  bool isKeyboardInUse() const { return keyboardInUse_; }
+
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
   void setFirstResponder(const std::shared_ptr<View>& v) { firstResponder_ = v; }
 
@@ -68,6 +72,7 @@ class Window : public View {
   void layoutSubviews() override;
 
  private:
+  void setKeyboardInUse(bool inUse);
   EdgeInsets screenInsets_;
   TraitCollection traits_;
   struct ActiveTouch {
@@ -82,6 +87,7 @@ class Window : public View {
   int64_t lastTapCount_ = 0;
   std::weak_ptr<View> firstResponder_;
   bool key_ = false;
+  bool keyboardInUse_ = false;
   std::shared_ptr<ViewController> rootViewController_;
 };
 

@@ -54,6 +54,19 @@ inline pid_t startHelper(const std::vector<std::string>& argv, const std::string
   _exit(127);
 }
 
+// This process's environment less the heap checks the suite may run under (they are for the
+// app): for the desktop's programs a test starts (X servers, buses, notification daemons).
+inline std::vector<std::string> environmentForTools() {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "LD_PRELOAD" && name != "MALLOC_PERTURB_" && name != "GLIBC_TUNABLES")
+      out.push_back(entry);
+  }
+  return out;
+}
+
 // Sends SIGTERM and waits for the helper to end; SIGKILL after `graceSeconds`.
 inline void stopHelper(pid_t pid, double graceSeconds = 5) {
   if (pid <= 0) return;
