@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/graphics/ContextImpl.h"
 
@@ -172,11 +173,17 @@ SourceSurface surfaceFor(const Image& image, const ColorSpaceRef& space, bool al
   return s;
 }
 
-// Three box passes approximate a Gaussian of sigma ≈ radius / 2.
+// The radius of each of the three box passes that blur by `radius`.
+int boxRadius(double radius) {
+  const double sigma = radius / 2;
+  return std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+}
+
+// Three box passes approximate a Gaussian of sigma ≈ radius / 2; what lies outside the w × h
+// pixels counts as none.
 void blurAlpha(uint8_t* data, int w, int h, int stride, double radius) {
   if (radius <= 0 || w <= 0 || h <= 0) return;
-  const double sigma = radius / 2;
-  const int r = std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+  const int r = boxRadius(radius);
   std::vector<uint8_t> tmp(size_t(std::max(w, h)));
   auto pass = [&](uint8_t* line, int n, int step) {
     for (int p = 0; p < 3; ++p) {
@@ -193,6 +200,34 @@ void blurAlpha(uint8_t* data, int w, int h, int stride, double radius) {
   };
   for (int y = 0; y < h; ++y) pass(data + y * stride, w, 1);
   for (int x = 0; x < w; ++x) pass(data + x, h, stride);
+}
+
+// A box of whole pixels, [x0, x1) × [y0, y1).
+struct PixelBox {
+  int x0, y0, x1, y1;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  PixelBox outset(int n) const { return {x0 - n, y0 - n, x1 + n, y1 + n}; }
+  PixelBox within(int w, int h) const {
+    return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)};
+  }
+};
+
+// The bounds of the pixels with any alpha in an 8-bit alpha surface, empty when none.
+PixelBox inkBounds(const uint8_t* data, int w, int h, int stride) {
+  PixelBox box{w, h, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = data + y * stride;
+    const uint8_t* first = std::find_if(row, row + w, [](uint8_t a) { return a != 0; });
+    if (first == row + w) continue;
+    const uint8_t* last = std::find_if(std::make_reverse_iterator(row + w),
+                                       std::make_reverse_iterator(first),
+                                       [](uint8_t a) { return a != 0; }).base();
+    box = {std::min(box.x0, int(first - row)), std::min(box.y0, y),
+           std::max(box.x1, int(last - row)), y + 1};
+  }
+  return box;
 }
 
 }  // namespace
@@ -232,6 +267,7 @@ void Context::Impl::draw(const std::function<void()>& op) {
   cairo_push_group(cr);
   op();
   cairo_pattern_t* group = cairo_pop_group(cr);
+  PixelBox ink{0, 0, 0, 0};  // of what was drawn, once a shadow has looked; empty: unknown
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_matrix_t identity;
@@ -250,19 +286,41 @@ void Context::Impl::draw(const std::function<void()>& op) {
     const Size off = {base.a * state.shadowOffset.width + base.c * state.shadowOffset.height,
                       base.b * state.shadowOffset.width + base.d * state.shadowOffset.height};
     const double scale = std::sqrt(std::abs(base.a * base.d - base.b * base.c));
-    blurAlpha(cairo_image_surface_get_data(alpha.get()), w, h,
-              cairo_image_surface_get_stride(alpha.get()), state.shadowBlur * scale);
-    cairo_surface_mark_dirty(alpha.get());
-    const Paint& sc = state.shadowColor;
-    cairo_set_source_rgba(cr, sc.r, sc.g, sc.b, sc.a);
-    if (state.mask) {
-      cairo_push_group(cr);
-      cairo_mask_surface(cr, alpha.get(), off.width, off.height);
-      cairo_pop_group_to_source(cr);
-      cairo_mask(cr, state.mask.get());
-    } else {
-      cairo_mask_surface(cr, alpha.get(), off.width, off.height);
+    const double blur = state.shadowBlur * scale;
+    uint8_t* data = cairo_image_surface_get_data(alpha.get());
+    const int stride = cairo_image_surface_get_stride(alpha.get());
+    // Only what was drawn and as far as the passes spread it is blurred and laid down: the
+    // rest of the surface stays without shadow, as a whole-surface blur leaves it.
+    ink = inkBounds(data, w, h, stride);
+    if (!ink.empty()) {
+      // Two pixels more: the offset may fall between pixels, and each is read with its
+      // neighbour.
+      const int spread = (blur > 0 ? 3 * boxRadius(blur) : 0) + 2;
+      const PixelBox area = ink.outset(spread).within(w, h);
+      blurAlpha(data + area.y0 * stride + area.x0, area.width(), area.height(), stride, blur);
+      cairo_surface_mark_dirty(alpha.get());
+      const Paint& sc = state.shadowColor;
+      cairo_set_source_rgba(cr, sc.r, sc.g, sc.b, sc.a);
+      cairo_save(cr);
+      const double left = std::floor(area.x0 + off.width), top = std::floor(area.y0 + off.height);
+      cairo_rectangle(cr, left, top, std::ceil(area.x1 + off.width) - left,
+                      std::ceil(area.y1 + off.height) - top);
+      cairo_clip(cr);
+      if (state.mask) {
+        cairo_push_group(cr);
+        cairo_mask_surface(cr, alpha.get(), off.width, off.height);
+        cairo_pop_group_to_source(cr);
+        cairo_mask(cr, state.mask.get());
+      } else {
+        cairo_mask_surface(cr, alpha.get(), off.width, off.height);
+      }
+      cairo_restore(cr);
     }
+  }
+  // Where nothing was drawn the group is clear and painting it changes nothing.
+  if (ink.x0 < ink.x1) {
+    cairo_rectangle(cr, ink.x0, ink.y0, ink.width(), ink.height());
+    cairo_clip(cr);
   }
   cairo_set_source(cr, group);
   if (state.mask)

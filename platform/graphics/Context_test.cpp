@@ -192,6 +192,50 @@ TEST(Context, ShadowsAndMasksShapeWhatIsDrawn) {
   EXPECT_EQ(at(i2, 6, 1)[3], 0.0f);
 }
 
+// A shadow is blurred as far as it spreads: a shape's shadow alone is what it is beside dots in
+// two far corners, which make the blur cover the whole surface, near the surface's edges too.
+TEST(Context, AShadowIsAsBlurredAsOverTheWholeSurface) {
+  struct Case {
+    const char* name;
+    Rect shape;
+    Size offset;
+    double blur;
+  } cases[] = {
+      {"in the middle", Rect(60, 60, 12, 8), {5, -5}, 12},
+      {"at an edge", Rect(1, 2, 10, 10), {-3, 4}, 8},
+      {"offset between pixels", Rect(50, 40, 9, 9), {2.5, -1.25}, 6},
+      {"no blur", Rect(50, 40, 9, 9), {3.5, 2}, 0},
+  };
+  constexpr size_t kSize = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto draw = [&](bool withDot) {
+      auto ctx = rgba(kSize, kSize);
+      ctx->setShadow(c.offset, c.blur, Color{0, 0, 0.5, 0.8, nullptr});
+      ctx->setFillColor(kRed);
+      ctx->beginPath();
+      ctx->addRect(c.shape);
+      if (withDot) {
+        ctx->addRect(Rect(0, kSize - 1, 1, 1));
+        ctx->addRect(Rect(kSize - 1, 0, 1, 1));
+      }
+      ctx->fillPath();
+      return ctx->makeImage();
+    };
+    const auto alone = draw(false), whole = draw(true);
+    // The dots' own shadows stay in their corners.
+    const auto nearDot = [](size_t x, size_t y) {
+      return (x < 50 && y < 50) || (x + 50 >= kSize && y + 50 >= kSize);
+    };
+    for (size_t y = 0; y < kSize; ++y)
+      for (size_t x = 0; x < kSize; ++x)
+        if (!nearDot(x, y) && at(alone, x, y) != at(whole, x, y)) {
+          ADD_FAILURE() << "at (" << x << ", " << y << ")";
+          return;
+        }
+  }
+}
+
 // A mask lies where the user space put it when it was set, and keeps only what an earlier
 // mask kept.
 TEST(Context, MasksClipWhereTheyWereSetAndWithinEarlierMasks) {
