@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "platform/graphics/ContextImpl.h"
 
@@ -774,6 +775,133 @@ void Context::drawImage(const Rect& rect, const Image& image) {
     cairo_restore(cr);
   });
   cairo_pattern_destroy(p);
+}
+
+namespace {
+
+// An image as last drawn shrunk: its pixels on the device, from (x, y), for the transform from
+// the image's pixels to the device it was drawn with.
+struct ShrunkImage {
+  std::weak_ptr<const Image> image;
+  const Image* key = nullptr;
+  cairo_matrix_t toDevice{};
+  int x = 0, y = 0, width = 0, height = 0;
+  cairo_filter_t filter = CAIRO_FILTER_GOOD;
+  ColorSpaceRef space;
+  Surface pixels;
+};
+// The last few, the latest first: what a screen redraws at every frame.
+constexpr size_t kShrunkImagesKept = 4;
+std::mutex& shrunkImagesMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::vector<ShrunkImage>& shrunkImages() {
+  static auto* kept = new std::vector<ShrunkImage>();
+  return *kept;
+}
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+  return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 &&
+         a.y0 == b.y0;
+}
+
+}  // namespace
+
+void Context::drawImage(const Rect& rect, const ImageRef& image) {
+  if (!image) return;
+  const Rect r = rect.standardized();
+  cairo_t* cr = impl_->cr;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  const double iw = double(image->width()), ih = double(image->height());
+  const bool a8 = impl_->bitmap->format().info.alpha == AlphaInfo::Only;
+  // Only an upright image shrunk to half or less, as drawImage(Rect, Image) resamples it.
+  const bool shrunk = !r.isEmpty() && ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy < 0 &&
+                      2 * ctm.xx * r.width() <= iw && -2 * ctm.yy * r.height() <= ih &&
+                      image->width() <= kMaxSurfaceSide && image->height() <= kMaxSurfaceSide &&
+                      !a8 && image->alphaInfo() != AlphaInfo::Only;
+  if (!shrunk) return drawImage(rect, *image);
+  // The device's whole pixels under the rect, within the surface.
+  const int surfaceW = cairo_image_surface_get_width(impl_->surface),
+            surfaceH = cairo_image_surface_get_height(impl_->surface);
+  const int x0 = std::max(0, int(std::floor(ctm.xx * r.minX() + ctm.x0))),
+            x1 = std::min(surfaceW, int(std::ceil(ctm.xx * r.maxX() + ctm.x0))),
+            y0 = std::max(0, int(std::floor(ctm.yy * r.maxY() + ctm.y0))),
+            y1 = std::min(surfaceH, int(std::ceil(ctm.yy * r.minY() + ctm.y0)));
+  if (x0 >= x1 || y0 >= y1) return;
+  // From the image's pixels (top row first) to the user space, as drawImage(Rect, Image) lays
+  // the pattern, then to the device.
+  const double sx = r.width() / iw, sy = r.height() / ih;
+  cairo_matrix_t toUser, toDevice;
+  cairo_matrix_init(&toUser, sx, 0, 0, -sy, r.minX(), r.maxY());
+  cairo_matrix_multiply(&toDevice, &toUser, &ctm);
+  const cairo_filter_t filter = toCairo(impl_->state.interpolation);
+  const ColorSpaceRef& space = impl_->bitmap->colorSpace();
+  cairo_surface_t* pixels = nullptr;
+  {
+    std::lock_guard lock(shrunkImagesMutex());
+    auto& kept = shrunkImages();
+    std::erase_if(kept, [](const ShrunkImage& k) { return k.image.expired(); });
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const ShrunkImage& k) {
+      return k.key == image.get() && k.image.lock() == image && sameMatrix(k.toDevice, toDevice) &&
+             k.x == x0 && k.y == y0 && k.width == x1 - x0 && k.height == y1 - y0 &&
+             k.filter == filter && k.space == space;
+    });
+    if (found != kept.end()) {
+      std::rotate(kept.begin(), found, found + 1);
+      pixels = cairo_surface_reference(kept.front().pixels.get());
+    }
+  }
+  if (!pixels) {
+    SourceSurface s = surfaceFor(*image, space, false);
+    if (!s.surface) return;
+    // Resampled onto the device's pixels from (x0, y0), as onto the surface itself.
+    Surface made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+    if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) return drawImage(rect, *image);
+    cairo_t* mc = cairo_create(made.get());
+    cairo_matrix_t shifted = ctm;
+    shifted.x0 -= x0;
+    shifted.y0 -= y0;
+    cairo_set_matrix(mc, &shifted);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s.surface.get());
+    cairo_matrix_t pm;
+    cairo_matrix_init(&pm, 1 / sx, 0, 0, -1 / sy, -r.minX() / sx, r.maxY() / sy);
+    cairo_pattern_set_matrix(p, &pm);
+    cairo_pattern_set_filter(p, filter);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(mc, p);
+    cairo_paint(mc);
+    cairo_pattern_destroy(p);
+    cairo_destroy(mc);
+    cairo_surface_flush(made.get());
+    pixels = cairo_surface_reference(made.get());
+    std::lock_guard lock(shrunkImagesMutex());
+    auto& kept = shrunkImages();
+    kept.insert(kept.begin(), ShrunkImage{image, image.get(), toDevice, x0, y0, x1 - x0, y1 - y0,
+                                          filter, space, std::move(made)});
+    if (kept.size() > kShrunkImagesKept) kept.pop_back();
+  }
+  // Laid down pixel for pixel where they were resampled, clipped to the rect as a resampling
+  // is.
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(pixels);
+  cairo_matrix_t pm = ctm;
+  pm.x0 -= x0;
+  pm.y0 -= y0;
+  cairo_pattern_set_matrix(p, &pm);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  withOwnPath(cr, [&] {
+    cairo_save(cr);
+    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(cr);
+    impl_->draw([&] {
+      cairo_set_source(cr, p);
+      cairo_paint_with_alpha(cr, impl_->state.alpha);
+    });
+    cairo_restore(cr);
+  });
+  cairo_pattern_destroy(p);
+  cairo_surface_destroy(pixels);
 }
 
 void Context::setShadow(Size offset, double blur, const Color& color) {

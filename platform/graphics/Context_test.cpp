@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/graphics/TestImages.h"
 
 using namespace cg;
@@ -233,6 +235,58 @@ TEST(Context, AShadowIsAsBlurredAsOverTheWholeSurface) {
           ADD_FAILURE() << "at (" << x << ", " << y << ")";
           return;
         }
+  }
+}
+
+// An image shrunk and drawn again where it was is laid down as it was resampled; another image
+// of its size, or the same one elsewhere, is resampled afresh.
+TEST(Context, AShrunkImageDrawnAgainIsAsResampled) {
+  const auto first = test::gradient(400, 300);
+  // Of the same size, its colours the other way round.
+  auto other = Bitmap::make(400, 300, PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+  for (size_t y = 0; y < 300; ++y)
+    for (size_t x = 0; x < 400; ++x) {
+      uint8_t* p = other->row(y) + x * 4;
+      p[0] = uint8_t(255 - first->row(y)[x * 4 + 0]);
+      p[1] = uint8_t(x * 7 + y * 3);
+      p[2] = first->row(y)[x * 4 + 0];
+      p[3] = 255;
+    }
+  const auto second = other->takeImage();
+  struct Case {
+    const char* name;
+    Rect rect;
+    double scale, alpha;
+  } cases[] = {
+      {"on whole pixels", Rect(10, 20, 100, 75), 1, 1},
+      {"between pixels", Rect(10.3, 20.6, 90.5, 70.25), 1, 1},
+      {"at twice the scale, translucent", Rect(5.5, 7.25, 100, 75), 2, 0.6},
+      {"partly off the surface", Rect(-30.5, 150, 100, 75), 1, 1},
+  };
+  const auto draw = [](const Case& c, const auto& image) {
+    auto ctx = rgba(220, 220);
+    ctx->setFillColor(kBlue);
+    ctx->fill(Rect(0, 0, 220, 220));
+    ctx->scaleBy(c.scale, c.scale);
+    ctx->setAlpha(c.alpha);
+    ctx->setInterpolationQuality(InterpolationQuality::High);
+    ctx->drawImage(c.rect, image);
+    return ctx->makeImage();
+  };
+  const auto same = [](const ImageRef& a, const ImageRef& b) {
+    for (size_t y = 0; y < a->height(); ++y)
+      if (std::memcmp(a->row(y), b->row(y), a->width() * 4) != 0) return false;
+    return true;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto resampled = draw(c, *first);
+    EXPECT_TRUE(same(draw(c, first), resampled));
+    EXPECT_TRUE(same(draw(c, first), resampled));  // laid down as kept
+    EXPECT_TRUE(same(draw(c, second), draw(c, *second)));
+    Case moved = c;
+    moved.rect.origin.x += 0.5;
+    EXPECT_TRUE(same(draw(moved, first), draw(moved, *first)));
   }
 }
 
