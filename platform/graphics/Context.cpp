@@ -790,8 +790,9 @@ struct ShrunkImage {
   ColorSpaceRef space;
   Surface pixels;
 };
-// The last few, the latest first: what a screen redraws at every frame.
-constexpr size_t kShrunkImagesKept = 4;
+// The latest first, as many as hold a few screens' pixels: what a screen redraws at every frame,
+// a large picture and the thumbnails around it.
+constexpr size_t kShrunkImageBytesKept = 16 << 20;
 std::mutex& shrunkImagesMutex() {
   static auto* m = new std::mutex();
   return *m;
@@ -846,7 +847,8 @@ void Context::drawImage(const Rect& rect, const ImageRef& image) {
     const auto found = std::find_if(kept.begin(), kept.end(), [&](const ShrunkImage& k) {
       return k.key == image.get() && k.image.lock() == image && sameMatrix(k.toDevice, toDevice) &&
              k.x == x0 && k.y == y0 && k.width == x1 - x0 && k.height == y1 - y0 &&
-             k.filter == filter && k.space == space;
+             k.filter == filter &&
+             (k.space == space || (k.space && space && k.space->encodesLike(*space)));
     });
     if (found != kept.end()) {
       std::rotate(kept.begin(), found, found + 1);
@@ -880,7 +882,12 @@ void Context::drawImage(const Rect& rect, const ImageRef& image) {
     auto& kept = shrunkImages();
     kept.insert(kept.begin(), ShrunkImage{image, image.get(), toDevice, x0, y0, x1 - x0, y1 - y0,
                                           filter, space, std::move(made)});
-    if (kept.size() > kShrunkImagesKept) kept.pop_back();
+    size_t bytes = 0;
+    const auto over = std::find_if(kept.begin(), kept.end(), [&](const ShrunkImage& k) {
+      bytes += size_t(k.width) * size_t(k.height) * 4;
+      return bytes > kShrunkImageBytesKept;
+    });
+    kept.erase(over == kept.begin() ? over + 1 : over, kept.end());
   }
   // Laid down pixel for pixel where they were resampled, clipped to the rect as a resampling
   // is.
