@@ -530,6 +530,27 @@ void withOwnPath(cairo_t* cr, F f) {
   cairo_append_path(cr, saved);
   cairo_path_destroy(saved);
 }
+
+// Lays an image's pattern down within `clip` (user space), with the context's alpha, or the
+// fill colour through it for an alpha-only image.
+void paintWithin(Context::Impl& m, const Rect& clip, cairo_pattern_t* p, bool throughFill) {
+  cairo_t* cr = m.cr;
+  withOwnPath(cr, [&] {
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
+    cairo_clip(cr);
+    m.draw([&] {
+      if (throughFill) {
+        m.setSource(m.state.fill);
+        cairo_mask(cr, p);
+      } else {
+        cairo_set_source(cr, p);
+        cairo_paint_with_alpha(cr, m.state.alpha);
+      }
+    });
+    cairo_restore(cr);
+  });
+}
 }  // namespace
 
 void Context::fill(const Rect& r) {
@@ -758,22 +779,8 @@ void Context::drawImage(const Rect& rect, const Image& image) {
   cairo_pattern_set_matrix(p, &pm);
   cairo_pattern_set_filter(p, toCairo(impl_->state.interpolation));
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  withOwnPath(cr, [&] {
-    cairo_save(cr);
-    cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
-    cairo_clip(cr);
-    impl_->draw([&] {
-      if (maskImage && !a8) {
-        // An alpha-only image paints the fill colour through its coverage.
-        impl_->setSource(impl_->state.fill);
-        cairo_mask(cr, p);
-      } else {
-        cairo_set_source(cr, p);
-        cairo_paint_with_alpha(cr, impl_->state.alpha);
-      }
-    });
-    cairo_restore(cr);
-  });
+  // An alpha-only image paints the fill colour through its coverage.
+  paintWithin(*impl_, clip, p, maskImage && !a8);
   cairo_pattern_destroy(p);
 }
 
@@ -897,16 +904,7 @@ void Context::drawImage(const Rect& rect, const ImageRef& image) {
   pm.y0 -= y0;
   cairo_pattern_set_matrix(p, &pm);
   cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-  withOwnPath(cr, [&] {
-    cairo_save(cr);
-    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
-    cairo_clip(cr);
-    impl_->draw([&] {
-      cairo_set_source(cr, p);
-      cairo_paint_with_alpha(cr, impl_->state.alpha);
-    });
-    cairo_restore(cr);
-  });
+  paintWithin(*impl_, r, p, false);
   cairo_pattern_destroy(p);
   cairo_surface_destroy(pixels);
 }
