@@ -9,7 +9,9 @@
 // The photos (JPEGs written by our encoder) and the clip are made by the benchmark process
 // before the case's process starts. Each case prints its peak resident memory (peakMiB), the
 // resident memory 10 s after its last export (idleMiB), and per step <media>.<step>S with the
-// peak at that step's end, <media>.<step>PeakMiB.
+// peak at that step's end, <media>.<step>PeakMiB. During the save and export the loop turns as
+// the window's host turns it, a frame drawn at each turn, and <media>.saveLongestFrameGapMs is
+// the longest time between two frames (target: ≤ 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Renderer.h"
 #include "render/photo/LAdjustments.h"
 #include "render/photo/RenderGate.h"
 #include "render/photo/TextureManager.h"
@@ -174,9 +178,12 @@ class Session {
     driver_->tap("editorDoneButton");
     driver_->advance(1);
     driver_->tap("saveCTA");
-    if (!waitFor([&] { return !home_vc_->presentedViewController(); }))
-      return fail("the export did not end");
+    const auto longestGap = drawFramesUntil([&] { return !home_vc_->presentedViewController(); });
+    if (!longestGap) return fail("the export did not end");
     note(at + "save", t);
+    figures[at + "saveLongestFrameGapMs"] = *longestGap * 1000;
+    std::fprintf(stderr, "%ssave: longest time between frames %.0f ms\n", at.c_str(),
+                 *longestGap * 1000);
     if (fnd::UserDefaults::standard()->integer("exportCounter") != exports + 1)
       return fail("nothing exported");
     return true;
@@ -297,6 +304,24 @@ class Session {
           return done();
         },
         600);
+  }
+
+  // Turns the loop as the window's host does, the clock following real time and a frame drawn
+  // after each turn, until `done` holds; the longest time between two frames, in seconds, or
+  // none after ten minutes.
+  std::optional<double> drawFramesUntil(const std::function<bool()>& done) {
+    const auto end = Clock::now() + std::chrono::minutes(10);
+    auto last = Clock::now();
+    double longest = 0;
+    while (!done()) {
+      if (Clock::now() > end) return std::nullopt;
+      fnd::RunLoop::main().runOnce(0.008);
+      driver_->advance(since(last));
+      benchmark::DoNotOptimize(ui::Renderer::render(driver_->window(), 1));
+      longest = std::max(longest, since(last));
+      last = Clock::now();
+    }
+    return longest;
   }
 
   // Every render the screens asked for has run: no photo render holds or waits for the gate

@@ -1,12 +1,15 @@
-// A click in a field or a text view holding 100 KB of text, and a paste of 100 KB into one,
-// each through the window as a person does it, with the frame drawn after it.
+// A click in a field, a text view or a text layer's in-place editor holding 100 KB of text, and
+// a paste of 100 KB into one, each through the window as a person does it, with the frame drawn
+// after it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "editor/photo/InlineTextEditOverlay.h"
 #include "platform/uikit/Driver.h"
+#include "platform/uikit/Host.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TextField.h"
@@ -24,16 +27,30 @@ std::string longText(size_t bytes) {
   return s;
 }
 
-// A field (multiline 0) or a multi-line view (1) alone on a screen, editing.
+enum Input { field, view, layer };
+
+// A field, a multi-line view or a text layer's editor (its view in the overlay over the photo
+// editor, at the layer font's size) alone on a screen, editing.
 struct Screen {
-  explicit Screen(bool multiline) {
+  explicit Screen(int64_t kind) {
     mirvok::bench::pinToCores();
-    if (multiline)
-      input = ui::TextView::make(cg::Rect(20, 100, 350, 600));
-    else
+    if (kind == field) {
       input = ui::TextField::make(cg::Rect(20, 100, 350, 34));
-    root->view()->addSubview(input);
-    driver.runUntilIdle();
+      root->view()->addSubview(input);
+    } else if (kind == view) {
+      input = ui::TextView::make(cg::Rect(20, 100, 350, 600));
+      root->view()->addSubview(input);
+    } else {
+      static const bool loaded = (ui::Host::loadBundleResources(), true);
+      (void)loaded;
+      mirvok::InlineTextEditOverlay::Configuration c;
+      c.fontName = "Geist-Regular";
+      c.styleId = "minimal";
+      overlay = mirvok::InlineTextEditOverlay::make(c);
+      overlay->present(*root->view());
+      input = overlay->textView;
+    }
+    driver.advance(1);
     input->becomeFirstResponder();
   }
   void setText(const std::string& text) {
@@ -46,12 +63,13 @@ struct Screen {
   std::shared_ptr<ui::ViewController> root = ui::ViewController::make();
   ui::Driver driver{root};
   std::shared_ptr<ui::View> input;
+  std::shared_ptr<mirvok::InlineTextEditOverlay> overlay;
 };
 
-// Each click follows a change of the text, so it lays the text out again, as the first click
-// after typing or a paste does.
+// Each click follows a change of the text, so it lays out again what the change touched, as
+// the first click after typing or a paste does.
 void BM_ClickInLongText(benchmark::State& state) {
-  Screen screen(state.range(0) != 0);
+  Screen screen(state.range(0));
   const std::string a = longText(size_t(state.range(1))), b = "x" + a;
   const cg::Point at = screen.input->convert(cg::Point{120, 16}, nullptr);
   bool flip = false;
@@ -63,17 +81,17 @@ void BM_ClickInLongText(benchmark::State& state) {
     screen.frame();
   }
 }
-// A field and a multi-line view, with 25 KB and 100 KB of text; a set number of runs, as the
-// untimed change of text before each click lays the text out too.
+// A field (input 0), a multi-line view (1) and a text layer's editor (2), with 25 KB and 100 KB
+// of text; a set number of runs, as the untimed change of text before each click lays out too.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"multiline", "bytes"})->Unit(benchmark::kMillisecond)->Iterations(20);
-  for (int multiline : {0, 1})
-    for (int bytes : {25 * 1024, 100 * 1024}) b->Args({multiline, bytes});
+  b->ArgNames({"input", "bytes"})->Unit(benchmark::kMillisecond)->Iterations(20);
+  for (int input : {field, view, layer})
+    for (int bytes : {25 * 1024, 100 * 1024}) b->Args({input, bytes});
 }
 BENCHMARK(BM_ClickInLongText)->Apply(sizes);
 
 void BM_PasteLongText(benchmark::State& state) {
-  Screen screen(state.range(0) != 0);
+  Screen screen(state.range(0));
   ui::Pasteboard::general().setString(longText(size_t(state.range(1))));
   for (auto _ : state) {
     state.PauseTiming();

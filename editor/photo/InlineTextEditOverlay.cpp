@@ -9,7 +9,7 @@
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/TapGestureRecognizer.h"
-#include "platform/uikit/TextMetrics.h"
+#include "platform/uikit/TextLayout.h"
 #include "platform/uikit/VisualEffectView.h"
 #include "platform/uikit/Window.h"
 #include "render/photo/TextCharacters.h"
@@ -136,9 +136,15 @@ void InlineTextEditOverlay::build() {
   }
 }
 
-double InlineTextEditOverlay::neededTextHeight() const {
+double InlineTextEditOverlay::neededTextHeight(double limit) const {
+  const std::string& text = textView->text();
+  if (text.empty()) return 2 * kTextInsetVertical;
   const double width = std::max(0.0, bounds().width() - 2 * kHorizontalMargin - 2 * kTextInsetHorizontal);
-  return ui::measureText(textView->text(), textView->font, width, 0).height + 2 * kTextInsetVertical;
+  ui::TextLayout layout;
+  layout.update(text, {textView->font, width, ui::TextAlignment::left});
+  layout.layOutTo(limit - 2 * kTextInsetVertical);
+  const ui::CaretStop& last = layout.stops().back();
+  return std::ceil(last.top + last.height) + 2 * kTextInsetVertical;
 }
 
 void InlineTextEditOverlay::layoutSubviews() {
@@ -164,7 +170,7 @@ void InlineTextEditOverlay::layoutSubviews() {
         cg::Rect(b.width() - kHorizontalMargin - width, rowY, width, kButtonSize));
   }
   const double textWidth = std::max(0.0, b.width() - 2 * kHorizontalMargin);
-  const double height = std::min(neededTextHeight(), textArea.maximumHeight);
+  const double height = std::min(neededTextHeight(textArea.maximumHeight), textArea.maximumHeight);
   textView->setFrame(cg::Rect(kHorizontalMargin,
                               b.height() / 2 + textArea.centerYConstant - height / 2, textWidth,
                               height));
@@ -172,8 +178,12 @@ void InlineTextEditOverlay::layoutSubviews() {
 
 void InlineTextEditOverlay::updateTextViewLayout() {
   layoutIfNeeded();
+  // Past the band's room, only that the text needs more counts.
+  const double room = editor::textAreaLayout(bounds().height(), doneButton->frame().maxY(),
+                                             currentKeyboardHeight, 0)
+                          .maximumHeight;
   textArea = editor::textAreaLayout(bounds().height(), doneButton->frame().maxY(),
-                                    currentKeyboardHeight, neededTextHeight());
+                                    currentKeyboardHeight, neededTextHeight(room));
   setNeedsLayout();
 }
 

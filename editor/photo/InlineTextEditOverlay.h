@@ -90,7 +90,9 @@ class InlineTextEditOverlay : public ui::View {
   void updateDateStampTitle();
   // Capitals for everything typed while the toggle is on, for sentences otherwise.
   ui::TextAutocapitalizationType typedCapitalisation() const;
-  double neededTextHeight() const;
+  // The height the text needs, or one past `limit` where it needs more: only the lines down to
+  // the limit are laid out.
+  double neededTextHeight(double limit) const;
   std::vector<fnd::ObserverToken> keyboardObservers_;
 };
 

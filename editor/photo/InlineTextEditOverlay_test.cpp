@@ -6,6 +6,8 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Keyboard.h"
+#include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/ViewController.h"
 #include "render/photo/TextCharacters.h"
 #include "ui/testdata/KitEnvironment.h"
@@ -130,6 +132,43 @@ TEST_F(InlineTextEditOverlayTest, TapOutsideSavesSwipeDownCancels) {
   EXPECT_EQ(cancels_, 1);
   EXPECT_EQ(saved_.size(), 1u);
   EXPECT_FALSE(second->superview());
+}
+
+// The text's band is as tall as the text measured whole needs, up to its room; a text that needs
+// more scrolls. A paste lays the band out again.
+TEST_F(InlineTextEditOverlayTest, TheTextsBandIsAsTallAsTheTextUpToItsRoom) {
+  std::string longText;
+  while (longText.size() < 100 * 1024) longText += "film grain halation, a look of light. ";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool scrolls;
+  } cases[] = {
+      {"empty", "", false},
+      {"a word", "word", false},
+      {"a few wrapped lines", longText.substr(0, 90), false},
+      {"lines ending in a blank one", "one\n\ntwo\n", false},
+      {"100 KB", longText, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto overlay = present(config("x"));
+    ui::Pasteboard::general().setString(c.text);
+    overlay->textView->selectAll();
+    if (c.text.empty())
+      driver_->press(ui::Key::deleteForward);
+    else
+      driver_->press(ui::Key::v, ui::keyModifier::control);
+    driver_->runUntilIdle();
+    ASSERT_EQ(overlay->textView->text(), c.text);
+    const double width = overlay->bounds().width() - 2 * InlineTextEditOverlay::kHorizontalMargin - 16;
+    const double needed = ui::measureText(c.text, overlay->textView->font, width, 0).height + 24;
+    EXPECT_EQ(overlay->textArea.scrollEnabled, c.scrolls);
+    EXPECT_EQ(overlay->textArea.scrollEnabled, needed > overlay->textArea.maximumHeight);
+    EXPECT_DOUBLE_EQ(overlay->textView->frame().height(),
+                     std::min(needed, overlay->textArea.maximumHeight));
+    overlay->removeFromSuperview();
+  }
 }
 
 TEST_F(InlineTextEditOverlayTest, DoneSitsFurtherInOnWideScreens) {

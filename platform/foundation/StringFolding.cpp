@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <memory>
 
@@ -83,6 +84,26 @@ std::vector<std::string> characters(std::string_view text) {
   std::vector<std::string> out;
   for (size_t i = 0; i + 1 < b.size(); ++i)
     out.push_back(toUTF8(icu::UnicodeString(u, b[i], b[i + 1] - b[i])));
+  return out;
+}
+
+std::vector<size_t> characterStarts(std::string_view text) {
+  std::vector<size_t> out;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status);
+  std::unique_ptr<icu::BreakIterator> it(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_SUCCESS(status)) it->setText(utext, status);
+  if (U_SUCCESS(status)) {
+    // The break iterator reads the bytes in place and answers byte offsets.
+    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(size_t(b));
+  } else {
+    out.push_back(0);
+    for (size_t i = 1; i <= text.size(); ++i)
+      if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(i);
+  }
+  it.reset();
+  utext_close(utext);
   return out;
 }
 

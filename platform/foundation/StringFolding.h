@@ -23,6 +23,8 @@ std::string lowercased(std::string_view text);
 
 // The user-perceived characters (extended grapheme clusters) of the text, in order.
 std::vector<std::string> characters(std::string_view text);
+// Where each of those characters starts, in bytes of the text, and the text's size last.
+std::vector<size_t> characterStarts(std::string_view text);
 
 // Where `needle` first occurs in `text` under the options, counted in characters from the
 // start of `text`; nothing for an empty needle or no occurrence.

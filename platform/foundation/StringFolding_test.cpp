@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace fnd {
 namespace {
 
@@ -33,6 +36,27 @@ TEST(StringFolding, CharactersAreGraphemeClusters) {
   EXPECT_EQ(chars[0], "e\xCC\x81");
   EXPECT_EQ(chars[2], "x");
   EXPECT_TRUE(characters("").empty());
+}
+
+// The starts are in bytes of the text as given, a byte that is no UTF-8 too.
+TEST(StringFolding, CharacterStartsAreTheClustersBytes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<size_t> expected;
+  } cases[] = {
+      {"empty", "", {0}},
+      {"letters", "ab", {0, 1, 2}},
+      {"a combining mark, a flag, CR LF", "e\xCC\x81\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\r\nx",
+       {0, 3, 11, 13, 14}},
+      {"a family of joined emoji", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 ", {0, 11, 12}},
+      {"a stray byte", "a\xFF" "b", {0, 1, 2, 3}},
+      {"a cut sequence at the end", "a\xC3", {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(characterStarts(c.text), c.expected);
+  }
 }
 
 TEST(StringFolding, OffsetsCountCharactersOfTheText) {

@@ -167,10 +167,9 @@ Size measure(PangoLayout* layout, int maximumLines) {
   return {w, bottom};
 }
 
-// Splits a long text into pieces of about kShapedPieceBytes that end after a space, each shaped
-// on its own: the engine shapes again what is left of a piece at every line it wraps, which
-// grows with the square of a long paragraph. Glyphs and line breaks stay as they were, as no
-// glyph joins across a space.
+// Splits a long text into pieces of about kShapedPieceBytes, each shaped on its own: the engine
+// shapes again what is left of a piece as it goes along a long line, which grows with the
+// square of a long paragraph. Glyphs stay as they were, as no glyph joins across a space.
 constexpr size_t kShapedPieceBytes = 1024;
 void shapeInPieces(PangoLayout* layout, const std::string& text) {
   if (text.size() <= kShapedPieceBytes) return;
@@ -178,8 +177,7 @@ void shapeInPieces(PangoLayout* layout, const std::string& text) {
   if (!list) list = pango_attr_list_new();
   bool marked = false;
   for (size_t from = 0; from < text.size();) {
-    size_t to = text.find(' ', from + kShapedPieceBytes);
-    to = to == std::string::npos ? text.size() : to + 1;
+    const size_t to = pieceEnd(text, from, kShapedPieceBytes);
     // Every other piece carries a neutral attribute, so the engine makes it an item of its own.
     if ((marked = !marked)) insert(list, pango_attr_letter_spacing_new(0), from, to);
     from = to;
@@ -197,6 +195,12 @@ size_t lineBreakBefore(const std::string& text, size_t end, size_t lineStart) {
 }
 
 }  // namespace
+
+size_t pieceEnd(std::string_view text, size_t from, size_t bytes) {
+  if (from + bytes >= text.size()) return text.size();
+  const size_t cut = text.find_first_of(" \n", from + bytes);
+  return cut == std::string_view::npos ? text.size() : cut + 1;
+}
 
 AttributedString::AttributedString(std::string text, TextAttributes attributes)
     : text_(validUtf8(text)) {
@@ -231,7 +235,8 @@ std::vector<AttributedString::CaretStop> AttributedString::caretStops(
   TextEngine& e = TextEngine::shared();
   std::lock_guard lock(e.mutex);
   Layout layout = makeLayout(e, text_, runs_, size, 0, options, nullptr, 1, fallback);
-  shapeInPieces(layout.get(), text_);
+  // A wrapped text is laid out a screen at a time by its callers, and shaped whole as drawn.
+  if (pango_layout_get_width(layout.get()) < 0) shapeInPieces(layout.get(), text_);
   // Every cluster's start and every line's end, in the order of the text.
   struct Edge {
     CaretStop stop;
@@ -249,12 +254,21 @@ std::vector<AttributedString::CaretStop> AttributedString::caretStops(
     isLineEnd.push_back(lineEnd);
     if (at[index] < 0 || (!lineEnd && isLineEnd[size_t(at[index])])) at[index] = id;
   };
-  // One iterator walks every cluster of every line: a copy of an iterator does not carry all
-  // of its run's state, and its clusters past the first run came out far off the line.
+  // Every line and its extents, the empty ones too, which the walk over clusters passes over.
+  struct Line {
+    const PangoLayoutLine* line;
+    PangoRectangle rect;
+  };
+  std::vector<Line> lines;
   PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  do {
+    lines.push_back({pango_layout_iter_get_line_readonly(it), {}});
+    pango_layout_iter_get_line_extents(it, nullptr, &lines.back().rect);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  size_t next = 0;  // the line the walk comes to next
   const PangoLayoutLine* line = nullptr;
   PangoRectangle lineRect{};
-  int lineNumber = -1;
   Edge edge;
   // The line's end: past its last cluster, before a break that ends it.
   const auto endLine = [&] {
@@ -263,16 +277,26 @@ std::vector<AttributedString::CaretStop> AttributedString::caretStops(
     edge.width = 0;
     add(edge, end - lineBreakBefore(text_, end, std::min(size_t(line->start_index), end)), true);
   };
-  do {
-    const PangoLayoutLine* current = pango_layout_iter_get_line_readonly(it);
-    if (current != line) {
-      if (line) endLine();
-      line = current;
-      pango_layout_iter_get_line_extents(it, nullptr, &lineRect);
+  // Ends the line walked and any empty ones up to `current`, then starts that one.
+  const auto beginLine = [&](const PangoLayoutLine* current) {
+    if (line) endLine();
+    while (next < lines.size()) {
+      const Line& l = lines[next];
+      line = l.line;
+      lineRect = l.rect;
       edge.stop.top = lineRect.y / double(PANGO_SCALE);
       edge.stop.height = lineRect.height / double(PANGO_SCALE);
-      edge.stop.line = ++lineNumber;
+      edge.stop.line = int(next++);
+      if (line == current) return;
+      endLine();
     }
+  };
+  // One iterator walks every cluster of every line: a copy of an iterator does not carry all
+  // of its run's state, and its clusters past the first run came out far off the line.
+  it = pango_layout_get_iter(layout.get());
+  do {
+    const PangoLayoutLine* current = pango_layout_iter_get_line_readonly(it);
+    if (current != line) beginLine(current);
     const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
     if (!run) continue;  // the line's end
     PangoRectangle cluster;
@@ -282,7 +306,7 @@ std::vector<AttributedString::CaretStop> AttributedString::caretStops(
     edge.width = (rtl ? -cluster.width : cluster.width) / double(PANGO_SCALE);
     add(edge, size_t(pango_layout_iter_get_index(it)), false);
   } while (pango_layout_iter_next_cluster(it));
-  if (line) endLine();
+  beginLine(nullptr);  // the last line walked ends, and any empty ones after it
   pango_layout_iter_free(it);
   for (size_t i = 0; i < offsets.size(); ++i) {
     const size_t o = std::min(offsets[i], text_.size());

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/Context.h"
@@ -50,6 +51,11 @@ enum StringDrawingOptions : unsigned {
   kStringDrawingUsesDeviceMetrics = 8,
   kStringDrawingTruncatesLastVisibleLine = 32,
 };
+
+// Where a piece of about `bytes` of `text` from `from` ends: after the first space or line break
+// at or past from + bytes, else at the text's end. Pieces cut there keep their words whole, so
+// laid out or shaped apart they break and shape as the whole text does.
+size_t pieceEnd(std::string_view text, size_t from, size_t bytes);
 
 // NSAttributedString: UTF-8 text with attribute runs, measured and drawn by Pango.
 // The paragraph style of the first run applies to the whole text.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 #include "platform/graphics/ContextImpl.h"
 
@@ -172,11 +174,17 @@ SourceSurface surfaceFor(const Image& image, const ColorSpaceRef& space, bool al
   return s;
 }
 
-// Three box passes approximate a Gaussian of sigma ≈ radius / 2.
+// The radius of each of the three box passes that blur by `radius`.
+int boxRadius(double radius) {
+  const double sigma = radius / 2;
+  return std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+}
+
+// Three box passes approximate a Gaussian of sigma ≈ radius / 2; what lies outside the w × h
+// pixels counts as none.
 void blurAlpha(uint8_t* data, int w, int h, int stride, double radius) {
   if (radius <= 0 || w <= 0 || h <= 0) return;
-  const double sigma = radius / 2;
-  const int r = std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+  const int r = boxRadius(radius);
   std::vector<uint8_t> tmp(size_t(std::max(w, h)));
   auto pass = [&](uint8_t* line, int n, int step) {
     for (int p = 0; p < 3; ++p) {
@@ -193,6 +201,34 @@ void blurAlpha(uint8_t* data, int w, int h, int stride, double radius) {
   };
   for (int y = 0; y < h; ++y) pass(data + y * stride, w, 1);
   for (int x = 0; x < w; ++x) pass(data + x, h, stride);
+}
+
+// A box of whole pixels, [x0, x1) × [y0, y1).
+struct PixelBox {
+  int x0, y0, x1, y1;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  PixelBox outset(int n) const { return {x0 - n, y0 - n, x1 + n, y1 + n}; }
+  PixelBox within(int w, int h) const {
+    return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)};
+  }
+};
+
+// The bounds of the pixels with any alpha in an 8-bit alpha surface, empty when none.
+PixelBox inkBounds(const uint8_t* data, int w, int h, int stride) {
+  PixelBox box{w, h, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = data + y * stride;
+    const uint8_t* first = std::find_if(row, row + w, [](uint8_t a) { return a != 0; });
+    if (first == row + w) continue;
+    const uint8_t* last = std::find_if(std::make_reverse_iterator(row + w),
+                                       std::make_reverse_iterator(first),
+                                       [](uint8_t a) { return a != 0; }).base();
+    box = {std::min(box.x0, int(first - row)), std::min(box.y0, y),
+           std::max(box.x1, int(last - row)), y + 1};
+  }
+  return box;
 }
 
 }  // namespace
@@ -232,6 +268,7 @@ void Context::Impl::draw(const std::function<void()>& op) {
   cairo_push_group(cr);
   op();
   cairo_pattern_t* group = cairo_pop_group(cr);
+  PixelBox ink{0, 0, 0, 0};  // of what was drawn, once a shadow has looked; empty: unknown
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_matrix_t identity;
@@ -250,19 +287,41 @@ void Context::Impl::draw(const std::function<void()>& op) {
     const Size off = {base.a * state.shadowOffset.width + base.c * state.shadowOffset.height,
                       base.b * state.shadowOffset.width + base.d * state.shadowOffset.height};
     const double scale = std::sqrt(std::abs(base.a * base.d - base.b * base.c));
-    blurAlpha(cairo_image_surface_get_data(alpha.get()), w, h,
-              cairo_image_surface_get_stride(alpha.get()), state.shadowBlur * scale);
-    cairo_surface_mark_dirty(alpha.get());
-    const Paint& sc = state.shadowColor;
-    cairo_set_source_rgba(cr, sc.r, sc.g, sc.b, sc.a);
-    if (state.mask) {
-      cairo_push_group(cr);
-      cairo_mask_surface(cr, alpha.get(), off.width, off.height);
-      cairo_pop_group_to_source(cr);
-      cairo_mask(cr, state.mask.get());
-    } else {
-      cairo_mask_surface(cr, alpha.get(), off.width, off.height);
+    const double blur = state.shadowBlur * scale;
+    uint8_t* data = cairo_image_surface_get_data(alpha.get());
+    const int stride = cairo_image_surface_get_stride(alpha.get());
+    // Only what was drawn and as far as the passes spread it is blurred and laid down: the
+    // rest of the surface stays without shadow, as a whole-surface blur leaves it.
+    ink = inkBounds(data, w, h, stride);
+    if (!ink.empty()) {
+      // Two pixels more: the offset may fall between pixels, and each is read with its
+      // neighbour.
+      const int spread = (blur > 0 ? 3 * boxRadius(blur) : 0) + 2;
+      const PixelBox area = ink.outset(spread).within(w, h);
+      blurAlpha(data + area.y0 * stride + area.x0, area.width(), area.height(), stride, blur);
+      cairo_surface_mark_dirty(alpha.get());
+      const Paint& sc = state.shadowColor;
+      cairo_set_source_rgba(cr, sc.r, sc.g, sc.b, sc.a);
+      cairo_save(cr);
+      const double left = std::floor(area.x0 + off.width), top = std::floor(area.y0 + off.height);
+      cairo_rectangle(cr, left, top, std::ceil(area.x1 + off.width) - left,
+                      std::ceil(area.y1 + off.height) - top);
+      cairo_clip(cr);
+      if (state.mask) {
+        cairo_push_group(cr);
+        cairo_mask_surface(cr, alpha.get(), off.width, off.height);
+        cairo_pop_group_to_source(cr);
+        cairo_mask(cr, state.mask.get());
+      } else {
+        cairo_mask_surface(cr, alpha.get(), off.width, off.height);
+      }
+      cairo_restore(cr);
     }
+  }
+  // Where nothing was drawn the group is clear and painting it changes nothing.
+  if (ink.x0 < ink.x1) {
+    cairo_rectangle(cr, ink.x0, ink.y0, ink.width(), ink.height());
+    cairo_clip(cr);
   }
   cairo_set_source(cr, group);
   if (state.mask)
@@ -470,6 +529,27 @@ void withOwnPath(cairo_t* cr, F f) {
   cairo_new_path(cr);
   cairo_append_path(cr, saved);
   cairo_path_destroy(saved);
+}
+
+// Lays an image's pattern down within `clip` (user space), with the context's alpha, or the
+// fill colour through it for an alpha-only image.
+void paintWithin(Context::Impl& m, const Rect& clip, cairo_pattern_t* p, bool throughFill) {
+  cairo_t* cr = m.cr;
+  withOwnPath(cr, [&] {
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
+    cairo_clip(cr);
+    m.draw([&] {
+      if (throughFill) {
+        m.setSource(m.state.fill);
+        cairo_mask(cr, p);
+      } else {
+        cairo_set_source(cr, p);
+        cairo_paint_with_alpha(cr, m.state.alpha);
+      }
+    });
+    cairo_restore(cr);
+  });
 }
 }  // namespace
 
@@ -699,23 +779,134 @@ void Context::drawImage(const Rect& rect, const Image& image) {
   cairo_pattern_set_matrix(p, &pm);
   cairo_pattern_set_filter(p, toCairo(impl_->state.interpolation));
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  withOwnPath(cr, [&] {
-    cairo_save(cr);
-    cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
-    cairo_clip(cr);
-    impl_->draw([&] {
-      if (maskImage && !a8) {
-        // An alpha-only image paints the fill colour through its coverage.
-        impl_->setSource(impl_->state.fill);
-        cairo_mask(cr, p);
-      } else {
-        cairo_set_source(cr, p);
-        cairo_paint_with_alpha(cr, impl_->state.alpha);
-      }
-    });
-    cairo_restore(cr);
-  });
+  // An alpha-only image paints the fill colour through its coverage.
+  paintWithin(*impl_, clip, p, maskImage && !a8);
   cairo_pattern_destroy(p);
+}
+
+namespace {
+
+// An image as last drawn shrunk: its pixels on the device, from (x, y), for the transform from
+// the image's pixels to the device it was drawn with.
+struct ShrunkImage {
+  std::weak_ptr<const Image> image;
+  const Image* key = nullptr;
+  cairo_matrix_t toDevice{};
+  int x = 0, y = 0, width = 0, height = 0;
+  cairo_filter_t filter = CAIRO_FILTER_GOOD;
+  ColorSpaceRef space;
+  Surface pixels;
+};
+// The latest first, as many as hold a few screens' pixels: what a screen redraws at every frame,
+// a large picture and the thumbnails around it.
+constexpr size_t kShrunkImageBytesKept = 16 << 20;
+std::mutex& shrunkImagesMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::vector<ShrunkImage>& shrunkImages() {
+  static auto* kept = new std::vector<ShrunkImage>();
+  return *kept;
+}
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+  return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 &&
+         a.y0 == b.y0;
+}
+
+}  // namespace
+
+void Context::drawImage(const Rect& rect, const ImageRef& image) {
+  if (!image) return;
+  const Rect r = rect.standardized();
+  cairo_t* cr = impl_->cr;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  const double iw = double(image->width()), ih = double(image->height());
+  const bool a8 = impl_->bitmap->format().info.alpha == AlphaInfo::Only;
+  // Only an upright image shrunk to half or less, as drawImage(Rect, Image) resamples it.
+  const bool shrunk = !r.isEmpty() && ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy < 0 &&
+                      2 * ctm.xx * r.width() <= iw && -2 * ctm.yy * r.height() <= ih &&
+                      image->width() <= kMaxSurfaceSide && image->height() <= kMaxSurfaceSide &&
+                      !a8 && image->alphaInfo() != AlphaInfo::Only;
+  if (!shrunk) return drawImage(rect, *image);
+  // The device's whole pixels under the rect, within the surface.
+  const int surfaceW = cairo_image_surface_get_width(impl_->surface),
+            surfaceH = cairo_image_surface_get_height(impl_->surface);
+  const int x0 = std::max(0, int(std::floor(ctm.xx * r.minX() + ctm.x0))),
+            x1 = std::min(surfaceW, int(std::ceil(ctm.xx * r.maxX() + ctm.x0))),
+            y0 = std::max(0, int(std::floor(ctm.yy * r.maxY() + ctm.y0))),
+            y1 = std::min(surfaceH, int(std::ceil(ctm.yy * r.minY() + ctm.y0)));
+  if (x0 >= x1 || y0 >= y1) return;
+  // From the image's pixels (top row first) to the user space, as drawImage(Rect, Image) lays
+  // the pattern, then to the device.
+  const double sx = r.width() / iw, sy = r.height() / ih;
+  cairo_matrix_t toUser, toDevice;
+  cairo_matrix_init(&toUser, sx, 0, 0, -sy, r.minX(), r.maxY());
+  cairo_matrix_multiply(&toDevice, &toUser, &ctm);
+  const cairo_filter_t filter = toCairo(impl_->state.interpolation);
+  const ColorSpaceRef& space = impl_->bitmap->colorSpace();
+  cairo_surface_t* pixels = nullptr;
+  {
+    std::lock_guard lock(shrunkImagesMutex());
+    auto& kept = shrunkImages();
+    std::erase_if(kept, [](const ShrunkImage& k) { return k.image.expired(); });
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const ShrunkImage& k) {
+      return k.key == image.get() && k.image.lock() == image && sameMatrix(k.toDevice, toDevice) &&
+             k.x == x0 && k.y == y0 && k.width == x1 - x0 && k.height == y1 - y0 &&
+             k.filter == filter &&
+             (k.space == space || (k.space && space && k.space->encodesLike(*space)));
+    });
+    if (found != kept.end()) {
+      std::rotate(kept.begin(), found, found + 1);
+      pixels = cairo_surface_reference(kept.front().pixels.get());
+    }
+  }
+  if (!pixels) {
+    SourceSurface s = surfaceFor(*image, space, false);
+    if (!s.surface) return;
+    // Resampled onto the device's pixels from (x0, y0), as onto the surface itself.
+    Surface made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+    if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) return drawImage(rect, *image);
+    cairo_t* mc = cairo_create(made.get());
+    cairo_matrix_t shifted = ctm;
+    shifted.x0 -= x0;
+    shifted.y0 -= y0;
+    cairo_set_matrix(mc, &shifted);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s.surface.get());
+    cairo_matrix_t pm;
+    cairo_matrix_init(&pm, 1 / sx, 0, 0, -1 / sy, -r.minX() / sx, r.maxY() / sy);
+    cairo_pattern_set_matrix(p, &pm);
+    cairo_pattern_set_filter(p, filter);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(mc, p);
+    cairo_paint(mc);
+    cairo_pattern_destroy(p);
+    cairo_destroy(mc);
+    cairo_surface_flush(made.get());
+    pixels = cairo_surface_reference(made.get());
+    std::lock_guard lock(shrunkImagesMutex());
+    auto& kept = shrunkImages();
+    kept.insert(kept.begin(), ShrunkImage{image, image.get(), toDevice, x0, y0, x1 - x0, y1 - y0,
+                                          filter, space, std::move(made)});
+    size_t bytes = 0;
+    const auto over = std::find_if(kept.begin(), kept.end(), [&](const ShrunkImage& k) {
+      bytes += size_t(k.width) * size_t(k.height) * 4;
+      return bytes > kShrunkImageBytesKept;
+    });
+    kept.erase(over == kept.begin() ? over + 1 : over, kept.end());
+  }
+  // Laid down pixel for pixel where they were resampled, clipped to the rect as a resampling
+  // is.
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(pixels);
+  cairo_matrix_t pm = ctm;
+  pm.x0 -= x0;
+  pm.y0 -= y0;
+  cairo_pattern_set_matrix(p, &pm);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  paintWithin(*impl_, r, p, false);
+  cairo_pattern_destroy(p);
+  cairo_surface_destroy(pixels);
 }
 
 void Context::setShadow(Size offset, double blur, const Color& color) {

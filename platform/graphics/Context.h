@@ -150,6 +150,10 @@ class Context {
   void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
                           double endRadius, unsigned options);
   void drawImage(const Rect& r, const Image& image);
+  // The same for a shared image. Shrunk to half its size or less, it is resampled once for a
+  // place and size on the device: the pixels drawn are kept for its next draw there (the next
+  // frame of a screen), which lays them down as they are.
+  void drawImage(const Rect& r, const ImageRef& image);
 
   // Shadow drawn under what follows (offset in user space, blur radius in points).
   void setShadow(Size offset, double blur, const Color& color);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/graphics/TestImages.h"
 
 using namespace cg;
@@ -190,6 +192,102 @@ TEST(Context, ShadowsAndMasksShapeWhatIsDrawn) {
   auto i2 = c2->makeImage();
   EXPECT_EQ(at(i2, 1, 1)[3], 1.0f);
   EXPECT_EQ(at(i2, 6, 1)[3], 0.0f);
+}
+
+// A shadow is blurred as far as it spreads: a shape's shadow alone is what it is beside dots in
+// two far corners, which make the blur cover the whole surface, near the surface's edges too.
+TEST(Context, AShadowIsAsBlurredAsOverTheWholeSurface) {
+  struct Case {
+    const char* name;
+    Rect shape;
+    Size offset;
+    double blur;
+  } cases[] = {
+      {"in the middle", Rect(60, 60, 12, 8), {5, -5}, 12},
+      {"at an edge", Rect(1, 2, 10, 10), {-3, 4}, 8},
+      {"offset between pixels", Rect(50, 40, 9, 9), {2.5, -1.25}, 6},
+      {"no blur", Rect(50, 40, 9, 9), {3.5, 2}, 0},
+  };
+  constexpr size_t kSize = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto draw = [&](bool withDot) {
+      auto ctx = rgba(kSize, kSize);
+      ctx->setShadow(c.offset, c.blur, Color{0, 0, 0.5, 0.8, nullptr});
+      ctx->setFillColor(kRed);
+      ctx->beginPath();
+      ctx->addRect(c.shape);
+      if (withDot) {
+        ctx->addRect(Rect(0, kSize - 1, 1, 1));
+        ctx->addRect(Rect(kSize - 1, 0, 1, 1));
+      }
+      ctx->fillPath();
+      return ctx->makeImage();
+    };
+    const auto alone = draw(false), whole = draw(true);
+    // The dots' own shadows stay in their corners.
+    const auto nearDot = [](size_t x, size_t y) {
+      return (x < 50 && y < 50) || (x + 50 >= kSize && y + 50 >= kSize);
+    };
+    for (size_t y = 0; y < kSize; ++y)
+      for (size_t x = 0; x < kSize; ++x)
+        if (!nearDot(x, y) && at(alone, x, y) != at(whole, x, y)) {
+          ADD_FAILURE() << "at (" << x << ", " << y << ")";
+          return;
+        }
+  }
+}
+
+// An image shrunk and drawn again where it was is laid down as it was resampled; another image
+// of its size, or the same one elsewhere, is resampled afresh.
+TEST(Context, AShrunkImageDrawnAgainIsAsResampled) {
+  const auto first = test::gradient(400, 300);
+  // Of the same size, its colours the other way round.
+  auto other = Bitmap::make(400, 300, PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+  for (size_t y = 0; y < 300; ++y)
+    for (size_t x = 0; x < 400; ++x) {
+      uint8_t* p = other->row(y) + x * 4;
+      p[0] = uint8_t(255 - first->row(y)[x * 4 + 0]);
+      p[1] = uint8_t(x * 7 + y * 3);
+      p[2] = first->row(y)[x * 4 + 0];
+      p[3] = 255;
+    }
+  const auto second = other->takeImage();
+  struct Case {
+    const char* name;
+    Rect rect;
+    double scale, alpha;
+  } cases[] = {
+      {"on whole pixels", Rect(10, 20, 100, 75), 1, 1},
+      {"between pixels", Rect(10.3, 20.6, 90.5, 70.25), 1, 1},
+      {"at twice the scale, translucent", Rect(5.5, 7.25, 100, 75), 2, 0.6},
+      {"partly off the surface", Rect(-30.5, 150, 100, 75), 1, 1},
+  };
+  const auto draw = [](const Case& c, const auto& image) {
+    auto ctx = rgba(220, 220);
+    ctx->setFillColor(kBlue);
+    ctx->fill(Rect(0, 0, 220, 220));
+    ctx->scaleBy(c.scale, c.scale);
+    ctx->setAlpha(c.alpha);
+    ctx->setInterpolationQuality(InterpolationQuality::High);
+    ctx->drawImage(c.rect, image);
+    return ctx->makeImage();
+  };
+  const auto same = [](const ImageRef& a, const ImageRef& b) {
+    for (size_t y = 0; y < a->height(); ++y)
+      if (std::memcmp(a->row(y), b->row(y), a->width() * 4) != 0) return false;
+    return true;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto resampled = draw(c, *first);
+    EXPECT_TRUE(same(draw(c, first), resampled));
+    EXPECT_TRUE(same(draw(c, first), resampled));  // laid down as kept
+    EXPECT_TRUE(same(draw(c, second), draw(c, *second)));
+    Case moved = c;
+    moved.rect.origin.x += 0.5;
+    EXPECT_TRUE(same(draw(moved, first), draw(moved, *first)));
+  }
 }
 
 // A mask lies where the user space put it when it was set, and keeps only what an earlier

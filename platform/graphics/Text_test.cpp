@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
@@ -117,6 +119,39 @@ TEST(AttributedString, WrapsAtTheWidthAndLimitsLines) {
   // An empty string measures zero; invalid UTF-8 is repaired, not fatal.
   EXPECT_EQ(AttributedString("", {sans(14)}).boundingRect(kHuge, kOptions), Rect());
   EXPECT_GT(AttributedString("ab\xff\xfe", {sans(14)}).boundingRect(kHuge, kOptions).width(), 0);
+}
+
+// A caret after a line break stands at the start of the next line, an empty one too; the last
+// line's bottom is the text's height.
+TEST(AttributedString, ACaretAfterALineBreakStandsOnTheNextLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> lines;  // of each byte offset, the end included
+  } cases[] = {
+      {"a break at the end", "a\n", {0, 0, 1}},
+      {"an empty line between", "a\n\nb", {0, 0, 1, 2, 2}},
+      {"an empty first line", "\nb", {0, 1, 1}},
+      {"two at the end", "a\n\n", {0, 0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AttributedString text(c.text, {sans(14)});
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i <= c.text.size(); ++i) offsets.push_back(i);
+    const unsigned wraps = kStringDrawingUsesLineFragmentOrigin;
+    const auto stops = text.caretStops({300, 1e9}, wraps, offsets);
+    std::vector<int> lines;
+    for (const auto& s : stops) lines.push_back(s.line);
+    EXPECT_EQ(lines, c.lines);
+    for (size_t i = 1; i < stops.size(); ++i)
+      if (stops[i].line != stops[i - 1].line) {
+        EXPECT_EQ(stops[i].x, 0);
+        EXPECT_EQ(stops[i].top, stops[i - 1].top + stops[i - 1].height);
+      }
+    EXPECT_DOUBLE_EQ(stops.back().top + stops.back().height,
+                     text.boundingRect({300, 1e9}, wraps).height());
+  }
 }
 
 TEST(AttributedString, BreakingAtAnyCharacterAddsNoHyphen) {

@@ -255,7 +255,7 @@ void drawImage(cg::Context& ctx, const Image& image, const cg::Rect& rect,
     ctx.fill(target);
   } else {
     ctx.setInterpolationQuality(cg::InterpolationQuality::High);
-    ctx.drawImage(target, *bitmap);
+    ctx.drawImage(target, bitmap);
   }
   ctx.restoreGState();
 }

@@ -44,8 +44,7 @@ TextEditing::Range TextEditing::selectedRange() const {
 
 const std::vector<size_t>& TextEditing::boundaries() const {
   if (boundariesGeneration_ != generation_) {
-    boundaries_.assign(1, 0);
-    for (const auto& c : fnd::characters(text_)) boundaries_.push_back(boundaries_.back() + c.size());
+    boundaries_ = fnd::characterStarts(text_);
     boundariesGeneration_ = generation_;
   }
   return boundaries_;

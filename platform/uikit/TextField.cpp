@@ -227,9 +227,11 @@ bool TextView::isAllSelected() const {
 }
 
 size_t TextView::positionAt(cg::Point p) const {
-  const auto& all = stops();
+  TextLayout& l = layout();
   const cg::Rect inner = textRect();
   const double x = p.x - inner.minX(), y = p.y - inner.minY();
+  l.layOutTo(y);
+  const auto& all = l.stops();
   // The line under `y`, the first or the last past the text's ends.
   const auto byBottom = [y](const CaretStop& s) { return s.top + s.height <= y; };
   auto first = std::partition_point(all.begin(), all.end(), byBottom);
@@ -239,8 +241,7 @@ size_t TextView::positionAt(cg::Point p) const {
                                [line](const CaretStop& s) { return s.line < line; });
   const auto last = std::partition_point(first, all.end(),
                                          [line](const CaretStop& s) { return s.line <= line; });
-  return editing_.boundaries()[nearestCaretStop(all, size_t(first - all.begin()),
-                                                size_t(last - all.begin()), x)];
+  return l.offsets()[nearestCaretStop(all, size_t(first - all.begin()), size_t(last - all.begin()), x)];
 }
 
 void TextView::touchesBegan(const TouchSet& touches, const Event&) {
@@ -298,13 +299,13 @@ bool TextView::keyDown(Key key, unsigned modifiers) {
 
 cg::Rect TextView::textRect() const { return bounds().insetBy(5, 8); }
 
-const std::vector<CaretStop>& TextView::stops() const {
-  const StopsKey key{editing_.generation(), font, textRect().width(), textAlignment};
-  if (!(key == stopsKey_)) {
-    stops_ = caretStops(editing_.text(), font, key.width, textAlignment, editing_.boundaries());
-    stopsKey_ = key;
+TextLayout& TextView::layout() const {
+  const TextLayout::Style style{font, textRect().width(), textAlignment};
+  if (layoutGeneration_ != editing_.generation() || !(style == layout_.style())) {
+    layout_.update(editing_.text(), style);
+    layoutGeneration_ = editing_.generation();
   }
-  return stops_;
+  return layout_;
 }
 
 CaretStop TextView::stopAt(size_t bytes) const {
@@ -316,7 +317,8 @@ CaretStop TextView::stopAt(size_t bytes) const {
           : textAlignment == TextAlignment::right ? inner.width() - 1.5
                                                   : 0;
   } else {
-    s = stops()[editing_.boundaryIndex(bytes)];
+    TextLayout& l = layout();
+    s = l.stops()[l.indexAt(bytes)];
   }
   s.x += inner.minX();
   s.top += inner.minY();
@@ -442,34 +444,40 @@ void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {
   const std::string& text = editing_.text();
   const cg::Rect inner = textRect();
   const bool editing = isFirstResponder();
-  if (const Range r = selectedRange(); editing && r.length) {
-    // The selection's part of each line it covers: from its start, across, to its end.
-    const auto& all = stops();
-    const size_t from = editing_.boundaryIndex(r.location),
-                 to = editing_.boundaryIndex(r.location + r.length);
+  // Only the lines down to the rect's bottom are laid out: what lies below is not drawn.
+  TextLayout& l = layout();
+  const double from = rect.minY() - inner.minY(), to = rect.maxY() - inner.minY();
+  l.layOutTo(to);
+  const auto& all = l.stops();
+  const auto& starts = l.offsets();
+  if (const Range r = selectedRange(); editing && r.length && l.holds(r.location)) {
+    // The selection's part of each line it covers: from its start, across, to its end (or to
+    // the last line laid out, when it ends below).
+    const bool endsHere = l.holds(r.location + r.length);
+    const size_t first = l.indexAt(r.location),
+                 last = endsHere ? l.indexAt(r.location + r.length) : all.size() - 1;
     ctx.setFillColor(detail::toCG(tintColor().withAlphaComponent(0.35), traits));
-    for (size_t i = from; i <= to; ++i) {
-      if (i != from && all[i].line == all[i - 1].line) continue;
-      const double left = i == from ? all[i].x : 0;
-      const bool lastLine = all[to].line == all[i].line;
-      const double right = lastLine ? all[to].x : inner.width();
+    for (size_t i = first; i <= last; ++i) {
+      if (i != first && all[i].line == all[i - 1].line) continue;
+      const double left = i == first ? all[i].x : 0;
+      const bool lastLine = endsHere && all[last].line == all[i].line;
+      const double right = lastLine ? all[last].x : inner.width();
       ctx.fill(cg::Rect(inner.minX() + left, inner.minY() + all[i].top, std::max(0.0, right - left),
                         all[i].height));
       if (lastLine) break;
     }
   }
   if (!text.empty()) {
-    // Only the lines that show are laid out and drawn again, from the first one's start: a long
-    // text draws as fast as a short one.
-    const auto& all = stops();
-    const auto& starts = editing_.boundaries();
-    const double from = rect.minY() - inner.minY(), to = rect.maxY() - inner.minY();
+    // Only the lines that show are drawn, from the first one's start: a long text draws as fast
+    // as a short one.
     const auto first = std::partition_point(
         all.begin(), all.end() - 1, [&](const CaretStop& s) { return s.top + s.height <= from; });
-    const auto last = std::partition_point(first, all.end() - 1,
-                                           [&](const CaretStop& s) { return s.top < to; });
+    const auto last =
+        std::partition_point(first, all.end(), [&](const CaretStop& s) { return s.top < to; });
     const size_t begin = starts[size_t(first - all.begin())];
-    const size_t end = last == all.end() - 1 ? text.size() : starts[size_t(last - all.begin())];
+    const size_t end = last != all.end() ? starts[size_t(last - all.begin())]
+                       : l.isComplete()  ? text.size()
+                                         : l.laidOutEnd();
     const auto s = detail::attributed(
         text.substr(begin, end - begin), font,
         detail::toCG(textColor.value_or(*Color::named("label")), traits), textAlignment,
@@ -479,7 +487,8 @@ void TextView::draw(cg::Context& ctx, const cg::Rect& rect) {
                     std::max(0.0, inner.height() - first->top)),
            cg::kStringDrawingUsesLineFragmentOrigin, 0);
   }
-  if (editing && selectedRange().length == 0) {
+  // A caret below the lines laid out is below the rect too.
+  if (editing && selectedRange().length == 0 && (text.empty() || l.holds(editing_.caret()))) {
     const CaretStop caret = stopAt(editing_.caret());
     ctx.setFillColor(detail::toCG(tintColor(), traits));
     ctx.fill(cg::Rect(std::clamp(caret.x, inner.minX(), std::max(inner.minX(), inner.maxX() - 1.5)),

@@ -8,6 +8,7 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextCut.h"
 #include "platform/uikit/TextEditing.h"
+#include "platform/uikit/TextLayout.h"
 #include "platform/uikit/TextMetrics.h"
 
 namespace ui {
@@ -186,21 +187,14 @@ class TextView : public View, private TextEditingClient {
   void editingMovedSelection() override { setNeedsDisplay(); }
   // Where the text is laid out: inside the view's insets.
   cg::Rect textRect() const;
-  // The caret before each character start, from one layout per change of text, font, width or
-  // alignment.
-  const std::vector<CaretStop>& stops() const;
+  // The caret's stops for the text, font, width and alignment of now, laid out as far as they
+  // are asked for; a change lays out again from the lines it touched.
+  TextLayout& layout() const;
   // The caret's place in the view's coordinates.
   CaretStop stopAt(size_t bytes) const;
   TextEditing editing_{*this};
-  struct StopsKey {
-    size_t generation = size_t(-1);
-    Font font;
-    double width = 0;
-    TextAlignment alignment = TextAlignment::natural;
-    friend bool operator==(const StopsKey&, const StopsKey&) = default;
-  };
-  mutable StopsKey stopsKey_;
-  mutable std::vector<CaretStop> stops_;
+  mutable TextLayout layout_;
+  mutable size_t layoutGeneration_ = size_t(-1);
   std::optional<size_t> dragStart_;  // where the press began
 };
 
