@@ -32,6 +32,10 @@
 #include "platform/uikit/testdata/HostQuit.h"
 #include "platform/uikit/testdata/PrivateDisplay.h"
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ui {
 namespace {
 
@@ -542,6 +546,11 @@ std::shared_ptr<const Image> fineDetail(int64_t pixels) {
 // differs from it, is shown as the settled window draws it once the animation has ended: edge
 // for edge, at scales 1, 1.5 and 2, read back from the screen.
 TEST(HostTest, AFadedInPictureIsShownSharpOnceItsAnimationEnds) {
+  // The X libraries SDL loads and unloads again leave leaks LeakSanitizer cannot name, as in the
+  // desktop test; the host's own code is checked for leaks by the headless tests.
+#ifdef __SANITIZE_ADDRESS__
+  __lsan::ScopedDisabler unnamedLeaksOfTheXLibraries;
+#endif
   const double before = Screen::main().scale;
   test::PrivateDisplay x(1600, 2000, (outputDir() / "Xvfb.log").string());
   ASSERT_FALSE(x.name().empty()) << "Xvfb did not start (package xvfb)";
