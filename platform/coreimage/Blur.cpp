@@ -550,14 +550,21 @@ class GaussianNode final : public Node {
             continue;
           }
           const int i = std::clamp(x, x0, x1 - 1) - x0;
+#pragma GCC unroll 8
           for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
         }
       };
-      // Each vector holds a pixel of two rows of the group.
+      // Each vector holds a pixel of two rows of the group. A group starts at a multiple of G
+      // and a ring holds a multiple of G lines, so the group's lines follow one another.
       auto emit = [&](int j, const V8* o) {
-        for (int g = 0; g < count; ++g)
-          std::memcpy(lines.at(j / G, base + g) + 4 * (j % G),
-                      reinterpret_cast<const char*>(o) + 16 * g, 16);
+        float* const d = lines.at(j / G, base) + 4 * (j % G);
+        const char* const px = reinterpret_cast<const char*>(o);
+        if (count == G) {
+#pragma GCC unroll 8
+          for (int g = 0; g < G; ++g) std::memcpy(d + g * L, px + 16 * g, 16);
+        } else {
+          for (int g = 0; g < count; ++g) std::memcpy(d + g * L, px + 16 * g, 16);
+        }
       };
       boxThree<V8, 4>(
           n + 2 * S, box_, rings, ring, prep,

@@ -254,9 +254,11 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
         bool straight = ai < 0 || !l.premultiplied;
         if (!straight) {
-          int all = 255;
-          for (int j = 0; j < 8; ++j) all &= src[4 * j + ai];
-          straight = all == 255;
+          // Eight alpha bytes at once: each pixel's word against its alpha byte's mask.
+          I8 words;
+          std::memcpy(&words, src, sizeof words);
+          const I8 mask = I8{} + static_cast<std::int32_t>(0xffu << (8 * ai));
+          straight = allLanes((words & mask) == mask);
         }
         if (!straight) {
           for (int j = 0; j < 8; ++j) pixel(src + 4 * j, dst + 4 * j);
