@@ -38,6 +38,7 @@
 #include "platform/uikit/Screen.h"
 #include "ui/KitCells.h"
 #include "ui/MigrationVC.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 #include "ui/testdata/Screenshots.h"
 
@@ -171,6 +172,36 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   EXPECT_TRUE(home_->emptygalleryImageView->image());
   EXPECT_LE(home_->emptygalleryImageView->frame().maxY(), home_->feedbackLabel->frame().minY());
   test::saveScreenshot(*driver_, "gallery");
+}
+
+// The gallery empty, with photos and a video, and with one of them selected; the photos'
+// thumbnails are their own pictures. Left out: the video's duration pill ("1:15"), which the
+// window's picture does not show at all (1:1 in both appearances).
+TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
+  show();
+  test::expectReadableInBoth(*driver_, "gallery-empty");
+  addPhoto(40, 30);
+  addPhoto(30, 40);
+  addVideo();
+  show();
+  ASSERT_EQ(home_->gridItems.size(), 3u);
+  // Every thumbnail in and faded in.
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        const auto cells = home_->gridCollectionView->visibleCells();
+        for (const auto& cell : cells) {
+          const auto view = std::static_pointer_cast<GridCVCell>(cell)->gridImageView.lock();
+          if (!view || !view->image() || view->alpha() < 1) return false;
+        }
+        return cells.size() == 3;
+      },
+      fnd::test::kWaitBound));
+  const std::vector<std::string> photos = {"gridCell.1", "gridCell.2", "\"1:15\""};
+  test::expectReadableInBoth(*driver_, "gallery-items", {}, photos);
+  tapOnce("gridCell.1");
+  ASSERT_EQ(home_->selectedItems.size(), 1u);
+  test::expectReadableInBoth(*driver_, "gallery-selected", {}, photos);
 }
 
 TEST_F(HomeVCTest, TheMenuFadesAtItsEdges) {

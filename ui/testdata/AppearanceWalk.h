@@ -1,0 +1,54 @@
+#pragma once
+
+// Checks a shown screen in light and in dark: every text under a view stands out from what is
+// drawn behind it by 4.5:1 and every picture by 3:1. Each check prints how many texts and
+// pictures it measured and records them as test properties.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/Driver.h"
+#include "ui/testdata/Screenshots.h"
+
+namespace mirvok::test {
+
+// What a check found, less the views named in `leftOut` (a photo or a cover is the person's
+// picture, not art drawn in one colour; a text the window's edge cuts shows only its ground).
+inline std::vector<std::string> without(std::vector<std::string> found,
+                                        const std::vector<std::string>& leftOut) {
+  std::erase_if(found, [&](const std::string& f) {
+    for (const auto& name : leftOut)
+      if (f.rfind(name + ": ", 0) == 0) return true;
+    return false;
+  });
+  return found;
+}
+
+// `root` gives the view to measure once the window shows a style (none: the top controller's).
+inline void expectReadableInBoth(ui::Driver& d, const std::string& name,
+                                 const std::function<std::shared_ptr<ui::View>()>& root = {},
+                                 const std::vector<std::string>& leftOut = {}) {
+  for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+    const std::string shown = name + "-" + (style == ui::UserInterfaceStyle::dark ? "dark" : "light");
+    SCOPED_TRACE(shown);
+    d.window().setOverrideUserInterfaceStyle(style);
+    d.runUntilIdle();
+    const auto view = root ? root() : d.topViewController()->view();
+    ASSERT_TRUE(view);
+    size_t texts = 0, pictures = 0;
+    EXPECT_EQ(without(d.lowContrastTexts(*view, 4.5, &texts), leftOut), std::vector<std::string>{});
+    EXPECT_EQ(without(d.lowContrastImages(*view, 3, &pictures), leftOut),
+              std::vector<std::string>{});
+    std::printf("contrast %s: %zu texts, %zu pictures\n", shown.c_str(), texts, pictures);
+    ::testing::Test::RecordProperty(shown + "-texts", int(texts));
+    ::testing::Test::RecordProperty(shown + "-pictures", int(pictures));
+    saveScreenshot(d, shown);
+  }
+  d.window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::unspecified);
+  d.runUntilIdle();
+}
+
+}  // namespace mirvok::test
