@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kPreviewSpace = "preview";
 
-ui::Color gray() { return ui::Color::named("ColorGray").value_or(ui::Color::white(0.56)); }
+// Secondary texts: 4.5:1 on the page in both appearances.
+ui::Color gray() { return ui::Color::named("ColorMuted").value_or(ui::Color::white(0.46)); }
 
 // Loads the host's open video into the clip and starts it; nothing for a photo host or a
 // video that is not ready.

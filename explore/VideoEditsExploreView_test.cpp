@@ -26,6 +26,7 @@
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/ScrollView.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -228,6 +229,40 @@ TEST_F(ExploreScreenTest, EveryTextOfTheRootPageAndTheSearchShowsWhole) {
   d->type("print");
   d->runUntilIdle();
   EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});
+}
+
+// The root page with its hero and rows, the search, the filter sheet and an edit's page. The
+// hero's pages show the collections' covers and the edit's page its comparison; the tag block's
+// title lies under the window's edge.
+TEST_F(ExploreScreenTest, EveryPageReadsInLightAndDark) {
+  test::loadBundleOnce();
+  loadStandard();
+  auto d = open();
+  waitForCovers(*d);
+  ASSERT_TRUE(d->find("explore.hero"));
+  test::expectReadableInBoth(*d, "explore", {},
+                             {"explore.hero.page.films", "explore.hero.page.prints", "\"STYLES\""});
+  d->tap("explore.searchTrigger");
+  d->runUntilIdle();
+  d->type("print");
+  d->runUntilIdle();
+  test::expectReadableInBoth(*d, "explore-search", [&] { return d->find("explore.search.panel"); });
+  d->tap("explore.search.clear");
+  d->tap("explore.search.clear");
+  d->runUntilIdle();
+  ASSERT_FALSE(d->find("explore.search.panel"));
+  d->tap("explore.edit.a");
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return session->path.size() == 1; },
+                                            fnd::test::kWaitBound));
+  d->advance(1.0);
+  ASSERT_TRUE(d->find("detail.use"));
+  test::expectReadableInBoth(*d, "explore-detail", {}, {"detail.preview"});
+  d->tap("detail.back");
+  settle(*d);
+  d->tap("explore.filterButton");
+  d->runUntilIdle();
+  ASSERT_TRUE(d->find("explore.filter"));
+  test::expectReadableInBoth(*d, "explore-filter");
 }
 
 TEST_F(ExploreScreenTest, TheHeroShowsCollectionsWithEditsAndAdvancesEveryFiveSeconds) {
