@@ -105,7 +105,7 @@ sui::AnyView DashedCollectionCellView::body(sui::Context&) const {
                      {sui::Shape(collectionIconPath).stroke(gray).frame(26, 35.125),
                       sui::Text(title)
                           .font(sui::customFont("Geist-Regular", 10))
-                          .foregroundColor(gray)
+                          .foregroundColor(assetColour("ColorMuted", ui::Color(0.46, 0.46, 0.46, 1)))
                           .multilineTextAlignment(ui::TextAlignment::center)
                           .lineSpacing(0)
                           .fixedSize()})

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "collections/SaveToCollectionSheet.h"
 #include "collections/testdata/ScreenFixture.h"
 #include "platform/uikit/AlertController.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/TextField.h"
+#include "ui/testdata/AppearanceWalk.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -128,6 +131,37 @@ TEST_F(ManageCollectionsTest, EmptyStoreShowsAllSavedAndTheCreateRow) {
   // Escape closes the page as CLOSE does.
   EXPECT_TRUE(d.escape());
   EXPECT_FALSE(d.find("manage.close"));
+}
+
+// Manage Collections with a collection open, in edit mode and its delete alert, then the sheet
+// that saves an edit into a collection. Left out: the alert's destructive "Delete", drawn in the
+// system red that every alert's destructive action takes (3.2:1 on the light card).
+TEST_F(ManageCollectionsTest, TheScreensReadInLightAndDark) {
+  test::loadBundleOnce();  // the app's colours and fonts
+  auto p = savePhoto("p", "own");
+  auto trips = folderAt("TRIPS", 0);
+  trips->addObject("photoEdits", p);
+  context()->save();
+  auto& d = openScreen();
+  d.tap("manage.header.TRIPS");
+  test::expectReadableInBoth(d, "manage-collections");
+  d.tap("manage.edit");
+  test::expectReadableInBoth(d, "manage-collections-editing");
+  d.tap("manage.delete.TRIPS");
+  ASSERT_TRUE(d.alert());
+  test::expectReadableInBoth(d, "manage-collections-delete", [&] { return d.alert()->view(); },
+                             {"\"Delete\""});
+  ASSERT_TRUE(d.chooseAlertAction("Cancel"));
+  ASSERT_TRUE(d.escape());
+  ASSERT_FALSE(d.find("manage.close"));
+
+  SaveEditRequest request;
+  request.name = "dusk";
+  request.create = [] { return KivPresetCore::savePreset(PresetParams(), "dusk", "own"); };
+  presentSaveToCollection(request, host(), false, {});
+  d.runUntilIdle();
+  ASSERT_TRUE(d.find("saveSheet.button"));
+  test::expectReadableInBoth(d, "save-to-collection");
 }
 
 TEST_F(ManageCollectionsTest, RenameAndDeleteACollection) {
