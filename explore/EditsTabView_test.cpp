@@ -16,6 +16,8 @@
 #include "platform/foundation/testdata/Waiting.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
+#include "ui/testdata/AppearanceWalk.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -218,6 +220,18 @@ TEST_F(EditsTabTest, AFreshTabShowsTheFirstTabCurationAndItsCards) {
   EXPECT_EQ(model->category(), Category::tab("t2"));
   EXPECT_TRUE(shows("t2-0|catalog:d"));
   EXPECT_FALSE(shows("t1-0|catalog:a"));
+}
+
+// The tab of a curation with its cards, and the saved edits' strip.
+TEST_F(EditsTabTest, TheTabsReadInLightAndDark) {
+  test::loadBundleOnce();
+  saved->all = {savedPreset(entity, 1, "One")};
+  auto& d = open();
+  ASSERT_TRUE(waitForThumbnails({"catalog:a", "catalog:b", "catalog:c"}));
+  test::expectReadableInBoth(d, "edits-tab");
+  d.tap("editsTab.chip.saved");
+  settle();
+  test::expectReadableInBoth(d, "edits-tab-saved");
 }
 
 TEST_F(EditsTabTest, TappingACardAppliesFlashesAndResets) {
