@@ -174,9 +174,9 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   test::saveScreenshot(*driver_, "gallery");
 }
 
-// The gallery empty, with photos and a video, and with one of them selected; the photos'
-// thumbnails are their own pictures. Left out: the video's duration pill ("1:15"), which the
-// window's picture does not show at all (1:1 in both appearances).
+// The gallery empty, with photos and a video, with one of them selected and its delete alert;
+// the photos' thumbnails are their own pictures. Left out: the video's duration pill ("1:15"),
+// which the window's picture does not show at all (1:1 in both appearances).
 TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
   show();
   test::expectReadableInBoth(*driver_, "gallery-empty");
@@ -202,6 +202,10 @@ TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
   tapOnce("gridCell.1");
   ASSERT_EQ(home_->selectedItems.size(), 1u);
   test::expectReadableInBoth(*driver_, "gallery-selected", {}, photos);
+  home_->menuCollectionView->scrollToItem({0, 5}, ui::CollectionView::ScrollPosition::left, false);
+  driver_->tap("homeMenu.5");  // delete
+  ASSERT_TRUE(driver_->alert());
+  test::expectReadableInBoth(*driver_, "gallery-delete", [&] { return driver_->alert()->view(); });
 }
 
 TEST_F(HomeVCTest, TheMenuFadesAtItsEdges) {

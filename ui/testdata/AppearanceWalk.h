@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ inline void expectReadableInBoth(ui::Driver& d, const std::string& name,
                                  const std::function<std::shared_ptr<ui::View>()>& root = {},
                                  const std::vector<std::string>& leftOut = {}) {
   for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
-    const std::string shown = name + "-" + (style == ui::UserInterfaceStyle::dark ? "dark" : "light");
+    const bool dark = style == ui::UserInterfaceStyle::dark;
+    const std::string shown = name + (dark ? "-dark" : "-light");
     SCOPED_TRACE(shown);
     d.window().setOverrideUserInterfaceStyle(style);
     d.runUntilIdle();
