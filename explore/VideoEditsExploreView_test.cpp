@@ -231,9 +231,9 @@ TEST_F(ExploreScreenTest, EveryTextOfTheRootPageAndTheSearchShowsWhole) {
   EXPECT_EQ(d->clippedTexts(), std::vector<std::string>{});
 }
 
-// The root page with its hero and rows, the search, the filter sheet and an edit's page. The
-// hero's pages show the collections' covers and the edit's page its comparison; the tag block's
-// title lies under the window's edge.
+// The root page with its hero and rows, the search, an edit's page, all edits and the filter
+// sheet over them. The hero's pages show the collections' covers and the edit's page its
+// comparison; the tag block's title lies under the window's edge.
 TEST_F(ExploreScreenTest, EveryPageReadsInLightAndDark) {
   test::loadBundleOnce();
   loadStandard();
@@ -259,7 +259,12 @@ TEST_F(ExploreScreenTest, EveryPageReadsInLightAndDark) {
   test::expectReadableInBoth(*d, "explore-detail", {}, {"detail.preview"});
   d->tap("detail.back");
   settle(*d);
-  d->tap("explore.filterButton");
+  d->scroll("explore.row.picks", {0, 600});
+  d->tap("explore.seeAll");
+  settle(*d);
+  ASSERT_TRUE(d->find("cards.title"));
+  test::expectReadableInBoth(*d, "explore-all-edits");
+  d->tap("cards.filter");
   d->runUntilIdle();
   ASSERT_TRUE(d->find("explore.filter"));
   test::expectReadableInBoth(*d, "explore-filter");
