@@ -222,13 +222,18 @@ TEST_F(EditsTabTest, AFreshTabShowsTheFirstTabCurationAndItsCards) {
   EXPECT_FALSE(shows("t1-0|catalog:a"));
 }
 
-// The tab of a curation with its cards, and the saved edits' strip.
+// The tab of a curation with its cards, the recently used edits and the saved edits' strip.
 TEST_F(EditsTabTest, TheTabsReadInLightAndDark) {
   test::loadBundleOnce();
   saved->all = {savedPreset(entity, 1, "One")};
+  fixture.recents.record("a", EditMedia::photo);
   auto& d = open();
   ASSERT_TRUE(waitForThumbnails({"catalog:a", "catalog:b", "catalog:c"}));
   test::expectReadableInBoth(d, "edits-tab");
+  d.tap("editsTab.chip.recentlyUsed");
+  settle();
+  ASSERT_TRUE(shows("recent|a"));
+  test::expectReadableInBoth(d, "edits-tab-recent");
   d.tap("editsTab.chip.saved");
   settle();
   test::expectReadableInBoth(d, "edits-tab-saved");
