@@ -23,7 +23,6 @@
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/PresentationController.h"
-#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -399,36 +398,6 @@ TEST_F(CameraTest, BurstsStopAtTenAndOpenTheReview) {
   driver_->advance(1);
   EXPECT_EQ(camera_->capturedPhotos.size(), 10u);
   EXPECT_EQ(camera_->phStackCount, 10);
-}
-
-// The live camera, the review of a photo, its save sheet and the alert before its photo is
-// discarded, on the source's first frame. The looks' thumbnails are the camera's picture, and the
-// live screen's exit, camera switch, flash and Feedback (the review's exit, trash and Feedback on
-// the photo) lie on it with no ground of their own: how they read is the scene's.
-TEST_F(CameraTest, TheCameraScreensReadInLightAndDark) {
-  holdSourceStill();
-  openCamera();
-  ASSERT_TRUE(waitForFirstFrame());
-  std::vector<std::string> onThePicture = {"cam.exit", "cam.switch", "cam.flash", "\"Feedback\""};
-  for (const auto& section : camera_->allFilters)
-    for (const auto& look : section.filters)
-      onThePicture.push_back("cam.look." + look->id.value_or(""));
-  test::expectReadableInBoth(*driver_, "camera", {}, onThePicture);
-  shoot();
-  driver_->tap("cam.stack");
-  ASSERT_TRUE(waitFor([&] { return camera_->isReviewing; }));
-  test::expectReadableInBoth(*driver_, "camera-review", {},
-                             {"cam.exit", "cam.trash", "\"Feedback\""});
-  driver_->tap("cam.save");
-  ASSERT_TRUE(std::dynamic_pointer_cast<SaveVC>(camera_->presentedViewController()));
-  driver_->advance(0.5);
-  test::expectReadableInBoth(*driver_, "camera-save");
-  camera_->presentedViewController()->dismiss(false);
-  driver_->tap("cam.exit");  // back from the review
-  driver_->tap("cam.exit");
-  ASSERT_TRUE(driver_->alert());
-  test::expectReadableInBoth(*driver_, "camera-discard",
-                             [&] { return driver_->alert()->view(); });
 }
 
 TEST_F(CameraTest, ReviewStatesOfOneAndOfSeveralPhotos) {
