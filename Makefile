@@ -57,16 +57,13 @@ MEMCHECK_TESTS := mirvok_av_tests mirvok_av_layer_tests mirvok_graphics_tests mi
 
 memcheck: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	@if grep -q '^MIRVOK_CPU_X86_64_v4:INTERNAL=1$$' build/release/CMakeCache.txt; then \
-	  set -e; \
-	  cmake -S . -B build/memcheck $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOK_CPU_LEVELS=v3; \
-	  cmake --build build/memcheck -j $(JOBS) --target $(MEMCHECK_TESTS); \
-	  bash scripts/memcheck build/memcheck $(JOBS); \
-	else \
-	  set -e; \
-	  cmake --build build/release -j $(JOBS) --target $(MEMCHECK_TESTS); \
-	  bash scripts/memcheck build/release $(JOBS); \
-	fi
+	@set -e; dir=build/release; \
+	if grep -q '^MIRVOK_CPU_X86_64_v4:INTERNAL=1$$' build/release/CMakeCache.txt; then \
+	  dir=build/memcheck; \
+	  cmake -S . -B $$dir $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVOK_CPU_LEVELS=v3; \
+	fi; \
+	cmake --build $$dir -j $(JOBS) --target $(MEMCHECK_TESTS); \
+	bash scripts/memcheck $$dir $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMIRVOK_BENCH=ON

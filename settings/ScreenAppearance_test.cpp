@@ -20,6 +20,7 @@
 #include "settings/SettingsView.h"
 #include "settings/ToolDetailsVC.h"
 #include "settings/testdata/StorageDocuments.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 #include "ui/testdata/Screenshots.h"
 
@@ -44,20 +45,16 @@ void connectScene(ui::Driver& d) {
   ui::Application::shared().connect(s);
 }
 
-// Shows `make`'s screen in each appearance and checks its texts and pictures; the screenshot
-// folder gets `name`-light and `name`-dark.
+// Makes `make`'s screen afresh in each appearance (the shared walk switches one shown screen)
+// and checks its texts and pictures; the screenshot folder gets `name`-light and `name`-dark.
 void expectReadableInBoth(const std::string& name, const Make& make) {
   for (const Style style : kStyles) {
-    SCOPED_TRACE(name + " " + nameOf(style));
-    const auto screen = make();
-    ui::Driver d(screen);
+    ui::Driver d(make());
     d.window().setOverrideUserInterfaceStyle(style);
     d.advance(1);
     test::settleStorageWork();
     d.advance(1);
-    EXPECT_EQ(d.lowContrastTexts(*d.topViewController()->view()), std::vector<std::string>{});
-    EXPECT_EQ(d.lowContrastImages(*d.topViewController()->view()), std::vector<std::string>{});
-    test::saveScreenshot(d, name + "-" + nameOf(style));
+    test::expectReadable(d, name + "-" + nameOf(style));
   }
 }
 

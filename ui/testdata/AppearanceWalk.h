@@ -28,26 +28,33 @@ inline std::vector<std::string> without(std::vector<std::string> found,
   return found;
 }
 
-// `root` gives the view to measure once the window shows a style (none: the top controller's).
+// Checks the view shown now (none: the top controller's) and saves its screenshot as `shown`.
+inline void expectReadable(ui::Driver& d, const std::string& shown,
+                           const std::shared_ptr<ui::View>& root = {},
+                           const std::vector<std::string>& leftOut = {}) {
+  SCOPED_TRACE(shown);
+  const auto view = root ? root : d.topViewController()->view();
+  ASSERT_TRUE(view);
+  size_t texts = 0, pictures = 0;
+  EXPECT_EQ(without(d.lowContrastTexts(*view, 4.5, &texts), leftOut), std::vector<std::string>{});
+  EXPECT_EQ(without(d.lowContrastImages(*view, 3, &pictures), leftOut),
+            std::vector<std::string>{});
+  std::printf("contrast %s: %zu texts, %zu pictures\n", shown.c_str(), texts, pictures);
+  ::testing::Test::RecordProperty(shown + "-texts", int(texts));
+  ::testing::Test::RecordProperty(shown + "-pictures", int(pictures));
+  saveScreenshot(d, shown);
+}
+
+// Switches the shown screen to light, then dark, and checks it in each. `root` gives the view
+// to measure once the window shows a style (none: the top controller's).
 inline void expectReadableInBoth(ui::Driver& d, const std::string& name,
                                  const std::function<std::shared_ptr<ui::View>()>& root = {},
                                  const std::vector<std::string>& leftOut = {}) {
   for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
-    const bool dark = style == ui::UserInterfaceStyle::dark;
-    const std::string shown = name + (dark ? "-dark" : "-light");
-    SCOPED_TRACE(shown);
     d.window().setOverrideUserInterfaceStyle(style);
     d.runUntilIdle();
-    const auto view = root ? root() : d.topViewController()->view();
-    ASSERT_TRUE(view);
-    size_t texts = 0, pictures = 0;
-    EXPECT_EQ(without(d.lowContrastTexts(*view, 4.5, &texts), leftOut), std::vector<std::string>{});
-    EXPECT_EQ(without(d.lowContrastImages(*view, 3, &pictures), leftOut),
-              std::vector<std::string>{});
-    std::printf("contrast %s: %zu texts, %zu pictures\n", shown.c_str(), texts, pictures);
-    ::testing::Test::RecordProperty(shown + "-texts", int(texts));
-    ::testing::Test::RecordProperty(shown + "-pictures", int(pictures));
-    saveScreenshot(d, shown);
+    expectReadable(d, name + (style == ui::UserInterfaceStyle::dark ? "-dark" : "-light"),
+                   root ? root() : nullptr, leftOut);
   }
   d.window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::unspecified);
   d.runUntilIdle();
