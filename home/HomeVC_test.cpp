@@ -174,18 +174,27 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   test::saveScreenshot(*driver_, "gallery");
 }
 
-// The gallery empty, with photos and a video, with one of them selected and its delete alert;
-// the photos' thumbnails are their own pictures. Left out: the video's duration pill ("1:15"),
-// which the window's picture does not show at all (1:1 in both appearances).
+// The gallery empty, with photos and a video, with one of them selected and its delete alert.
+// The thumbnails are the person's pictures; the video's is white, the hardest ground for its
+// duration pill, and its file is gone, so it wears the missing badge.
 TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
   show();
   test::expectReadableInBoth(*driver_, "gallery-empty");
   addPhoto(40, 30);
   addPhoto(30, 40);
-  addVideo();
+  const auto white = ui::Image::make(64, 36, std::vector<uint8_t>(64 * 36 * 4, 255));
+  videos_->thumbnail = fnd::Container::caches() / "white-thumbnail.png";
+  auto png = cg::ImageDestination::createWithURL(videos_->thumbnail->string(), "public.png", 1);
+  png->addImage(cgImage(*white));
+  ASSERT_TRUE(png->finalize());
+  const auto video = addVideo();
+  video->setSourceType(1);
+  video->setFolderName("gone");
+  video->setOriginalFileName("clip.mov");
+  context()->save();
   show();
   ASSERT_EQ(home_->gridItems.size(), 3u);
-  // Every thumbnail in and faded in.
+  // Every thumbnail in, then time for its fade-in.
   ASSERT_TRUE(fnd::RunLoop::main().runUntil(
       [&] {
         driver_->advance(0.05);
@@ -197,7 +206,10 @@ TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
         return cells.size() == 3;
       },
       fnd::test::kWaitBound));
-  const std::vector<std::string> photos = {"gridCell.1", "gridCell.2", "\"1:15\""};
+  driver_->advance(0.5);
+  ASSERT_TRUE(driver_->find("durationPill"));
+  ASSERT_TRUE(driver_->find("icon-removed-asset"));
+  const std::vector<std::string> photos = {"gridCell.0", "gridCell.1", "gridCell.2"};
   test::expectReadableInBoth(*driver_, "gallery-items", {}, photos);
   tapOnce("gridCell.1");
   ASSERT_EQ(home_->selectedItems.size(), 1u);

@@ -62,7 +62,8 @@ class FakeVideos : public HomeVideoServices {
   std::vector<VideoRef> fetchAll() override { return list; }
   int64_t count() override { return int64_t(list.size()); }
   std::filesystem::path videosDirectoryURL() override { return fnd::Container::documents() / "videos"; }
-  std::optional<std::filesystem::path> thumbnailURL(const MirvokVideo&) override { return {}; }
+  std::optional<std::filesystem::path> thumbnail;  // every video's thumbnail file
+  std::optional<std::filesystem::path> thumbnailURL(const MirvokVideo&) override { return thumbnail; }
   void saveThumbnailMetadata() override {}
   // With `importsFiles`, a picked file gets a folder under videos/ and media information.
   bool importsFiles = false;

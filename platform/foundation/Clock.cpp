@@ -1,7 +1,9 @@
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Scheduler.h"
@@ -92,10 +94,34 @@ void ManualClock::advance(double seconds) {
   if (pump) RunLoop::main().runUntilIdle();
 }
 
+namespace {
+// The scopes alive, oldest first; each holds the clock installed before it.
+std::vector<ScopedClock*>& liveScopes() {
+  static auto* scopes = new std::vector<ScopedClock*>();
+  return *scopes;
+}
+}  // namespace
+
 ScopedClock::ScopedClock(std::shared_ptr<Clock> clock) : previous_(Clock::installed()) {
   Clock::install(std::move(clock));
+  std::lock_guard<std::mutex> lock(clockMutex());
+  liveScopes().push_back(this);
 }
 
-ScopedClock::~ScopedClock() { Clock::install(std::move(previous_)); }
+// A scope that ends before a later one (a test's second driver made before its first is gone)
+// hands what it restores to the later scope, which keeps its clock installed.
+ScopedClock::~ScopedClock() {
+  std::unique_lock<std::mutex> lock(clockMutex());
+  auto& scopes = liveScopes();
+  const auto it = std::find(scopes.begin(), scopes.end(), this);
+  if (it != scopes.end() && std::next(it) != scopes.end()) {
+    (*std::next(it))->previous_ = std::move(previous_);
+    scopes.erase(it);
+    return;
+  }
+  if (it != scopes.end()) scopes.erase(it);
+  lock.unlock();
+  Clock::install(std::move(previous_));
+}
 
 }  // namespace fnd

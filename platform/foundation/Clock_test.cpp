@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ TEST(Clock, ScopedManualClockDrivesBothReadingsAndRestoresTheSystemClock) {
     EXPECT_EQ(Clock::wallSeconds(), 1002.5);
   }
   EXPECT_EQ(Clock::installed(), system);
+}
+
+// Scopes that end out of order: the clock of the one still alive stays installed until it ends.
+TEST(Clock, AScopeEndingBeforeALaterOneLeavesTheLaterClockInstalled) {
+  auto before = Clock::installed();
+  auto first = ManualClock::make(), second = ManualClock::make();
+  auto outer = std::make_unique<ScopedClock>(first);
+  auto inner = std::make_unique<ScopedClock>(second);
+  outer.reset();
+  EXPECT_EQ(Clock::installed(), second);
+  bool fired = false;
+  DispatchQueue::main()->asyncAfter(1, [&] { fired = true; });
+  second->advance(1);
+  EXPECT_TRUE(fired);
+  inner.reset();
+  EXPECT_EQ(Clock::installed(), before);
 }
 
 TEST(Clock, DatesFollowTheInstalledClock) {
