@@ -133,9 +133,8 @@ TEST_F(ManageCollectionsTest, EmptyStoreShowsAllSavedAndTheCreateRow) {
   EXPECT_FALSE(d.find("manage.close"));
 }
 
-// Manage Collections with a collection open, in edit mode and its delete alert, then the sheet
-// that saves an edit into a collection. Left out: the alert's destructive "Delete", drawn in the
-// system red that every alert's destructive action takes (3.2:1 on the light card).
+// Manage Collections with a collection open, in edit mode and its delete alert with its
+// destructive "Delete", then the sheet that saves an edit into a collection.
 TEST_F(ManageCollectionsTest, TheScreensReadInLightAndDark) {
   test::loadBundleOnce();  // the app's colours and fonts
   auto p = savePhoto("p", "own");
@@ -149,8 +148,7 @@ TEST_F(ManageCollectionsTest, TheScreensReadInLightAndDark) {
   test::expectReadableInBoth(d, "manage-collections-editing");
   d.tap("manage.delete.TRIPS");
   ASSERT_TRUE(d.alert());
-  test::expectReadableInBoth(d, "manage-collections-delete", [&] { return d.alert()->view(); },
-                             {"\"Delete\""});
+  test::expectReadableInBoth(d, "manage-collections-delete", [&] { return d.alert()->view(); });
   ASSERT_TRUE(d.chooseAlertAction("Cancel"));
   ASSERT_TRUE(d.escape());
   ASSERT_FALSE(d.find("manage.close"));

@@ -174,9 +174,9 @@ TEST_F(HomeVCTest, TheShellsHomeScreenIsTheGallery) {
   test::saveScreenshot(*driver_, "gallery");
 }
 
-// The gallery empty, with photos and a video, with one of them selected and its delete alert.
-// The thumbnails are the person's pictures; the video's is white, the hardest ground for its
-// duration pill, and its file is gone, so it wears the missing badge.
+// The gallery empty, with photos and a video, with one of them selected and its delete alert,
+// and the alert of a video whose file is gone. The thumbnails are the person's pictures; the
+// video's is white, the hardest ground for its duration pill, and it wears the missing badge.
 TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
   show();
   test::expectReadableInBoth(*driver_, "gallery-empty");
@@ -218,6 +218,13 @@ TEST_F(HomeVCTest, TheGalleryReadsInLightAndDark) {
   driver_->tap("homeMenu.5");  // delete
   ASSERT_TRUE(driver_->alert());
   test::expectReadableInBoth(*driver_, "gallery-delete", [&] { return driver_->alert()->view(); });
+  ASSERT_TRUE(driver_->chooseAlertAction("Cancel"));
+  // The video whose file is gone offers to delete it, in the destructive red.
+  driver_->doubleTap("gridCell.0");
+  ASSERT_TRUE(driver_->alert());
+  ASSERT_EQ(driver_->alert()->alertTitle, "Source file deleted");
+  test::expectReadableInBoth(*driver_, "gallery-missing-video",
+                             [&] { return driver_->alert()->view(); });
 }
 
 TEST_F(HomeVCTest, TheMenuFadesAtItsEdges) {

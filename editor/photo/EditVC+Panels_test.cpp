@@ -666,7 +666,7 @@ TEST_F(PanelsTest, TheCloseQuestionItsAnswersAndAFailedSave) {
   }
   EXPECT_EQ(alert->preferredAction, alert->actions()[0]);
   // Drawn by style: the app's tint, and red for the destructive "Cancel" only.
-  const auto tint = ui::Color::named("ColorText"), red = ui::Color::named("systemRed");
+  const auto tint = ui::Color::named("ColorText"), red = ui::Color::named("destructiveTitle");
   EXPECT_EQ(test::actionTitleColors(driver(), *alert),
             (std::vector<std::pair<std::string, std::optional<ui::Color>>>{
                 {"Save", tint}, {"Don't save", tint}, {"Cancel", red}}));

@@ -34,7 +34,7 @@ class BorderlessStyle final : public ButtonStyle {
  public:
   AnyView makeBody(const ButtonStyleConfiguration& c) const override {
     const ui::Color tint =
-        c.role == ButtonRole::destructive ? *ui::Color::named("systemRed") : accent();
+        c.role == ButtonRole::destructive ? *ui::Color::named("destructiveTitle") : accent();
     return c.label.foregroundColor(tint).opacity(c.isPressed ? kPressedOpacity : 1);
   }
 };

@@ -89,7 +89,7 @@ void AlertController::loadView() {
     b->setTitleFont(
         Font::systemFont(17, preferred ? Font::Weight::semibold : Font::Weight::regular));
     if (action->style() == AlertAction::Style::destructive)
-      b->setTitleColor(*Color::named("systemRed"));
+      b->setTitleColor(*Color::named("destructiveTitle"));
     else if (tintColor)
       b->setTitleColor(*tintColor);
     b->setEnabled(action->isEnabled);

@@ -25,6 +25,9 @@ struct Registry {
     };
     sys("systemBlue", rgb8(0, 122, 255), rgb8(10, 132, 255));
     sys("systemRed", rgb8(255, 59, 48), rgb8(255, 69, 58));
+    // Destructive titles: in light a darker red than systemRed, which reads only 3.2:1 on an
+    // alert's light card; this one reads 5.5:1 there (6.1:1 on white).
+    sys("destructiveTitle", rgb8(192, 28, 40), rgb8(255, 69, 58));
     sys("systemGreen", rgb8(52, 199, 89), rgb8(48, 209, 88));
     sys("systemOrange", rgb8(255, 149, 0), rgb8(255, 159, 10));
     sys("systemYellow", rgb8(255, 204, 0), rgb8(255, 214, 10));
