@@ -16,6 +16,7 @@
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/Window.h"
+#include "ui/Palette.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {
@@ -284,6 +285,18 @@ void MIRVOKCamVC::viewDidLoad() {
 
   exitBtn->setTitleColor(white);
   settingsBtn->setTitleColor(white);
+  // The controls over the picture each stand on a round plate of their own, which holds on any
+  // scene and on any photo under review; their pictures are drawn white.
+  for (const auto& control : std::initializer_list<std::shared_ptr<ui::Button>>{
+           exitBtn, settingsBtn, flashBtn, cameraSwitchBtn, expoResetBtn, trashBtn}) {
+    control->setBackgroundColor(Palette::onPicturePlate());
+    control->layer().setCornerRadius(kControlSide / 2);
+  }
+  for (const auto& control : {expoResetBtn, trashBtn}) {
+    if (const auto image = control->image(ui::controlState::normal))
+      control->setImage(image->withRenderingMode(ui::Image::RenderingMode::alwaysTemplate));
+    control->setTintColor(white);
+  }
   settingsBtn->underlineTitle();
   editBtn->applyInvertedStyle();
   saveBtn->applyAccentStyle();

@@ -23,6 +23,8 @@
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Haptics.h"
 #include "platform/uikit/PresentationController.h"
+#include "platform/av/TestClips.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -398,6 +400,75 @@ TEST_F(CameraTest, BurstsStopAtTenAndOpenTheReview) {
   driver_->advance(1);
   EXPECT_EQ(camera_->capturedPhotos.size(), 10u);
   EXPECT_EQ(camera_->phStackCount, 10);
+}
+
+// The live camera and the review of a photo over a white and over a black scene, once every
+// shown look's thumbnail is drawn, then the save sheet and the alert before the photo is
+// discarded. Left out: the looks' thumbnails, pictures of their own, and the names of looks the
+// window's edge cuts, which show only their ground.
+TEST_F(CameraTest, TheCameraScreensReadInLightAndDarkOverBrightAndDarkScenes) {
+  const av::test::TempDir dir;
+  for (const std::string scene : {"white", "black"}) {
+    SCOPED_TRACE(scene);
+    const std::string clip = dir.file(scene + ".mov");
+    ASSERT_TRUE(av::test::ffmpeg("-f lavfi -i color=c=" + scene +
+                                 ":s=192x108:r=30:d=1 -c:v libx264 -pix_fmt yuv420p \"" + clip +
+                                 "\""));
+    av::SyntheticCamera still;
+    still.framesPerSecond = 1;
+    still.clipPath = clip;
+    av::CaptureDevice::setSyntheticCamera(still);
+    openCamera();
+    ASSERT_TRUE(waitForFirstFrame());
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          const auto cells = camera_->filterCollectionView->visibleCells();
+          for (const auto& cell : cells) {
+            const auto look = std::dynamic_pointer_cast<FilterCVCell>(cell);
+            const auto image = look ? look->filterImageView.lock() : nullptr;
+            if (!image || !image->image() || image->alpha() < 1) return false;
+          }
+          return !cells.empty();
+        },
+        fnd::test::kWaitBound));
+    driver_->advance(0.5);  // the thumbnails' fade-in
+    std::vector<std::string> leftOut;
+    for (const auto& section : camera_->allFilters)
+      for (const auto& look : section.filters)
+        leftOut.push_back("cam.look." + look->id.value_or(""));
+    const cg::Rect window = driver_->window().bounds();
+    for (const auto& cell : camera_->filterCollectionView->visibleCells())
+      if (!window.contains(cell->convert(cell->bounds(), nullptr)))
+        if (const auto look = std::dynamic_pointer_cast<FilterCVCell>(cell))
+          leftOut.push_back("\"" + look->filterLabel.lock()->text() + "\"");
+    test::expectReadableInBoth(*driver_, "camera-" + scene, {}, leftOut);
+
+    shoot();
+    driver_->tap("cam.stack");
+    ASSERT_TRUE(waitFor([&] { return camera_->isReviewing; }));
+    test::expectReadableInBoth(*driver_, "camera-review-" + scene);
+    if (scene == "white") {
+      driver_->tap("cam.save");
+      ASSERT_TRUE(std::dynamic_pointer_cast<SaveVC>(camera_->presentedViewController()));
+      driver_->advance(0.5);
+      test::expectReadableInBoth(*driver_, "camera-save");
+      camera_->presentedViewController()->dismiss(false);
+    }
+    driver_->tap("cam.exit");  // back from the review
+    driver_->tap("cam.exit");
+    ASSERT_TRUE(driver_->alert());
+    if (scene == "white")
+      test::expectReadableInBoth(*driver_, "camera-discard",
+                                 [&] { return driver_->alert()->view(); });
+    ASSERT_TRUE(driver_->chooseAlertAction("Discard"));
+    driver_->advance(0.5);
+    ASSERT_FALSE(cameraShown());
+    std::weak_ptr<av::CaptureSession> session = camera_->captureSession;
+    camera_.reset();
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return session.expired(); },
+                                              fnd::test::kWaitBound));
+  }
 }
 
 TEST_F(CameraTest, ReviewStatesOfOneAndOfSeveralPhotos) {

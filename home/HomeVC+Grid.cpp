@@ -26,6 +26,7 @@
 #include "platform/uikit/Screen.h"
 #include "render/photo/ImageUtilities.h"
 #include "ui/KitCells.h"
+#include "ui/Palette.h"
 #include "ui/UIKitHelpers.h"
 
 namespace mirvok {
@@ -492,8 +493,7 @@ void HomeVC::decorateGridCell(GridCVCell& cell, const ui::Image& picture, const 
     const cg::Size fit = label->sizeThatFits({200, 40});
     label->setFrame(cg::Rect(7, 3, fit.width, fit.height));
     auto pill = ui::View::make(cg::Rect(frame.minX() + 8, frame.minY() + 8, fit.width + 14, fit.height + 6));
-    // Dark enough that the white text reads 4.5:1 even over a white thumbnail.
-    pill->setBackgroundColor(ui::Color(0, 0, 0, 0.6));
+    pill->setBackgroundColor(Palette::onPicturePlate());
     pill->layer().setCornerRadius((fit.height + 6) / 2);
     pill->setClipsToBounds(true);
     pill->setTag(kDurationPillTag);

@@ -39,6 +39,10 @@ const ui::Color& Palette::lookBW() {
   static const ui::Color c(217.0 / 255, 217.0 / 255, 217.0 / 255);
   return c;
 }
+const ui::Color& Palette::onPicturePlate() {
+  static const ui::Color c(0, 0, 0, 0.6);
+  return c;
+}
 const std::optional<ui::Color>& Palette::colorAccent() {
   static const std::optional<ui::Color> c = ui::Color::named("ColorAccent");
   return c;

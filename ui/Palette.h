@@ -20,6 +20,9 @@ class Palette {
   static const ui::Color& lookFLM();
   static const ui::Color& lookCFLM();
   static const ui::Color& lookBW();
+  // The translucent dark ground of white texts and icons over a photo or the camera's picture:
+  // white on it reads 5.7:1 even where the picture is white.
+  static const ui::Color& onPicturePlate();
   // The asset "ColorAccent", looked up once and kept; nullopt when the bundle lacks it.
   static const std::optional<ui::Color>& colorAccent();
 };
