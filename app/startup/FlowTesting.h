@@ -152,14 +152,12 @@ class AppFlowTest : public ::testing::Test {
   // The catalog as the last sync left it on disk: a row and an editor tab of one photo edit
   // and of one video edit.
   static void storeCatalog() {
-    CatalogSnapshot s;
-    s.edits = {catalogEdit("a", EditMedia::photo, "gra=0.5"),
-               catalogEdit("v", EditMedia::video, "gra=0.5")};
-    s.curations = {tabCuration("picks", {"a"}, EditMedia::photo, 0, "row"),
+    writeSnapshot(EditsCatalogStore::snapshotFileURL(),
+                  {catalogEdit("a", EditMedia::photo, "gra=0.5"),
+                   catalogEdit("v", EditMedia::video, "gra=0.5")},
+                  {tabCuration("picks", {"a"}, EditMedia::photo, 0, "row"),
                    tabCuration("videoPicks", {"v"}, EditMedia::video, 0, "row"),
-                   tabCuration("videoTab", {"v"}, EditMedia::video, 1, "tab")};
-    fs::create_directories(EditsCatalogStore::snapshotFileURL().parent_path());
-    fnd::writeAtomically(EditsCatalogStore::snapshotFileURL(), s.encode());
+                   tabCuration("videoTab", {"v"}, EditMedia::video, 1, "tab")});
   }
 
   // The curated catalog, seeded as the app seeds it on its first start into the document

@@ -2,6 +2,7 @@
 
 // A catalog for host tests: a store loaded from a snapshot written in a temporary container.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ inline CatalogCuration tabCuration(const std::string& id, std::vector<std::strin
   return c;
 }
 
+// Writes a catalog snapshot of `edits` and `curations` to `file`, as a sync leaves it on disk.
+inline void writeSnapshot(const std::filesystem::path& file, std::vector<CatalogEdit> edits,
+                          std::vector<CatalogCuration> curations) {
+  CatalogSnapshot s;
+  s.edits = std::move(edits);
+  s.curations = std::move(curations);
+  fnd::writeAtomically(file, s.encode());
+}
+
 struct CatalogFixture {
   fnd::TemporaryContainer container;
   std::shared_ptr<fnd::UserDefaults> defaults =
@@ -48,10 +58,7 @@ struct CatalogFixture {
 
   // Replaces the catalog, as a new snapshot would.
   void load(std::vector<CatalogEdit> edits, std::vector<CatalogCuration> curations) {
-    CatalogSnapshot s;
-    s.edits = std::move(edits);
-    s.curations = std::move(curations);
-    fnd::writeAtomically(container.root() / "c.json", s.encode());
+    writeSnapshot(container.root() / "c.json", std::move(edits), std::move(curations));
     catalog = EditsCatalogStore::make(container.root() / "c.json", nullptr);
   }
 };
