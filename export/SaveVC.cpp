@@ -580,21 +580,33 @@ void SaveVC::showSaveError(const fnd::Error* error, std::function<void()> then) 
 }
 
 void SaveVC::finishExport(bool success, const std::shared_ptr<PhotoEditorExporting>& screen) {
+  // Dropped once the sheet's work with it is done, whatever comes next.
+  auto picture = std::exchange(exportedPicture_, nullptr);
+  const auto story = storySwitch.lock();
+  if (!story || !story->isOn()) return endExport(success, false);
+  // The PNG for Stories is made on a worker: the sheet stays exporting, its spinner turning,
+  // until the picture is handed over.
+  std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+  auto handedOver = [weakSelf, success](bool) {
+    if (auto self = std::static_pointer_cast<SaveVC>(weakSelf.lock()))
+      self->endExport(success, true);
+  };
+  if (!cameraPhotos.empty())
+    return KivEditor::sharePictureToInstagramStories(cameraPhotos.front(), std::move(handedOver));
+  if (const auto editor = screen ? screen->exportEditor() : nullptr)
+    return editor->shareToInstagramStories(std::move(picture), std::move(handedOver));
+  endExport(success, true);
+}
+
+void SaveVC::endExport(bool success, bool toStories) {
   exporting_ = false;
   isModalInPresentation = false;
-  // Dropped once the sheet's work with it is done, whatever comes next.
-  const auto picture = std::exchange(exportedPicture_, nullptr);
   const auto home = ExportHomeScreen::registered();
   const auto roll = cameraRollSwitch.lock();
-  const auto story = storySwitch.lock();
   const bool exported = roll && roll->isOn() && success;
   bool offerRateUs = false;
-  if (story && story->isOn()) {
-    if (!cameraPhotos.empty())
-      KivEditor::sharePictureToInstagramStories(*cameraPhotos.front());
-    else if (const auto editor = screen ? screen->exportEditor() : nullptr)
-      editor->shareToInstagramStories(picture);
-  } else if (exported) {
+  // Stories asked for: no popup or prompt, as the share leaves the app.
+  if (exported && !toStories) {
     if (!defaults()->boolean("rateus") && defaults()->boolean("firstExportDone")) {
       offerRateUs = home != nullptr;
       defaults()->set("rateus", true);

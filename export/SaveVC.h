@@ -111,7 +111,10 @@ class SaveVC : public ui::ViewController {
                       std::shared_ptr<const ui::Image> image);
   void photoSaveFinished(bool success, std::shared_ptr<const fnd::Error> error,
                          const std::shared_ptr<PhotoEditorExporting>& screen);
+  // Shares to Stories when asked, then ends the export.
   void finishExport(bool success, const std::shared_ptr<PhotoEditorExporting>& screen);
+  // The sheet ready again, then dismissed; `toStories` when Stories was asked for.
+  void endExport(bool success, bool toStories);
   void openAppSettings(const std::shared_ptr<PhotoEditorExporting>& screen);
 
   bool exporting_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "export/CustomPhotoAlbum.h"
 #include "export/testdata/ExportScreens.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -53,6 +55,8 @@ class SaveVCTest : public test::StoreFixture {
     driver_->runUntilIdle();
   }
   void TearDown() override {
+    KivEditor::waitForSavesInFlight();
+    KivEditor::setStoriesEncoder(nullptr);
     driver_.reset();
     ExportHomeScreen::setRegistered({});
     ph::PhotoLibrary::resetSharedForTesting();
@@ -414,6 +418,95 @@ TEST_F(SaveVCTest, TheWaitForRendersInFlightOutlastsTheExportsRender) {
         return !home_->presentedViewController() || driver_->alert();
       },
       60));
+}
+
+// The picture for Stories is encoded on a worker: while the encoder holds it, the main queue
+// turns, the spinner with it, and the sheet stays exporting (a close asks, a dismissal waits);
+// the picture reaches Stories before the sheet goes, and the app's end waits for the encode.
+TEST_F(SaveVCTest, StoriesEncodesOnAWorkerWhileTheSheetGoesOnAnswering) {
+  // The encoder waits until the test has seen the spinner turn, or gives up after this.
+  constexpr double kGateSeconds = 5;
+  struct Gate {
+    std::shared_ptr<fnd::DispatchSemaphore> open = fnd::DispatchSemaphore::make(0);
+    std::atomic<bool> encoding = false;
+    std::atomic<bool> openedInTime = false;
+    std::atomic<int64_t> width = 0;
+  };
+  const struct {
+    const char* name;
+    bool fromCamera;
+  } cases[] = {{"from the editor", false}, {"from the camera", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto gate = std::make_shared<Gate>();
+    KivEditor::setStoriesEncoder([gate](const ui::Image& picture) {
+      gate->encoding = true;
+      gate->openedInTime = gate->open->wait(kGateSeconds) == fnd::DispatchTimeoutResult::success;
+      gate->width = picture.pixelWidth();
+      return KivEditor::storiesPNG(picture);
+    });
+    std::shared_ptr<SaveVC> sheet;
+    int64_t width = 0;
+    if (c.fromCamera) {
+      sheet = std::static_pointer_cast<SaveVC>(
+          ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
+      sheet->cameraPhotos.push_back(test::picture(14, 30));
+      sheet->freeSpace = [] { return int64_t{50'000'000'000}; };
+      sheet->album = CustomPhotoAlbum::make();
+      editorScreen_->present(sheet, false);
+      driver_->runUntilIdle();
+      width = 14;
+    } else {
+      sheet = open();
+      width = editorScreen_->editor->renderFullResolutionImage(true)->pixelWidth();
+    }
+    setSwitch("saveStorySwitch", true);
+    ui::Pasteboard::general().setItems({});
+    const size_t photos = exportedPhotos();
+    const size_t opened = ui::Application::shared().openedURLs().size();
+    const auto loader = sheet->exportLoader.lock();
+    ASSERT_TRUE(loader);
+    driver_->tap("saveCTA");
+    std::set<int64_t> steps;
+    bool stayedWhileEncoding = true;
+    bool released = false;
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+        [&] {
+          driver_->advance(0.05);
+          if (gate->encoding && !released) {
+            steps.insert(loader->animationStep());
+            stayedWhileEncoding =
+                stayedWhileEncoding && sheet->isExporting() && sheet->presentingViewController() &&
+                ui::Pasteboard::general().items().empty() && !sheet->requestDismissalByUser();
+            if (steps.size() >= 3) {
+              released = true;
+              gate->open->signal();
+              // The app's end waits for the encode: its hand-over is queued by then.
+              KivEditor::waitForSavesInFlight();
+            }
+          }
+          return !home_->presentedViewController() || driver_->alert();
+        },
+        60));
+    EXPECT_TRUE(gate->openedInTime) << "the main queue stood still while the picture encoded";
+    EXPECT_GE(steps.size(), 3u);
+    EXPECT_TRUE(stayedWhileEncoding);
+    EXPECT_FALSE(sheet->isExporting());
+    EXPECT_EQ(gate->width, width);
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
+    EXPECT_EQ(ui::Application::shared().openedURLs().back().rfind("instagram-stories://share", 0),
+              0u);
+    const auto items = ui::Pasteboard::general().items();
+    ASSERT_EQ(items.size(), 1u);
+    const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
+    ASSERT_TRUE(png);
+    const auto decoded = cg::ImageSource::createWithData(*png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(int64_t(decoded->createImage(0)->width()), width);
+    EXPECT_EQ(exportedPhotos(), photos + 1);
+    home_->present(editorScreen_, false);
+    driver_->runUntilIdle();
+  }
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // As saveEdit; `completion` also gets the full-resolution picture the save rendered (null
   // when nothing was saved), so a caller that needs that picture does not render it again.
   void saveEditKeepingPicture(std::function<void(bool saved, ImageRef picture)> completion);
-  // Waits for the saves' renders and file writes still running on workers; what they then
-  // queue for the main queue is left to it.
+  // Waits for the saves' renders and file writes, and the Stories shares' renders and PNGs,
+  // still running on workers; what they then queue for the main queue is left to it.
   static void waitForSavesInFlight();
   // Whether there is a picture to render: loaded, cropped, or a stored file whose size was read.
   bool hasPicture() const;
@@ -148,12 +148,20 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // Takes the edit of another open editor and saves it into this photo.
   void copyEdit(const KivEditor& fromEditor, std::function<void(bool saved)> completion = nullptr);
   // Renders at full resolution and hands the PNG to Instagram Stories through the pasteboard.
-  // Nothing happens when the URL cannot be opened or no PNG can be made. Main thread.
-  // `rendered`, when given, is that render already made.
-  void shareToInstagramStories(ImageRef rendered = nullptr);
-  // Hands the PNG of `picture` to Instagram Stories the same way (the camera's photos); false
-  // when the URL cannot be opened or no PNG can be made. Main thread.
-  static bool sharePictureToInstagramStories(const ui::Image& picture);
+  // `rendered`, when given, is that render already made. The render and the PNG are made on a
+  // background queue, so the window goes on drawing; the hand-over runs on the main queue, then
+  // `done` with whether it happened (not when the URL cannot be opened or no PNG can be made).
+  // Main thread.
+  void shareToInstagramStories(ImageRef rendered = nullptr,
+                               std::function<void(bool handedOver)> done = nullptr);
+  // Hands the PNG of `picture` to Instagram Stories the same way (the camera's photos).
+  static void sharePictureToInstagramStories(ImageRef picture,
+                                             std::function<void(bool handedOver)> done = nullptr);
+  // The picture Stories gets, as PNG in Base64; empty when it cannot be encoded. Background
+  // queue.
+  static std::string storiesPNG(const ui::Image& picture);
+  // Replaces storiesPNG for the shares that follow (null: storiesPNG again).
+  static void setStoriesEncoder(std::function<std::string(const ui::Image&)> encoder);
 
   // The application identifier passed as "source_application" (the app-events setting).
   static void setApplicationIdentifier(std::string identifier);

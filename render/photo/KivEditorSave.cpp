@@ -1,6 +1,9 @@
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Model/HSL.h"
 #include "Model/KivImage.h"
@@ -34,6 +37,7 @@ struct Settings {
   std::mutex lock;
   std::string applicationIdentifier;
   std::shared_ptr<KivEditorAnalytics> analytics;
+  std::function<std::string(const ui::Image&)> storiesEncoder;
 };
 
 Settings& settings() {
@@ -87,25 +91,48 @@ std::optional<std::string> storiesURL() {
   return url;
 }
 
-// The picture as PNG in Base64; empty when it cannot be encoded.
-std::string storiesPNG(const ui::Image& picture) {
-  auto bitmap = cgImage(picture);
-  auto destination = cg::ImageDestination::createWithData("public.png", 1);
-  if (!bitmap || !destination) return {};
-  destination->addImage(bitmap);
-  if (!destination->finalize() || destination->data().empty()) return {};
-  return fnd::base64Encode(destination->data());
-}
-
 // Puts the PNG on the pasteboard for a while and opens Stories.
-void handToStories(const std::string& png) {
-  const auto url = storiesURL();
-  if (!url) return;
+void handToStories(const std::string& png, const std::string& url) {
   ui::Pasteboard::Options options;
   options.expirationDate =
       fnd::Date::now().timeIntervalSinceReferenceDate() + KivEditor::kStoriesPasteboardLifetime;
   ui::Pasteboard::general().setItems({{{KivEditor::kStoriesBackgroundImageType, png}}}, options);
-  ui::Application::shared().open(*url);
+  ui::Application::shared().open(url);
+}
+
+// Makes the picture (`picture` may render it) and its PNG on a background queue, then hands the
+// PNG to Stories on the main queue, unless it is empty or Stories cannot be opened any more;
+// `beforeHandOver` runs there just before it, `done` after it with whether it happened.
+void shareInBackground(std::function<KivEditor::ImageRef()> picture,
+                       std::function<void()> beforeHandOver, std::function<void(bool)> done) {
+  std::function<std::string(const ui::Image&)> encoder;
+  {
+    std::lock_guard guard(settings().lock);
+    encoder = settings().storiesEncoder;
+  }
+  if (!encoder) encoder = KivEditor::storiesPNG;
+  savesInFlight()->enter();
+  fnd::DispatchQueue::global(fnd::QoS::userInitiated)
+      ->async([picture = std::move(picture), encoder = std::move(encoder),
+               beforeHandOver = std::move(beforeHandOver), done = std::move(done)]() mutable {
+        struct Leave {
+          ~Leave() { savesInFlight()->leave(); }
+        } leave;
+        std::string png;
+        if (const auto image = picture()) png = encoder(*image);
+        // The picture (and the edit it was rendered from) goes here, not on the main queue.
+        picture = nullptr;
+        fnd::DispatchQueue::main()->async([png = std::move(png),
+                                           beforeHandOver = std::move(beforeHandOver),
+                                           done = std::move(done)] {
+          const auto url = png.empty() ? std::nullopt : storiesURL();
+          if (url) {
+            if (beforeHandOver) beforeHandOver();
+            handToStories(png, *url);
+          }
+          if (done) done(url.has_value());
+        });
+      });
 }
 
 }  // namespace
@@ -296,22 +323,38 @@ void KivEditor::copyEdit(const KivEditor& e, std::function<void(bool saved)> com
   saveEdit([completion = std::move(completion)](bool saved) { completeOnMain(completion, saved); });
 }
 
-void KivEditor::shareToInstagramStories(ImageRef rendered) {
-  if (!storiesURL()) return;
-  auto picture = rendered ? std::move(rendered) : renderFullResolutionImage(true);
-  if (!picture) return;
-  std::string png = storiesPNG(*picture);
-  if (png.empty()) return;
-  recordEditEvent("exportToStory", *this);
-  handToStories(png);
+void KivEditor::shareToInstagramStories(ImageRef rendered, std::function<void(bool)> done) {
+  if (!storiesURL()) return completeOnMain(done, false);
+  std::function<ImageRef()> picture;
+  if (rendered)
+    picture = [rendered = std::move(rendered)] { return rendered; };
+  else
+    picture = [snapshot = renderSnapshot()] { return snapshot->renderFullResolutionImage(true); };
+  shareInBackground(
+      std::move(picture),
+      [weak = weak_from_this()] {
+        if (const auto editor = weak.lock()) recordEditEvent("exportToStory", *editor);
+      },
+      std::move(done));
 }
 
-bool KivEditor::sharePictureToInstagramStories(const ui::Image& picture) {
-  if (!storiesURL()) return false;
-  std::string png = storiesPNG(picture);
-  if (png.empty()) return false;
-  handToStories(png);
-  return true;
+void KivEditor::sharePictureToInstagramStories(ImageRef picture, std::function<void(bool)> done) {
+  if (!picture || !storiesURL()) return completeOnMain(done, false);
+  shareInBackground([picture = std::move(picture)] { return picture; }, nullptr, std::move(done));
+}
+
+std::string KivEditor::storiesPNG(const ui::Image& picture) {
+  auto bitmap = cgImage(picture);
+  auto destination = cg::ImageDestination::createWithData("public.png", 1);
+  if (!bitmap || !destination) return {};
+  destination->addImage(bitmap);
+  if (!destination->finalize() || destination->data().empty()) return {};
+  return fnd::base64Encode(destination->data());
+}
+
+void KivEditor::setStoriesEncoder(std::function<std::string(const ui::Image&)> encoder) {
+  std::lock_guard guard(settings().lock);
+  settings().storiesEncoder = std::move(encoder);
 }
 
 }  // namespace mirvok

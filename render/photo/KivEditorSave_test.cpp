@@ -367,8 +367,20 @@ TEST_F(KivEditorSave, StoriesShareOnThePasteboardWithExpiry) {
   editor->selectedFilter = "FLM01";
   auto& application = ui::Application::shared();
   const size_t openedBefore = application.openedURLs().size();
-  editor->shareToInstagramStories();
+  ui::Pasteboard::general().setItems({});
+  // No PNG made: nothing handed over, nothing recorded.
+  KivEditor::setStoriesEncoder([](const ui::Image&) { return std::string(); });
+  auto handedOver = std::make_shared<std::optional<bool>>();
+  editor->shareToInstagramStories(nullptr, recordInto(handedOver));
+  EXPECT_FALSE(waitForSave(handedOver));
+  KivEditor::setStoriesEncoder(nullptr);
+  EXPECT_EQ(application.openedURLs().size(), openedBefore);
+  EXPECT_TRUE(analytics_->events.empty());
+  EXPECT_TRUE(ui::Pasteboard::general().items().empty());
 
+  handedOver = std::make_shared<std::optional<bool>>();
+  editor->shareToInstagramStories(nullptr, recordInto(handedOver));
+  EXPECT_TRUE(waitForSave(handedOver));
   ASSERT_EQ(application.openedURLs().size(), openedBefore + 1);
   EXPECT_EQ(application.openedURLs().back(), "instagram-stories://share?source_application=424242");
   EXPECT_EQ(analytics_->events, std::vector<std::string>{"exportToStory"});
