@@ -110,6 +110,16 @@ class SaveVCTest : public test::StoreFixture {
         {1200, 800});
     editorScreen_->editor->adjustments->brightness = 0.3f;
   }
+  // The one picture Stories was handed on the pasteboard; null when there is none.
+  static cg::ImageRef storiesPicture() {
+    const auto items = ui::Pasteboard::general().items();
+    if (items.size() != 1 || items[0].size() != 1) return nullptr;
+    const auto it = items[0].find(KivEditor::kStoriesBackgroundImageType);
+    if (it == items[0].end()) return nullptr;
+    const auto png = fnd::base64Decode(it->second);
+    const auto source = png ? cg::ImageSource::createWithData(*png) : nullptr;
+    return source ? source->createImage(0) : nullptr;
+  }
   size_t exportedPhotos() {
     const auto album = CustomPhotoAlbum::fetchAlbum();
     return album ? ph::Asset::fetchAssets(*album).count() : 0;
@@ -343,13 +353,9 @@ TEST_F(SaveVCTest, TheCamerasPhotosAreExportedInOrder) {
   runExport();
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
   EXPECT_EQ(ui::Application::shared().openedURLs().back().rfind("instagram-stories://share", 0), 0u);
-  const auto items = ui::Pasteboard::general().items();
-  ASSERT_EQ(items.size(), 1u);
-  const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
-  ASSERT_TRUE(png);
-  auto decoded = cg::ImageSource::createWithData(*png);
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->createImage(0)->width(), 12u);
+  const auto shared = storiesPicture();
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->width(), 12u);
 }
 
 // A large picture renders on a worker: while it renders, the loop goes on and the spinner turns;
@@ -386,11 +392,7 @@ TEST_F(SaveVCTest, ALargePictureRendersWhileTheSheetGoesOnAnswering) {
   const auto saved = assets.firstObject();
   EXPECT_EQ(cg::Size(double(saved->pixelWidth()), double(saved->pixelHeight())), size);
 
-  const auto items = ui::Pasteboard::general().items();
-  ASSERT_EQ(items.size(), 1u);
-  const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
-  ASSERT_TRUE(png);
-  const auto shared = cg::ImageSource::createWithData(*png);
+  const auto shared = storiesPicture();
   ASSERT_TRUE(shared);
   const auto bytes = [](const cg::Image& image) {
     const auto rgba = image.converted(cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB());
@@ -401,7 +403,7 @@ TEST_F(SaveVCTest, ALargePictureRendersWhileTheSheetGoesOnAnswering) {
   };
   const auto expected = editorScreen_->editor->renderFullResolutionImage(true);
   ASSERT_TRUE(expected);
-  EXPECT_TRUE(bytes(*shared->createImage(0)) == bytes(*expected->cgImage()));
+  EXPECT_TRUE(bytes(*shared) == bytes(*expected->cgImage()));
 }
 
 // The app's end waits for an export's render still running; its picture is queued by then.
@@ -496,13 +498,9 @@ TEST_F(SaveVCTest, StoriesEncodesOnAWorkerWhileTheSheetGoesOnAnswering) {
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back().rfind("instagram-stories://share", 0),
               0u);
-    const auto items = ui::Pasteboard::general().items();
-    ASSERT_EQ(items.size(), 1u);
-    const auto png = fnd::base64Decode(items[0].at(KivEditor::kStoriesBackgroundImageType));
-    ASSERT_TRUE(png);
-    const auto decoded = cg::ImageSource::createWithData(*png);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(int64_t(decoded->createImage(0)->width()), width);
+    const auto shared = storiesPicture();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(int64_t(shared->width()), width);
     EXPECT_EQ(exportedPhotos(), photos + 1);
     home_->present(editorScreen_, false);
     driver_->runUntilIdle();
