@@ -5,15 +5,21 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
+#include "platform/docdb/server/testdata/BalancedServices.h"
 #include "platform/docdb/server/testdata/ServiceClient.h"
+#include "platform/docdb/server/testdata/ServiceLoad.h"
 #include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
 
@@ -117,8 +123,9 @@ TEST(DocumentService, ListsInBoundedPagesOnlyWhereARuleSaysList) {
   EXPECT_LT(bytes, 4u << 20);
 
   auto client = makeServiceDocumentBackend(served.server->url());
-  client->setCaller([&] { return std::optional<DocumentBackend::Caller>(
-                              {admin.caller->uid, admin.caller->secret}); });
+  client->setCaller([&] {
+    return std::optional<DocumentBackend::Caller>({admin.caller->uid, admin.caller->secret});
+  });
   std::vector<std::string> followed;
   for (const auto& [id, text] : client->readCollection("exports")) followed.push_back(id);
   EXPECT_EQ(followed, ids);
@@ -130,8 +137,8 @@ TEST(DocumentService, ListsInBoundedPagesOnlyWhereARuleSaysList) {
   const struct {
     const char* collection;
     long status;
-  } lists[] = {{"shortLinks", 403}, {"config", 403}, {"exports", 403}, {"edits", 200},
-               {"curations", 200}};
+  } lists[] = {
+      {"shortLinks", 403}, {"config", 403}, {"exports", 403}, {"edits", 200}, {"curations", 200}};
   for (const auto& l : lists) EXPECT_EQ(user.list(l.collection).status, l.status) << l.collection;
 }
 
@@ -393,9 +400,10 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseIsGoneOrNotYetThere) {
     // (The service's listener connects again at once: only the ended sessions are waited for.)
     ASSERT_TRUE(fnd::test::pollUntil(
         [&] {
-          return superuser.value("SELECT count(*) FROM pg_stat_activity "
-                                 "WHERE pid = ANY(string_to_array($1, ',')::int[])",
-                                 {ended}) == "0";
+          return superuser.value(
+                     "SELECT count(*) FROM pg_stat_activity "
+                     "WHERE pid = ANY(string_to_array($1, ',')::int[])",
+                     {ended}) == "0";
         },
         "the service's sessions to end"));
   };
@@ -516,6 +524,84 @@ TEST(DocumentService, SetUpDropsTheLoginsOfAnOlderSetUp) {
   EXPECT_EQ(fnd::parseJSON(b.getDocument(mine).body), fnd::parseJSON(R"({"kept":true})"));
   superuser.run("DROP OWNED BY mirvok_old");
   superuser.run("DROP ROLE mirvok_old");
+}
+
+// Two services of the shipped binary behind haproxy, users each with a change stream and a kept
+// connection from an address of its own; one service killed mid-load. Calls succeed again
+// within 5 s, every user's, and every stream opens again on the survivor.
+TEST(DocumentService, TwoBehindHaproxyServeOnWhenOneIsKilled) {
+  constexpr int kUsers = 50;
+  constexpr auto kRecovery = std::chrono::seconds(5);
+  const auto db = PostgresCluster::shared().createServedDatabase(rules());
+  testing::BalancedServices services(MIRVOK_DOCSERVER, db.service);
+  std::vector<std::unique_ptr<testing::HttpUser>> users;
+  std::vector<service::Credentials> who;
+  std::vector<std::string> headers;
+  std::vector<std::string> addresses;
+  for (int u = 0; u < kUsers; ++u) {
+    addresses.push_back("127.0.0." + std::to_string(2 + u));
+    ServiceClient client(services.url());
+    client.localAddress = addresses.back();
+    const auto made = client.signUp();
+    ASSERT_TRUE(made) << services.logs();
+    who.push_back(*made);
+    users.push_back(std::make_unique<testing::HttpUser>(services.url(), addresses.back()));
+    users.back()->signIn(*made);
+    headers.push_back("Authorization: " + service::authorization(*made));
+  }
+  testing::ChangeStreams streams(services.url() + service::kChanges, headers, addresses);
+  ASSERT_TRUE(fnd::test::pollUntil([&] { return streams.open() == kUsers; }, "every stream"));
+
+  // Each user's calls, one round after another, until the load ends however the test does.
+  struct Load {
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<testing::RoundCall>> calls;
+    std::vector<std::thread> threads;
+    ~Load() {
+      stop = true;
+      for (auto& t : threads) t.join();
+    }
+  } load;
+  load.calls.resize(kUsers);
+  for (int u = 0; u < kUsers; ++u)
+    load.threads.emplace_back([&, u] {
+      for (int round = 1; !load.stop; ++round) {
+        for (auto& call : testing::mergeAndRead(*users[u], who[u].uid, round))
+          load.calls[u].push_back(std::move(call));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const uint64_t reopenedBefore = streams.reopened();
+  const auto killed = std::chrono::steady_clock::now();
+  services.kill(0);
+  std::this_thread::sleep_for(kRecovery + std::chrono::milliseconds(1500));
+  load.stop = true;
+  for (auto& t : load.threads) t.join();
+  load.threads.clear();
+
+  int failedAtTheKill = 0;
+  for (int u = 0; u < kUsers; ++u) {
+    SCOPED_TRACE("user " + std::to_string(u));
+    int lateSuccesses = 0;
+    for (const auto& call : load.calls[u]) {
+      if (call.ended < killed) {
+        EXPECT_TRUE(call.ok) << "before the kill: " << call.status << " " << call.answer;
+      } else if (call.ended > killed + kRecovery) {
+        EXPECT_TRUE(call.ok) << "5 s after the kill: " << call.status << " " << call.answer;
+        lateSuccesses += call.ok;
+      } else {
+        failedAtTheKill += !call.ok;
+      }
+    }
+    EXPECT_GT(lateSuccesses, 0);
+  }
+  // The killed service held streams; each opened again on the survivor.
+  EXPECT_GT(streams.reopened(), reopenedBefore);
+  EXPECT_TRUE(
+      fnd::test::pollUntil([&] { return streams.open() == kUsers; }, "every stream again", 5))
+      << streams.open() << " open";
+  std::printf("%d calls failed within 5 s of the kill\n", failedAtTheKill);
 }
 
 }  // namespace
