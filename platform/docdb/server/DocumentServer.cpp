@@ -233,6 +233,87 @@ class StreamHub {
   bool stopping_ = false;
 };
 
+// The notices of the service's writes, sent after their commits: those due at once in one
+// transaction of a connection of its own that waits for no disk (losing it loses only notices,
+// which a lost connection loses anyway). A transaction that notifies holds a lock of the whole
+// database server through its commit, so writes that sent their own notices would commit, and
+// wait for the disk, one at a time. Notices that could not be sent go out as "*" (anything may
+// have changed) once the connection is back.
+class Announcer {
+ public:
+  Announcer(std::string database, int timeoutMs)
+      : database_(std::move(database)), timeoutMs_(timeoutMs), thread_([this] { run(); }) {}
+  ~Announcer() { stop(); }
+
+  void add(std::string place) {
+    {
+      std::lock_guard lock(mutex_);
+      if (due_.size() < kMostDue)
+        due_.insert(std::move(place));
+      else
+        due_ = {"*"};
+    }
+    changed_.notify_one();
+  }
+
+  // Sends what is due, if it can at once, and ends.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  // More places than this due at once go out as "*".
+  static constexpr size_t kMostDue = 1000;
+
+  void run() {
+    PgConnection conn;
+    bool lost = false;  // notices were not sent
+    for (;;) {
+      std::set<std::string> places;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || lost || !due_.empty(); });
+        if (stopping_ && due_.empty()) return;
+        places.swap(due_);
+      }
+      if (lost) places = {"*"};
+      try {
+        if (!conn) {
+          conn = server::connectService(database_, timeoutMs_,
+                                        Clock::now() + std::chrono::milliseconds(timeoutMs_));
+          server::runStatement(conn.get(), "SET synchronous_commit = off", {});
+        }
+        // The notice queue is left alone while half full, as every writer does.
+        server::runStatement(conn.get(),
+                             "SELECT pg_notify($1, p) FROM jsonb_array_elements_text($2::jsonb) p "
+                             "WHERE pg_notification_queue_usage() < 0.5",
+                             {kChannel, fnd::serializeJSON(fnd::Json(places))});
+        lost = false;
+      } catch (const DocumentDatabaseError& e) {
+        serverLog().error(std::string("change notices not sent: ") + e.what());
+        conn.reset();
+        lost = true;
+        std::unique_lock lock(mutex_);
+        if (stopping_) return;
+        changed_.wait_for(lock, kListenRetry, [&] { return stopping_; });
+      }
+    }
+  }
+
+  const std::string database_;
+  const int timeoutMs_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::string> due_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 // A connection as the service counts it, from its opening to its closing.
 struct Peer {
   std::string address;  // as counted (an IPv6 host by its /64)
@@ -283,6 +364,7 @@ class Server final : public DocumentServer {
                                       options_.streamsPerUser, options_.streamsPerAddress}),
         shares_(options_.connectionLimit),
         hub_(options_.streamLimit),
+        announcer_(options_.database, options_.deadlineMs),
         queue_(std::max(1, options_.poolSize)) {
     for (const auto& proxy : options_.trustedProxies) {
       const auto canonical = server::canonicalAddress(proxy);
@@ -764,9 +846,16 @@ class Server final : public DocumentServer {
         text = std::move(request.body);
       }
       // The body is checked on the pool's thread, in the caller's turn: its cost is the caller's.
+      // The write hands back its notice, which the announcer sends after the commit.
       return [this, deadline, p = with({path, std::move(text), *mode})] {
         if (p[3]) checkBody(*p[3]);
-        call(deadline, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)", p);
+        const auto r = call(deadline,
+                            "SELECT mirvok_api.write_document($1, $2, $3, $4, $5) FROM (SELECT "
+                            "set_config('mirvok.notices', 'after commit', true) AS notices) s "
+                            "WHERE s.notices IS NOT NULL",
+                            p);
+        if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0))
+          announcer_.add(PQgetvalue(r.get(), 0, 0));
         return Reply{204, "", nullptr};
       };
     }
@@ -988,6 +1077,7 @@ class Server final : public DocumentServer {
   server::ConnectionShares shares_;
   std::set<std::string> trusted_;
   StreamHub hub_;
+  Announcer announcer_;
   server::FairQueue queue_;
   std::atomic<int> suspended_{0};  // requests' connections suspended while their work runs
   std::mutex peersMutex_;

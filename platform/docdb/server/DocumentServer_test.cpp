@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -285,6 +286,94 @@ TEST(DocumentService, StreamsTheDocumentOfAWriteWhereAnyoneSignedInMayReadIt) {
   ASSERT_EQ(writer.writeDocument("users/" + writer.caller->uid, "set", "{}").status, 204);
   EXPECT_TRUE(stream.waitFor("data: *\n\n")) << stream.text();
   EXPECT_EQ(stream.text().find("users"), std::string::npos);
+}
+
+// A checked write sends its notice as it commits, as every writer but the service expects; a
+// session that sends its notices after its commits gets the notice's place back instead, and
+// nothing is sent with the write.
+TEST(DocumentService, AWriteHandsBackItsNoticeWhereTheSessionSendsItAfterTheCommit) {
+  const auto db = PostgresCluster::shared().createServedDatabase(rules());
+  testing::SqlConnection service(db.service);
+  std::unique_ptr<PGconn, decltype(&PQfinish)> listener(PQconnectdb(db.service.c_str()), &PQfinish);
+  ASSERT_EQ(PQstatus(listener.get()), CONNECTION_OK);
+  PQclear(PQexec(listener.get(), "LISTEN mirvok_documents"));
+  const auto user =
+      service.value("SELECT new_uid || ' ' || new_secret FROM mirvok_api.sign_up('10.4.0.1')");
+  ASSERT_NE(user.find(' '), std::string::npos);
+  const std::string uid = user.substr(0, user.find(' '));
+  const std::string secret = user.substr(user.find(' ') + 1);
+  // The notices heard up to a marker sent after the write (notices arrive in commit order).
+  const auto heard = [&] {
+    EXPECT_EQ(service.run("SELECT pg_notify('mirvok_documents', 'marker')"), "ok");
+    std::vector<std::string> out;
+    EXPECT_TRUE(fnd::test::pollUntil(
+        [&] {
+          PQconsumeInput(listener.get());
+          while (PGnotify* n = PQnotifies(listener.get())) {
+            out.push_back(n->extra);
+            PQfreemem(n);
+          }
+          return !out.empty() && out.back() == "marker";
+        },
+        "the marker notice", 10));
+    if (!out.empty()) out.pop_back();
+    return out;
+  };
+  const struct {
+    const char* notices;  // the session's mirvok.notices (none: not set)
+    std::string returned;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {nullptr, "", {"shortLinks/a1"}},
+      {"after commit", "shortLinks/a2", {}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notices ? c.notices : "not set");
+    const std::string path = "shortLinks/a" + std::to_string(++n);
+    if (c.notices)
+      ASSERT_EQ(service.run("SELECT set_config('mirvok.notices', $1, false)", {c.notices}), "ok");
+    EXPECT_EQ(service.value("SELECT coalesce(mirvok_api.write_document($1, $2, $3, '{}', "
+                            "'create'), '')",
+                            {uid, secret, path}),
+              c.returned);
+    EXPECT_EQ(heard(), c.sent);
+  }
+}
+
+// Notices the service could not send, their connection lost, reach the streams as "*" once it
+// is back, so no stream misses a change.
+TEST(DocumentService, StreamsEverythingMayHaveChangedWhereNoticesWereNotSent) {
+  const auto served = serve();
+  ServiceClient writer(served.server->url());
+  ASSERT_TRUE(writer.signUp());
+  ServiceClient anonymous(served.server->url());
+  ChangeStream stream(anonymous);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  ASSERT_EQ(writer.writeDocument("shortLinks/n1", "create", "{}").status, 204);
+  ASSERT_TRUE(stream.waitFor("data: shortLinks/n1\n\n")) << stream.text();
+  testing::SqlConnection superuser(served.db.superuser);
+  const std::string sender =
+      "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND datname = $2 "
+      "AND query LIKE 'SELECT pg_notify(%'";
+  ASSERT_EQ(superuser.value("SELECT count(pg_terminate_backend(pid)) FROM (" + sender + ") s",
+                            {PostgresCluster::kServiceRole, served.db.name}),
+            "1");
+  ASSERT_TRUE(fnd::test::pollUntil(
+      [&] {
+        return superuser.value("SELECT count(*) FROM (" + sender + ") s",
+                               {PostgresCluster::kServiceRole, served.db.name}) == "0";
+      },
+      "the notices' session to end"));
+  ASSERT_EQ(writer.writeDocument("shortLinks/n2", "create", "{}").status, 204);
+  EXPECT_TRUE(fnd::test::pollUntil(
+      [&] {
+        const auto text = stream.text();
+        return text.find("data: *\n\n") != std::string::npos ||
+               text.find("data: shortLinks/n2\n\n") != std::string::npos;
+      },
+      "the second write's notice", 10))
+      << stream.text();
 }
 
 TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
