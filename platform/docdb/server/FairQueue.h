@@ -70,6 +70,9 @@ class FairQueue {
   // Callers with jobs waiting or running, and those idle lately (so a caller sending one
   // costly request at a time is still known by its last).
   std::unordered_map<std::string, Caller> callers_;
+  // Those of them with jobs waiting, the only ones a thread looks through for the next job.
+  std::unordered_map<std::string, Caller*> waitingCallers_;
+  size_t forgetAt_ = kKeptIdle;  // how many known callers make the idle ones forgotten
   size_t waiting_ = 0;
   int running_ = 0;
   int threadCount_ = 1;
