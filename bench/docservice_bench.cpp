@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -31,6 +32,7 @@
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/Announcer.h"
 #include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/DocumentServer.h"
 #include "platform/docdb/server/testdata/BalancedServices.h"
@@ -67,17 +69,20 @@ double peakMegabytes() {
 struct Sample {
   std::vector<double> latencyMs;
   std::vector<Clock::time_point> failedAt;
+  std::map<long, int> failedBy;  // failed calls by their status (0: the transport failed)
   std::string firstError;
 
   void add(const svc::testing::RoundCall& call) {
     latencyMs.push_back(call.milliseconds);
     if (call.ok) return;
     failedAt.push_back(call.ended);
+    ++failedBy[call.status];
     if (firstError.empty()) firstError = std::to_string(call.status) + " " + call.answer;
   }
   void add(const Sample& more) {
     latencyMs.insert(latencyMs.end(), more.latencyMs.begin(), more.latencyMs.end());
     failedAt.insert(failedAt.end(), more.failedAt.begin(), more.failedAt.end());
+    for (const auto& [status, n] : more.failedBy) failedBy[status] += n;
     if (firstError.empty()) firstError = more.firstError;
   }
 };
@@ -224,12 +229,13 @@ std::optional<svc::server::PgResult> callChecked(svc::server::ConnectionPool& po
   }
 }
 
-// Straight to PostgreSQL: the same checked calls on the service's own pool, of its size, and
-// one listening connection.
+// Straight to PostgreSQL: the same checked calls on the service's own pool, of its size, the
+// writes' notices sent as the service sends them, and one listening connection.
 Measured direct(int users, const svc::testing::PostgresCluster::ServedDatabase& served,
                 Meeting& meeting) {
   Measured out;
   svc::server::ConnectionPool pool(served.service, kPool, 30000);
+  svc::server::Announcer announcer(served.service, 30000);
   std::vector<svc::service::Credentials> who(users);
   for (int u = 0; u < users; ++u) {
     const auto made =
@@ -262,19 +268,24 @@ Measured direct(int users, const svc::testing::PostgresCluster::ServedDatabase& 
       static thread_local int round = 0;
       const std::string path = "users/" + who[u].uid;
       const std::string body = svc::testing::mergeBody(++round);
-      // Each call as the service's round reports it.
-      const auto timed = [&](const char* sql, const svc::server::Parameters& parameters) {
+      // Each call as the service's round reports it; the write's notice sent as the service
+      // sends it.
+      const auto timed = [&](const char* sql, const svc::server::Parameters& parameters,
+                             bool write) {
         svc::testing::RoundCall call;
         const auto start = Clock::now();
-        call.ok = callChecked(pool, sql, parameters).has_value();
+        const auto result = callChecked(pool, sql, parameters);
+        call.ok = result.has_value();
+        if (call.ok && write && !PQgetisnull(result->get(), 0, 0))
+          announcer.add(PQgetvalue(result->get(), 0, 0));
         call.ended = Clock::now();
         call.milliseconds = std::chrono::duration<double, std::milli>(call.ended - start).count();
         if (!call.ok) call.answer = "the checked call failed";
         sample.add(call);
       };
-      timed("SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
-            {who[u].uid, who[u].secret, path, body, "merge"});
-      timed("SELECT mirvok_api.get_document($1, $2, $3)", {who[u].uid, who[u].secret, path});
+      timed(svc::server::kWriteAnnouncedLater, {who[u].uid, who[u].secret, path, body, "merge"},
+            true);
+      timed("SELECT mirvok_api.get_document($1, $2, $3)", {who[u].uid, who[u].secret, path}, false);
     });
     stop = true;
     listener.join();
@@ -308,14 +319,8 @@ void BM_HonestUsers(benchmark::State& state) {
     const auto served = half(throughService, servedDatabase);
     const auto straight = straightHalf.get();
     for (const auto& [name, m] : {std::pair{"straight", &straight}, std::pair{"service", &served}})
-      if (!m->failure.empty() || !m->load.failedAt.empty()) {
-        const std::string what =
-            std::string(name) + ": " +
-            (!m->failure.empty() ? m->failure
-                                 : std::to_string(m->load.failedAt.size()) + " of " +
-                                       std::to_string(m->load.latencyMs.size()) +
-                                       " calls failed (the first: " + m->load.firstError + ")");
-        state.SkipWithError(what.c_str());
+      if (!m->failure.empty()) {
+        state.SkipWithError((std::string(name) + ": " + m->failure).c_str());
         return;
       }
     state.SetIterationTime(served.load.seconds);
@@ -324,6 +329,7 @@ void BM_HonestUsers(benchmark::State& state) {
       state.counters[name + "_p99_ms"] = percentile(m.load.latencyMs, 0.99);
       state.counters[name + "_calls/s"] = double(m.load.latencyMs.size()) / m.load.seconds;
       state.counters[name + "_notices"] = double(m.notices);
+      state.counters[name + "_failed"] = double(m.load.failedAt.size());
     };
     put("direct", straight);
     put("service", served);
@@ -334,13 +340,23 @@ void BM_HonestUsers(benchmark::State& state) {
     state.counters["peak_MB"] = peakMegabytes();
     const double p99 = percentile(served.load.latencyMs, 0.99);
     std::printf(
-        "[%d users] straight p50 %.2f ms p99 %.2f ms %.0f calls/s; service p50 %.2f ms "
-        "p99 %.2f ms %.0f calls/s, %d streams; %.2f times at p50; peak %.0f MB\n",
+        "[%d users] straight p50 %.2f ms p99 %.2f ms %.0f calls/s, %zu failed; service p50 %.2f "
+        "ms p99 %.2f ms %.0f calls/s, %zu failed, %d streams, %llu notices; %.2f times at p50; "
+        "peak %.0f MB\n",
         users, percentile(straight.load.latencyMs, 0.5), percentile(straight.load.latencyMs, 0.99),
         double(straight.load.latencyMs.size()) / straight.load.seconds,
-        percentile(served.load.latencyMs, 0.5), p99,
-        double(served.load.latencyMs.size()) / served.load.seconds, served.streams, ratio,
-        peakMegabytes());
+        straight.load.failedAt.size(), percentile(served.load.latencyMs, 0.5), p99,
+        double(served.load.latencyMs.size()) / served.load.seconds, served.load.failedAt.size(),
+        served.streams, static_cast<unsigned long long>(served.notices), ratio, peakMegabytes());
+    for (const auto& [name, m] : {std::pair{"straight", &straight}, std::pair{"service", &served}})
+      if (!m->load.failedAt.empty()) {
+        const std::string what = std::string(name) + ": " +
+                                 std::to_string(m->load.failedAt.size()) + " of " +
+                                 std::to_string(m->load.latencyMs.size()) +
+                                 " calls failed (the first: " + m->load.firstError + ")";
+        state.SkipWithError(what.c_str());
+        return;
+      }
     if (ratio > 1.5)
       state.SkipWithError(("the service's p50 is " + std::to_string(ratio) +
                            " times the straight one's (at most 1.5)")
@@ -406,14 +422,17 @@ void killOneOfTwo(benchmark::State& state, int users) {
   state.counters["streams"] = streams.open();
   state.counters["streams_reopened"] = double(streams.reopened() - reopenedBefore);
   state.counters["peak_MB"] = peakMegabytes();
+  std::string statuses;
+  for (const auto& [status, n] : load.failedBy)
+    statuses += " " + std::to_string(n) + " answered " + std::to_string(status) + ",";
   std::printf(
       "[%d users, 2 services, one killed] %d of %d streams open before the kill, %d "
-      "after; %llu streams opened again; %zu of %zu calls failed (%ld before the kill; "
+      "after; %llu streams opened again; %zu of %zu calls failed (%ld before the kill;%s "
       "the first: %s), the last %.2f s after the kill; p50 %.2f ms p99 %.2f ms %.0f "
       "calls/s\n",
       users, openBefore, users, streams.open(),
       static_cast<unsigned long long>(streams.reopened() - reopenedBefore), load.failedAt.size(),
-      load.latencyMs.size(), long(before), load.firstError.c_str(), recovered,
+      load.latencyMs.size(), long(before), statuses.c_str(), load.firstError.c_str(), recovered,
       percentile(load.latencyMs, 0.5), percentile(load.latencyMs, 0.99),
       double(load.latencyMs.size()) / load.seconds);
   if (openBefore < users)

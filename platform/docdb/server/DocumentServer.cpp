@@ -25,6 +25,7 @@
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/Announcer.h"
 #include "platform/docdb/server/ClientAddress.h"
 #include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/FairQueue.h"
@@ -46,9 +47,11 @@ const fnd::Logger& serverLog() {
   return logger;
 }
 
-constexpr const char* kChannel = "mirvok_documents";
 // More places than this due at once go out as "*".
 constexpr size_t kStreamPlaces = 16;
+// A stream sends its notices at most this often, each time all those due since: a stream's app
+// reads again on each, and writes come far more often than that from many users.
+constexpr auto kNoticeGap = std::chrono::milliseconds(100);
 // How soon a lost listening connection is tried again.
 constexpr auto kListenRetry = std::chrono::seconds(1);
 // Object members and array items nest in the codec's wrapping: two levels per field level.
@@ -134,14 +137,20 @@ class StreamHub {
     streams_.erase(&s);
   }
 
-  void publish(const std::string& place) {
+  // Notices of the places changed, for every stream; a stream that sent lately sends them once
+  // its gap has passed (see tick()).
+  void publish(const std::set<std::string>& places) {
+    const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     for (const auto& [raw, s] : streams_) {
-      if (place == "*" || s->due.size() >= kStreamPlaces)
-        s->everything = true;
-      else
-        s->due.insert(place);  // a place already due is not added again
-      wake(*s);
+      for (const auto& place : places) {
+        if (s->everything) break;
+        if (place == "*" || s->due.size() >= kStreamPlaces)
+          s->everything = true;
+        else
+          s->due.insert(place);  // a place already due is not added again
+      }
+      if (now - s->sent >= kNoticeGap) wake(*s);
     }
   }
 
@@ -165,6 +174,11 @@ class StreamHub {
       s.sent = Clock::now();
       return std::string(": \n\n");
     }
+    const bool due = s.everything || !s.due.empty();
+    if (due && Clock::now() - s.sent < kNoticeGap) {
+      suspend(s);
+      return std::string();
+    }
     if (s.everything || s.due.size() > kStreamPlaces) {
       text = "data: *\n\n";
     } else if (!s.due.empty()) {
@@ -172,9 +186,7 @@ class StreamHub {
     } else if (Clock::now() - s.sent >= kKeepAlive) {
       text = ": \n\n";
     } else {
-      s.suspended = true;
-      ++suspended_;
-      MHD_suspend_connection(s.connection);
+      suspend(s);
       return std::string();
     }
     s.due.clear();
@@ -183,7 +195,8 @@ class StreamHub {
     return text;
   }
 
-  // Waits up to `wait` for clients that went, then resumes the streams whose keep-alive is due.
+  // Waits up to `wait` for clients that went, then resumes the streams whose notices' gap has
+  // passed or whose keep-alive is due.
   void tick(std::chrono::milliseconds wait) {
     epoll_event events[64];
     const int n = epoll_wait(epoll_, events, 64, static_cast<int>(wait.count()));
@@ -194,7 +207,9 @@ class StreamHub {
     }
     const auto now = Clock::now();
     for (const auto& [raw, s] : streams_)
-      if (s->suspended && now - s->sent >= kKeepAlive) wake(*s);
+      if (s->suspended && (now - s->sent >= kKeepAlive ||
+                           ((s->everything || !s->due.empty()) && now - s->sent >= kNoticeGap)))
+        wake(*s);
   }
 
   // Streams suspended now.
@@ -216,6 +231,11 @@ class StreamHub {
     if (s.fd >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, s.fd, nullptr);
     wake(s);
   }
+  void suspend(Stream& s) {
+    s.suspended = true;
+    ++suspended_;
+    MHD_suspend_connection(s.connection);
+  }
   void wake(Stream& s) {
     if (!s.suspended) return;
     s.suspended = false;
@@ -231,87 +251,6 @@ class StreamHub {
   int live_ = 0;
   int suspended_ = 0;
   bool stopping_ = false;
-};
-
-// The notices of the service's writes, sent after their commits: those due at once in one
-// transaction of a connection of its own that waits for no disk (losing it loses only notices,
-// which a lost connection loses anyway). A transaction that notifies holds a lock of the whole
-// database server through its commit, so writes that sent their own notices would commit, and
-// wait for the disk, one at a time. Notices that could not be sent go out as "*" (anything may
-// have changed) once the connection is back.
-class Announcer {
- public:
-  Announcer(std::string database, int timeoutMs)
-      : database_(std::move(database)), timeoutMs_(timeoutMs), thread_([this] { run(); }) {}
-  ~Announcer() { stop(); }
-
-  void add(std::string place) {
-    {
-      std::lock_guard lock(mutex_);
-      if (due_.size() < kMostDue)
-        due_.insert(std::move(place));
-      else
-        due_ = {"*"};
-    }
-    changed_.notify_one();
-  }
-
-  // Sends what is due, if it can at once, and ends.
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  // More places than this due at once go out as "*".
-  static constexpr size_t kMostDue = 1000;
-
-  void run() {
-    PgConnection conn;
-    bool lost = false;  // notices were not sent
-    for (;;) {
-      std::set<std::string> places;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || lost || !due_.empty(); });
-        if (stopping_ && due_.empty()) return;
-        places.swap(due_);
-      }
-      if (lost) places = {"*"};
-      try {
-        if (!conn) {
-          conn = server::connectService(database_, timeoutMs_,
-                                        Clock::now() + std::chrono::milliseconds(timeoutMs_));
-          server::runStatement(conn.get(), "SET synchronous_commit = off", {});
-        }
-        // The notice queue is left alone while half full, as every writer does.
-        server::runStatement(conn.get(),
-                             "SELECT pg_notify($1, p) FROM jsonb_array_elements_text($2::jsonb) p "
-                             "WHERE pg_notification_queue_usage() < 0.5",
-                             {kChannel, fnd::serializeJSON(fnd::Json(places))});
-        lost = false;
-      } catch (const DocumentDatabaseError& e) {
-        serverLog().error(std::string("change notices not sent: ") + e.what());
-        conn.reset();
-        lost = true;
-        std::unique_lock lock(mutex_);
-        if (stopping_) return;
-        changed_.wait_for(lock, kListenRetry, [&] { return stopping_; });
-      }
-    }
-  }
-
-  const std::string database_;
-  const int timeoutMs_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<std::string> due_;
-  bool stopping_ = false;
-  std::thread thread_;
 };
 
 // A connection as the service counts it, from its opening to its closing.
@@ -496,7 +435,7 @@ class Server final : public DocumentServer {
   // The hub's watch and keep-alives, and the headers' deadlines, until the service stops.
   void keepTime() {
     while (!stopListening_) {
-      hub_.tick(std::chrono::milliseconds(250));
+      hub_.tick(kNoticeGap / 2);
       cutSlowHeaders();
     }
   }
@@ -849,11 +788,7 @@ class Server final : public DocumentServer {
       // The write hands back its notice, which the announcer sends after the commit.
       return [this, deadline, p = with({path, std::move(text), *mode})] {
         if (p[3]) checkBody(*p[3]);
-        const auto r = call(deadline,
-                            "SELECT mirvok_api.write_document($1, $2, $3, $4, $5) FROM (SELECT "
-                            "set_config('mirvok.notices', 'after commit', true) AS notices) s "
-                            "WHERE s.notices IS NOT NULL",
-                            p);
+        const auto r = call(deadline, server::kWriteAnnouncedLater, p);
         if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0))
           announcer_.add(PQgetvalue(r.get(), 0, 0));
         return Reply{204, "", nullptr};
@@ -1026,7 +961,7 @@ class Server final : public DocumentServer {
 
   PgConnection listen(Clock::time_point deadline) {
     auto conn = server::connectService(options_.database, options_.deadlineMs, deadline);
-    server::runStatement(conn.get(), (std::string("LISTEN ") + kChannel).c_str(), {});
+    server::runStatement(conn.get(), (std::string("LISTEN ") + server::kNoticeChannel).c_str(), {});
     return conn;
   }
 
@@ -1038,7 +973,7 @@ class Server final : public DocumentServer {
       if (!conn) {
         try {
           conn = listen(Clock::now() + std::chrono::milliseconds(options_.deadlineMs));
-          hub_.publish("*");
+          hub_.publish({"*"});
           serverLog().notice("change notices: listening again");
         } catch (const DocumentDatabaseError& e) {
           serverLog().error(std::string("change notices wait: ") + e.what());
@@ -1054,10 +989,13 @@ class Server final : public DocumentServer {
         conn.reset();
         continue;
       }
+      // Those come at once go to the streams together.
+      std::set<std::string> places;
       while (PGnotify* n = PQnotifies(conn.get())) {
-        hub_.publish(n->extra);
+        places.insert(n->extra);
         PQfreemem(n);
       }
+      if (!places.empty()) hub_.publish(places);
     }
   }
 
@@ -1077,7 +1015,7 @@ class Server final : public DocumentServer {
   server::ConnectionShares shares_;
   std::set<std::string> trusted_;
   StreamHub hub_;
-  Announcer announcer_;
+  server::Announcer announcer_;
   server::FairQueue queue_;
   std::atomic<int> suspended_{0};  // requests' connections suspended while their work runs
   std::mutex peersMutex_;

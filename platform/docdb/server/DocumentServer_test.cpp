@@ -376,6 +376,36 @@ TEST(DocumentService, StreamsEverythingMayHaveChangedWhereNoticesWereNotSent) {
       << stream.text();
 }
 
+// A stream sends its notices at most every 100 ms, each time all those due since, however
+// often the writes come: its app reads again on each.
+TEST(DocumentService, StreamsNoticesAtMostTenTimesASecond) {
+  const auto served = serve();
+  ServiceClient writer(served.server->url());
+  ASSERT_TRUE(writer.signUp());
+  ServiceClient anonymous(served.server->url());
+  ChangeStream stream(anonymous);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  // Each write's notice is "*": the document is its writer's alone.
+  const std::string mine = "users/" + writer.caller->uid;
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(writer.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}").status, 204);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto sent = [&] {
+    const std::string text = stream.text();
+    int n = 0;
+    for (auto at = text.find("data: *"); at != std::string::npos; at = text.find("data: *", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(fnd::test::pollUntil([&] { return sent() > 0; }, "a notice", 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last one due
+  EXPECT_LE(sent(), int(seconds / 0.1) + 3) << "in " << seconds << " s:\n" << stream.text();
+}
+
 TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
   const auto served = serve();
   ServiceClient a(served.server->url());
