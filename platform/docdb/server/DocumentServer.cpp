@@ -989,7 +989,7 @@ class Server final : public DocumentServer {
         conn.reset();
         continue;
       }
-      // Those come at once go to the streams together.
+      // Notices that came at once go to the streams together.
       std::set<std::string> places;
       while (PGnotify* n = PQnotifies(conn.get())) {
         places.insert(n->extra);
