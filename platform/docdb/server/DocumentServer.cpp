@@ -289,6 +289,10 @@ struct Request {
 int perAddressInFlight(const DocumentServerOptions& o) {
   return o.concurrentPerAddress > 0 ? o.concurrentPerAddress : std::max(1, o.poolSize / 4);
 }
+// … and for callers whose last request was quick: the pool.
+int quickPerAddressInFlight(const DocumentServerOptions& o) {
+  return o.quickPerAddress > 0 ? o.quickPerAddress : std::max(1, o.poolSize);
+}
 
 // Connections are served by a few event threads; a request's database work runs on the pool's
 // own threads, callers taking turns, while its connection waits suspended.
@@ -300,7 +304,8 @@ class Server final : public DocumentServer {
         limits_(server::LimitsOptions{options_.requestsPerSecond, options_.burst,
                                       options_.addressRequestsPerSecond, options_.addressBurst,
                                       options_.concurrentPerUser, perAddressInFlight(options_),
-                                      options_.streamsPerUser, options_.streamsPerAddress}),
+                                      quickPerAddressInFlight(options_), options_.streamsPerUser,
+                                      options_.streamsPerAddress}),
         shares_(options_.connectionLimit),
         hub_(options_.streamLimit),
         announcer_(options_.database, options_.deadlineMs),
@@ -573,7 +578,8 @@ class Server final : public DocumentServer {
     // A caller is its uid and secret together; without them, its address.
     request.key = request.caller ? "u" + request.caller->uid + '\n' + request.caller->secret
                                  : "a" + request.address;
-    auto verdict = limits_.admit(request.key, request.address, stream);
+    auto verdict =
+        limits_.admit(request.key, request.address, stream, !stream && queue_.quick(request.key));
     if (!verdict.admission)
       return early(failure(DocumentErrorCode::resourceExhausted, verdict.refusal));
     request.admission = std::move(verdict.admission);

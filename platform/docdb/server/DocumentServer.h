@@ -29,7 +29,9 @@ struct DocumentServerOptions {
   double addressBurst = 400;
   int concurrentPerUser = 4;     // requests in flight at once
   int concurrentPerAddress = 0;  // (0: a quarter of the pool, at least 1)
-  int streamsPerUser = 2;        // change streams open at once
+  // … and for callers whose last request was quick (0: the pool, at least 1)
+  int quickPerAddress = 0;
+  int streamsPerUser = 2;  // change streams open at once
   int streamsPerAddress = 64;
   // Change streams in all (three quarters of the connections leave room for requests); past it
   // the oldest stream of the address holding most makes room.

@@ -27,6 +27,12 @@ bool FairQueue::push(const std::string& caller, Job job) {
   return true;
 }
 
+bool FairQueue::quick(const std::string& caller) {
+  std::lock_guard lock(mutex_);
+  const auto it = callers_.find(caller);
+  return it == callers_.end() || it->second.last <= kQuantum;
+}
+
 void FairQueue::stop() {
   std::vector<Job> abandoned;
   {

@@ -40,6 +40,8 @@ class FairQueue {
 
   // Queues `job` behind `caller`'s earlier ones; false once stopped (the job is not called).
   bool push(const std::string& caller, Job job);
+  // Whether `caller`'s last job was quick (so is one not known).
+  bool quick(const std::string& caller);
   // Lets running jobs end, gives up the waiting ones, and joins the threads.
   void stop();
 
