@@ -61,6 +61,8 @@ constexpr size_t kMaxTreeSegments = 64;
 constexpr size_t kMaxPathBytes = 8192;
 // A refused body up to this many times the bound is read and let go before the refusal is sent.
 constexpr size_t kReadPastBound = 4;
+// The largest body of a request let in past its address's share of the pool.
+constexpr size_t kQuickBodyBytes = 64 * 1024;
 
 DocumentDatabaseError failure(DocumentErrorCode code, std::string message) {
   return DocumentDatabaseError(code, std::move(message));
@@ -555,10 +557,15 @@ class Server final : public DocumentServer {
     };
     if (const auto refusal = framingFault(connection, request))
       return now(failure(DocumentErrorCode::invalidArgument, *refusal), true);
+    // A body of unknown length (chunked) is taken as a large one.
+    unsigned long long bodyBytes =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)
+            ? service::kMaxBodyBytes
+            : 0;
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
-      const unsigned long long n = std::strtoull(length, &end, 10);
+      const unsigned long long n = bodyBytes = std::strtoull(length, &end, 10);
       // A body a little past the bound is still read and let go, so the refusal is read.
       if (end == length || n > kReadPastBound * service::kMaxBodyBytes)
         return now(tooLarge(), false);
@@ -578,8 +585,10 @@ class Server final : public DocumentServer {
     // A caller is its uid and secret together; without them, its address.
     request.key = request.caller ? "u" + request.caller->uid + '\n' + request.caller->secret
                                  : "a" + request.address;
-    auto verdict =
-        limits_.admit(request.key, request.address, stream, !stream && queue_.quick(request.key));
+    // Past its address's share of the pool, a quick caller's request is let in while its body is
+    // small: the bodies held stay few.
+    const bool quick = !stream && bodyBytes <= kQuickBodyBytes && queue_.quick(request.key);
+    auto verdict = limits_.admit(request.key, request.address, stream, quick);
     if (!verdict.admission)
       return early(failure(DocumentErrorCode::resourceExhausted, verdict.refusal));
     request.admission = std::move(verdict.admission);

@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -404,6 +406,47 @@ TEST(DocumentService, StreamsNoticesAtMostTenTimesASecond) {
   ASSERT_TRUE(fnd::test::pollUntil([&] { return sent() > 0; }, "a notice", 10));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last one due
   EXPECT_LE(sent(), int(seconds / 0.1) + 3) << "in " << seconds << " s:\n" << stream.text();
+}
+
+// Past its address's share of the pool (here one of four), a quick caller's request is let in
+// while its body is small; a large body waits for the address's share.
+TEST(DocumentService, LetsAQuickCallersSmallRequestsPastItsAddresssShare) {
+  DocumentServerOptions options;
+  options.poolSize = 4;
+  const auto served = serve(options);
+  constexpr const char* kAddress = "127.0.0.9";
+  const auto user = [&] {
+    ServiceClient c(served.server->url());
+    c.localAddress = kAddress;
+    EXPECT_TRUE(c.signUp());
+    return c;
+  };
+  auto holder = user();
+  // A request whose body never comes holds the address's one place until its deadline.
+  const int held = testing::connectFrom(served.server->port(), kAddress);
+  ASSERT_GE(held, 0);
+  const std::string head =
+      "POST /v1/document?path=users%2F" + holder.caller->uid +
+      "&mode=set HTTP/1.1\r\nHost: x\r\nAuthorization: " + service::authorization(*holder.caller) +
+      "\r\nContent-Length: 10\r\n\r\n";
+  ASSERT_EQ(send(held, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const struct {
+    const char* what;
+    size_t bodyBytes;
+    long status;
+  } cases[] = {
+      {"a small body", 10, 204},
+      {"a large body", 100 * 1024, 429},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto asker = user();
+    const std::string body = "{\"pad\":\"" + std::string(c.bodyBytes, 'x') + "\"}";
+    const auto answer = asker.writeDocument("users/" + asker.caller->uid, "set", body);
+    EXPECT_EQ(answer.status, c.status) << answer.body;
+  }
+  close(held);
 }
 
 TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
