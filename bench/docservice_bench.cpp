@@ -69,19 +69,22 @@ double peakMegabytes() {
 struct Sample {
   std::vector<double> latencyMs;
   std::vector<Clock::time_point> failedAt;
-  std::map<long, int> failedBy;  // failed calls by their status (0: the transport failed)
+  std::vector<long> failedStatus;  // each failed call's, as failedAt
+  std::map<long, int> failedBy;    // failed calls by their status (0: the transport failed)
   std::string firstError;
 
   void add(const svc::testing::RoundCall& call) {
     latencyMs.push_back(call.milliseconds);
     if (call.ok) return;
     failedAt.push_back(call.ended);
+    failedStatus.push_back(call.status);
     ++failedBy[call.status];
     if (firstError.empty()) firstError = std::to_string(call.status) + " " + call.answer;
   }
   void add(const Sample& more) {
     latencyMs.insert(latencyMs.end(), more.latencyMs.begin(), more.latencyMs.end());
     failedAt.insert(failedAt.end(), more.failedAt.begin(), more.failedAt.end());
+    failedStatus.insert(failedStatus.end(), more.failedStatus.begin(), more.failedStatus.end());
     for (const auto& [status, n] : more.failedBy) failedBy[status] += n;
     if (firstError.empty()) firstError = more.firstError;
   }
@@ -412,13 +415,20 @@ void killOneOfTwo(benchmark::State& state, int users) {
       });
   const auto before = std::count_if(load.failedAt.begin(), load.failedAt.end(),
                                     [&](const auto& at) { return at < killed; });
+  // The last failed call, and the last not refused for its address's or user's share (429),
+  // which the load meets with or without a kill.
   double recovered = 0;
-  for (const auto& at : load.failedAt)
-    recovered = std::max(recovered, std::chrono::duration<double>(at - killed).count());
+  double recoveredBut429 = 0;
+  for (size_t i = 0; i < load.failedAt.size(); ++i) {
+    const double after = std::chrono::duration<double>(load.failedAt[i] - killed).count();
+    recovered = std::max(recovered, after);
+    if (load.failedStatus[i] != 429) recoveredBut429 = std::max(recoveredBut429, after);
+  }
   state.SetIterationTime(load.seconds);
   state.counters["calls/s"] = double(load.latencyMs.size()) / load.seconds;
   state.counters["failed"] = double(load.failedAt.size());
   state.counters["recovered_s"] = recovered;
+  state.counters["recovered_but_429_s"] = recoveredBut429;
   state.counters["streams"] = streams.open();
   state.counters["streams_reopened"] = double(streams.reopened() - reopenedBefore);
   state.counters["peak_MB"] = peakMegabytes();
@@ -428,12 +438,12 @@ void killOneOfTwo(benchmark::State& state, int users) {
   std::printf(
       "[%d users, 2 services, one killed] %d of %d streams open before the kill, %d "
       "after; %llu streams opened again; %zu of %zu calls failed (%ld before the kill;%s "
-      "the first: %s), the last %.2f s after the kill; p50 %.2f ms p99 %.2f ms %.0f "
-      "calls/s\n",
+      "the first: %s), the last %.2f s after the kill, the last but 429s %.2f s after it; p50 "
+      "%.2f ms p99 %.2f ms %.0f calls/s\n",
       users, openBefore, users, streams.open(),
       static_cast<unsigned long long>(streams.reopened() - reopenedBefore), load.failedAt.size(),
       load.latencyMs.size(), long(before), statuses.c_str(), load.firstError.c_str(), recovered,
-      percentile(load.latencyMs, 0.5), percentile(load.latencyMs, 0.99),
+      recoveredBut429, percentile(load.latencyMs, 0.5), percentile(load.latencyMs, 0.99),
       double(load.latencyMs.size()) / load.seconds);
   if (openBefore < users)
     state.SkipWithError(("only " + std::to_string(openBefore) + " of " + std::to_string(users) +
