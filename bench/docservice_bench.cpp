@@ -7,7 +7,8 @@
 // few networks, and holding a change stream; straight, the users share the service's own
 // connection pool, of its size, calling the same checked functions, and one connection LISTENs.
 // Latency is each call's, as the user sees it: p50 and p99, the calls per second, and the
-// process's peak memory (server and users together).
+// process's peak memory (server and users together). A second case runs the same users through
+// two services behind haproxy and kills one.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <libpq-fe.h>
@@ -19,7 +20,9 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -29,8 +32,11 @@
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/Announcer.h"
 #include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/DocumentServer.h"
+#include "platform/docdb/server/testdata/BalancedServices.h"
+#include "platform/docdb/server/testdata/ServiceLoad.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/JSON.h"
@@ -59,148 +65,32 @@ double peakMegabytes() {
   return double(u.ru_maxrss) / 1024;
 }
 
-size_t appendBody(char* data, size_t size, size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-// One user's HTTP client: its own connection from its address, kept alive between calls.
-class HttpUser {
- public:
-  HttpUser(std::string base, std::string address)
-      : base_(std::move(base)), address_(std::move(address)) {
-    handle_ = curl_easy_init();
-    curl_easy_setopt(handle_, CURLOPT_INTERFACE, address_.c_str());
-  }
-  ~HttpUser() {
-    curl_easy_cleanup(handle_);
-    curl_slist_free_all(headers_);
-  }
-  HttpUser(const HttpUser&) = delete;
-  HttpUser& operator=(const HttpUser&) = delete;
-
-  void signIn(const svc::service::Credentials& who) {
-    curl_slist_free_all(headers_);
-    headers_ = curl_slist_append(nullptr,
-                                 ("Authorization: " + svc::service::authorization(who)).c_str());
-  }
-
-  // The answer's status (0 when the transport failed) and body.
-  long call(const std::string& target, const std::string* body, std::string& answer) {
-    answer.clear();
-    const std::string url = base_ + target;
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    if (body) {
-      curl_easy_setopt(handle_, CURLOPT_POST, 1L);
-      curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, body->data());
-      curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE, long(body->size()));
-    } else {
-      curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
-    }
-    if (const auto e = curl_easy_perform(handle_); e != CURLE_OK) {
-      answer = curl_easy_strerror(e);
-      return 0;
-    }
-    long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    return status;
-  }
-
-  std::string escaped(const std::string& text) {
-    char* e = curl_easy_escape(handle_, text.c_str(), int(text.size()));
-    std::string out = e;
-    curl_free(e);
-    return out;
-  }
-
- private:
-  std::string base_;
-  std::string address_;
-  CURL* handle_;
-  curl_slist* headers_ = nullptr;
-};
-
-// Every user's change stream, on one thread.
-class ChangeStreams {
- public:
-  // `headers[i]` authorises the stream from `addresses[i]`.
-  ChangeStreams(const std::string& url, const std::vector<std::string>& headers,
-                const std::vector<std::string>& addresses) {
-    multi_ = curl_multi_init();
-    for (size_t i = 0; i < headers.size(); ++i) {
-      auto& s = streams_.emplace_back(std::make_unique<Stream>());
-      s->owner = this;
-      s->headers = curl_slist_append(nullptr, headers[i].c_str());
-      s->handle = curl_easy_init();
-      curl_easy_setopt(s->handle, CURLOPT_INTERFACE, addresses[i].c_str());
-      curl_easy_setopt(s->handle, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(s->handle, CURLOPT_HTTPHEADER, s->headers);
-      curl_easy_setopt(s->handle, CURLOPT_WRITEFUNCTION, &ChangeStreams::received);
-      curl_easy_setopt(s->handle, CURLOPT_WRITEDATA, s.get());
-      curl_easy_setopt(s->handle, CURLOPT_NOSIGNAL, 1L);
-      curl_multi_add_handle(multi_, s->handle);
-    }
-    thread_ = std::thread([this] {
-      int running = 1;
-      while (!stop_ && running) {
-        curl_multi_perform(multi_, &running);
-        curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
-      }
-    });
-  }
-  ~ChangeStreams() {
-    stop_ = true;
-    thread_.join();
-    for (auto& s : streams_) {
-      curl_multi_remove_handle(multi_, s->handle);
-      curl_easy_cleanup(s->handle);
-      curl_slist_free_all(s->headers);
-    }
-    curl_multi_cleanup(multi_);
-  }
-  uint64_t notices() const { return notices_; }
-  // Streams that have had their first byte.
-  int open() const { return opened_; }
-
- private:
-  struct Stream {
-    ChangeStreams* owner;
-    CURL* handle;
-    curl_slist* headers;
-    bool opened = false;
-  };
-  static size_t received(char* data, size_t size, size_t n, void* p) {
-    auto* s = static_cast<Stream*>(p);
-    if (!s->opened) s->opened = true, ++s->owner->opened_;
-    const std::string_view text(data, size * n);
-    for (size_t at = text.find("data:"); at != std::string_view::npos;
-         at = text.find("data:", at + 5))
-      ++s->owner->notices_;
-    return size * n;
-  }
-  CURLM* multi_;
-  std::vector<std::unique_ptr<Stream>> streams_;
-  std::atomic<uint64_t> notices_{0};
-  std::atomic<int> opened_{0};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
+// What one user's calls gave: their latencies and when the failed ones ended.
 struct Sample {
   std::vector<double> latencyMs;
-  int errors = 0;
+  std::vector<Clock::time_point> failedAt;
+  std::vector<long> failedStatus;  // each failed call's, as failedAt
+  std::map<long, int> failedBy;    // failed calls by their status (0: the transport failed)
   std::string firstError;
+
+  void add(const svc::testing::RoundCall& call) {
+    latencyMs.push_back(call.milliseconds);
+    if (call.ok) return;
+    failedAt.push_back(call.ended);
+    failedStatus.push_back(call.status);
+    ++failedBy[call.status];
+    if (firstError.empty()) firstError = std::to_string(call.status) + " " + call.answer;
+  }
+  void add(const Sample& more) {
+    latencyMs.insert(latencyMs.end(), more.latencyMs.begin(), more.latencyMs.end());
+    failedAt.insert(failedAt.end(), more.failedAt.begin(), more.failedAt.end());
+    failedStatus.insert(failedStatus.end(), more.failedStatus.begin(), more.failedStatus.end());
+    for (const auto& [status, n] : more.failedBy) failedBy[status] += n;
+    if (firstError.empty()) firstError = more.firstError;
+  }
 };
 
-struct Load {
-  std::vector<double> latencyMs;
-  int errors = 0;
-  std::string firstError;
+struct Load : Sample {
   double seconds = 0;
 };
 
@@ -208,9 +98,12 @@ struct Load {
 using Meeting = std::barrier<>;
 
 // Runs `round(user, sample)` for every user on a thread of its own, each waiting kThinkTime
-// (spread at random) between rounds; keeps the calls made after the warm-up.
+// (spread at random) between rounds; keeps the calls made after the warm-up, while `meanwhile`
+// runs (by default, for kMeasured).
 template <class Round>
-Load runUsers(int users, Meeting& meeting, Round round) {
+Load runUsers(
+    int users, Meeting& meeting, Round round,
+    const std::function<void()>& meanwhile = [] { std::this_thread::sleep_for(kMeasured); }) {
   meeting.arrive_and_wait();
   std::vector<Sample> samples(users);
   std::atomic<bool> stop{false};
@@ -224,30 +117,21 @@ Load runUsers(int users, Meeting& meeting, Round round) {
       while (!stop) {
         Sample round_;
         round(u, round_);
-        if (measuring) {
-          auto& s = samples[u];
-          s.latencyMs.insert(s.latencyMs.end(), round_.latencyMs.begin(), round_.latencyMs.end());
-          s.errors += round_.errors;
-          if (s.firstError.empty()) s.firstError = round_.firstError;
-        }
+        if (measuring) samples[u].add(round_);
         std::this_thread::sleep_for(std::chrono::milliseconds(think(random)));
       }
     });
   std::this_thread::sleep_for(kWarmUp);
   measuring = true;
   const auto start = Clock::now();
-  std::this_thread::sleep_for(kMeasured);
+  meanwhile();
   measuring = false;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   stop = true;
   for (auto& t : threads) t.join();
   Load out;
   out.seconds = seconds;
-  for (auto& s : samples) {
-    out.latencyMs.insert(out.latencyMs.end(), s.latencyMs.begin(), s.latencyMs.end());
-    out.errors += s.errors;
-    if (out.firstError.empty()) out.firstError = s.firstError;
-  }
+  for (auto& s : samples) out.add(s);
   return out;
 }
 
@@ -264,12 +148,6 @@ struct Measured {
   std::string failure;
 };
 
-std::string mergeBody(int round) { return R"({"round": {"int": ")" + std::to_string(round) + "\"}}"; }
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 std::string addressOf(int user) { return "127.0.0." + std::to_string(2 + user % kAddresses); }
 
 // A database for the benchmark's users: its sign-ups from each address in a minute and a day are
@@ -283,6 +161,42 @@ svc::testing::PostgresCluster::ServedDatabase benchDatabase(int users) {
   return served;
 }
 
+// Users of the service at `base`, signed up through it, each on its kept connection from its
+// address, with what its change stream needs.
+struct ServiceUsers {
+  std::vector<std::unique_ptr<svc::testing::HttpUser>> clients;
+  std::vector<svc::service::Credentials> who;
+  std::vector<std::string> streamHeaders;
+  std::vector<std::string> addresses;
+  std::string failure;  // why a sign-up failed
+
+  ServiceUsers(const std::string& base, int users) {
+    for (int u = 0; u < users; ++u) {
+      clients.push_back(std::make_unique<svc::testing::HttpUser>(base, addressOf(u)));
+      std::string answer;
+      const std::string none;
+      if (const long status = clients.back()->call(svc::service::kSignUp, &none, answer);
+          status != 200) {
+        failure =
+            "sign-up " + std::to_string(u) + " failed (" + std::to_string(status) + "): " + answer;
+        return;
+      }
+      const auto json = fnd::parseJSON(answer);
+      who.push_back({json["uid"].get<std::string>(), json["secret"].get<std::string>()});
+      clients.back()->signIn(who.back());
+      streamHeaders.push_back("Authorization: " + svc::service::authorization(who.back()));
+      addresses.push_back(addressOf(u));
+    }
+  }
+
+  // User `u`'s round through the service.
+  void round(int u, Sample& sample) {
+    static thread_local int count = 0;
+    for (const auto& call : svc::testing::mergeAndRead(*clients[u], who[u].uid, ++count))
+      sample.add(call);
+  }
+};
+
 // Through the service: users sign up, open their change streams, then take their rounds.
 Measured throughService(int users, const svc::testing::PostgresCluster::ServedDatabase& served,
                         Meeting& meeting) {
@@ -291,57 +205,23 @@ Measured throughService(int users, const svc::testing::PostgresCluster::ServedDa
   options.database = served.service;
   options.poolSize = kPool;
   auto server = svc::DocumentServer::start(options);
-  std::vector<std::unique_ptr<HttpUser>> clients;
-  std::vector<svc::service::Credentials> who(users);
-  std::vector<std::string> streamHeaders;
-  std::vector<std::string> addresses;
-  for (int u = 0; u < users; ++u) {
-    clients.push_back(std::make_unique<HttpUser>(server->url(), addressOf(u)));
-    std::string answer;
-    const std::string none;
-    if (const long status = clients.back()->call(svc::service::kSignUp, &none, answer);
-        status != 200) {
-      out.failure = "sign-up " + std::to_string(u) + " failed (" + std::to_string(status) +
-                    "): " + answer;
-      meeting.arrive_and_drop();
-      return out;
-    }
-    const auto json = fnd::parseJSON(answer);
-    who[u] = {json["uid"].get<std::string>(), json["secret"].get<std::string>()};
-    clients.back()->signIn(who[u]);
-    streamHeaders.push_back("Authorization: " + svc::service::authorization(who[u]));
-    addresses.push_back(addressOf(u));
+  ServiceUsers people(server->url(), users);
+  if (!people.failure.empty()) {
+    out.failure = people.failure;
+    meeting.arrive_and_drop();
+    return out;
   }
-  {
-    ChangeStreams streams(server->url() + svc::service::kChanges, streamHeaders, addresses);
-    out.load = runUsers(users, meeting, [&](int u, Sample& sample) {
-      static thread_local int round = 0;
-      auto& c = *clients[u];
-      const std::string target = "?path=" + c.escaped("users/" + who[u].uid);
-      std::string answer;
-      const std::string body = mergeBody(++round);
-      auto start = Clock::now();
-      const long wrote = c.call(std::string(svc::service::kDocument) + target + "&mode=merge",
-                                &body, answer);
-      sample.latencyMs.push_back(millisecondsSince(start));
-      start = Clock::now();
-      const long read = c.call(std::string(svc::service::kDocument) + target, nullptr, answer);
-      sample.latencyMs.push_back(millisecondsSince(start));
-      sample.errors += (wrote != 204) + (read != 200);
-      if ((wrote != 204 || read != 200) && sample.firstError.empty())
-        sample.firstError = std::to_string(wrote) + "/" + std::to_string(read) + " " +
-                            answer.substr(0, 200);
-    });
-    out.notices = streams.notices();
-    out.streams = streams.open();
-  }
+  svc::testing::ChangeStreams streams(server->url() + svc::service::kChanges, people.streamHeaders,
+                                      people.addresses);
+  out.load = runUsers(users, meeting, [&](int u, Sample& sample) { people.round(u, sample); });
+  out.notices = streams.notices();
+  out.streams = streams.open();
   return out;
 }
 
 // One checked call on a connection of the service's own pool, as the service makes it; its
 // result, or none when it failed.
-std::optional<svc::server::PgResult> callChecked(svc::server::ConnectionPool& pool,
-                                                 const char* sql,
+std::optional<svc::server::PgResult> callChecked(svc::server::ConnectionPool& pool, const char* sql,
                                                  const svc::server::Parameters& parameters) {
   auto lease = pool.acquire(Clock::now() + std::chrono::seconds(30));
   if (!lease) return std::nullopt;
@@ -352,12 +232,13 @@ std::optional<svc::server::PgResult> callChecked(svc::server::ConnectionPool& po
   }
 }
 
-// Straight to PostgreSQL: the same checked calls on the service's own pool, of its size, and
-// one listening connection.
+// Straight to PostgreSQL: the same checked calls on the service's own pool, of its size, the
+// writes' notices sent as the service sends them, and one listening connection.
 Measured direct(int users, const svc::testing::PostgresCluster::ServedDatabase& served,
                 Meeting& meeting) {
   Measured out;
   svc::server::ConnectionPool pool(served.service, kPool, 30000);
+  svc::server::Announcer announcer(served.service, 30000);
   std::vector<svc::service::Credentials> who(users);
   for (int u = 0; u < users; ++u) {
     const auto made =
@@ -389,18 +270,25 @@ Measured direct(int users, const svc::testing::PostgresCluster::ServedDatabase& 
     out.load = runUsers(users, meeting, [&](int u, Sample& sample) {
       static thread_local int round = 0;
       const std::string path = "users/" + who[u].uid;
-      const std::string body = mergeBody(++round);
-      auto start = Clock::now();
-      const bool wrote = callChecked(pool, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)",
-                                     {who[u].uid, who[u].secret, path, body, "merge"})
-                             .has_value();
-      sample.latencyMs.push_back(millisecondsSince(start));
-      start = Clock::now();
-      const bool read = callChecked(pool, "SELECT mirvok_api.get_document($1, $2, $3)",
-                                    {who[u].uid, who[u].secret, path})
-                            .has_value();
-      sample.latencyMs.push_back(millisecondsSince(start));
-      sample.errors += !wrote + !read;
+      const std::string body = svc::testing::mergeBody(++round);
+      // Each call as the service's round reports it; the write's notice sent as the service
+      // sends it.
+      const auto timed = [&](const char* sql, const svc::server::Parameters& parameters,
+                             bool write) {
+        svc::testing::RoundCall call;
+        const auto start = Clock::now();
+        const auto result = callChecked(pool, sql, parameters);
+        call.ok = result.has_value();
+        if (call.ok && write && !PQgetisnull(result->get(), 0, 0))
+          announcer.add(PQgetvalue(result->get(), 0, 0));
+        call.ended = Clock::now();
+        call.milliseconds = std::chrono::duration<double, std::milli>(call.ended - start).count();
+        if (!call.ok) call.answer = "the checked call failed";
+        sample.add(call);
+      };
+      timed(svc::server::kWriteAnnouncedLater, {who[u].uid, who[u].secret, path, body, "merge"},
+            true);
+      timed("SELECT mirvok_api.get_document($1, $2, $3)", {who[u].uid, who[u].secret, path}, false);
     });
     stop = true;
     listener.join();
@@ -434,14 +322,8 @@ void BM_HonestUsers(benchmark::State& state) {
     const auto served = half(throughService, servedDatabase);
     const auto straight = straightHalf.get();
     for (const auto& [name, m] : {std::pair{"straight", &straight}, std::pair{"service", &served}})
-      if (!m->failure.empty() || m->load.errors) {
-        const std::string what =
-            std::string(name) + ": " +
-            (!m->failure.empty() ? m->failure
-                                 : std::to_string(m->load.errors) + " of " +
-                                       std::to_string(m->load.latencyMs.size()) +
-                                       " calls failed (the first: " + m->load.firstError + ")");
-        state.SkipWithError(what.c_str());
+      if (!m->failure.empty()) {
+        state.SkipWithError((std::string(name) + ": " + m->failure).c_str());
         return;
       }
     state.SetIterationTime(served.load.seconds);
@@ -450,6 +332,7 @@ void BM_HonestUsers(benchmark::State& state) {
       state.counters[name + "_p99_ms"] = percentile(m.load.latencyMs, 0.99);
       state.counters[name + "_calls/s"] = double(m.load.latencyMs.size()) / m.load.seconds;
       state.counters[name + "_notices"] = double(m.notices);
+      state.counters[name + "_failed"] = double(m.load.failedAt.size());
     };
     put("direct", straight);
     put("service", served);
@@ -459,25 +342,134 @@ void BM_HonestUsers(benchmark::State& state) {
     state.counters["p50_ratio"] = ratio;
     state.counters["peak_MB"] = peakMegabytes();
     const double p99 = percentile(served.load.latencyMs, 0.99);
-    std::printf("[%d users] straight p50 %.2f ms p99 %.2f ms %.0f calls/s; service p50 %.2f ms "
-                "p99 %.2f ms %.0f calls/s, %d streams; %.2f times at p50; peak %.0f MB\n",
-                users, percentile(straight.load.latencyMs, 0.5),
-                percentile(straight.load.latencyMs, 0.99),
-                double(straight.load.latencyMs.size()) / straight.load.seconds,
-                percentile(served.load.latencyMs, 0.5), p99,
-                double(served.load.latencyMs.size()) / served.load.seconds, served.streams, ratio,
-                peakMegabytes());
+    std::printf(
+        "[%d users] straight p50 %.2f ms p99 %.2f ms %.0f calls/s, %zu failed; service p50 %.2f "
+        "ms p99 %.2f ms %.0f calls/s, %zu failed, %d streams, %llu notices; %.2f times at p50; "
+        "peak %.0f MB\n",
+        users, percentile(straight.load.latencyMs, 0.5), percentile(straight.load.latencyMs, 0.99),
+        double(straight.load.latencyMs.size()) / straight.load.seconds,
+        straight.load.failedAt.size(), percentile(served.load.latencyMs, 0.5), p99,
+        double(served.load.latencyMs.size()) / served.load.seconds, served.load.failedAt.size(),
+        served.streams, static_cast<unsigned long long>(served.notices), ratio, peakMegabytes());
+    for (const auto& [name, m] : {std::pair{"straight", &straight}, std::pair{"service", &served}})
+      if (!m->load.failedAt.empty()) {
+        const std::string what = std::string(name) + ": " +
+                                 std::to_string(m->load.failedAt.size()) + " of " +
+                                 std::to_string(m->load.latencyMs.size()) +
+                                 " calls failed (the first: " + m->load.firstError + ")";
+        state.SkipWithError(what.c_str());
+        return;
+      }
     if (ratio > 1.5)
       state.SkipWithError(("the service's p50 is " + std::to_string(ratio) +
                            " times the straight one's (at most 1.5)")
                               .c_str());
     else if (users <= 100 && p99 > 50)
-      state.SkipWithError(("the service's p99 is " + std::to_string(p99) + " ms (at most 50)")
-                              .c_str());
+      state.SkipWithError(
+          ("the service's p99 is " + std::to_string(p99) + " ms (at most 50)").c_str());
   }
 }
-BENCHMARK(BM_HonestUsers)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_HonestUsers)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// Before the kill, and how long after it the last failed call ended: from then on every call
+// succeeded.
+constexpr auto kBeforeKill = std::chrono::seconds(2);
+constexpr auto kAfterKill = std::chrono::seconds(10);
+constexpr double kRecoverySeconds = 5;
+
+// range(0) users through two services of the shipped binary behind haproxy, each user with its
+// change stream and its kept connection, as in BM_HonestUsers; one service is killed (SIGKILL)
+// mid-load. Its streams open again on the survivor, which holds at most its stream limit; a user
+// whose stream is refused or makes room for another's opens it again a second later, as the
+// app does. It fails when a call fails before the kill, or past kRecoverySeconds after it.
+void killOneOfTwo(benchmark::State& state, int users) {
+  const auto served = benchDatabase(users);
+  svc::testing::BalancedServices services(MIRVOK_DOCSERVER, served.service);
+  ServiceUsers people(services.url(), users);
+  if (!people.failure.empty()) {
+    state.SkipWithError(people.failure.c_str());
+    return;
+  }
+  svc::testing::ChangeStreams streams(services.url() + svc::service::kChanges, people.streamHeaders,
+                                      people.addresses);
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (streams.open() < users && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int openBefore = streams.open();
+  Meeting alone(1);
+  Clock::time_point killed;
+  uint64_t reopenedBefore = 0;
+  const auto load = runUsers(
+      users, alone, [&](int u, Sample& sample) { people.round(u, sample); },
+      [&] {
+        std::this_thread::sleep_for(kBeforeKill);
+        reopenedBefore = streams.reopened();
+        killed = Clock::now();
+        services.kill(0);
+        std::this_thread::sleep_for(kAfterKill);
+      });
+  const auto before = std::count_if(load.failedAt.begin(), load.failedAt.end(),
+                                    [&](const auto& at) { return at < killed; });
+  // The last failed call, and the last not refused for its address's or user's share (429),
+  // which the load meets with or without a kill.
+  double recovered = 0;
+  double recoveredBut429 = 0;
+  for (size_t i = 0; i < load.failedAt.size(); ++i) {
+    const double after = std::chrono::duration<double>(load.failedAt[i] - killed).count();
+    recovered = std::max(recovered, after);
+    if (load.failedStatus[i] != 429) recoveredBut429 = std::max(recoveredBut429, after);
+  }
+  state.SetIterationTime(load.seconds);
+  state.counters["calls/s"] = double(load.latencyMs.size()) / load.seconds;
+  state.counters["failed"] = double(load.failedAt.size());
+  state.counters["recovered_s"] = recovered;
+  state.counters["recovered_but_429_s"] = recoveredBut429;
+  state.counters["streams"] = streams.open();
+  state.counters["streams_reopened"] = double(streams.reopened() - reopenedBefore);
+  state.counters["peak_MB"] = peakMegabytes();
+  std::string statuses;
+  for (const auto& [status, n] : load.failedBy)
+    statuses += " " + std::to_string(n) + " answered " + std::to_string(status) + ",";
+  std::printf(
+      "[%d users, 2 services, one killed] %d of %d streams open before the kill, %d "
+      "after; %llu streams opened again; %zu of %zu calls failed (%ld before the kill;%s "
+      "the first: %s), the last %.2f s after the kill, the last but 429s %.2f s after it; p50 "
+      "%.2f ms p99 %.2f ms %.0f calls/s\n",
+      users, openBefore, users, streams.open(),
+      static_cast<unsigned long long>(streams.reopened() - reopenedBefore), load.failedAt.size(),
+      load.latencyMs.size(), long(before), statuses.c_str(), load.firstError.c_str(), recovered,
+      recoveredBut429, percentile(load.latencyMs, 0.5), percentile(load.latencyMs, 0.99),
+      double(load.latencyMs.size()) / load.seconds);
+  if (openBefore < users)
+    state.SkipWithError(("only " + std::to_string(openBefore) + " of " + std::to_string(users) +
+                         " streams opened before the kill")
+                            .c_str());
+  else if (before > 0)
+    state.SkipWithError((std::to_string(before) + " calls failed before the kill").c_str());
+  else if (recovered > kRecoverySeconds)
+    state.SkipWithError(
+        ("calls still failed " + std::to_string(recovered) + " s after the kill (at most 5)")
+            .c_str());
+}
+void BM_BalancedServicesOneKilled(benchmark::State& state) {
+  for (auto _ : state) {
+    try {
+      killOneOfTwo(state, int(state.range(0)));
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+    }
+  }
+}
+BENCHMARK(BM_BalancedServicesOneKilled)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

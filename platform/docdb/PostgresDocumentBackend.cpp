@@ -479,6 +479,12 @@ void setUpDocumentServer(const std::string& superuserConnection, const AccessRul
               "DROP FUNCTION IF EXISTS mirvok_api.write_document(text, text, text, jsonb, text), "
               "mirvok_api.sign_up(), mirvok_api.open_login(text, text), "
               "mirvok.make_login(text, text), mirvok.count_sign_up()");
+    // A write returned nothing before it handed back its notice's place.
+    runScript(c,
+              "DO $$ BEGIN IF (SELECT prorettype FROM pg_proc WHERE oid = to_regprocedure("
+              "'mirvok_api.write_document(text, text, text, text, text)')) = 'void'::regtype THEN "
+              "DROP FUNCTION mirvok_api.write_document(text, text, text, text, text); END IF; "
+              "END $$");
     runScript(c, functions);
     run(c, "DELETE FROM mirvok.rules", {});
     run(c,

@@ -6,7 +6,9 @@
 // Listens at 127.0.0.1:8765 by default and runs until SIGINT or SIGTERM.
 
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,6 +69,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.database = database;
+  // Each client connection is a descriptor, as is each of the database's: the soft limit is
+  // raised as far as the hard one allows.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    const rlim_t wanted = rlim_t(options.connectionLimit + options.poolSize + 64);
+    if (files.rlim_cur < wanted) {
+      files.rlim_cur = std::min(wanted, files.rlim_max);
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < wanted)
+      std::fprintf(stderr,
+                   "mirvok-docserver: open files limited to %llu, fewer than the %d connections "
+                   "it serves; raise the hard limit (ulimit -Hn)\n",
+                   static_cast<unsigned long long>(files.rlim_cur), options.connectionLimit);
+  }
   // The signals are waited for, not handled, on this thread alone.
   sigset_t stop;
   sigemptyset(&stop);

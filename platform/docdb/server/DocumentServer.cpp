@@ -25,6 +25,7 @@
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
 #include "platform/docdb/ServiceProtocol.h"
+#include "platform/docdb/server/Announcer.h"
 #include "platform/docdb/server/ClientAddress.h"
 #include "platform/docdb/server/ConnectionPool.h"
 #include "platform/docdb/server/FairQueue.h"
@@ -46,9 +47,11 @@ const fnd::Logger& serverLog() {
   return logger;
 }
 
-constexpr const char* kChannel = "mirvok_documents";
 // More places than this due at once go out as "*".
 constexpr size_t kStreamPlaces = 16;
+// A stream sends its notices at most this often, each time all those due since: a stream's app
+// reads again on each, and writes come far more often than that from many users.
+constexpr auto kNoticeGap = std::chrono::milliseconds(100);
 // How soon a lost listening connection is tried again.
 constexpr auto kListenRetry = std::chrono::seconds(1);
 // Object members and array items nest in the codec's wrapping: two levels per field level.
@@ -58,6 +61,8 @@ constexpr size_t kMaxTreeSegments = 64;
 constexpr size_t kMaxPathBytes = 8192;
 // A refused body up to this many times the bound is read and let go before the refusal is sent.
 constexpr size_t kReadPastBound = 4;
+// The largest body of a request let in past its address's share of the pool.
+constexpr size_t kQuickBodyBytes = 64 * 1024;
 
 DocumentDatabaseError failure(DocumentErrorCode code, std::string message) {
   return DocumentDatabaseError(code, std::move(message));
@@ -134,14 +139,20 @@ class StreamHub {
     streams_.erase(&s);
   }
 
-  void publish(const std::string& place) {
+  // Notices of the places changed, for every stream; a stream that sent lately sends them once
+  // its gap has passed (see tick()).
+  void publish(const std::set<std::string>& places) {
+    const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     for (const auto& [raw, s] : streams_) {
-      if (place == "*" || s->due.size() >= kStreamPlaces)
-        s->everything = true;
-      else
-        s->due.insert(place);  // a place already due is not added again
-      wake(*s);
+      for (const auto& place : places) {
+        if (s->everything) break;
+        if (place == "*" || s->due.size() >= kStreamPlaces)
+          s->everything = true;
+        else
+          s->due.insert(place);  // a place already due is not added again
+      }
+      if (now - s->sent >= kNoticeGap) wake(*s);
     }
   }
 
@@ -165,6 +176,11 @@ class StreamHub {
       s.sent = Clock::now();
       return std::string(": \n\n");
     }
+    const bool due = s.everything || !s.due.empty();
+    if (due && Clock::now() - s.sent < kNoticeGap) {
+      suspend(s);
+      return std::string();
+    }
     if (s.everything || s.due.size() > kStreamPlaces) {
       text = "data: *\n\n";
     } else if (!s.due.empty()) {
@@ -172,9 +188,7 @@ class StreamHub {
     } else if (Clock::now() - s.sent >= kKeepAlive) {
       text = ": \n\n";
     } else {
-      s.suspended = true;
-      ++suspended_;
-      MHD_suspend_connection(s.connection);
+      suspend(s);
       return std::string();
     }
     s.due.clear();
@@ -183,7 +197,8 @@ class StreamHub {
     return text;
   }
 
-  // Waits up to `wait` for clients that went, then resumes the streams whose keep-alive is due.
+  // Waits up to `wait` for clients that went, then resumes the streams whose notices' gap has
+  // passed or whose keep-alive is due.
   void tick(std::chrono::milliseconds wait) {
     epoll_event events[64];
     const int n = epoll_wait(epoll_, events, 64, static_cast<int>(wait.count()));
@@ -194,7 +209,9 @@ class StreamHub {
     }
     const auto now = Clock::now();
     for (const auto& [raw, s] : streams_)
-      if (s->suspended && now - s->sent >= kKeepAlive) wake(*s);
+      if (s->suspended && (now - s->sent >= kKeepAlive ||
+                           ((s->everything || !s->due.empty()) && now - s->sent >= kNoticeGap)))
+        wake(*s);
   }
 
   // Streams suspended now.
@@ -215,6 +232,11 @@ class StreamHub {
       byAddress_.erase(it);
     if (s.fd >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, s.fd, nullptr);
     wake(s);
+  }
+  void suspend(Stream& s) {
+    s.suspended = true;
+    ++suspended_;
+    MHD_suspend_connection(s.connection);
   }
   void wake(Stream& s) {
     if (!s.suspended) return;
@@ -269,6 +291,10 @@ struct Request {
 int perAddressInFlight(const DocumentServerOptions& o) {
   return o.concurrentPerAddress > 0 ? o.concurrentPerAddress : std::max(1, o.poolSize / 4);
 }
+// … and for callers whose last request was quick: the pool.
+int quickPerAddressInFlight(const DocumentServerOptions& o) {
+  return o.quickPerAddress > 0 ? o.quickPerAddress : std::max(1, o.poolSize);
+}
 
 // Connections are served by a few event threads; a request's database work runs on the pool's
 // own threads, callers taking turns, while its connection waits suspended.
@@ -280,9 +306,11 @@ class Server final : public DocumentServer {
         limits_(server::LimitsOptions{options_.requestsPerSecond, options_.burst,
                                       options_.addressRequestsPerSecond, options_.addressBurst,
                                       options_.concurrentPerUser, perAddressInFlight(options_),
-                                      options_.streamsPerUser, options_.streamsPerAddress}),
+                                      quickPerAddressInFlight(options_), options_.streamsPerUser,
+                                      options_.streamsPerAddress}),
         shares_(options_.connectionLimit),
         hub_(options_.streamLimit),
+        announcer_(options_.database, options_.deadlineMs),
         queue_(std::max(1, options_.poolSize)) {
     for (const auto& proxy : options_.trustedProxies) {
       const auto canonical = server::canonicalAddress(proxy);
@@ -414,7 +442,7 @@ class Server final : public DocumentServer {
   // The hub's watch and keep-alives, and the headers' deadlines, until the service stops.
   void keepTime() {
     while (!stopListening_) {
-      hub_.tick(std::chrono::milliseconds(250));
+      hub_.tick(kNoticeGap / 2);
       cutSlowHeaders();
     }
   }
@@ -529,10 +557,15 @@ class Server final : public DocumentServer {
     };
     if (const auto refusal = framingFault(connection, request))
       return now(failure(DocumentErrorCode::invalidArgument, *refusal), true);
+    // A body of unknown length (chunked) is taken as a large one.
+    unsigned long long bodyBytes =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)
+            ? service::kMaxBodyBytes
+            : 0;
     if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
-      const unsigned long long n = std::strtoull(length, &end, 10);
+      const unsigned long long n = bodyBytes = std::strtoull(length, &end, 10);
       // A body a little past the bound is still read and let go, so the refusal is read.
       if (end == length || n > kReadPastBound * service::kMaxBodyBytes)
         return now(tooLarge(), false);
@@ -552,7 +585,10 @@ class Server final : public DocumentServer {
     // A caller is its uid and secret together; without them, its address.
     request.key = request.caller ? "u" + request.caller->uid + '\n' + request.caller->secret
                                  : "a" + request.address;
-    auto verdict = limits_.admit(request.key, request.address, stream);
+    // Past its address's share of the pool, a quick caller's request is let in while its body is
+    // small: the bodies held stay few.
+    const bool quick = !stream && bodyBytes <= kQuickBodyBytes && queue_.quick(request.key);
+    auto verdict = limits_.admit(request.key, request.address, stream, quick);
     if (!verdict.admission)
       return early(failure(DocumentErrorCode::resourceExhausted, verdict.refusal));
     request.admission = std::move(verdict.admission);
@@ -764,9 +800,12 @@ class Server final : public DocumentServer {
         text = std::move(request.body);
       }
       // The body is checked on the pool's thread, in the caller's turn: its cost is the caller's.
+      // The write hands back its notice, which the announcer sends after the commit.
       return [this, deadline, p = with({path, std::move(text), *mode})] {
         if (p[3]) checkBody(*p[3]);
-        call(deadline, "SELECT mirvok_api.write_document($1, $2, $3, $4, $5)", p);
+        const auto r = call(deadline, server::kWriteAnnouncedLater, p);
+        if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0))
+          announcer_.add(PQgetvalue(r.get(), 0, 0));
         return Reply{204, "", nullptr};
       };
     }
@@ -937,7 +976,7 @@ class Server final : public DocumentServer {
 
   PgConnection listen(Clock::time_point deadline) {
     auto conn = server::connectService(options_.database, options_.deadlineMs, deadline);
-    server::runStatement(conn.get(), (std::string("LISTEN ") + kChannel).c_str(), {});
+    server::runStatement(conn.get(), (std::string("LISTEN ") + server::kNoticeChannel).c_str(), {});
     return conn;
   }
 
@@ -949,7 +988,7 @@ class Server final : public DocumentServer {
       if (!conn) {
         try {
           conn = listen(Clock::now() + std::chrono::milliseconds(options_.deadlineMs));
-          hub_.publish("*");
+          hub_.publish({"*"});
           serverLog().notice("change notices: listening again");
         } catch (const DocumentDatabaseError& e) {
           serverLog().error(std::string("change notices wait: ") + e.what());
@@ -965,10 +1004,13 @@ class Server final : public DocumentServer {
         conn.reset();
         continue;
       }
+      // Notices that came at once go to the streams together.
+      std::set<std::string> places;
       while (PGnotify* n = PQnotifies(conn.get())) {
-        hub_.publish(n->extra);
+        places.insert(n->extra);
         PQfreemem(n);
       }
+      if (!places.empty()) hub_.publish(places);
     }
   }
 
@@ -988,6 +1030,7 @@ class Server final : public DocumentServer {
   server::ConnectionShares shares_;
   std::set<std::string> trusted_;
   StreamHub hub_;
+  server::Announcer announcer_;
   server::FairQueue queue_;
   std::atomic<int> suspended_{0};  // requests' connections suspended while their work runs
   std::mutex peersMutex_;

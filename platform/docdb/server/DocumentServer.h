@@ -29,15 +29,18 @@ struct DocumentServerOptions {
   double addressBurst = 400;
   int concurrentPerUser = 4;     // requests in flight at once
   int concurrentPerAddress = 0;  // (0: a quarter of the pool, at least 1)
-  int streamsPerUser = 2;        // change streams open at once
+  // … and for callers whose last request was quick (0: the pool, at least 1)
+  int quickPerAddress = 0;
+  int streamsPerUser = 2;  // change streams open at once
   int streamsPerAddress = 64;
   // Change streams in all (three quarters of the connections leave room for requests); past it
   // the oldest stream of the address holding most makes room.
-  int streamLimit = 768;
+  int streamLimit = 3072;
   int deadlineMs = 5000;  // a request's deadline: for its body, its wait and its statement
   // Client connections at once, change streams included, shared between addresses: one may
-  // open more only while it holds less than max(8, a quarter of those free).
-  int connectionLimit = 1024;
+  // open more only while it holds less than max(8, a quarter of those free). An app holds two
+  // (its stream and a kept connection): 1,000 apps from 50 addresses fit with room to spare.
+  int connectionLimit = 4096;
   int idleSeconds = 30;    // a client that sends nothing this long is dropped
   int headerSeconds = 10;  // a new connection's first request line and headers, at most
   int eventThreads = 4;    // threads serving the connections (the pool's have their own)

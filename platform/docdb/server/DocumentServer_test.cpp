@@ -2,18 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/docdb/AccessRules.h"
 #include "platform/docdb/DocumentCodec.h"
 #include "platform/docdb/DocumentDatabaseError.h"
+#include "platform/docdb/server/testdata/BalancedServices.h"
 #include "platform/docdb/server/testdata/ServiceClient.h"
+#include "platform/docdb/server/testdata/ServiceLoad.h"
 #include "platform/docdb/testdata/DatabaseFixture.h"
 #include "platform/docdb/testdata/PostgresCluster.h"
 
@@ -117,8 +126,9 @@ TEST(DocumentService, ListsInBoundedPagesOnlyWhereARuleSaysList) {
   EXPECT_LT(bytes, 4u << 20);
 
   auto client = makeServiceDocumentBackend(served.server->url());
-  client->setCaller([&] { return std::optional<DocumentBackend::Caller>(
-                              {admin.caller->uid, admin.caller->secret}); });
+  client->setCaller([&] {
+    return std::optional<DocumentBackend::Caller>({admin.caller->uid, admin.caller->secret});
+  });
   std::vector<std::string> followed;
   for (const auto& [id, text] : client->readCollection("exports")) followed.push_back(id);
   EXPECT_EQ(followed, ids);
@@ -130,8 +140,8 @@ TEST(DocumentService, ListsInBoundedPagesOnlyWhereARuleSaysList) {
   const struct {
     const char* collection;
     long status;
-  } lists[] = {{"shortLinks", 403}, {"config", 403}, {"exports", 403}, {"edits", 200},
-               {"curations", 200}};
+  } lists[] = {
+      {"shortLinks", 403}, {"config", 403}, {"exports", 403}, {"edits", 200}, {"curations", 200}};
   for (const auto& l : lists) EXPECT_EQ(user.list(l.collection).status, l.status) << l.collection;
 }
 
@@ -280,6 +290,165 @@ TEST(DocumentService, StreamsTheDocumentOfAWriteWhereAnyoneSignedInMayReadIt) {
   EXPECT_EQ(stream.text().find("users"), std::string::npos);
 }
 
+// A checked write sends its notice as it commits, as every writer but the service expects; a
+// session that sends its notices after its commits gets the notice's place back instead, and
+// nothing is sent with the write.
+TEST(DocumentService, AWriteHandsBackItsNoticeWhereTheSessionSendsItAfterTheCommit) {
+  const auto db = PostgresCluster::shared().createServedDatabase(rules());
+  testing::SqlConnection service(db.service);
+  std::unique_ptr<PGconn, decltype(&PQfinish)> listener(PQconnectdb(db.service.c_str()), &PQfinish);
+  ASSERT_EQ(PQstatus(listener.get()), CONNECTION_OK);
+  PQclear(PQexec(listener.get(), "LISTEN mirvok_documents"));
+  const auto user =
+      service.value("SELECT new_uid || ' ' || new_secret FROM mirvok_api.sign_up('10.4.0.1')");
+  ASSERT_NE(user.find(' '), std::string::npos);
+  const std::string uid = user.substr(0, user.find(' '));
+  const std::string secret = user.substr(user.find(' ') + 1);
+  // The notices heard up to a marker sent after the write (notices arrive in commit order).
+  const auto heard = [&] {
+    EXPECT_EQ(service.run("SELECT pg_notify('mirvok_documents', 'marker')"), "ok");
+    std::vector<std::string> out;
+    EXPECT_TRUE(fnd::test::pollUntil(
+        [&] {
+          PQconsumeInput(listener.get());
+          while (PGnotify* n = PQnotifies(listener.get())) {
+            out.push_back(n->extra);
+            PQfreemem(n);
+          }
+          return !out.empty() && out.back() == "marker";
+        },
+        "the marker notice", 10));
+    if (!out.empty()) out.pop_back();
+    return out;
+  };
+  const struct {
+    const char* notices;  // the session's mirvok.notices (none: not set)
+    std::string returned;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {nullptr, "", {"shortLinks/a1"}},
+      {"after commit", "shortLinks/a2", {}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notices ? c.notices : "not set");
+    const std::string path = "shortLinks/a" + std::to_string(++n);
+    if (c.notices)
+      ASSERT_EQ(service.run("SELECT set_config('mirvok.notices', $1, false)", {c.notices}), "ok");
+    EXPECT_EQ(service.value("SELECT coalesce(mirvok_api.write_document($1, $2, $3, '{}', "
+                            "'create'), '')",
+                            {uid, secret, path}),
+              c.returned);
+    EXPECT_EQ(heard(), c.sent);
+  }
+}
+
+// Notices the service could not send, their connection lost, reach the streams as "*" once it
+// is back, so no stream misses a change.
+TEST(DocumentService, StreamsEverythingMayHaveChangedWhereNoticesWereNotSent) {
+  const auto served = serve();
+  ServiceClient writer(served.server->url());
+  ASSERT_TRUE(writer.signUp());
+  ServiceClient anonymous(served.server->url());
+  ChangeStream stream(anonymous);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  ASSERT_EQ(writer.writeDocument("shortLinks/n1", "create", "{}").status, 204);
+  ASSERT_TRUE(stream.waitFor("data: shortLinks/n1\n\n")) << stream.text();
+  testing::SqlConnection superuser(served.db.superuser);
+  const std::string sender =
+      "SELECT pid FROM pg_stat_activity WHERE usename = $1 AND datname = $2 "
+      "AND query LIKE 'SELECT pg_notify(%'";
+  ASSERT_EQ(superuser.value("SELECT count(pg_terminate_backend(pid)) FROM (" + sender + ") s",
+                            {PostgresCluster::kServiceRole, served.db.name}),
+            "1");
+  ASSERT_TRUE(fnd::test::pollUntil(
+      [&] {
+        return superuser.value("SELECT count(*) FROM (" + sender + ") s",
+                               {PostgresCluster::kServiceRole, served.db.name}) == "0";
+      },
+      "the notices' session to end"));
+  ASSERT_EQ(writer.writeDocument("shortLinks/n2", "create", "{}").status, 204);
+  EXPECT_TRUE(fnd::test::pollUntil(
+      [&] {
+        const auto text = stream.text();
+        return text.find("data: *\n\n") != std::string::npos ||
+               text.find("data: shortLinks/n2\n\n") != std::string::npos;
+      },
+      "the second write's notice", 10))
+      << stream.text();
+}
+
+// A stream sends its notices at most every 100 ms, each time all those due since, however
+// often the writes come: its app reads again on each.
+TEST(DocumentService, StreamsNoticesAtMostTenTimesASecond) {
+  const auto served = serve();
+  ServiceClient writer(served.server->url());
+  ASSERT_TRUE(writer.signUp());
+  ServiceClient anonymous(served.server->url());
+  ChangeStream stream(anonymous);
+  ASSERT_TRUE(stream.waitFor(": \n\n"));
+  // Each write's notice is "*": the document is its writer's alone.
+  const std::string mine = "users/" + writer.caller->uid;
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(writer.writeDocument(mine, "set", "{\"n\":" + std::to_string(i) + "}").status, 204);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto sent = [&] {
+    const std::string text = stream.text();
+    int n = 0;
+    for (auto at = text.find("data: *"); at != std::string::npos; at = text.find("data: *", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(fnd::test::pollUntil([&] { return sent() > 0; }, "a notice", 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last one due
+  EXPECT_LE(sent(), int(seconds / 0.1) + 3) << "in " << seconds << " s:\n" << stream.text();
+}
+
+// Past its address's share of the pool (here one of four), a quick caller's request is let in
+// while its body is small; a large body waits for the address's share.
+TEST(DocumentService, LetsAQuickCallersSmallRequestsPastItsAddresssShare) {
+  DocumentServerOptions options;
+  options.poolSize = 4;
+  const auto served = serve(options);
+  constexpr const char* kAddress = "127.0.0.9";
+  const auto user = [&] {
+    ServiceClient c(served.server->url());
+    c.localAddress = kAddress;
+    EXPECT_TRUE(c.signUp());
+    return c;
+  };
+  auto holder = user();
+  // A request whose body never comes holds the address's one place until its deadline.
+  const int held = testing::connectFrom(served.server->port(), kAddress);
+  ASSERT_GE(held, 0);
+  const std::string head =
+      "POST /v1/document?path=users%2F" + holder.caller->uid +
+      "&mode=set HTTP/1.1\r\nHost: x\r\nAuthorization: " + service::authorization(*holder.caller) +
+      "\r\nContent-Length: 10\r\n\r\n";
+  ASSERT_EQ(send(held, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const struct {
+    const char* what;
+    size_t bodyBytes;
+    long status;
+  } cases[] = {
+      {"a small body", 10, 204},
+      {"a large body", 100 * 1024, 429},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto asker = user();
+    const std::string body = "{\"pad\":\"" + std::string(c.bodyBytes, 'x') + "\"}";
+    const auto answer = asker.writeDocument("users/" + asker.caller->uid, "set", body);
+    EXPECT_EQ(answer.status, c.status) << answer.body;
+  }
+  close(held);
+}
+
 TEST(DocumentService, RefusesAStreamOfAWrongSecret) {
   const auto served = serve();
   ServiceClient a(served.server->url());
@@ -393,9 +562,10 @@ TEST(DocumentService, AnswersUnavailableWhileTheDatabaseIsGoneOrNotYetThere) {
     // (The service's listener connects again at once: only the ended sessions are waited for.)
     ASSERT_TRUE(fnd::test::pollUntil(
         [&] {
-          return superuser.value("SELECT count(*) FROM pg_stat_activity "
-                                 "WHERE pid = ANY(string_to_array($1, ',')::int[])",
-                                 {ended}) == "0";
+          return superuser.value(
+                     "SELECT count(*) FROM pg_stat_activity "
+                     "WHERE pid = ANY(string_to_array($1, ',')::int[])",
+                     {ended}) == "0";
         },
         "the service's sessions to end"));
   };
@@ -516,6 +686,84 @@ TEST(DocumentService, SetUpDropsTheLoginsOfAnOlderSetUp) {
   EXPECT_EQ(fnd::parseJSON(b.getDocument(mine).body), fnd::parseJSON(R"({"kept":true})"));
   superuser.run("DROP OWNED BY mirvok_old");
   superuser.run("DROP ROLE mirvok_old");
+}
+
+// Two services of the shipped binary behind haproxy, users each with a change stream and a kept
+// connection from an address of its own; one service killed mid-load. Calls succeed again
+// within 5 s, every user's, and every stream opens again on the survivor.
+TEST(DocumentService, TwoBehindHaproxyServeOnWhenOneIsKilled) {
+  constexpr int kUsers = 50;
+  constexpr auto kRecovery = std::chrono::seconds(5);
+  const auto db = PostgresCluster::shared().createServedDatabase(rules());
+  testing::BalancedServices services(MIRVOK_DOCSERVER, db.service);
+  std::vector<std::unique_ptr<testing::HttpUser>> users;
+  std::vector<service::Credentials> who;
+  std::vector<std::string> headers;
+  std::vector<std::string> addresses;
+  for (int u = 0; u < kUsers; ++u) {
+    addresses.push_back("127.0.0." + std::to_string(2 + u));
+    ServiceClient client(services.url());
+    client.localAddress = addresses.back();
+    const auto made = client.signUp();
+    ASSERT_TRUE(made) << services.logs();
+    who.push_back(*made);
+    users.push_back(std::make_unique<testing::HttpUser>(services.url(), addresses.back()));
+    users.back()->signIn(*made);
+    headers.push_back("Authorization: " + service::authorization(*made));
+  }
+  testing::ChangeStreams streams(services.url() + service::kChanges, headers, addresses);
+  ASSERT_TRUE(fnd::test::pollUntil([&] { return streams.open() == kUsers; }, "every stream"));
+
+  // Each user's calls, one round after another, until the load ends however the test does.
+  struct Load {
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<testing::RoundCall>> calls;
+    std::vector<std::thread> threads;
+    ~Load() {
+      stop = true;
+      for (auto& t : threads) t.join();
+    }
+  } load;
+  load.calls.resize(kUsers);
+  for (int u = 0; u < kUsers; ++u)
+    load.threads.emplace_back([&, u] {
+      for (int round = 1; !load.stop; ++round) {
+        for (auto& call : testing::mergeAndRead(*users[u], who[u].uid, round))
+          load.calls[u].push_back(std::move(call));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const uint64_t reopenedBefore = streams.reopened();
+  const auto killed = std::chrono::steady_clock::now();
+  services.kill(0);
+  std::this_thread::sleep_for(kRecovery + std::chrono::milliseconds(1500));
+  load.stop = true;
+  for (auto& t : load.threads) t.join();
+  load.threads.clear();
+
+  int failedAtTheKill = 0;
+  for (int u = 0; u < kUsers; ++u) {
+    SCOPED_TRACE("user " + std::to_string(u));
+    int lateSuccesses = 0;
+    for (const auto& call : load.calls[u]) {
+      if (call.ended < killed) {
+        EXPECT_TRUE(call.ok) << "before the kill: " << call.status << " " << call.answer;
+      } else if (call.ended > killed + kRecovery) {
+        EXPECT_TRUE(call.ok) << "5 s after the kill: " << call.status << " " << call.answer;
+        lateSuccesses += call.ok;
+      } else {
+        failedAtTheKill += !call.ok;
+      }
+    }
+    EXPECT_GT(lateSuccesses, 0);
+  }
+  // The killed service held streams; each opened again on the survivor.
+  EXPECT_GT(streams.reopened(), reopenedBefore);
+  EXPECT_TRUE(
+      fnd::test::pollUntil([&] { return streams.open() == kUsers; }, "every stream again", 5))
+      << streams.open() << " open";
+  std::printf("%d calls failed within 5 s of the kill\n", failedAtTheKill);
 }
 
 }  // namespace

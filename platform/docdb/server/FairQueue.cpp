@@ -13,17 +13,24 @@ bool FairQueue::push(const std::string& caller, Job job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
-    if (callers_.size() >= kKeptIdle) forgetIdle(Clock::now());
+    if (callers_.size() >= forgetAt_) forgetIdle(Clock::now());
     const auto [it, fresh] = callers_.try_emplace(caller);
     auto& c = it->second;
     if (fresh) c.came = ++arrivals_;
     // One idle a while banks no time: it comes back level with the others at the least.
     if (c.jobs.empty() && c.running == 0) c.used = std::max(c.used, level_);
-    it->second.jobs.push_back(std::move(job));
+    if (c.jobs.empty()) waitingCallers_.emplace(caller, &c);
+    c.jobs.push_back(std::move(job));
     ++waiting_;
   }
   queued_.notify_one();
   return true;
+}
+
+bool FairQueue::quick(const std::string& caller) {
+  std::lock_guard lock(mutex_);
+  const auto it = callers_.find(caller);
+  return it == callers_.end() || it->second.last <= kQuantum;
 }
 
 void FairQueue::stop() {
@@ -36,6 +43,7 @@ void FairQueue::stop() {
       for (auto& job : caller.jobs) abandoned.push_back(std::move(job));
       caller.jobs.clear();
     }
+    waitingCallers_.clear();
     waiting_ = 0;
   }
   queued_.notify_all();
@@ -44,6 +52,8 @@ void FairQueue::stop() {
   threads_.clear();
 }
 
+// Looked through again only once as many more are known, so callers all active lately are
+// not looked through at every push.
 void FairQueue::forgetIdle(Clock::time_point now) {
   for (auto it = callers_.begin(); it != callers_.end();) {
     const auto& c = it->second;
@@ -52,6 +62,7 @@ void FairQueue::forgetIdle(Clock::time_point now) {
     else
       ++it;
   }
+  forgetAt_ = std::max(kKeptIdle, 2 * callers_.size());
 }
 
 void FairQueue::work() {
@@ -60,22 +71,23 @@ void FairQueue::work() {
     std::string name;
     {
       std::unique_lock lock(mutex_);
-      auto next = callers_.end();
+      auto next = waitingCallers_.end();
       auto order = [](const Caller& c) { return std::tie(c.used, c.turn, c.came); };
       queued_.wait(lock, [&] {
         if (stopping_ && waiting_ == 0) return true;
-        next = callers_.end();
-        for (auto it = callers_.begin(); it != callers_.end(); ++it)
-          if (mayRun(it->second) &&
-              (next == callers_.end() || order(it->second) < order(next->second)))
+        next = waitingCallers_.end();
+        for (auto it = waitingCallers_.begin(); it != waitingCallers_.end(); ++it)
+          if (mayRun(*it->second) &&
+              (next == waitingCallers_.end() || order(*it->second) < order(*next->second)))
             next = it;
-        return next != callers_.end();
+        return next != waitingCallers_.end();
       });
-      if (next == callers_.end()) return;
+      if (next == waitingCallers_.end()) return;
       name = next->first;
-      auto& caller = next->second;
+      auto& caller = *next->second;
       job = std::move(caller.jobs.front());
       caller.jobs.pop_front();
+      if (caller.jobs.empty()) waitingCallers_.erase(next);
       --waiting_;
       ++running_;
       ++caller.running;
@@ -93,8 +105,8 @@ void FairQueue::work() {
       --running_;
       if (--caller.running == 0 && caller.jobs.empty()) caller.idle = Clock::now();
     }
-    // A thread kept for quick jobs may now take a costly one.
-    queued_.notify_all();
+    // No other thread is woken: the one place freed is this thread's, which looks for the next
+    // job itself.
   }
 }
 

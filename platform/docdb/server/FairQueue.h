@@ -40,6 +40,8 @@ class FairQueue {
 
   // Queues `job` behind `caller`'s earlier ones; false once stopped (the job is not called).
   bool push(const std::string& caller, Job job);
+  // Whether `caller`'s last job was quick (so is one not known).
+  bool quick(const std::string& caller);
   // Lets running jobs end, gives up the waiting ones, and joins the threads.
   void stop();
 
@@ -70,6 +72,9 @@ class FairQueue {
   // Callers with jobs waiting or running, and those idle lately (so a caller sending one
   // costly request at a time is still known by its last).
   std::unordered_map<std::string, Caller> callers_;
+  // Those of them with jobs waiting, the only ones a thread looks through for the next job.
+  std::unordered_map<std::string, Caller*> waitingCallers_;
+  size_t forgetAt_ = kKeptIdle;  // how many known callers make the idle ones forgotten
   size_t waiting_ = 0;
   int running_ = 0;
   int threadCount_ = 1;

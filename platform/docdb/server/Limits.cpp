@@ -40,7 +40,8 @@ bool Limits::take(Entry& e, double rate, double burst, Clock::time_point now) {
   return true;
 }
 
-Limits::Verdict Limits::admit(const std::string& caller, const std::string& address, bool stream) {
+Limits::Verdict Limits::admit(const std::string& caller, const std::string& address, bool stream,
+                              bool quick) {
   const auto now = Clock::now();
   std::lock_guard lock(mutex_);
   if (callers_.size() + addresses_.size() > pruneAt_) prune(now);
@@ -57,9 +58,10 @@ Limits::Verdict Limits::admit(const std::string& caller, const std::string& addr
     if (byCaller.inFlight >= options_.concurrentPerUser)
       return {std::nullopt, "too many requests in flight for this user (at most " +
                                 std::to_string(options_.concurrentPerUser) + ")"};
-    if (byAddress.inFlight >= options_.concurrentPerAddress)
+    const int most = quick ? options_.quickPerAddress : options_.concurrentPerAddress;
+    if (byAddress.inFlight >= most)
       return {std::nullopt, "too many requests in flight from this address (at most " +
-                                std::to_string(options_.concurrentPerAddress) + ")"};
+                                std::to_string(most) + ")"};
   }
   if (!take(byAddress, options_.addressRequestsPerSecond, options_.addressBurst, now))
     return {std::nullopt, "too many requests from this address; try again shortly"};

@@ -21,6 +21,8 @@ struct LimitsOptions {
   double addressBurst = 400;
   int concurrentPerUser = 4;
   int concurrentPerAddress = 4;
+  // What an address may have in flight for callers whose last request was quick.
+  int quickPerAddress = 16;
   int streamsPerUser = 2;
   int streamsPerAddress = 64;
 };
@@ -51,12 +53,16 @@ class Limits {
   };
 
   // Admits a request (or, with `stream`, a change stream) of `caller` from `address`, or says
-  // why not (the message of a resourceExhausted failure).
+  // why not (the message of a resourceExhausted failure). A caller whose last request was
+  // `quick` may find its address with more in flight: many users behind one address (a team's
+  // network) each asking quickly cost the pool little, where costly requests of one address
+  // are held to their share.
   struct Verdict {
     std::optional<Admission> admission;
     std::string refusal;
   };
-  Verdict admit(const std::string& caller, const std::string& address, bool stream);
+  Verdict admit(const std::string& caller, const std::string& address, bool stream,
+                bool quick = false);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -77,10 +77,11 @@ END $f$;
 -- p_mode: 'set', 'merge', 'create' (refused over a stored document) or 'remove'. The text is
 -- measured before it is parsed, and the rules are asked on an unlocked read before any row is
 -- locked, so a refused writer never holds or waits for another's row; writers of one path then
--- take turns on its row, where the rules are asked again.
+-- take turns on its row, where the rules are asked again. Returns the place of the change's
+-- notice where the caller sends it (see the end), else null.
 CREATE OR REPLACE FUNCTION mirvok_api.write_document(p_uid text, p_secret text, p_path text,
                                                      p_text text, p_mode text)
-RETURNS void LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+RETURNS text LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 {settings} AS $f$
 DECLARE
   who text := caller(p_uid, p_secret);
@@ -136,7 +137,7 @@ BEGIN
                         ELSE written END;
     IF p_mode = 'merge' THEN size := checked_size(p_path, next); END IF;
     -- A rewrite that changes nothing is answered without writing.
-    IF held AND next IS NOT DISTINCT FROM stored THEN RETURN; END IF;
+    IF held AND next IS NOT DISTINCT FROM stored THEN RETURN NULL; END IF;
     IF next IS NOT NULL THEN PERFORM charge_written(who, size); END IF;
     IF held AND next IS NULL THEN
       DELETE FROM documents WHERE path = p_path;
@@ -147,7 +148,7 @@ BEGIN
       PERFORM charge(maker, parent, 0, octet_length(next::text) - octet_length(stored::text));
       EXIT;
     ELSIF next IS NULL THEN
-      RETURN;
+      RETURN NULL;
     END IF;
     -- Nothing stored: the insert holds the path, unless another writer made it meanwhile.
     INSERT INTO documents (path, collection, data, writer, bytes)
@@ -157,7 +158,15 @@ BEGIN
       EXIT;
     END IF;
   END LOOP;
+  -- The change's notice, sent as it commits; or handed back where the session sends its
+  -- notices after its commits (mirvok.notices is 'after commit': the document service, which
+  -- sends many in one transaction of its own, as a transaction that notifies holds a lock of
+  -- the whole server through its commit, so writers that notify commit one at a time).
+  IF current_setting('mirvok.notices', true) = 'after commit' THEN
+    RETURN change_place(p_path);
+  END IF;
   PERFORM notify_change(p_path);
+  RETURN NULL;
 END $f$;
 
 -- The realtime branch at p_segments, with the keys above it.

@@ -185,19 +185,25 @@ BEGIN
   END IF;
 END $f$;
 
--- The notice of a change of the document at `p_path`: its path where any signed-in user may
--- read it, else its collection where any signed-in user may list that, else "*".
-CREATE OR REPLACE FUNCTION mirvok.notify_change(p_path text) RETURNS void
+-- Where a change of the document at `p_path` is announced: its path where any signed-in user
+-- may read it, else its collection where any signed-in user may list that, else "*".
+CREATE OR REPLACE FUNCTION mirvok.change_place(p_path text) RETURNS text
 LANGUAGE plpgsql VOLATILE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
 DECLARE
   segments text[] := string_to_array(p_path, '/');
   parent text[] := segments[1:coalesce(array_length(segments, 1), 1) - 1];
 BEGIN
-  PERFORM notify(
-    CASE WHEN allows('documents', 'get', segments, E'\x01', NULL, NULL) THEN p_path
-         WHEN allows('documents', 'list', parent, E'\x01', NULL, NULL)
-           THEN array_to_string(parent, '/')
-         ELSE '*' END);
+  RETURN CASE WHEN allows('documents', 'get', segments, E'\x01', NULL, NULL) THEN p_path
+              WHEN allows('documents', 'list', parent, E'\x01', NULL, NULL)
+                THEN array_to_string(parent, '/')
+              ELSE '*' END;
+END $f$;
+
+-- The notice of a change of the document at `p_path`.
+CREATE OR REPLACE FUNCTION mirvok.notify_change(p_path text) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = mirvok, pg_catalog, pg_temp AS $f$
+BEGIN
+  PERFORM notify(change_place(p_path));
 END $f$;
 
 -- Charges a change of `p_documents` documents and `p_bytes` bytes of a document under
