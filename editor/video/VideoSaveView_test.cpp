@@ -5,6 +5,7 @@
 #include "editor/video/VideoSaveCoordinator.h"
 #include "editor/video/VideoSaveHostingController.h"
 #include "export/SaveEditRowModel.h"
+#include "export/testdata/FakeSaveEditRow.h"
 #include "platform/foundation/Container.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Driver.h"
@@ -259,17 +260,7 @@ TEST_F(HostingTest, SavingWithoutExportClosesAndRunsTheCallbackOnce) {
 namespace mirvok {
 namespace {
 
-// A save-edit row model that records what the sheet asks of it.
-struct FakeSaveEditRow final : SaveEditRowModel {
-  bool saved = false;
-  int sheets = 0, renames = 0;
-  std::function<void()> onChange;
-  bool isSaved() override { return saved; }
-  std::string savedSummary() override { return saved ? "MY EDIT \u00B7 All saved" : "MIRVOK#4"; }
-  void presentNameAlert() override { ++renames; }
-  void presentSaveSheet() override { ++sheets; }
-  void setOnChange(std::function<void()> c) override { onChange = std::move(c); }
-};
+using test::FakeSaveEditRow;
 
 TEST_F(SaveSheetTest, TheSaveEditRowTakesThePresetRowsPlaceAndOpensTheCollectionsSheet) {
   auto row = std::make_shared<FakeSaveEditRow>();
