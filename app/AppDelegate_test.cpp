@@ -16,6 +16,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/ViewController.h"
 #include "render/photo/KivEditor.h"
+#include "ui/testdata/AppearanceWalk.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -103,7 +105,8 @@ TEST_F(Launch, EnteringTheBackgroundSavesOnlyChanges) {
   EXPECT_TRUE(capture.lines().empty());
 }
 
-// A store that cannot be opened: a screen explains it, and the store is kept aside.
+// A store that cannot be opened: a screen explains it, readable in light and dark, and the store
+// is kept aside.
 TEST_F(Launch, AnUnreadableStoreIsKeptAsideOnRequest) {
   // A container of its own, so tests running beside this one keep a readable store.
   struct OwnContainer {
@@ -129,6 +132,8 @@ TEST_F(Launch, AnUnreadableStoreIsKeptAsideOnRequest) {
   EXPECT_EQ(capture.lines().front().rfind("Unresolved error ", 0), 0u);
   EXPECT_TRUE(std::dynamic_pointer_cast<StoreUnavailableVC>(root()));
   EXPECT_EQ(std::count(services->steps.begin(), services->steps.end(), "cleanUps"), 0);
+  test::loadBundleOnce();
+  test::expectReadableInBoth(*driver, "store-unavailable");
 
   driver->tap("storeUnavailable.startEmpty");
   EXPECT_FALSE(app->storeLoadError());

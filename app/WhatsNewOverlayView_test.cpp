@@ -6,6 +6,8 @@
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Label.h"
+#include "ui/testdata/AppearanceWalk.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -117,6 +119,18 @@ TEST(WhatsNewOverlay, DarkAppearanceTurnsTheTextWhite) {
   dark->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   ui::Driver d(dark);
   EXPECT_EQ(titleInk(d), 1);
+}
+
+// The card's texts, its button and its close read in light and in dark, over a slide and over the
+// placeholder of a missing one; the slides are the release's photos.
+TEST(WhatsNewOverlay, TheCardReadsInLightAndDark) {
+  test::loadBundleOnce();
+  Host host;
+  ui::Driver d(overlay(host, {"INFO-BG2", "no-such-picture"}));
+  test::expectReadableInBoth(d, "whats-new", {}, {"whatsNew.slide.0"});
+  d.advance(kTick);
+  ASSERT_EQ(shownSlide(d, 2), 1);
+  test::expectReadableInBoth(d, "whats-new-placeholder");
 }
 
 }  // namespace

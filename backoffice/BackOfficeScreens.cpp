@@ -64,6 +64,10 @@ void addDashboardEntry(ui::ViewController& home) {
   home.view()->addSubview(entry);
 }
 
+void keepBackOfficeScreenLight(ui::ViewController& screen) {
+  screen.view()->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::light);
+}
+
 std::shared_ptr<ui::Button> addBackOfficeCloseButton(ui::ViewController& screen,
                                                      const std::string& identifier) {
   auto close = MirvokButton::make<ZButtonLink>();

@@ -25,6 +25,10 @@ void openDashboardIfAdmin(ui::ViewController& home, const std::vector<std::strin
 // "dashboard" segue: a tap opens the dashboard when admins/<uid> exists for the signed-in user.
 void addDashboardEntry(ui::ViewController& home);
 
+// Keeps a back-office screen on its light ground in both appearances: its views draw their
+// light colours whatever the window's appearance.
+void keepBackOfficeScreenLight(ui::ViewController& screen);
+
 // A close button at the top right of a back-office screen: dismisses it.
 std::shared_ptr<ui::Button> addBackOfficeCloseButton(ui::ViewController& screen,
                                                      const std::string& identifier);

@@ -17,6 +17,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/KitCells.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -257,6 +258,43 @@ TEST_F(BackOfficeScreensTest, FunnelAndNpsTables) {
   const auto cell = std::dynamic_pointer_cast<ExportDetailTVCell>(table->cellForRow({0, 0}));
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->subHeadline.lock()->text(), "NPS: 25 (4 responses)");
+}
+
+// The dashboard, the funnel, the NPS answers and the exports with an export's full edit, each
+// with figures, in light and in dark.
+TEST_F(BackOfficeScreensTest, TheScreensReadInLightAndDark) {
+  const double now = fnd::Date::now().timeIntervalSince1970();
+  setRevenue(revenueDayKey(fnd::Date::now()), 1234.5);
+  put("users/a", {{"app_version", "1.9"}, {"first_open", 1.0}, {"pic_added", 2.0}});
+  put("nps/a", {{"created_at", now}, {"score", 9}});
+  put("exports/a", {{"created_at", now}, {"export_state", "edit_mode"}, {"filter", "KODAK 200"}});
+  openDashboard();
+  ASSERT_NE(labelText("dashboard.revenue"), "$–");
+  test::expectReadableInBoth(*driver_, "back-office-dashboard");
+  const struct {
+    const char* button;
+    const char* name;
+    const char* close;
+  } screens[] = {{"dashboard.funnel", "back-office-funnel", "funnel.close"},
+                 {"dashboard.nps", "back-office-nps", "nps.close"},
+                 {"dashboard.exports", "back-office-exports", "exports.close"}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.name);
+    const auto screen = open<BackOfficeListVC>(s.button);
+    ASSERT_TRUE(screen);
+    test::expectReadableInBoth(*driver_, s.name);
+    if (std::string(s.close) == "exports.close") {
+      const auto exports = std::static_pointer_cast<DashExportsDetailVC>(screen);
+      exports->didSelectRow(*exports->exportsTableView.lock(), {0, 0});
+      driver_->runUntilIdle();
+      ASSERT_TRUE(driver_->alert());
+      test::expectReadableInBoth(*driver_, "back-office-full-edit",
+                                 [&] { return driver_->alert()->view(); });
+      ASSERT_TRUE(driver_->chooseAlertAction("Close"));
+      driver_->runUntilIdle();
+    }
+    close(s.close);
+  }
 }
 
 TEST_F(BackOfficeScreensTest, ListenersLiveWhileTheScreenShows) {

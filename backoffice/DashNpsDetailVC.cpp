@@ -1,6 +1,7 @@
 #include "backoffice/DashNpsDetailVC.h"
 
 #include "analytics/AnalyticsConsole.h"
+#include "backoffice/BackOfficeScreens.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Color.h"
 #include "ui/KitCells.h"
@@ -18,6 +19,7 @@ std::shared_ptr<DashNpsDetailVC> DashNpsDetailVC::make() {
 }
 
 void DashNpsDetailVC::viewDidLoad() {
+  keepBackOfficeScreenLight(*this);
   view()->setBackgroundColor(ui::Color::whiteColor());
   auto table = ui::TableView::make();
   table->setAccessibilityIdentifier("nps.table");

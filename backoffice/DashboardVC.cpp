@@ -31,6 +31,7 @@ std::shared_ptr<DashboardVC> DashboardVC::make() {
 }
 
 void DashboardVC::viewDidLoad() {
+  keepBackOfficeScreenLight(*this);
   view()->setBackgroundColor(ui::Color::whiteColor());
   mainView = ui::View::make();
   mainView->layer().setBorderColor(ui::Color::black());

@@ -1,6 +1,7 @@
 #include "backoffice/FunnelVC.h"
 
 #include "analytics/AnalyticsConsole.h"
+#include "backoffice/BackOfficeScreens.h"
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/Color.h"
 #include "ui/ZLLabel.h"
@@ -47,6 +48,7 @@ void FunnelTVCell::layoutSubviews() {
 std::shared_ptr<FunnelVC> FunnelVC::make() { return std::shared_ptr<FunnelVC>(new FunnelVC()); }
 
 void FunnelVC::viewDidLoad() {
+  keepBackOfficeScreenLight(*this);
   view()->setBackgroundColor(ui::Color::whiteColor());
   auto table = ui::TableView::make();
   table->setAccessibilityIdentifier("funnel.table");

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "Model/KivPresetCore.h"
 #include "Model/testdata/StoreFixture.h"
@@ -13,12 +15,14 @@
 #include "collections/testdata/TestEditsHost.h"
 #include "export/CustomPhotoAlbum.h"
 #include "export/testdata/ExportScreens.h"
+#include "export/testdata/FakeSaveEditRow.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testdata/Waiting.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/graphics/TestImages.h"
 #include "platform/photos/Asset.h"
@@ -28,6 +32,7 @@
 #include "platform/uikit/Pasteboard.h"
 #include "render/photo/KivEditor.h"
 #include "render/photo/LAdjustments.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -66,10 +71,12 @@ class SaveVCTest : public test::StoreFixture {
   }
 
   std::shared_ptr<SaveVC> open(std::optional<int64_t> free = int64_t{50'000'000'000},
-                               bool withEditor = true, bool storyOn = true) {
+                               bool withEditor = true, bool storyOn = true,
+                               std::shared_ptr<SaveEditRowModel> row = nullptr) {
     auto sheet = std::static_pointer_cast<SaveVC>(
         ui::Storyboard::instantiate("Main", SaveVC::kIdentifier));
     if (withEditor) sheet->parentVC = editorScreen_;
+    sheet->saveEditModel = std::move(row);
     sheet->storyOn = storyOn;
     sheet->freeSpace = [free] { return free; };
     sheet->album = CustomPhotoAlbum::make();
@@ -199,6 +206,51 @@ TEST_F(SaveVCTest, CallToActionTitleFollowsTheSwitches) {
   EXPECT_EQ(ctaTitle(), "SAVE & EXPORT");
   setSwitch("savePresetSwitch", true);
   EXPECT_TRUE(driver_->find("saveRename"));  // shown once the preset switch is on
+}
+
+// The sheet in light and in dark: every switch on with the rename shown under the low storage
+// warning, the save-edit row before and once its edit is saved, and the export running while
+// the photo library is busy.
+TEST_F(SaveVCTest, TheSheetsStatesReadInLightAndDark) {
+  auto sheet = open(SaveVC::kLowStorageBytes);
+  setSwitch("saveStorySwitch", true);
+  setSwitch("savePresetSwitch", true);
+  ASSERT_TRUE(driver_->find("saveRename"));
+  ASSERT_EQ(text("saveTag").rfind("LESS THAN", 0), 0u) << text("saveTag");
+  test::expectReadableInBoth(*driver_, "save-switches");
+  sheet->dismiss(false);
+  driver_->runUntilIdle();
+
+  const auto row = std::make_shared<test::FakeSaveEditRow>();
+  sheet = open(int64_t{50'000'000'000}, true, true, row);
+  ASSERT_TRUE(driver_->find("saveEditChevron"));
+  test::expectReadableInBoth(*driver_, "save-edit-row");
+  row->saved = true;
+  row->onChange();
+  driver_->runUntilIdle();
+  ASSERT_EQ(text("savePresetTitle"), "Edit saved");
+  test::expectReadableInBoth(*driver_, "save-edit-saved");
+
+  // The library's queue is held, so the export waits with its spinner turning.
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  ph::PhotoLibrary::shared()->performChanges(
+      [release] {
+        for (int i = 0; i < 500 && !*release; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      },
+      {});
+  driver_->tap("saveCTA");
+  driver_->runUntilIdle();
+  ASSERT_TRUE(sheet->isExporting());
+  ASSERT_FALSE(driver_->require("saveLoader")->isHidden());
+  test::expectReadableInBoth(*driver_, "save-exporting");
+  *release = true;
+  ASSERT_TRUE(fnd::RunLoop::main().runUntil(
+      [&] {
+        driver_->advance(0.05);
+        return !home_->presentedViewController();
+      },
+      fnd::test::kWaitBound));
 }
 
 TEST_F(SaveVCTest, RenameAndTheDefaultName) {

@@ -20,6 +20,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Pasteboard.h"
 #include "render/photo/LAdjustments.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -189,6 +190,24 @@ TEST_F(ShareEditVCTest, TheNameFieldClearsAndTypesCapitals) {
   EXPECT_EQ(sheet->presetName, "MY LOOK");
   EXPECT_EQ(std::static_pointer_cast<ui::Label>(driver_->require("shareEditName"))->text(),
             "MY LOOK");
+}
+
+// The sheet, its name's alert and the share sheet over it in light and in dark; the card's
+// picture is the person's photo.
+TEST_F(ShareEditVCTest, TheSheetItsNameAndTheShareSheetReadInLightAndDark) {
+  auto sheet = open();
+  test::expectReadableInBoth(*driver_, "share-edit", {}, {"shareEditImage"});
+  driver_->tap("shareEditName");
+  driver_->advance(1);
+  ASSERT_TRUE(driver_->alert());
+  test::expectReadableInBoth(*driver_, "share-edit-name", [&] { return driver_->alert()->view(); });
+  ASSERT_TRUE(driver_->chooseAlertAction("Cancel"));
+  driver_->tap("shareEditCreateLink");
+  driver_->advance(1);
+  ASSERT_TRUE(driver_->find("activity.status"));
+  test::expectReadableInBoth(*driver_, "share-edit-share-sheet");
+  driver_->tap("activity.close");
+  driver_->advance(1);
 }
 
 TEST_F(ShareEditVCTest, AVideoEditSharesTheVideoQuery) {

@@ -15,6 +15,7 @@
 #include "platform/foundation/testdata/Waiting.h"
 #include "render/photo/KivEditorPresets.h"
 #include "render/photo/LAdjustments.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -202,6 +203,32 @@ TEST_F(SharedEditVCTest, AlreadySavedAndSameNameStates) {
   EXPECT_EQ(buttonTitle(), "SAVE ANYWAY");
   EXPECT_TRUE(
       std::static_pointer_cast<ui::Button>(driver_->require("sharedEditSave"))->isEnabled());
+}
+
+// An edit opened from a link in light and in dark, new, already saved and under a name taken by
+// another edit; the card's picture is the person's photo. Once saved, the save button is
+// disabled and dimmed, and its state is said by the text above it, which is measured.
+TEST_F(SharedEditVCTest, TheSheetsStatesReadInLightAndDark) {
+  const Parameters link{{"fid", "BW02"}, {"fi", "0.5"}, {"br", "0.25"}, {"prn", "My Look"}};
+  Parameters other = link;
+  other["br"] = "0.5";
+  const struct {
+    const char* name;
+    Parameters parameters;
+  } cases[] = {{"shared-edit-video", {{"mt", "v"}, {"prn", "Clip"}}},
+               {"shared-edit", other},
+               {"shared-edit-saved", link},
+               {"shared-edit-same-name", other}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "shared-edit-saved") savePhotoEditOf(link, "my look");
+    auto sheet = open(c.parameters);
+    std::vector<std::string> leftOut = {"sharedEditImage"};
+    if (std::string(c.name) == "shared-edit-saved") leftOut.push_back("\"ALREADY SAVED\"");
+    test::expectReadableInBoth(*driver_, c.name, {}, leftOut);
+    sheet->dismiss(false);
+    driver_->runUntilIdle();
+  }
 }
 
 TEST_F(SharedEditVCTest, RenameTrimsKeepsCaseAndChecksAgain) {

@@ -229,6 +229,13 @@ const std::map<std::string, Draw>& shapes() {
          ring(p, u, 0.4, 0.03);
        }},
       {"disc", [](Painter& p, double u, Color) { disc(p, u, 0.5, 0.5, 0.45); }},
+      // A disc edged in dark grey, so a light colour stands out from a white ground.
+      {"rimmed-disc",
+       [](Painter& p, double u, Color) {
+         disc(p, u, 0.5, 0.5, 0.45);
+         p.setColor({0.2, 0.2, 0.2, 1});
+         ring(p, u, 0.41, 0.08);
+       }},
       {"color-wheel",
        [](Painter& p, double u, Color) {
          for (int i = 0; i < 12; ++i) {

@@ -66,7 +66,7 @@ AnyView block(const std::shared_ptr<VideoEditState>& state, int component,
                   .accessibilityIdentifier("hsl." + name + ".label"),
               Text(c.text(hslValue(*state, band, component)))
                   .font(font)
-                  .foregroundColor(systemColor("systemGray"))
+                  .foregroundColor(toolPanel::valueColor())
                   .fixedSize(true, false)
                   .accessibilityIdentifier("hsl." + name + ".value")})
           .frame(FlexibleFrame{.maxWidth = infinity});

@@ -18,11 +18,13 @@ constexpr double kSegmentsTop = 20;
 constexpr double kSegmentedValueToSlider = 4;
 constexpr double kSegmentedSliderToHeader = 37;
 
-ui::Color gray() { return systemColor("systemGray"); }
-
 }  // namespace
 
 namespace toolPanel {
+
+ui::Color valueColor() {
+  return ui::Color::named("ColorMuted").value_or(systemColor("systemGray"));
+}
 
 AnyView background() {
   return ignoresSafeArea(sui::Color::named("ColorBackground", ui::Color::whiteColor()));
@@ -50,7 +52,7 @@ AnyView valueRow(const std::string& label, const std::string& value, const std::
   return HStack(VerticalAlignment::center, kValueSpacing,
                 {AnyView(ZLabelSubHeaderView{label, std::nullopt})
                      .accessibilityIdentifier("toolPanel.label" + suffix),
-                 AnyView(ZLabelSubHeaderView{value, gray()})
+                 AnyView(ZLabelSubHeaderView{value, valueColor()})
                      .accessibilityIdentifier("toolPanel.value" + suffix)});
 }
 
@@ -108,7 +110,7 @@ AnyView ToolSliderOverlayView::body(Context&) const {
           ? AnyView(KitPictureView{config.valueIndicator(current), ui::ContentMode::scaleAspectFit})
                 .frame(kIndicatorSide, kIndicatorSide)
                 .accessibilityIdentifier("toolPanel.indicator")
-          : AnyView(ZLabelSubHeaderView{config.format ? config.format(current) : "", gray()})
+          : AnyView(ZLabelSubHeaderView{config.format ? config.format(current) : "", toolPanel::valueColor()})
                 .accessibilityIdentifier("toolPanel.value");
   AnyView row = HStack(VerticalAlignment::center, kValueSpacing,
                        {AnyView(ZLabelSubHeaderView{config.label, std::nullopt})

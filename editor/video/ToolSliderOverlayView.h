@@ -24,7 +24,9 @@ sui::AnyView background();
 sui::AnyView header(const std::string& title, const std::optional<std::string>& detailsSlug,
                     const std::function<void(const std::string&)>& onOpenDetails,
                     const std::function<void()>& onClose, const std::function<void()>& onDone);
-// The caption and the value's text in system gray, 4 apart; `suffix` names their identifiers
+// The colour of a value's text: "ColorMuted", which reads 4.5:1 on the panels in light and dark.
+ui::Color valueColor();
+// The caption and the value's text in the value colour, 4 apart; `suffix` names their identifiers
 // ("toolPanel.label<suffix>", "toolPanel.value<suffix>").
 sui::AnyView valueRow(const std::string& label, const std::string& value,
                       const std::string& suffix = "");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/video/ToolSliderOverlayView.h"
 #include "platform/swiftui/SwiftUI.h"
 #include "platform/uikit/Image.h"
 #include "ui/KitRepresentables.h"
@@ -65,7 +66,7 @@ AnyView TrimOverlayView::body(Context& ctx) const {
                   .accessibilityIdentifier("videoEdit.trim.start"),
               chevron("chevron.right", "videoEdit.trim.startLater", nudgeStart(1)), Spacer(),
               AnyView(ZLabelSubHeaderView{R::trimTimeText(std::max(end - start, 0.0)),
-                                          ui::Color(0.56, 0.56, 0.58, 1)})
+                                          toolPanel::valueColor()})
                   .accessibilityIdentifier("videoEdit.trim.length"),
               Spacer(), chevron("chevron.left", "videoEdit.trim.endEarlier", nudgeEnd(-1)),
               AnyView(ZLabelSubHeaderView{R::trimTimeText(end), std::nullopt})

@@ -6,6 +6,7 @@
 
 #include "Model/UserDefaultsFlags.h"
 #include "editor/photo/presets/VideoStackEdits.h"
+#include "editor/video/ToolSliderOverlayView.h"
 #include "editor/video/TrimOverlayView.h"
 #include "editor/video/VideoEditsHosting.h"
 #include "editor/video/VideoPanelRules.h"
@@ -617,7 +618,7 @@ AnyView IntensityOverlayView::body(Context& ctx) const {
       HStack(VerticalAlignment::center, 4,
              {ZLabelSubHeaderView{"INTENSITY", std::nullopt},
               AnyView(ZLabelSubHeaderView{VideoEditScreenRules::intensityText(intensity),
-                                          ui::Color(0.56, 0.56, 0.58, 1)})
+                                          toolPanel::valueColor()})
                   .accessibilityIdentifier("videoEdit.intensity.value")});
   AnyView slider = AnyView(LSliderView{value, 0, 1, 0.01f, std::nullopt, nullptr,
                                        [value] { value.set(1.0f); }})

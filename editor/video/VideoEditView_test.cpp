@@ -11,6 +11,7 @@
 #include "platform/uikit/Driver.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 #include "video/VideoFilterThumbnailCache.h"
 
@@ -312,9 +313,9 @@ TEST_F(VideoEditViewTest, TheStripsIconsAndTheTitleReadInTheDarkAppearance) {
         << button;
 }
 
-// In light and in dark the look strength's heart, × and ✓ and the trim bar's pictures stand out
-// from what is drawn behind them.
-TEST_F(VideoEditViewTest, TheStrengthAndTrimPanelsPicturesStandOutInBothAppearances) {
+// In light and in dark the look strength's title, value, heart, × and ✓ and the trim bar's
+// times and pictures stand out from what is drawn behind them.
+TEST_F(VideoEditViewTest, TheStrengthAndTrimPanelsReadInBothAppearances) {
   test::loadBundleOnce();
   open();
   state->videoDurationSeconds = 10.0;
@@ -331,14 +332,14 @@ TEST_F(VideoEditViewTest, TheStrengthAndTrimPanelsPicturesStandOutInBothAppearan
   for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
     driver->window().setOverrideUserInterfaceStyle(style);
     for (const auto& p : panels) {
-      SCOPED_TRACE(std::string(p.panel) +
-                   (style == ui::UserInterfaceStyle::dark ? ", dark" : ", light"));
       p.show(true);
       driver->advance(1);
-      size_t checked = 0;
-      EXPECT_EQ(driver->lowContrastImages(*driver->require(p.panel), 3, &checked),
-                std::vector<std::string>{});
-      EXPECT_GE(checked, p.atLeast);
+      const auto m = test::expectReadable(
+          *driver,
+          std::string(p.panel) + (style == ui::UserInterfaceStyle::dark ? "-dark" : "-light"),
+          driver->require(p.panel));
+      EXPECT_GE(m.pictures, p.atLeast) << p.panel;
+      EXPECT_GE(m.texts, 1u) << p.panel;
       p.show(false);
       driver->advance(1);
     }

@@ -266,7 +266,7 @@ AnyView VideoExportOverlayView::body(Context& ctx) const {
        Text(exportStatusText(state))
            .font(customFont("Geist-Medium", 12))
            .tracking(0.5)
-           .foregroundColor(failed ? ui::Color(1, 0.23, 0.19, 1) : textColor())
+           .foregroundColor(failed ? warningColor() : textColor())
            .multilineTextAlignment(ui::TextAlignment::center)
            .accessibilityIdentifier("videoExport.status"),
        middle, Spacer(),

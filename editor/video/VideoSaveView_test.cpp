@@ -5,6 +5,7 @@
 #include "editor/video/VideoSaveCoordinator.h"
 #include "editor/video/VideoSaveHostingController.h"
 #include "export/SaveEditRowModel.h"
+#include "export/testdata/FakeSaveEditRow.h"
 #include "platform/foundation/Container.h"
 #include "platform/swiftui/HostingController.h"
 #include "platform/uikit/Driver.h"
@@ -12,6 +13,8 @@
 #include "platform/uikit/Switch.h"
 #include "platform/uikit/TextField.h"
 #include "render/video/FilterHolder.h"
+#include "ui/testdata/AppearanceWalk.h"
+#include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
 namespace {
@@ -259,17 +262,7 @@ TEST_F(HostingTest, SavingWithoutExportClosesAndRunsTheCallbackOnce) {
 namespace mirvok {
 namespace {
 
-// A save-edit row model that records what the sheet asks of it.
-struct FakeSaveEditRow final : SaveEditRowModel {
-  bool saved = false;
-  int sheets = 0, renames = 0;
-  std::function<void()> onChange;
-  bool isSaved() override { return saved; }
-  std::string savedSummary() override { return saved ? "MY EDIT \u00B7 All saved" : "MIRVOK#4"; }
-  void presentNameAlert() override { ++renames; }
-  void presentSaveSheet() override { ++sheets; }
-  void setOnChange(std::function<void()> c) override { onChange = std::move(c); }
-};
+using test::FakeSaveEditRow;
 
 TEST_F(SaveSheetTest, TheSaveEditRowTakesThePresetRowsPlaceAndOpensTheCollectionsSheet) {
   auto row = std::make_shared<FakeSaveEditRow>();
@@ -295,6 +288,44 @@ TEST_F(SaveSheetTest, TheSaveEditRowTakesThePresetRowsPlaceAndOpensTheCollection
   // The row saves the edit; the main button never stores a preset of its own.
   c->presetOn = true;
   EXPECT_TRUE(c->savePresetIfNeeded());
+}
+
+// The sheet in light and in dark: the low storage warning over the preset row with its rename,
+// then over the editor the save-edit row before and once saved, the export's progress and its
+// failure.
+TEST_F(HostingTest, TheSheetsStatesReadInLightAndDark) {
+  test::loadBundleOnce();
+  {
+    ui::Driver w(sheet(coordinator(), 999'999'999));
+    tapSwitch(w, "videoSave.presetSwitch");
+    ASSERT_TRUE(w.find("videoSave.rename"));
+    test::expectReadableInBoth(w, "video-save-warning");
+  }
+  auto row = std::make_shared<FakeSaveEditRow>();
+  presentSheet(VideoSaveCoordinator::make(
+      {fnd::URL::fileURL("/nonexistent.mov"), FilterHolder::make(), 0, 1, {}, std::nullopt, row},
+      exports.services()));
+  test::expectReadableInBoth(d, "video-save");
+  row->saved = true;
+  row->onChange();
+  d.runUntilIdle();
+  ASSERT_EQ(textOf(d, "videoSave.editTitle"), "Edit saved");
+  test::expectReadableInBoth(d, "video-save-edit-saved");
+  d.tap("videoSave.primary");
+  ASSERT_EQ(exports.started, 1);
+  exports.progress(0.5f);
+  d.advance(0.3);
+  ASSERT_EQ(textOf(d, "videoExport.percent"), "50%");
+  // The overlay covers the sheet.
+  const auto overlay = [&] { return d.find("videoExport.overlay"); };
+  test::expectReadableInBoth(d, "video-save-rendering", overlay);
+  exports.completion(VideoExporter::DiskFull{"full"});
+  d.runUntilIdle();
+  ASSERT_TRUE(d.find("videoExport.retry"));
+  test::expectReadableInBoth(d, "video-save-failed", overlay);
+  d.tap("videoExport.close");
+  d.advance(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/uikit/SegmentedControl.h"
 #include "platform/uikit/Slider.h"
 #include "render/video/VideoEditState.h"
+#include "ui/testdata/AppearanceWalk.h"
 #include "ui/testdata/KitEnvironment.h"
 
 namespace mirvok {
@@ -495,10 +496,11 @@ TEST_F(VideoPanelsTest, EachToolCellOpensItsPanel) {
   run(VideoEditTab::effects, effects);
 }
 
-// In light and in dark every picture of the tool panels and the strips under them (the panels'
-// × and ✓, the trim bar's, the grain's and the colour tones', "none" with another tone chosen)
-// stands out from what is drawn behind it.
-TEST_F(VideoPanelsTest, EveryPanelsPicturesStandOutInBothAppearances) {
+// In light and in dark every text and picture of the tool panels and the strips under them (the
+// panels' titles, values and segments, their × and ✓, skin tone's ball, the grain's and the
+// colour tones' pictures, "none" with another tone chosen) stands out from what is drawn behind
+// it.
+TEST_F(VideoPanelsTest, EveryPanelsTextsAndPicturesReadInBothAppearances) {
   state->videoDurationSeconds = 5;
   state->trimEnd = 5;
   const struct {
@@ -508,22 +510,26 @@ TEST_F(VideoPanelsTest, EveryPanelsPicturesStandOutInBothAppearances) {
     size_t atLeast;  // pictures measured
   } panels[] = {
       {"Brightness", "toolPanel.single", -1, 2}, {"Temperature", "toolPanel.two", -1, 2},
-      {"Grain", "grain.panel", -1, 2},           {"colortone", "colorTone.panel", 2, 7},
-      {"cromatic", "chromatic.panel", -1, 2},    {"hsl", "hsl.panel", -1, 2},
+      {"Skin tone", "toolPanel.single", -1, 2},  {"Grain", "grain.panel", -1, 2},
+      {"colortone", "colorTone.panel", 2, 7},    {"cromatic", "chromatic.panel", -1, 2},
+      {"hsl", "hsl.panel", -1, 2},
   };
-  size_t measured = 0;
+  test::Measured measured;
   for (const auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
     driver->window().setOverrideUserInterfaceStyle(style);
     for (const auto& p : panels) {
-      SCOPED_TRACE(std::string(p.tool) +
-                   (style == ui::UserInterfaceStyle::dark ? ", dark" : ", light"));
       openTool(p.tool);
-      ASSERT_TRUE(entry(p.panel));
+      ASSERT_TRUE(entry(p.panel)) << p.tool;
       if (p.tone >= 0) chooseSegment("colorTone.tones", p.tone);
-      size_t checked = 0;
-      EXPECT_EQ(driver->lowContrastImages(*host->view(), 3, &checked), std::vector<std::string>{});
-      EXPECT_GE(checked, p.atLeast);
-      measured += checked;
+      const auto m = test::expectReadable(
+          *driver,
+          std::string("video-panel-") + p.tool +
+              (style == ui::UserInterfaceStyle::dark ? "-dark" : "-light"),
+          host->view());
+      EXPECT_GE(m.pictures, p.atLeast) << p.tool;
+      EXPECT_GE(m.texts, 1u) << p.tool;
+      measured.texts += m.texts;
+      measured.pictures += m.pictures;
       if (entry("toolPanel.close"))
         driver->tap("toolPanel.close");
       else
@@ -531,7 +537,7 @@ TEST_F(VideoPanelsTest, EveryPanelsPicturesStandOutInBothAppearances) {
       driver->runUntilIdle();
     }
   }
-  std::printf("pictures measured: %zu\n", measured);
+  std::printf("measured: %zu texts, %zu pictures\n", measured.texts, measured.pictures);
 }
 
 TEST_F(VideoPanelsTest, CellsShowTheActiveDotAndHiddenStripsTakeNoTouches) {

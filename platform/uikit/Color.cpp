@@ -28,6 +28,10 @@ struct Registry {
     // Destructive titles: in light a darker red than systemRed, which reads only 3.2:1 on an
     // alert's light card; this one reads 5.5:1 there (6.1:1 on white).
     sys("destructiveTitle", rgb8(192, 28, 40), rgb8(255, 69, 58));
+    // Links and the desktop sheets' buttons: a darker blue than systemBlue in light and a
+    // lighter one in dark, so they read 4.5:1 on the grouped grounds (systemBlue: 3.6:1 on the
+    // light grey, 3.8:1 on the dark card).
+    sys("link", rgb8(0, 100, 220), rgb8(64, 156, 255));
     sys("systemGreen", rgb8(52, 199, 89), rgb8(48, 209, 88));
     sys("systemOrange", rgb8(255, 149, 0), rgb8(255, 159, 10));
     sys("systemYellow", rgb8(255, 204, 0), rgb8(255, 214, 10));
@@ -42,7 +46,8 @@ struct Registry {
     sys("systemGray5", rgb8(229, 229, 234), rgb8(44, 44, 46));
     sys("systemGray6", rgb8(242, 242, 247), rgb8(28, 28, 30));
     sys("label", rgb8(0, 0, 0), rgb8(255, 255, 255));
-    sys("secondaryLabel", rgb8(60, 60, 67, 0.6), rgb8(235, 235, 245, 0.6));
+    // Strong enough in light to read 4.5:1 on the grouped grey (0.6 read 3.3:1).
+    sys("secondaryLabel", rgb8(60, 60, 67, 0.75), rgb8(235, 235, 245, 0.6));
     sys("tertiaryLabel", rgb8(60, 60, 67, 0.3), rgb8(235, 235, 245, 0.3));
     sys("systemBackground", rgb8(255, 255, 255), rgb8(0, 0, 0));
     sys("secondarySystemBackground", rgb8(242, 242, 247), rgb8(28, 28, 30));

@@ -83,6 +83,7 @@ void ActivityViewController::loadView() {
   auto v = View::make();
   v->setBackgroundColor(namedColor("secondarySystemBackground"));
   v->setAccessibilityIdentifier("activitySheet");
+  v->setTintColor(namedColor("link"));
   setView(v);
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<ActivityViewController>(weak.lock()); };
@@ -104,7 +105,7 @@ void ActivityViewController::loadView() {
     label->setText(items_[i]);
     label->setNumberOfLines(0);
     label->setLineBreakMode(LineBreakMode::byCharWrapping);
-    label->setTextColor(namedColor(isWebLink(items_[i]) ? "systemBlue" : "label"));
+    label->setTextColor(namedColor(isWebLink(items_[i]) ? "link" : "label"));
     label->setAccessibilityIdentifier("activity.item." + std::to_string(i));
     v->addSubview(label);
     itemLabels_.push_back(label);

@@ -28,13 +28,21 @@ inline std::vector<std::string> without(std::vector<std::string> found,
   return found;
 }
 
+// How many texts and pictures a check measured.
+struct Measured {
+  size_t texts = 0, pictures = 0;
+};
+
 // Checks the view shown now (none: the top controller's) and saves its screenshot as `shown`.
-inline void expectReadable(ui::Driver& d, const std::string& shown,
-                           const std::shared_ptr<ui::View>& root = {},
-                           const std::vector<std::string>& leftOut = {}) {
+inline Measured expectReadable(ui::Driver& d, const std::string& shown,
+                               const std::shared_ptr<ui::View>& root = {},
+                               const std::vector<std::string>& leftOut = {}) {
   SCOPED_TRACE(shown);
   const auto view = root ? root : d.topViewController()->view();
-  ASSERT_TRUE(view);
+  if (!view) {
+    ADD_FAILURE() << "nothing shown";
+    return {};
+  }
   size_t texts = 0, pictures = 0;
   EXPECT_EQ(without(d.lowContrastTexts(*view, 4.5, &texts), leftOut), std::vector<std::string>{});
   EXPECT_EQ(without(d.lowContrastImages(*view, 3, &pictures), leftOut),
@@ -43,6 +51,7 @@ inline void expectReadable(ui::Driver& d, const std::string& shown,
   ::testing::Test::RecordProperty(shown + "-texts", int(texts));
   ::testing::Test::RecordProperty(shown + "-pictures", int(pictures));
   saveScreenshot(d, shown);
+  return {texts, pictures};
 }
 
 // Switches the shown screen to light, then dark, and checks it in each. `root` gives the view
