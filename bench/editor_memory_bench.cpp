@@ -197,12 +197,14 @@ class Session {
     note(at + "import", t);
     t = Clock::now();
     driver_->doubleTap("gridCell.0");
-    std::shared_ptr<VideoEditHostVC>& editor = video_editor_;
+    // Held only for this walk: once closed, the editor goes as it goes in a person's session.
+    std::shared_ptr<VideoEditHostVC> editor;
     if (!waitFor([&] {
           editor = std::dynamic_pointer_cast<VideoEditHostVC>(driver_->topViewController());
           return editor && driver_->find("videoEdit.screen") && editor->screen().player();
         }))
       return fail("the video editor did not open");
+    video_thumbnails_ = editor->thumbnailCache().shared_from_this();
     note(at + "firstPreview", t);
     driver_->tap("videoEdit.tab.FILTERS");
     if (!waitFor([&] { return driver_->find("videoEdit.look.f-1-0") != nullptr; }))
@@ -234,11 +236,10 @@ class Session {
   }
 
   void quit() {
-    if (video_editor_) {
-      video_editor_->thumbnailCache().cancelled = true;
-      video_editor_->thumbnailCache().waitForWork();
+    if (const auto thumbnails = video_thumbnails_.lock()) {
+      thumbnails->cancelled = true;
+      thumbnails->waitForWork();
     }
-    video_editor_.reset();
     if (driver_) finishAppWork();
     driver_.reset();
     home_vc_.reset();
@@ -343,7 +344,7 @@ class Session {
   fnd::TemporaryContainer home_;
   std::unique_ptr<ui::Driver> driver_;
   std::shared_ptr<HomeVC> home_vc_;
-  std::shared_ptr<VideoEditHostVC> video_editor_;
+  std::weak_ptr<VideoFilterThumbnailCache> video_thumbnails_;
 };
 
 // The case's process: the walks of `walk` ("fresh" or "session") on the media in `pictures`,

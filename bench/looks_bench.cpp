@@ -185,7 +185,7 @@ void BM_FfmpegLut3d(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
-// ---- Whole process: 12 MP JPEG in, edited picture out -----------------------------------------
+// ---- Whole process: a JPEG in, the edited picture out ------------------------------------------
 
 using bench::median;
 using bench::ProcessFigures;
@@ -193,21 +193,23 @@ using bench::runMeasured;
 
 // The preset "Kodak" (the look CFLM05, grain, glow) through mirvok-render-edit, against an FFmpeg
 // chain doing the same look from a .cube file, contrast, a glow (the picture blurred at the
-// glow's radius and screened over at its intensity), grain and vignette, on a 12 MP JPEG (q 90)
-// to a PNG (argument 0) or a JPEG (1). Both run on the same 8 processors, one after the other,
-// pair by pair, each measured from the launcher (its own CPU over all threads and its own peak
-// memory); the time is ours, the counters give the peer's median and the medians of the ratios
-// of the pairs.
+// glow's radius and screened over at its intensity), grain and vignette, on a JPEG (q 90) of
+// 4:3 pixels, range(1) megapixels (3, 12 or 48), to a PNG (range(0) 0) or a JPEG (1). Both run
+// on the same 8 processors, one after the other, pair by pair, each measured from the launcher
+// (its own CPU over all threads and its own peak memory); the time is ours, the counters give
+// the peer's median and the medians of the ratios of the pairs.
 void BM_ExportWholeProcess(benchmark::State& state) {
   const bool jpeg = state.range(0) == 1;
+  const size_t w = size_t(std::lround(std::sqrt(double(state.range(1)) * 1e6 * 4 / 3))) / 8 * 8,
+               h = w * 3 / 4;
   const auto dir = std::filesystem::temp_directory_path() / "mirvok-export-bench";
   std::filesystem::create_directories(dir);
   const std::string in = (dir / "photo.jpg").string(), cube = (dir / "look.cube").string();
   const std::string ours = (dir / (jpeg ? "ours.jpg" : "ours.png")).string();
   const std::string theirs = (dir / (jpeg ? "ffmpeg.jpg" : "ffmpeg.png")).string();
   {
-    // The sample photo at 12 MP with a little sensor-like noise, as a camera JPEG.
-    const auto picture = samplePhoto(kW, kH);
+    // The sample photo with a little sensor-like noise, as a camera JPEG.
+    const auto picture = samplePhoto(w, h);
     std::vector<uint8_t> px = picture->pixels();
     uint32_t seed = 2463534242u;
     for (size_t i = 0; i < px.size(); ++i) {
@@ -215,7 +217,7 @@ void BM_ExportWholeProcess(benchmark::State& state) {
       seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
       px[i] = uint8_t(std::clamp(int(px[i]) + int(seed % 13) - 6, 0, 255));
     }
-    auto image = cg::Image::make(kW, kH, kW * 4, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(),
+    auto image = cg::Image::make(w, h, w * 4, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(),
                                  std::make_shared<const std::vector<uint8_t>>(std::move(px)));
     auto dest = cg::ImageDestination::createWithURL(in, "public.jpeg", 1);
     dest->addImage(image, {{cg::kImageDestinationLossyCompressionQuality, 0.9}});
@@ -281,8 +283,11 @@ BENCHMARK(BM_LookupStepOneThread)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VideoLookupStepOneThread)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegLut3d)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportWholeProcess)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"jpeg", "MP"})
+    ->Args({0, 12})
+    ->Args({1, 3})
+    ->Args({1, 12})
+    ->Args({1, 48})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);

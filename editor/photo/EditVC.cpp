@@ -105,6 +105,7 @@ void EditVC::configureFromHome(PhotoEditorInput input) {
 void EditVC::sourcePictureLoaded(ImageRef input, ImageRef orgEdits) {
   inputImage = std::move(input);
   orgEditsImage = std::move(orgEdits);
+  if (kivEditor) kivEditor->adoptOriginal(inputImage);  // one decoded copy, not two
 }
 
 void registerPhotoEditorScenes() {
@@ -237,6 +238,7 @@ void EditVC::viewDidLoad() {
   previewSize = {imageFrame.width() * 3, imageFrame.height() * 3};
   kivEditor =
       KivEditor::make(kivImageItem, false, false, previewSize, KivEditor::PreviewDecode::later);
+  kivEditor->adoptOriginal(inputImage);
   photoCaptureDate = captureDate(kivImageItem->metadata());
   setupDrawingView(*kivEditor, *image);
   // Before anything lays the look strip out: a cell configured without a thumbnail renders its

@@ -174,5 +174,28 @@ TEST_F(EditorFromGalleryTest, TheEditorShowsBeforeItsPreviewDecodeEnds) {
   }
 }
 
+// The photo the gallery decodes for the editor is the original its full-resolution renders and
+// cropper read, not decoded a second time beside it; a picture of another size (the placeholder
+// of a failed decode) is not taken for it.
+TEST_F(EditorFromGalleryTest, TheGallerysDecodeIsTheOriginalTheEditorRendersFrom) {
+  auto files = KivImageCore::makeImageFiles(*test::picture(3000, 2000));
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
+  clock_->advance(1);
+  show();
+  ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
+  ASSERT_TRUE(openFirstPhoto());
+  ASSERT_TRUE(waitFor([&] { return editor_->inputImage->pixelWidth() == 3000; }));
+  EXPECT_EQ(editor_->kivEditor->loadOriginalImageIfNeeded(), editor_->inputImage);
+
+  editor_->kivEditor->releaseImages();
+  const auto other = test::picture(30, 20);
+  editor_->sourcePictureLoaded(other, other);
+  const auto original = editor_->kivEditor->loadOriginalImageIfNeeded();
+  ASSERT_TRUE(original);
+  EXPECT_NE(original, other);
+  EXPECT_EQ(original->pixelWidth(), 3000);
+}
+
 }  // namespace
 }  // namespace mirvok

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/foundation/FreedMemory.h"
 #include "platform/graphics/PixelMemory.h"
 
 namespace ci {
@@ -63,6 +64,12 @@ Pool& pool() {
   return *p;
 }
 
+fnd::KeptMemory& keptBlocksUse() {
+  static auto* k =
+      new fnd::KeptMemory(cg::kKeptPixelMemorySeconds, [] { PixelBlock::releaseCached(); });
+  return *k;
+}
+
 }  // namespace
 
 PixelBlock::PixelBlock(std::size_t floats) {
@@ -78,8 +85,11 @@ PixelBlock::PixelBlock(std::size_t floats) {
       data_ = p.free[best].first, capacity_ = p.free[best].second;
       p.kept -= capacity_;
       p.free.erase(p.free.begin() + best);
-      return;
     }
+  }
+  if (data_) {
+    keptBlocksUse().used();
+    return;
   }
   // An eighth more than asked, so a request a little larger than this one (the next render's,
   // or a neighbouring pass's) takes the block instead of leaving it idle in the pool; pages
@@ -93,13 +103,16 @@ PixelBlock::PixelBlock(std::size_t floats) {
 PixelBlock::~PixelBlock() {
   if (!data_) return;
   Pool& p = pool();
-  std::lock_guard<std::mutex> lock(p.m);
-  if (p.kept + capacity_ <= kPoolLimitFloats) {
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    if (p.kept + capacity_ > kPoolLimitFloats) {
+      cg::freePixelMemory(data_, capacity_ * sizeof(float));
+      return;
+    }
     p.free.emplace_back(data_, capacity_);
     p.kept += capacity_;
-  } else {
-    cg::freePixelMemory(data_, capacity_ * sizeof(float));
   }
+  keptBlocksUse().used();
 }
 
 PixelBlock& PixelBlock::operator=(PixelBlock&& o) noexcept {

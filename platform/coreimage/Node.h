@@ -84,7 +84,8 @@ inline void prefetchRowForWriting(void* p, std::size_t bytes) {
 }
 
 // Uninitialised float storage for whole-region buffers; freed blocks are kept for reuse (up
-// to a limit) so repeated renders do not fault fresh pages in.
+// to a limit) so repeated renders do not fault fresh pages in, and released once none has been
+// kept or taken for cg::kKeptPixelMemorySeconds.
 class PixelBlock {
  public:
   PixelBlock() = default;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 
 namespace fnd {
 
@@ -19,5 +21,24 @@ inline constexpr size_t kMappedBlockSize = size_t(4) << 20;
 // largest mapped block freed so far (up to 32 MiB), and the picture-sized blocks of later
 // renders then stay in the threads' heaps after their free.
 void mapLargeBlocksOnTheirOwn();
+
+// A cache of freed memory that serves a burst of work (a render's passes, the renders of a
+// drag) gives it back once the work has ended: `release` runs on a background queue when
+// `seconds` have passed since the last used(). Make one for the life of the process.
+class KeptMemory {
+ public:
+  KeptMemory(double seconds, std::function<void()> release);
+  KeptMemory(const KeptMemory&) = delete;
+  KeptMemory& operator=(const KeptMemory&) = delete;
+  // Memory was kept or taken again now.
+  void used();
+
+ private:
+  void releaseWhenQuiet();
+  const double seconds_;
+  const std::function<void()> release_;
+  std::atomic<int64_t> lastUse_{0};  // steady clock, nanoseconds
+  std::atomic<bool> pending_{false};
+};
 
 }  // namespace fnd

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,28 @@ TEST(FreedMemory, LargeBlocksLeaveWhenFreed) {
     std::free(block);
     EXPECT_LT(residentMiB(), before + 4);
   }
+}
+
+// Kept memory stays while it goes on being used, and is released once, after its use ends.
+TEST(FreedMemory, KeptMemoryIsReleasedOnceItsUseHasEnded) {
+  // Both outlive the test, which a check still waiting may.
+  static std::atomic<int> releases{0};
+  static auto* kept = new KeptMemory(0.2, [] { ++releases; });
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  for (const auto until = now() + std::chrono::milliseconds(600); now() < until;) {
+    kept->used();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(releases.load(), 0) << "released while in use";
+  for (const auto until = now() + std::chrono::seconds(10); releases == 0 && now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(releases.load(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(releases.load(), 1) << "released again with no use between";
+  kept->used();
+  for (const auto until = now() + std::chrono::seconds(10); releases == 1 && now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(releases.load(), 2);
 }
 
 }  // namespace

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/TestImages.h"
@@ -203,6 +211,88 @@ TEST(ImageSource, JPEGLargerThanTheEncodersFirstBufferIsWhole) {
   const auto back = ImageSource::createWithData(jpg)->createImage(0);
   ASSERT_TRUE(back);
   EXPECT_LT(maxDifference(*img, *back), 0.06);
+}
+
+namespace {
+
+// The picture as libjpeg-turbo writes it in one piece with the settings of our encoder.
+std::vector<uint8_t> jpegInOnePiece(const Image& img, int quality) {
+  const bool gray = img.format() == PixelFormat::gray8();
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &data, &size);
+  c.image_width = JDIMENSION(img.width());
+  c.image_height = JDIMENSION(img.height());
+  c.input_components = gray ? 1 : 4;
+  c.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_RGBX;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  c.dct_method = JDCT_ISLOW;
+  if (!gray && quality >= 90)
+    for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  jpeg_start_compress(&c, TRUE);
+  for (size_t y = 0; y < img.height(); ++y) {
+    JSAMPROW row = const_cast<JSAMPROW>(img.row(y));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> out(data, data + size);
+  std::free(data);
+  return out;
+}
+
+}  // namespace
+
+// A picture of several megapixels is encoded in strips side by side, joined by restart
+// markers: it decodes to exactly the pixels of the same picture encoded in one piece, in colour
+// with and without subsampled chroma and in grey, its height no multiple of a block's.
+TEST(ImageSource, JPEGEncodedInStripsDecodesAsTheOnePieceEncoding) {
+  const struct {
+    const char* name;
+    bool gray;
+    double quality;
+  } cases[] = {{"full chroma", false, 0.9}, {"subsampled chroma", false, 0.5}, {"grey", true, 0.8}};
+  constexpr size_t kWidth = 1024, kHeight = 2600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bitmap =
+        Bitmap::make(kWidth, kHeight,
+                     c.gray ? PixelFormat::gray8() : PixelFormat::rgba8(AlphaInfo::NoneSkipLast),
+                     c.gray ? ColorSpace::genericGrayGamma22() : ColorSpace::sRGB());
+    ASSERT_TRUE(bitmap);
+    uint32_t seed = 11;
+    for (size_t y = 0; y < kHeight; ++y)
+      for (size_t x = 0; x < kWidth * (c.gray ? 1 : 4); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        bitmap->row(y)[x] = uint8_t((x / 4 + y) / 16 + (seed >> 28));
+      }
+    const auto img = bitmap->takeImage();
+    const auto strips =
+        encode(img, "public.jpeg", {{kImageDestinationLossyCompressionQuality, c.quality}});
+    const uint8_t restartInterval[] = {0xFF, 0xDD, 0, 4};
+    EXPECT_NE(std::search(strips.begin(), strips.end(), std::begin(restartInterval),
+                          std::end(restartInterval)),
+              strips.end())
+        << "not encoded in strips";
+    const auto ours = ImageSource::createWithData(strips)->createImage(0);
+    const auto reference =
+        ImageSource::createWithData(jpegInOnePiece(*img, int(std::lround(c.quality * 100))))
+            ->createImage(0);
+    ASSERT_TRUE(ours && reference);
+    ASSERT_EQ(ours->width(), kWidth);
+    ASSERT_EQ(ours->height(), kHeight);
+    ASSERT_EQ(ours->format(), reference->format());
+    size_t differingRows = 0;
+    for (size_t y = 0; y < kHeight; ++y)
+      differingRows +=
+          std::memcmp(ours->row(y), reference->row(y), kWidth * ours->bitsPerPixel() / 8) != 0;
+    EXPECT_EQ(differingRows, 0u);
+  }
 }
 
 TEST(ImageSource, BadInputGivesAClearErrorNeverACrash) {

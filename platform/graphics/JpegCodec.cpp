@@ -10,10 +10,16 @@
 // clang-format on
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <iterator>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/PixelMemory.h"
 
 namespace cg::jpeg {
@@ -238,7 +244,14 @@ struct VectorDestination {
   }
 };
 
-bool compress(jpeg_compress_struct& c, ErrorManager& err, const Image& img, bool gray,
+int qualityPercent(const EncodeOptions& o) {
+  return std::max(int(std::lround(std::clamp(o.quality, 0.0, 1.0) * 100)), 1);
+}
+
+// Colour is subsampled 2 × 2 below this quality, in blocks of 16 rows then.
+constexpr int kFullChromaQuality = 90;
+
+bool compress(jpeg_compress_struct& c, ErrorManager& err, size_t width, size_t height, bool gray,
               const EncodeOptions& o, const std::vector<uint8_t>& icc, VectorDestination& dest,
               std::vector<JSAMPROW>& rows) {
   if (setjmp(err.jump)) return false;
@@ -246,15 +259,15 @@ bool compress(jpeg_compress_struct& c, ErrorManager& err, const Image& img, bool
   dest.pub.empty_output_buffer = VectorDestination::grow;
   dest.pub.term_destination = VectorDestination::term;
   c.dest = &dest.pub;
-  c.image_width = JDIMENSION(img.width());
-  c.image_height = JDIMENSION(img.height());
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(height);
   c.input_components = gray ? 1 : 4;
   c.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_RGBX;
   jpeg_set_defaults(&c);
-  const int q = int(std::lround(std::clamp(o.quality, 0.0, 1.0) * 100));
-  jpeg_set_quality(&c, std::max(q, 1), TRUE);
+  const int q = qualityPercent(o);
+  jpeg_set_quality(&c, q, TRUE);
   c.dct_method = JDCT_ISLOW;
-  if (!gray && q >= 90) {  // no chroma subsampling at high quality
+  if (!gray && q >= kFullChromaQuality) {
     for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   }
   c.write_JFIF_header = TRUE;
@@ -267,6 +280,105 @@ bool compress(jpeg_compress_struct& c, ErrorManager& err, const Image& img, bool
     jpeg_write_scanlines(&c, rows.data() + c.next_scanline, c.image_height - c.next_scanline);
   jpeg_finish_compress(&c);
   return true;
+}
+
+// Rows [y0, y1) of `src` as a JPEG of their own.
+std::vector<uint8_t> encodeRows(const Image& src, size_t y0, size_t y1, bool gray,
+                                const EncodeOptions& options, const std::vector<uint8_t>& icc) {
+  jpeg_compress_struct c;
+  ErrorManager err;
+  initErrors(err);
+  c.err = &err.pub;
+  jpeg_create_compress(&c);
+  CompressGuard guard{&c};
+  // Room for an eighth of a byte a sample to start with, which most photos fit.
+  std::vector<uint8_t> out(
+      std::max<size_t>(size_t(65536), src.width() * (y1 - y0) * (gray ? 1 : 3) / 8 + icc.size()));
+  VectorDestination dest{{}, &out};
+  std::vector<JSAMPROW> rows(y1 - y0);
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<JSAMPROW>(src.row(y0 + y));
+  if (!compress(c, err, src.width(), y1 - y0, gray, options, icc, dest, rows))
+    throw ImageIOError(std::string("JPEG: encoding failed: ") + err.message);
+  return out;
+}
+
+// Where a file's start-of-scan segment begins and ends, and where its frame header is; none
+// for a file that is not laid out as the encoder writes it.
+struct ScanStart {
+  size_t frame = 0, scan = 0, data = 0;
+};
+std::optional<ScanStart> findScan(const std::vector<uint8_t>& f) {
+  ScanStart s;
+  for (size_t at = 2; at + 4 <= f.size();) {
+    if (f[at] != 0xFF) return std::nullopt;
+    const uint8_t marker = f[at + 1];
+    const size_t length = size_t(f[at + 2]) << 8 | f[at + 3];
+    if (marker == 0xC0) s.frame = at;
+    if (marker == 0xDA) {
+      s.scan = at, s.data = at + 2 + length;
+      if (!s.frame || s.data + 2 > f.size() || f[f.size() - 2] != 0xFF || f.back() != 0xD9)
+        return std::nullopt;
+      return s;
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// Strips encoded on their own as one baseline JPEG of `height` rows: the first strip's headers,
+// its frame's height made the whole picture's, a restart interval of a strip's blocks, then
+// the strips' coded data with a restart marker between two (where a decoder starts its
+// predictions afresh, as each strip's encoder did); none when a strip is not as expected.
+std::optional<std::vector<uint8_t>> joinStrips(const std::vector<std::vector<uint8_t>>& strips,
+                                               size_t height, size_t restartInterval) {
+  const auto first = findScan(strips.front());
+  if (!first) return std::nullopt;
+  const std::vector<uint8_t>& f = strips.front();
+  std::vector<uint8_t> out(f.begin(), f.begin() + std::ptrdiff_t(first->scan));
+  out[first->frame + 5] = uint8_t(height >> 8), out[first->frame + 6] = uint8_t(height);
+  const uint8_t restart[] = {
+      0xFF, 0xDD, 0, 4, uint8_t(restartInterval >> 8), uint8_t(restartInterval)};
+  out.insert(out.end(), std::begin(restart), std::end(restart));
+  out.insert(out.end(), f.begin() + std::ptrdiff_t(first->scan),
+             f.begin() + std::ptrdiff_t(first->data));
+  for (size_t k = 0; k < strips.size(); ++k) {
+    const auto scan = findScan(strips[k]);
+    if (!scan) return std::nullopt;
+    out.insert(out.end(), strips[k].begin() + std::ptrdiff_t(scan->data), strips[k].end() - 2);
+    if (k + 1 < strips.size()) out.insert(out.end(), {0xFF, uint8_t(0xD0 + k % 8)});
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+// Pixels a strip holds, about, when a picture is encoded in strips side by side.
+constexpr size_t kStripPixels = size_t(1) << 20;
+
+// A picture of two strips or more encoded in strips on the worker threads and joined; none
+// when it is smaller or a strip failed.
+std::optional<std::vector<uint8_t>> encodeInStrips(const Image& src, bool gray,
+                                                   const EncodeOptions& options,
+                                                   const std::vector<uint8_t>& icc) {
+  const size_t block = gray || qualityPercent(options) >= kFullChromaQuality ? 8 : 16;
+  const size_t w = src.width(), h = src.height();
+  const size_t across = (w + block - 1) / block, blockRows = (h + block - 1) / block;
+  // The restart interval, a strip's blocks, is a 16-bit count.
+  const size_t stripBlockRows =
+      std::min(std::max<size_t>(1, kStripPixels / (w * block)), size_t(65535) / across);
+  if (stripBlockRows == 0 || blockRows < 2 * stripBlockRows) return std::nullopt;
+  const size_t rows = stripBlockRows * block, count = (h + rows - 1) / rows;
+  std::vector<std::vector<uint8_t>> strips(count);
+  std::atomic<bool> failed{false};
+  fnd::DispatchQueue::concurrentPerform(count, [&](size_t k) {
+    try {
+      strips[k] = encodeRows(src, k * rows, std::min(h, (k + 1) * rows), gray, options,
+                             k == 0 ? icc : std::vector<uint8_t>{});
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  });
+  if (failed) return std::nullopt;
+  return joinStrips(strips, h, across * stripBlockRows);
 }
 
 }  // namespace
@@ -295,22 +407,8 @@ std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options) {
   std::vector<uint8_t> icc;
   if (!(cs->encodesLike(*ColorSpace::sRGB()) || cs == ColorSpace::genericGrayGamma22()))
     icc = cs->iccData();
-
-  jpeg_compress_struct c;
-  ErrorManager err;
-  initErrors(err);
-  c.err = &err.pub;
-  jpeg_create_compress(&c);
-  CompressGuard guard{&c};
-  // Room for an eighth of a byte a sample to start with, which most photos fit.
-  std::vector<uint8_t> out(std::max<size_t>(
-      size_t(65536), src->width() * src->height() * (gray ? 1 : 3) / 8 + icc.size()));
-  VectorDestination dest{{}, &out};
-  std::vector<JSAMPROW> rows(src->height());
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<JSAMPROW>(src->row(y));
-  if (!compress(c, err, *src, gray, options, icc, dest, rows))
-    throw ImageIOError(std::string("JPEG: encoding failed: ") + err.message);
-  return out;
+  if (auto joined = encodeInStrips(*src, gray, options, icc)) return std::move(*joined);
+  return encodeRows(*src, 0, src->height(), gray, options, icc);
 }
 
 }  // namespace cg::jpeg

@@ -101,6 +101,11 @@ MappedCache& mappedCache() {
   return *c;
 }
 
+fnd::KeptMemory& keptBlocksUse() {
+  static auto* k = new fnd::KeptMemory(kKeptPixelMemorySeconds, [] { releaseCachedPixelMemory(); });
+  return *k;
+}
+
 void unmapKept(void* p, size_t size) {
 #ifdef MIRVOK_ASAN
   ASAN_UNPOISON_MEMORY_REGION(p, size);
@@ -136,6 +141,7 @@ void* takeCached(size_t size) {
   for (auto& [q, n] : dropped) unmapKept(q, n);
   auto [p, got] = taken;
   if (!p) return nullptr;
+  keptBlocksUse().used();
 #ifdef MIRVOK_ASAN
   ASAN_UNPOISON_MEMORY_REGION(p, got);
 #endif
@@ -148,6 +154,7 @@ void keepOrUnmap(void* p, size_t size) {
   ASAN_POISON_MEMORY_REGION(p, size);  // a read of a freed block is reported
 #endif
   std::vector<std::pair<void*, size_t>> dropped;
+  bool kept = false;
   {
     MappedCache& c = mappedCache();
     std::lock_guard<std::mutex> lock(c.m);
@@ -159,11 +166,13 @@ void keepOrUnmap(void* p, size_t size) {
       c.blocks.erase(c.blocks.begin(), c.blocks.begin() + static_cast<std::ptrdiff_t>(n));
       c.blocks.emplace_back(p, size);
       c.bytes += size;
+      kept = true;
     } else {
       dropped.emplace_back(p, size);
     }
   }
   for (auto& [q, n] : dropped) unmapKept(q, n);
+  if (kept) keptBlocksUse().used();
 }
 
 // Our own code keeps to the block; only libraries, which the sanitizer does not see, use the

@@ -12,7 +12,8 @@ namespace cg {
 // are mapped on their own, on huge pages where the system offers them, so that filling them
 // takes a fraction of the page faults; small ones come from the heap. Freed large blocks are
 // kept, up to kCachedPixelMemoryLimit bytes, for the next requests they can hold, until
-// releaseCachedPixelMemory(). Free a block with the size it was allocated with.
+// releaseCachedPixelMemory() or until none has been kept or taken for kKeptPixelMemorySeconds
+// (the work that reused them has ended). Free a block with the size it was allocated with.
 //
 // With MIRVOK_GUARD_PAGES=1 in the environment (read once, at the first block), every block
 // ends with its slack flush against an inaccessible page, so a store past the slack stops the
@@ -20,6 +21,7 @@ namespace cg {
 inline constexpr size_t kPixelMemoryAlignment = 64;
 inline constexpr size_t kPixelMemorySlack = 64;
 inline constexpr size_t kCachedPixelMemoryLimit = size_t(256) << 20;
+inline constexpr double kKeptPixelMemorySeconds = 2;
 
 void* allocatePixelMemory(size_t bytes);
 void freePixelMemory(void* memory, size_t bytes);

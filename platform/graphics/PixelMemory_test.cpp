@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/Image.h"
@@ -146,6 +148,24 @@ TEST(PixelMemory, KeptBlocksStayWithinTheirBoundNewestFirst) {
   EXPECT_LE(cachedPixelMemoryBytes(), kCachedPixelMemoryLimit);
   releaseCachedPixelMemory();
   EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+}
+
+// Blocks kept for the next request go back to the system once the work that freed them has
+// ended, with no call of releaseCachedPixelMemory().
+TEST(PixelMemory, KeptBlocksGoBackOnceNoneIsKeptOrTakenForAWhile) {
+  if (pixelMemoryGuarded()) GTEST_SKIP() << "guarded blocks are never kept";
+  releaseCachedPixelMemory();
+  const size_t bytes = size_t(9) << 20;
+  auto* p = static_cast<uint8_t*>(allocatePixelMemory(bytes));
+  ASSERT_NE(p, nullptr);
+  freePixelMemory(p, bytes);
+  ASSERT_GT(cachedPixelMemoryBytes(), bytes);
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  for (const auto until = now() + std::chrono::seconds(int(kKeptPixelMemorySeconds) + 8);
+       cachedPixelMemoryBytes() > 0 && now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(cachedPixelMemoryBytes(), 0u);
+  EXPECT_FALSE(isMapped(p));
 }
 
 TEST(PixelMemory, ImagesWrapStorageOfTheRightSizeOnly) {

@@ -92,6 +92,9 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   void releaseOriginal();
   // The full-resolution picture, read from `originalSource` when not loaded.
   ImageRef loadOriginalImageIfNeeded();
+  // Takes `picture`, `originalSource` decoded upright elsewhere, as the loaded original when it
+  // has the original's size, so that full-resolution renders do not decode it again.
+  void adoptOriginal(const ImageRef& picture);
   // The row's text layers, by ascending zIndex; none for a row outside a store.
   void loadTextLayers(const KivImage& from);
   // The legacy single text overlay as one centred layer, when there is no layer.

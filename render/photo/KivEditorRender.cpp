@@ -8,6 +8,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/Context.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/services/CrashReporter.h"
 #include "render/photo/ImageUtilities.h"
 #include "render/photo/KeptLayers.h"
@@ -136,9 +137,14 @@ KivEditor::ImageRef KivEditor::renderedPicture(const ci::Image& image, const cg:
   const cg::Rect r = rect.integral();
   const size_t w = size_t(r.size.width), h = size_t(r.size.height);
   if (r != rect || !cg::imageSizeAllowed(w, h, 4)) return nullptr;
-  std::vector<uint8_t> pixels(w * h * 4);
-  context->render(image, pixels.data(), w * 4, r, ci::Format::RGBA8, space);
-  return ui::Image::make(int64_t(w), int64_t(h), std::move(pixels));
+  // Pixel memory, which a fresh mapping gives zeroed with no pass over it: the render's workers
+  // fault its pages in side by side as they write them.
+  const size_t bytes = w * h * 4;
+  auto pixels = cg::makeZeroedPixelStorage(bytes);
+  if (!pixels) return nullptr;
+  context->render(image, pixels.get(), w * 4, r, ci::Format::RGBA8, space);
+  return ui::Image::sharing(cg::Image::make(w, h, w * 4, cg::PixelFormat::rgba8(),
+                                            cg::ColorSpace::sRGB(), std::move(pixels), bytes));
 }
 
 KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image, bool isFullResolution,

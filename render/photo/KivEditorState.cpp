@@ -225,6 +225,14 @@ KivEditor::ImageRef KivEditor::loadOriginalImageIfNeeded() {
   return originalImage;
 }
 
+void KivEditor::adoptOriginal(const ImageRef& picture) {
+  if (!originalSource || !picture || picture->pixelWidth() <= 0 ||
+      picture->size() != originalImageSize)
+    return;
+  originalImage = picture;
+  adjustments->inputImage = picture;
+}
+
 void KivEditor::loadTextLayers(const KivImage& from) {
   textLayers.clear();
   if (!from.managedObjectContext()) return;

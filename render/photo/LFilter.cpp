@@ -101,9 +101,10 @@ const LookRow* findLook(const std::string& code) {
 }  // namespace
 
 std::optional<ci::Image> ciImageOf(const ui::Image& image) {
-  const int64_t w = image.pixelWidth(), h = image.pixelHeight();
-  if (w <= 0 || h <= 0 || image.pixels().size() < size_t(w * h * 4)) return std::nullopt;
-  return ci::Image::fromCGImage(image.cgImage());  // shares the pixels
+  // cgImage() shares a shared picture's bitmap; pixels() would make an RGBA copy of it.
+  const cg::ImageRef bitmap = image.cgImage();
+  if (!bitmap || bitmap->width() == 0 || bitmap->height() == 0) return std::nullopt;
+  return ci::Image::fromCGImage(bitmap);
 }
 
 LFilter::LFilter(std::shared_ptr<const ui::Image> image)

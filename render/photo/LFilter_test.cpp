@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PixelMemory.h"
 #include "render/photo/AllMirvokFilters.h"
 #include "render/photo/RenderContext.h"
 
@@ -36,6 +39,25 @@ std::vector<float> pixels(const ci::Image& image, const cg::Rect& r) {
 
 cg::Rect extentOf(const ui::Image& p) {
   return {{0, 0}, {double(p.pixelWidth()), double(p.pixelHeight())}};
+}
+
+// A picture sharing a decode's bitmap is rendered from that bitmap: no RGBA copy of its pixels
+// is made beside it (the C library's mapped bytes, where such a copy would land, stay put).
+TEST(LFilter, ASharedPictureIsReadWithoutACopyOfItsPixels) {
+  constexpr size_t kWidth = 4000, kHeight = 3000, kBytes = kWidth * kHeight * 4;
+  std::shared_ptr<uint8_t[]> storage = cg::makePixelStorage(kBytes);
+  ASSERT_TRUE(storage);
+  for (size_t i = 0; i < kBytes; ++i) storage[i] = i % 4 == 3 ? 255 : uint8_t(i * 7);
+  const auto bitmap = cg::Image::make(kWidth, kHeight, kWidth * 4, cg::PixelFormat::rgba8(),
+                                      cg::ColorSpace::sRGB(), storage, kBytes);
+  const auto picture = ui::Image::sharing(bitmap);
+  ASSERT_TRUE(picture);
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  const auto image = ciImageOf(*picture);
+  ASSERT_TRUE(image);
+  EXPECT_LT(mallinfo2().hblkhd, mappedBefore + kBytes / 4);
+  const cg::Rect corner{{kWidth - 4, kHeight - 4}, {4, 4}};
+  EXPECT_EQ(pixels(*image, corner), pixels(ci::Image::fromCGImage(bitmap), corner));
 }
 
 TEST(LFilter, EveryCatalogueLookRendersAPhotoAtPreviewAndFullSize) {
