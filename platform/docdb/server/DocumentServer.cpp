@@ -61,7 +61,7 @@ constexpr size_t kMaxTreeSegments = 64;
 constexpr size_t kMaxPathBytes = 8192;
 // A refused body up to this many times the bound is read and let go before the refusal is sent.
 constexpr size_t kReadPastBound = 4;
-// The largest body of a request let in past its address's share of the pool.
+// The largest body of a request that may go past its address's share of the pool.
 constexpr size_t kQuickBodyBytes = 64 * 1024;
 
 DocumentDatabaseError failure(DocumentErrorCode code, std::string message) {
@@ -269,6 +269,7 @@ struct Reply {
   unsigned status = 200;
   std::string body;
   const char* type = nullptr;
+  int retryAfter = 0;  // seconds, told when more than 0
 };
 
 // What the service keeps of a request between the calls MHD makes for it.
@@ -279,21 +280,26 @@ struct Request {
   bool tooLarge = false;
   bool answeredEarly = false;
   Clock::time_point deadline;
-  std::string address;  // the client's, as counted (an IPv6 host by its /64)
-  std::string key;      // the caller's, for its limits and its turns at the pool
+  std::string address;     // the client's, as counted (an IPv6 host by its /64)
+  std::string key;         // the caller's, for its limits and its turns at the pool
+  bool smallBody = false;  // may go past its address's share of the pool
   std::optional<service::Credentials> caller;
   std::optional<Limits::Admission> admission;
   std::optional<Reply> reply;  // made by a pool thread while the connection was suspended
   std::optional<DocumentDatabaseError> refused;  // answered once the body is read
 };
 
-// Requests in flight from one address when the options leave it to the pool: a quarter of it.
+// An address's requests at the pool when the options leave it to the pool: a quarter of it.
 int perAddressInFlight(const DocumentServerOptions& o) {
   return o.concurrentPerAddress > 0 ? o.concurrentPerAddress : std::max(1, o.poolSize / 4);
 }
 // … and for callers whose last request was quick: the pool.
 int quickPerAddressInFlight(const DocumentServerOptions& o) {
   return o.quickPerAddress > 0 ? o.quickPerAddress : std::max(1, o.poolSize);
+}
+// … and held, in flight or waiting: twice the pool.
+int heldPerAddress(const DocumentServerOptions& o) {
+  return o.heldPerAddress > 0 ? o.heldPerAddress : std::max(1, 2 * o.poolSize);
 }
 
 // Connections are served by a few event threads; a request's database work runs on the pool's
@@ -303,11 +309,10 @@ class Server final : public DocumentServer {
   explicit Server(DocumentServerOptions options)
       : options_(std::move(options)),
         pool_(options_.database, options_.poolSize, options_.deadlineMs),
-        limits_(server::LimitsOptions{options_.requestsPerSecond, options_.burst,
-                                      options_.addressRequestsPerSecond, options_.addressBurst,
-                                      options_.concurrentPerUser, perAddressInFlight(options_),
-                                      quickPerAddressInFlight(options_), options_.streamsPerUser,
-                                      options_.streamsPerAddress}),
+        limits_(server::LimitsOptions{
+            options_.requestsPerSecond, options_.burst, options_.addressRequestsPerSecond,
+            options_.addressBurst, options_.concurrentPerUser, heldPerAddress(options_),
+            options_.heldBytesPerAddress, options_.streamsPerUser, options_.streamsPerAddress}),
         shares_(options_.connectionLimit),
         hub_(options_.streamLimit),
         announcer_(options_.database, options_.deadlineMs),
@@ -343,6 +348,9 @@ class Server final : public DocumentServer {
   }
 
   int port() const override { return port_; }
+  int mostInFlight(const std::string& address) override {
+    return queue_.mostRunning(server::addressGroup(address));
+  }
   std::string url() const override {
     const bool v6 = options_.address.find(':') != std::string::npos;
     return "http://" + (v6 ? "[" + options_.address + "]" : options_.address) + ":" +
@@ -444,6 +452,7 @@ class Server final : public DocumentServer {
     while (!stopListening_) {
       hub_.tick(kNoticeGap / 2);
       cutSlowHeaders();
+      queue_.expire(Clock::now());
     }
   }
 
@@ -585,10 +594,11 @@ class Server final : public DocumentServer {
     // A caller is its uid and secret together; without them, its address.
     request.key = request.caller ? "u" + request.caller->uid + '\n' + request.caller->secret
                                  : "a" + request.address;
-    // Past its address's share of the pool, a quick caller's request is let in while its body is
-    // small: the bodies held stay few.
-    const bool quick = !stream && bodyBytes <= kQuickBodyBytes && queue_.quick(request.key);
-    auto verdict = limits_.admit(request.key, request.address, stream, quick);
+    request.smallBody = bodyBytes <= kQuickBodyBytes;
+    // The body read is the size counted against the address.
+    if (bodyBytes <= service::kMaxBodyBytes) request.body.reserve(bodyBytes);
+    auto verdict =
+        limits_.admit(request.key, request.address, stream, static_cast<long long>(bodyBytes));
     if (!verdict.admission)
       return early(failure(DocumentErrorCode::resourceExhausted, verdict.refusal));
     request.admission = std::move(verdict.admission);
@@ -717,7 +727,7 @@ class Server final : public DocumentServer {
       if (url == service::kChanges && answer.status == 200) return openStream(connection, request);
       // No longer in flight once answered: the client may send its next request at once.
       request.admission.reset();
-      return reply(connection, answer.status, answer.body, answer.type);
+      return reply(connection, answer.status, answer.body, answer.type, false, answer.retryAfter);
     }
     if (url == service::kChanges && !request.caller) return openStream(connection, request);
     dispatch(connection, request, work(connection, url, method, request));
@@ -835,22 +845,39 @@ class Server final : public DocumentServer {
     throw failure(DocumentErrorCode::notFound, "no such request");
   }
 
-  // Suspends the connection and queues its work behind the caller's earlier requests; the
-  // reply is kept in the request and the connection resumed to send it.
+  // Suspends the connection and queues its work behind the caller's earlier requests, to go
+  // to the pool once its address has fewer there than its share (the pool for a quick caller's
+  // small request, a quarter of it otherwise); the reply is kept in the request and the
+  // connection resumed to send it.
   void dispatch(MHD_Connection* connection, Request& request, std::function<Reply()> work) {
     ++suspended_;
     MHD_suspend_connection(connection);
     auto* kept = &request;
+    const bool quick = request.smallBody && queue_.quick(request.key);
+    const auto due = Clock::now() + std::chrono::milliseconds(options_.waitMs);
     const bool queued = queue_.push(
         request.key,
-        [this, connection, kept, deadline = request.deadline, work = std::move(work)](bool run) {
-          kept->reply = run ? perform(deadline, work) : stopping();
+        [this, connection, kept, due, deadline = request.deadline,
+         work = std::move(work)](bool run) {
+          kept->reply = run                   ? perform(deadline, work)
+                        : Clock::now() >= due ? waitedLong()
+                                              : stopping();
           MHD_resume_connection(connection);
-        });
+        },
+        {request.address, quick ? quickPerAddressInFlight(options_) : perAddressInFlight(options_),
+         due});
     if (!queued) {
       request.reply = stopping();
       MHD_resume_connection(connection);
     }
+  }
+
+  static Reply waitedLong() {
+    auto r = failed(failure(DocumentErrorCode::unavailable,
+                            "the document service is busy with this address's requests; try "
+                            "again shortly"));
+    r.retryAfter = 1;
+    return r;
   }
 
   static Reply stopping() {
@@ -898,13 +925,16 @@ class Server final : public DocumentServer {
   }
 
   MHD_Result reply(MHD_Connection* connection, unsigned status, const std::string& body,
-                   const char* type, bool close = false) {
+                   const char* type, bool close = false, int retryAfter = 0) {
     MHD_Response* response = MHD_create_response_from_buffer(
         body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
     if (type) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    if (retryAfter > 0)
+      MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
+                              std::to_string(retryAfter).c_str());
     const auto result = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return result;

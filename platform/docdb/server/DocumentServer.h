@@ -27,10 +27,17 @@ struct DocumentServerOptions {
   double burst = 100;             // … holding at most this many requests
   double addressRequestsPerSecond = 200;
   double addressBurst = 400;
-  int concurrentPerUser = 4;     // requests in flight at once
-  int concurrentPerAddress = 0;  // (0: a quarter of the pool, at least 1)
-  // … and for callers whose last request was quick (0: the pool, at least 1)
+  int concurrentPerUser = 4;  // requests in flight at once
+  // An address's requests at the pool at once; more wait their turn (0: a quarter of the pool,
+  // at least 1) …
+  int concurrentPerAddress = 0;
+  // … and of callers whose last request was quick, with a small body (0: the pool, at least 1)
   int quickPerAddress = 0;
+  // An address's requests held at once, in flight or waiting (0: twice the pool), and their
+  // bodies' bytes; past them a request is refused.
+  int heldPerAddress = 0;
+  long long heldBytesPerAddress = 4ll << 20;
+  int waitMs = 2000;       // the longest a request waits for its turn at the pool
   int streamsPerUser = 2;  // change streams open at once
   int streamsPerAddress = 64;
   // Change streams in all (three quarters of the connections leave room for requests); past it
@@ -55,6 +62,9 @@ class DocumentServer {
   virtual int port() const = 0;
   // The base URL apps are given ("http://127.0.0.1:<port>").
   virtual std::string url() const = 0;
+  // The most requests of `address` (an IPv6 host's by its /64) at the pool at once, while the
+  // service knows the address.
+  virtual int mostInFlight(const std::string& address) = 0;
 };
 
 }  // namespace svc

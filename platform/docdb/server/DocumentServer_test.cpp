@@ -408,11 +408,13 @@ TEST(DocumentService, StreamsNoticesAtMostTenTimesASecond) {
   EXPECT_LE(sent(), int(seconds / 0.1) + 3) << "in " << seconds << " s:\n" << stream.text();
 }
 
-// Past its address's share of the pool (here one of four), a quick caller's request is let in
-// while its body is small; a large body waits for the address's share.
+// Past its address's share of the pool (here one of four), a quick caller's request with a
+// small body goes to the pool at once; a large body waits its turn, and is answered 503 with
+// Retry-After once it has waited its longest, or goes once the address's place is free.
 TEST(DocumentService, LetsAQuickCallersSmallRequestsPastItsAddresssShare) {
   DocumentServerOptions options;
   options.poolSize = 4;
+  options.waitMs = 500;
   const auto served = serve(options);
   constexpr const char* kAddress = "127.0.0.9";
   const auto user = [&] {
@@ -421,32 +423,37 @@ TEST(DocumentService, LetsAQuickCallersSmallRequestsPastItsAddresssShare) {
     EXPECT_TRUE(c.signUp());
     return c;
   };
+  // A write held at the database by a lock of its row holds the address's one place there.
   auto holder = user();
-  // A request whose body never comes holds the address's one place until its deadline.
-  const int held = testing::connectFrom(served.server->port(), kAddress);
-  ASSERT_GE(held, 0);
-  const std::string head =
-      "POST /v1/document?path=users%2F" + holder.caller->uid +
-      "&mode=set HTTP/1.1\r\nHost: x\r\nAuthorization: " + service::authorization(*holder.caller) +
-      "\r\nContent-Length: 10\r\n\r\n";
-  ASSERT_EQ(send(held, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const struct {
-    const char* what;
-    size_t bodyBytes;
-    long status;
-  } cases[] = {
-      {"a small body", 10, 204},
-      {"a large body", 100 * 1024, 429},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  const std::string held = "users/" + holder.caller->uid;
+  ASSERT_EQ(holder.writeDocument(held, "set", "{}").status, 204);
+  testing::SqlConnection lock(served.db.superuser);
+  ASSERT_EQ(lock.run("BEGIN"), "ok");
+  ASSERT_EQ(lock.run("SELECT 1 FROM mirvok.documents WHERE path = $1 FOR UPDATE", {held}), "ok");
+  std::thread holding([&] { EXPECT_EQ(holder.writeDocument(held, "set", "{}").status, 204); });
+  ASSERT_TRUE(fnd::test::pollUntil([&] { return served.server->mostInFlight(kAddress) == 1; },
+                                   "the held write at the pool", 10));
+  const auto write = [&](size_t bodyBytes) {
     auto asker = user();
-    const std::string body = "{\"pad\":\"" + std::string(c.bodyBytes, 'x') + "\"}";
-    const auto answer = asker.writeDocument("users/" + asker.caller->uid, "set", body);
-    EXPECT_EQ(answer.status, c.status) << answer.body;
-  }
-  close(held);
+    return asker.writeDocument("users/" + asker.caller->uid, "set",
+                               "{\"pad\":\"" + std::string(bodyBytes, 'x') + "\"}");
+  };
+  const auto small = write(10);
+  EXPECT_EQ(small.status, 204) << small.body;
+  const auto large = write(100 * 1024);
+  EXPECT_EQ(large.status, 503) << large.body;
+  EXPECT_EQ(large.retryAfter, "1");
+  EXPECT_GE(large.seconds, 0.4);
+  // A large body waiting when the place comes free goes then.
+  std::thread freeing([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(lock.run("ROLLBACK"), "ok");
+  });
+  const auto waited = write(100 * 1024);
+  EXPECT_EQ(waited.status, 204) << waited.body;
+  freeing.join();
+  holding.join();
+  EXPECT_EQ(served.server->mostInFlight(kAddress), 2);
 }
 
 TEST(DocumentService, RefusesAStreamOfAWrongSecret) {

@@ -215,9 +215,10 @@ void attackWhileOthersWork(const Scene& scene, const char* attack, int threads,
     EXPECT_LE(memoryGrew, kServiceMemoryCap) << attack;
   }
   const auto m = b.stop();
-  std::printf("[%s] B: %d calls during the attack, median %.1f ms, p99 %.1f ms (target %.0f ms), "
-              "worst %.1f ms\n",
-              attack, m.calls, m.median * 1000, m.p99 * 1000, p99Bound * 1000, m.worst * 1000);
+  std::printf(
+      "[%s] B: %d calls during the attack, median %.1f ms, p99 %.1f ms (target %.0f ms), "
+      "worst %.1f ms\n",
+      attack, m.calls, m.median * 1000, m.p99 * 1000, p99Bound * 1000, m.worst * 1000);
   EXPECT_TRUE(m.failures.empty()) << attack << ": " << m.failures.front();
   EXPECT_LT(m.worst, kHonestBound) << attack;
   ServiceClient newcomer(scene.served.server->url(), newcomerFrom.empty() ? kNewcomerAddress : "");
@@ -289,9 +290,8 @@ TEST(DocumentServiceHostile, MergePastTheSizeBoundIsRefusedBeforeItIsComputed) {
   ASSERT_EQ(session.run("SET LOCAL track_functions = 'all'"), "ok");
   const auto merge = [&](const std::string& text) {
     session.run("SAVEPOINT merge");
-    const auto outcome =
-        session.run("SELECT mirvok_api.write_document($1, $2, $3, $4, 'merge')",
-                    {scene.a.caller->uid, scene.a.caller->secret, own, text});
+    const auto outcome = session.run("SELECT mirvok_api.write_document($1, $2, $3, $4, 'merge')",
+                                     {scene.a.caller->uid, scene.a.caller->secret, own, text});
     session.run(outcome == "ok" ? "RELEASE SAVEPOINT merge" : "ROLLBACK TO SAVEPOINT merge");
     return outcome;
   };
@@ -310,8 +310,7 @@ TEST(DocumentServiceHostile, MergePastTheSizeBoundIsRefusedBeforeItIsComputed) {
   // build is slow; none is merged.
   attackWhileOthersWork(scene, "merge past the bound", 4, [&](int, int) {
     const auto r = scene.a.writeDocument(own, "merge", growth);
-    EXPECT_TRUE(r.status == 400 || r.status == 429 || r.status == 503)
-        << r.status << " " << r.body;
+    EXPECT_TRUE(r.status == 400 || r.status == 429 || r.status == 503) << r.status << " " << r.body;
   });
   EXPECT_EQ(scene.a.getDocument(own).body, stored);
 }
@@ -364,9 +363,10 @@ TEST(DocumentServiceHostile, RewritesSpendABudgetAndTheDatabaseStaysWithinItsCap
     }
   });
   const long long grown = databaseSize() - before;
-  std::printf("[rewrites] %d rewrites of 1 MB tried, %d past the budget; the database grew "
-              "%.1f MB\n",
-              tried.load(), overBudget.load(), grown / 1e6);
+  std::printf(
+      "[rewrites] %d rewrites of 1 MB tried, %d past the budget; the database grew "
+      "%.1f MB\n",
+      tried.load(), overBudget.load(), grown / 1e6);
   EXPECT_GT(overBudget.load(), 0);
   EXPECT_LT(grown, 3 * kBudget) << "the database grew " << grown << " bytes";
 }
@@ -626,38 +626,58 @@ TEST(DocumentServiceHostile, AClosedStreamIsFreedAtOnce) {
 }
 
 // Lever: one address kept twice the pool's connections busy with costly requests, and B's
-// calls waited behind them. An address has at most a quarter of the pool in flight, and callers
-// take turns at it, so B's cheap calls wait behind no queue of A's costly ones.
+// calls waited behind them. An address has at most a quarter of the pool in flight, the rest
+// of its requests wait their turn (a bounded few; past them it is refused), and callers take
+// turns at the pool, so B's cheap calls wait behind no queue of A's costly ones.
 TEST(DocumentServiceHostile, CostlyRequestsFromADozenAddressesWaitTheirTurn) {
   Scene scene;
-  // Two users at each address, each with three requests at a time (within a user's own limit):
-  // six an address, more than the quarter of the pool an address may have in flight.
+  // Three users at each address, each with four requests at a time (a user's own limit) of
+  // bodies of 400 kB: more than the quarter of the pool an address may have at it, and more
+  // than it may keep waiting.
+  constexpr int kUsersAnAddress = 3;
   std::vector<ServiceClient> attackers;
-  for (int i = 0; i < 2 * kAttackingHosts; ++i) {
-    attackers.emplace_back(scene.served.server->url(), "10.2.0." + std::to_string(i / 2));
+  for (int i = 0; i < kUsersAnAddress * kAttackingHosts; ++i) {
+    attackers.emplace_back(scene.served.server->url(),
+                           "10.2.0." + std::to_string(i / kUsersAnAddress));
     ASSERT_TRUE(attackers.back().signUp());
   }
-  const std::string costly = fields(19000);
+  std::string costly = "{";
+  for (int i = 0; i < 19000; ++i)
+    costly += (i ? ",\"f" : "\"f") + std::to_string(i) + "\":\"" + std::string(12, 'x') + "\"";
+  costly += "}";
   std::atomic<int> refused{0};
   std::atomic<int> done{0};
   attackWhileOthersWork(
-      scene, "costly requests", 3 * static_cast<int>(attackers.size()),
+      scene, "costly requests", 4 * static_cast<int>(attackers.size()),
       [&](int t, int) {
         const auto& attacker = attackers[t % attackers.size()];
         const auto r = attacker.writeDocument("users/" + attacker.caller->uid, "set", costly);
         if (r.status == 204) {
           ++done;
         } else {
-          EXPECT_EQ(r.status, 429) << r.body;
-          EXPECT_NE(r.body.find("in flight from this address"), std::string::npos) << r.body;
+          // Refused once the address keeps as much waiting as it may, or waited its longest.
+          const bool full =
+              r.status == 429 && r.body.find("waiting from this address") != std::string::npos;
+          const bool waitedLong = r.status == 503 && !r.retryAfter.empty();
+          EXPECT_TRUE(full || waitedLong) << r.status << " " << r.body;
           ++refused;
-          // Asked again shortly, so the address keeps more than its share waiting to go.
+          // Asked again shortly, so the address keeps more than it may waiting to go.
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       },
       kHonestP99);
-  std::printf("[costly requests] %d done, %d refused\n", done.load(), refused.load());
-  EXPECT_GT(refused.load(), 0) << "no address was held to its share of the pool";
+  const int share = DocumentServerOptions{}.poolSize / 4;
+  int mostInFlight = 0;
+  for (int host = 0; host < kAttackingHosts; ++host) {
+    const int most = scene.served.server->mostInFlight("10.2.0." + std::to_string(host));
+    EXPECT_LE(most, share) << "10.2.0." << host << " had more than its share at the pool";
+    mostInFlight = std::max(mostInFlight, most);
+  }
+  std::printf("[costly requests] %d done, %d refused; an address's most at the pool %d\n",
+              done.load(), refused.load(), mostInFlight);
+  EXPECT_GT(done.load(), 0);
+  EXPECT_EQ(mostInFlight, share) << "no address filled its share: nothing waited its turn";
+  EXPECT_GT(refused.load(), 0) << "an address kept all it asked waiting";
 }
 
 // Lever: the sign-up quota's minute followed the caller's time zone. The service names the

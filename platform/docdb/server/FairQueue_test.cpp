@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -122,6 +123,82 @@ TEST(FairQueue, KeepsAQuarterOfItsThreadsForQuickJobs) {
   gate.set_value();
   queue.stop();
   EXPECT_EQ(ran, std::future_status::ready) << "the quick job waited for the costly ones";
+}
+
+// A group's jobs run at most as many at once as each may run beside; the others wait, and a
+// job of another group runs meanwhile.
+TEST(FairQueue, RunsAGroupsJobsAtMostTheirShareAtOnce) {
+  for (const int most : {4, 16}) {
+    SCOPED_TRACE(most);
+    FairQueue queue(2 * most);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int mostSeen = 0;
+    int done = 0;
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    auto job = [&](bool) {
+      {
+        std::lock_guard lock(mutex);
+        mostSeen = std::max(mostSeen, ++running);
+        changed.notify_all();
+      }
+      opened.wait_for(std::chrono::seconds(10));
+      std::lock_guard lock(mutex);
+      --running;
+      ++done;
+      changed.notify_all();
+    };
+    for (int caller = 0; caller < 8; ++caller)
+      for (int i = 0; i < 4; ++i) queue.push("u" + std::to_string(caller), job, {"10.0.0.1", most});
+    {
+      std::unique_lock lock(mutex);
+      EXPECT_TRUE(
+          changed.wait_for(lock, std::chrono::seconds(10), [&] { return running >= most; }));
+      // More, were they let, would start soon after.
+      changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return running > most; });
+      EXPECT_EQ(running, most);
+    }
+    std::promise<void> other;
+    queue.push("other", [&](bool) { other.set_value(); }, {"10.0.0.2", most});
+    EXPECT_EQ(other.get_future().wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    gate.set_value();
+    {
+      std::unique_lock lock(mutex);
+      EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return done == 32; }));
+      EXPECT_EQ(mostSeen, most);
+    }
+    EXPECT_EQ(queue.mostRunning("10.0.0.1"), most);
+    queue.stop();
+  }
+}
+
+// A job waiting past its time to start is given up, its caller's later ones with it, while the
+// running job runs on.
+TEST(FairQueue, GivesUpAJobWaitingPastItsTime) {
+  FairQueue queue(4);
+  std::promise<void> started;
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  ASSERT_TRUE(queue.push("a",
+                         [&](bool) {
+                           started.set_value();
+                           opened.wait_for(std::chrono::seconds(10));
+                         },
+                         {"10.0.0.1", 1, soon}));
+  ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  std::promise<bool> told;
+  ASSERT_TRUE(queue.push("b", [&](bool run) { told.set_value(run); }, {"10.0.0.1", 1, soon}));
+  auto answer = told.get_future();
+  queue.expire(soon - std::chrono::milliseconds(1));
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  queue.expire(soon);
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_FALSE(answer.get());
+  gate.set_value();
+  queue.stop();
 }
 
 TEST(FairQueue, GivesUpWhatWaitsWhenStopped) {

@@ -12,6 +12,7 @@ Limits::Admission& Limits::Admission::operator=(Admission&& other) noexcept {
     caller_ = std::move(other.caller_);
     address_ = std::move(other.address_);
     stream_ = other.stream_;
+    bodyBytes_ = other.bodyBytes_;
   }
   return *this;
 }
@@ -21,8 +22,10 @@ void Limits::Admission::release() {
   std::lock_guard lock(limits_->mutex_);
   for (auto* map : {&limits_->callers_, &limits_->addresses_}) {
     const auto& key = map == &limits_->callers_ ? caller_ : address_;
-    if (auto it = map->find(key); it != map->end())
+    if (auto it = map->find(key); it != map->end()) {
       (stream_ ? it->second.streams : it->second.inFlight)--;
+      it->second.bodyBytes -= bodyBytes_;
+    }
   }
   limits_ = nullptr;
 }
@@ -41,7 +44,7 @@ bool Limits::take(Entry& e, double rate, double burst, Clock::time_point now) {
 }
 
 Limits::Verdict Limits::admit(const std::string& caller, const std::string& address, bool stream,
-                              bool quick) {
+                              long long bodyBytes) {
   const auto now = Clock::now();
   std::lock_guard lock(mutex_);
   if (callers_.size() + addresses_.size() > pruneAt_) prune(now);
@@ -58,18 +61,24 @@ Limits::Verdict Limits::admit(const std::string& caller, const std::string& addr
     if (byCaller.inFlight >= options_.concurrentPerUser)
       return {std::nullopt, "too many requests in flight for this user (at most " +
                                 std::to_string(options_.concurrentPerUser) + ")"};
-    const int most = quick ? options_.quickPerAddress : options_.concurrentPerAddress;
-    if (byAddress.inFlight >= most)
-      return {std::nullopt, "too many requests in flight from this address (at most " +
-                                std::to_string(most) + ")"};
+    if (byAddress.inFlight >= options_.heldPerAddress)
+      return {std::nullopt, "too many requests waiting from this address (at most " +
+                                std::to_string(options_.heldPerAddress) + ")"};
+    // One body is let in however large (within a request's bound), so none is refused always.
+    if (byAddress.inFlight > 0 && byAddress.bodyBytes + bodyBytes > options_.heldBytesPerAddress)
+      return {std::nullopt, "too many bytes of requests waiting from this address (at most " +
+                                std::to_string(options_.heldBytesPerAddress) + ")"};
   }
   if (!take(byAddress, options_.addressRequestsPerSecond, options_.addressBurst, now))
     return {std::nullopt, "too many requests from this address; try again shortly"};
   if (!take(byCaller, options_.requestsPerSecond, options_.burst, now))
     return {std::nullopt, "too many requests from this user; try again shortly"};
+  if (stream) bodyBytes = 0;
   (stream ? byCaller.streams : byCaller.inFlight)++;
   (stream ? byAddress.streams : byAddress.inFlight)++;
-  return {Admission(this, caller, address, stream), {}};
+  byCaller.bodyBytes += bodyBytes;
+  byAddress.bodyBytes += bodyBytes;
+  return {Admission(this, caller, address, stream, bodyBytes), {}};
 }
 
 // Forgets callers and addresses with nothing open whose buckets have filled again.

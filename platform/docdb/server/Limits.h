@@ -1,7 +1,9 @@
 #pragma once
 
 // What one caller and one client address may ask of the service: requests per second (a token
-// bucket), requests in flight and change streams open at once. A caller is keyed by its uid
+// bucket), requests held at once (a caller's, and an address's with their bodies' bytes) and
+// change streams open at once. What of an address's requests reaches the pool at once is the
+// fair queue's to bound. A caller is keyed by its uid
 // and secret together, so a stranger naming another's uid with a wrong secret spends only
 // buckets of its own (and its address's).
 
@@ -20,9 +22,9 @@ struct LimitsOptions {
   double addressRequestsPerSecond = 200;
   double addressBurst = 400;
   int concurrentPerUser = 4;
-  int concurrentPerAddress = 4;
-  // What an address may have in flight for callers whose last request was quick.
-  int quickPerAddress = 16;
+  // Requests of an address held at once (in flight or waiting their turn), and their bodies.
+  int heldPerAddress = 32;
+  long long heldBytesPerAddress = 4ll << 20;
   int streamsPerUser = 2;
   int streamsPerAddress = 64;
 };
@@ -35,11 +37,13 @@ class Limits {
   class Admission {
    public:
     Admission() = default;
-    Admission(Limits* limits, std::string caller, std::string address, bool stream)
+    Admission(Limits* limits, std::string caller, std::string address, bool stream,
+              long long bodyBytes)
         : limits_(limits),
           caller_(std::move(caller)),
           address_(std::move(address)),
-          stream_(stream) {}
+          stream_(stream),
+          bodyBytes_(bodyBytes) {}
     Admission(Admission&& other) noexcept { *this = std::move(other); }
     Admission& operator=(Admission&& other) noexcept;
     ~Admission() { release(); }
@@ -50,19 +54,17 @@ class Limits {
     std::string caller_;
     std::string address_;
     bool stream_ = false;
+    long long bodyBytes_ = 0;
   };
 
-  // Admits a request (or, with `stream`, a change stream) of `caller` from `address`, or says
-  // why not (the message of a resourceExhausted failure). A caller whose last request was
-  // `quick` may find its address with more in flight: many users behind one address (a team's
-  // network) each asking quickly cost the pool little, where costly requests of one address
-  // are held to their share.
+  // Admits a request with a body of `bodyBytes` (or, with `stream`, a change stream) of
+  // `caller` from `address`, or says why not (the message of a resourceExhausted failure).
   struct Verdict {
     std::optional<Admission> admission;
     std::string refusal;
   };
   Verdict admit(const std::string& caller, const std::string& address, bool stream,
-                bool quick = false);
+                long long bodyBytes = 0);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -70,6 +72,7 @@ class Limits {
     double tokens = 0;
     Clock::time_point at;
     int inFlight = 0;
+    long long bodyBytes = 0;
     int streams = 0;
     bool fresh = true;
   };

@@ -24,18 +24,18 @@ TEST(ConnectionShares, TheShippedLimitHoldsAThousandAppsFromFiftyAddresses) {
   EXPECT_GE(shipped.streamLimit, 1000);
 }
 
-// An address's requests in flight: a quarter of the pool for callers whose last request was
-// costly, the pool for those whose last was quick, and never more than a user's own.
-TEST(Limits, HoldsAnAddressToItsShareOfThePoolByItsCallersCost) {
+// An address's requests held at once (in flight or waiting their turn at the pool), by their
+// count and their bodies' bytes, and never more than a user's own.
+TEST(Limits, HoldsWhatAnAddressKeepsWaitingByCountAndBytes) {
   const struct {
     const char* what;
-    bool quick;
     int users;  // at the address, each asking as much as it may
+    long long bodyBytes;
     int admitted;
   } cases[] = {
-      {"costly callers", false, 8, 4},
-      {"quick callers", true, 8, 16},
-      {"one quick caller", true, 1, 4},
+      {"small requests", 16, 100, 32},
+      {"large bodies", 16, 1 << 20, 4},
+      {"one user", 1, 100, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -43,12 +43,14 @@ TEST(Limits, HoldsAnAddressToItsShareOfThePoolByItsCallersCost) {
     std::vector<Limits::Admission> held;
     for (int user = 0; user < c.users; ++user)
       for (int request = 0; request < 8; ++request)
-        if (auto verdict = limits.admit("u" + std::to_string(user), "10.0.0.1", false, c.quick);
+        if (auto verdict = limits.admit("u" + std::to_string(user), "10.0.0.1", false, c.bodyBytes);
             verdict.admission)
           held.push_back(std::move(*verdict.admission));
     EXPECT_EQ(int(held.size()), c.admitted);
-    // Another address is not held to this one's share.
-    EXPECT_TRUE(limits.admit("other", "10.0.0.2", false, false).admission);
+    // Another address is not held to this one's bound; one let go makes room for another.
+    EXPECT_TRUE(limits.admit("other", "10.0.0.2", false, c.bodyBytes).admission);
+    held.pop_back();
+    EXPECT_TRUE(limits.admit("u0-again", "10.0.0.1", false, c.bodyBytes).admission);
   }
 }
 

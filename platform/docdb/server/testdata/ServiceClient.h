@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,7 +31,8 @@ namespace svc::testing {
 struct Answer {
   long status = 0;
   std::string body;
-  double seconds = 0;  // from the request's start to its whole answer
+  double seconds = 0;      // from the request's start to its whole answer
+  std::string retryAfter;  // the Retry-After header's value, if sent
   std::string code() const {
     try {
       const auto json = fnd::parseJSON(body);
@@ -82,6 +85,8 @@ class ServiceClient {
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ServiceClient::collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ServiceClient::header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer.retryAfter);
     const auto started = std::chrono::steady_clock::now();
     if (curl_easy_perform(curl) == CURLE_OK)
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
@@ -122,6 +127,18 @@ class ServiceClient {
   const std::string& forwardedFor() const { return forwardedFor_; }
 
  private:
+  static size_t header(char* data, size_t size, size_t n, void* out) {
+    const std::string_view line(data, size * n);
+    constexpr std::string_view kName = "retry-after:";
+    if (line.size() > kName.size() && strncasecmp(line.data(), kName.data(), kName.size()) == 0) {
+      auto value = line.substr(kName.size());
+      const auto first = value.find_first_not_of(" \t");
+      const auto last = value.find_last_not_of(" \t\r\n");
+      *static_cast<std::string*>(out) =
+          first == std::string_view::npos ? "" : std::string(value.substr(first, last - first + 1));
+    }
+    return size * n;
+  }
   static size_t collect(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
