@@ -1,6 +1,8 @@
 #include "platform/coreimage/Context.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "platform/coreimage/Errors.h"
@@ -78,6 +80,53 @@ void Context::renderTiles(const Image& image, const cg::Rect& bounds, Format for
                 tile.rect.w);
     sink({tile.rect.x - r.x, r.maxY() - tile.rect.maxY(), tile.rect.w, tile.rect.h, bytes.data(),
           rowBytes});
+  });
+}
+
+void Context::renderStrips(const Image& image, const cg::Rect& bounds, Format format,
+                           const cg::ColorSpaceRef& colorSpace, std::size_t rows,
+                           const cg::StripSink& sink) const {
+  const IRect r = pixelBounds(bounds);
+  if (rows == 0) throw RenderError("ci::Context::renderStrips: a strip needs rows");
+  const std::size_t bpp = bytesPerPixel(format), rowBytes = static_cast<std::size_t>(r.w) * bpp;
+  const std::size_t height = static_cast<std::size_t>(r.h), count = (height + rows - 1) / rows;
+  const Encoding enc = Encoding::of(colorSpace);
+  const cg::ColorSpaceRef space = colorSpace ? colorSpace : cg::ColorSpace::sRGB();
+  struct Strip {
+    std::mutex lock;
+    std::unique_ptr<std::uint8_t[]> pixels;  // made by the first tile that reaches the strip
+    std::atomic<std::size_t> missing{0};     // pixels no tile has written yet
+  };
+  const auto stripRows = [&](std::size_t k) { return std::min(height, (k + 1) * rows) - k * rows; };
+  std::unique_ptr<Strip[]> strips(new Strip[count]);
+  for (std::size_t k = 0; k < count; ++k) strips[k].missing = stripRows(k) * r.w;
+  evaluate(image.node(), r, settingsOf(options_), [&](const Buf& tile) {
+    // The tile's rows counted from the top of the bounds.
+    const std::size_t top = static_cast<std::size_t>(r.maxY() - tile.rect.maxY());
+    const std::size_t bottom = static_cast<std::size_t>(r.maxY() - tile.rect.y);
+    for (std::size_t k = top / rows; k < count && k * rows < bottom; ++k) {
+      Strip& strip = strips[k];
+      std::uint8_t* base;
+      {
+        const std::lock_guard guard(strip.lock);
+        if (!strip.pixels) strip.pixels.reset(new std::uint8_t[stripRows(k) * rowBytes]);
+        base = strip.pixels.get();
+      }
+      const std::size_t y0 = std::max(top, k * rows), y1 = std::min(bottom, k * rows + stripRows(k));
+      for (std::size_t oy = y0; oy < y1; ++oy)
+        encodeRow(tile.row(r.maxY() - 1 - static_cast<int>(oy)), format, enc,
+                  base + (oy - k * rows) * rowBytes + static_cast<std::size_t>(tile.rect.x - r.x) * bpp,
+                  tile.rect.w);
+      const std::size_t written = (y1 - y0) * static_cast<std::size_t>(tile.rect.w);
+      if (strip.missing.fetch_sub(written, std::memory_order_acq_rel) != written) continue;
+      // The last tile of the strip hands it over, then lets its pixels go.
+      std::shared_ptr<const std::uint8_t[]> pixels(strip.pixels.release());
+      const auto bitmap = cg::Image::make(static_cast<std::size_t>(r.w), stripRows(k), rowBytes,
+                                          pixelFormat(format), space, pixels,
+                                          stripRows(k) * rowBytes);
+      if (!bitmap) throw RenderError("ci::Context::renderStrips: no bitmap for the format");
+      sink(k, *bitmap);
+    }
   });
 }
 

@@ -60,6 +60,14 @@ class Context {
   // RenderError when the bounds do not match the buffer's size.
   void render(const Image& image, cg::PixelBuffer& buffer, const cg::Rect& bounds,
               const cg::ColorSpaceRef& colorSpace = nullptr) const;
+  // Renders `bounds` of the image as render() does in an 8-bit format, in strips of `rows` rows
+  // from the top (the last fewer): each strip, once all its rows are made, goes to `sink` (in
+  // parallel, any order) as a bitmap in the colour space (sRGB when null) and is freed after
+  // the call, so no more than the strips being made are held. Throws as render() does, and
+  // for no rows.
+  void renderStrips(const Image& image, const cg::Rect& bounds, Format format,
+                    const cg::ColorSpaceRef& colorSpace, std::size_t rows,
+                    const cg::StripSink& sink) const;
   // A CGImage of `rect` in the format and colour space (the output colour space when null);
   // nullptr when the rect is empty or infinite or too large for a bitmap. Throws RenderError
   // as render() does for a tile or a region past the limits.

@@ -236,6 +236,51 @@ TEST(ContextTest, PixelBuffersAndCGImagesRoundTrip) {
   EXPECT_EQ(ctx->createCGImage(src, cg::Rect::null()), nullptr);
 }
 
+// Strips hold exactly the rows render() writes, each handed over once, whatever the strips'
+// height against the tiles' (one row, uneven, the whole height), also where a box blur ends
+// the render and hands its rows over as it makes them.
+TEST(ContextTest, StripsHoldTheRowsOfTheWholeRender) {
+  const struct {
+    int w, h;
+    std::size_t rows;
+    int tileSize;
+    bool boxBlurLast;
+  } cases[] = {{61, 47, 7, 16, false},  {61, 47, 1, 16, false},   {61, 47, 47, 16, false},
+               {61, 47, 100, 16, false}, {300, 201, 64, 0, false}, {300, 201, 10, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in strips of " << c.rows
+                                    << (c.boxBlurLast ? " after a box blur" : ""));
+    const Image src = patternImage(c.w, c.h);
+    const Image g = c.boxBlurLast ? src.clampedToExtent()
+                                        .applyingFilter("CIGaussianBlur", {{"inputRadius", 30.0}})
+                                  : sampleGraph(src, 6);
+    const auto ctx = Context::make({.tileSize = c.tileSize});
+    const cg::Rect r(0, 0, c.w, c.h);
+    const std::size_t rowBytes = static_cast<std::size_t>(c.w) * 4;
+    std::vector<std::uint8_t> whole(rowBytes * c.h), strips(whole.size(), 0);
+    ctx->render(g, whole.data(), rowBytes, r, Format::RGBA8, cg::ColorSpace::sRGB());
+    const std::size_t count = (static_cast<std::size_t>(c.h) + c.rows - 1) / c.rows;
+    std::vector<std::atomic<int>> handed(count);
+    ctx->renderStrips(g, r, Format::RGBA8, cg::ColorSpace::sRGB(), c.rows,
+                      [&](std::size_t k, const cg::Image& strip) {
+                        ASSERT_LT(k, count);
+                        ++handed[k];
+                        ASSERT_EQ(strip.width(), static_cast<std::size_t>(c.w));
+                        ASSERT_EQ(strip.height(),
+                                  std::min<std::size_t>(c.h, (k + 1) * c.rows) - k * c.rows);
+                        for (std::size_t y = 0; y < strip.height(); ++y)
+                          std::memcpy(strips.data() + (k * c.rows + y) * rowBytes, strip.row(y),
+                                      rowBytes);
+                      });
+    for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(handed[k].load(), 1) << "strip " << k;
+    EXPECT_TRUE(whole == strips);
+  }
+  EXPECT_THROW(Context::make()->renderStrips(patternImage(4, 4), cg::Rect(0, 0, 4, 4),
+                                             Format::RGBA8, nullptr, 0,
+                                             [](std::size_t, const cg::Image&) {}),
+               RenderError);
+}
+
 TEST(ContextTest, AFourTwoZeroBufferHoldsItsBgraRenderConverted) {
   // Tiles that split the picture unevenly, and odd sizes, whose last chroma samples cover one
   // column or row: every plane matches converting the whole BGRA render at once.

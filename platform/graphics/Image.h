@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,13 @@ namespace cg {
 
 class Image;
 using ImageRef = std::shared_ptr<const Image>;
+
+// A picture's rows handed over a strip at a time: a StripSource is called once with the rows a
+// strip holds and hands strip k (rows k × rows up to (k + 1) × rows, the last strip fewer) to
+// the sink exactly once, from any thread, in any order; a strip's pixels are needed only
+// during the sink's call.
+using StripSink = std::function<void(size_t k, const Image& strip)>;
+using StripSource = std::function<void(size_t rows, const StripSink& sink)>;
 
 // Raised when pixels cannot be held: a size past the limits or a format no bitmap supports.
 class ImageError : public fnd::Error {

@@ -56,6 +56,12 @@ void ImageDestination::addImage(ImageRef image, const PropertyDictionary& proper
   entries_.push_back({std::move(image), nullptr, 0, properties});
 }
 
+void ImageDestination::addImageInStrips(size_t width, size_t height, ColorSpaceRef colorSpace,
+                                        StripSource source, const PropertyDictionary& properties) {
+  entries_.push_back(
+      {nullptr, nullptr, 0, properties, std::move(source), width, height, std::move(colorSpace)});
+}
+
 void ImageDestination::addImageFromSource(ImageSourceRef source, size_t index,
                                           const PropertyDictionary& properties) {
   entries_.push_back({nullptr, std::move(source), index, properties});
@@ -86,7 +92,9 @@ bool ImageDestination::finalize() {
       props.erase(kImagePropertyPixelWidth);
       props.erase(kImagePropertyPixelHeight);
     }
-    if (!image) throw ImageIOError("image destination: no image to write");
+    if (!image && !e.strips) throw ImageIOError("image destination: no image to write");
+    if (e.strips && type_ != "public.jpeg")
+      throw ImageIOError("image destination: only a JPEG is written from strips");
     for (auto& [k, v] : options_)
       if (!props.count(k)) props[k] = v;
     const auto quality = numberFor(props, kImageDestinationLossyCompressionQuality);
@@ -98,8 +106,13 @@ bool ImageDestination::finalize() {
       if (quality) o.quality = std::clamp(*quality, 0.0, 1.0);
       if (dpiX) o.dpiX = *dpiX;
       if (dpiY) o.dpiY = *dpiY;
-      out = jpeg::encode(*image, o);
-      metadata::writeFile(out, props, image->width(), image->height());
+      if (e.strips) {
+        out = jpeg::encodeFromStrips(e.width, e.height, e.colorSpace, o, e.strips);
+        metadata::writeFile(out, props, e.width, e.height);
+      } else {
+        out = jpeg::encode(*image, o);
+        metadata::writeFile(out, props, image->width(), image->height());
+      }
     } else if (type_ == "public.png") {
       png::EncodeOptions o;
       if (dpiX && dpiY) o.dpiX = *dpiX, o.dpiY = *dpiY;

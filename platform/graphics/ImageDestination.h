@@ -28,6 +28,11 @@ class ImageDestination {
   static bool canWrite(const std::string& type);
 
   void addImage(ImageRef image, const PropertyDictionary& properties = {});
+  // A "public.jpeg" picture of width × height pixels in `colorSpace` whose rows `source` makes
+  // a strip at a time during finalize(), each encoded as it comes: the whole picture is never
+  // held. Other types refuse it at finalize().
+  void addImageInStrips(size_t width, size_t height, ColorSpaceRef colorSpace, StripSource source,
+                        const PropertyDictionary& properties = {});
   // Re-encodes image `index` of `source` with its properties, `properties` replacing keys.
   void addImageFromSource(ImageSourceRef source, size_t index,
                           const PropertyDictionary& properties = {});
@@ -45,6 +50,9 @@ class ImageDestination {
     ImageSourceRef source;
     size_t index = 0;
     PropertyDictionary properties;
+    StripSource strips;
+    size_t width = 0, height = 0;
+    ColorSpaceRef colorSpace;
   };
   std::string type_, path_;
   size_t count_ = 1;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include <unistd.h>
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
@@ -293,6 +295,89 @@ TEST(ImageSource, JPEGEncodedInStripsDecodesAsTheOnePieceEncoding) {
           std::memcmp(ours->row(y), reference->row(y), kWidth * ours->bitsPerPixel() / 8) != 0;
     EXPECT_EQ(differingRows, 0u);
   }
+}
+
+// A picture whose rows come a strip at a time, in any order, decodes to exactly the pixels of
+// the same picture encoded whole: sizes no multiple of a block's, a last strip of one row, a
+// picture of one strip, with and without subsampled chroma.
+TEST(ImageSource, JPEGFromStripsDecodesAsTheWholePictureEncoded) {
+  const struct {
+    size_t w, h;
+    double quality;
+  } cases[] = {{1024, 2600, 0.9}, {1001, 777, 0.5}, {4096, 129, 0.85}, {37, 5, 0.85}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.quality);
+    auto bitmap = Bitmap::make(c.w, c.h, PixelFormat::rgba8(AlphaInfo::NoneSkipLast),
+                               ColorSpace::sRGB());
+    ASSERT_TRUE(bitmap);
+    uint32_t seed = 5;
+    for (size_t y = 0; y < c.h; ++y)
+      for (size_t x = 0; x < c.w * 4; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        bitmap->row(y)[x] = uint8_t((x / 4 + 3 * y) / 8 + (seed >> 27));
+      }
+    const auto img = bitmap->takeImage();
+    const PropertyDictionary quality{{kImageDestinationLossyCompressionQuality, c.quality}};
+    size_t stripCount = 0;
+    auto dest = ImageDestination::createWithData("public.jpeg", 1);
+    dest->addImageInStrips(
+        c.w, c.h, ColorSpace::sRGB(),
+        [&](size_t rows, const StripSink& sink) {
+          ASSERT_GT(rows, 0u);
+          stripCount = (c.h + rows - 1) / rows;
+          for (size_t k = stripCount; k-- > 0;)
+            sink(k, *img->cropping(Rect(0, double(k * rows), double(c.w),
+                                        double(std::min(c.h, (k + 1) * rows) - k * rows))));
+        },
+        quality);
+    ASSERT_TRUE(dest->finalize()) << dest->errorMessage();
+    if (c.h > 100) EXPECT_GT(stripCount, 2u);
+    const auto ours = ImageSource::createWithData(dest->data())->createImage(0);
+    const auto whole = ImageSource::createWithData(encode(img, "public.jpeg", quality))
+                           ->createImage(0);
+    ASSERT_TRUE(ours && whole);
+    ASSERT_EQ(ours->width(), c.w);
+    ASSERT_EQ(ours->height(), c.h);
+    size_t differingRows = 0;
+    for (size_t y = 0; y < c.h; ++y)
+      differingRows += std::memcmp(ours->row(y), whole->row(y), c.w * 4) != 0;
+    EXPECT_EQ(differingRows, 0u);
+  }
+}
+
+// Strips that do not make the picture (one missing, one of the wrong height), and strips for a
+// type that is not a JPEG, fail the file with a reason and write nothing.
+TEST(ImageSource, JPEGFromStripsThatDoNotFitWritesNothing) {
+  constexpr size_t kWidth = 2048, kHeight = 400;  // four strips
+  const auto img = test::gradient(kWidth, kHeight);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("strips-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* name;
+    const char* type;
+    int skip;           // the strip not handed over; -1 for none
+    size_t shortBy;     // rows the first strip lacks
+  } cases[] = {{"missing", "public.jpeg", 1, 0}, {"short", "public.jpeg", -1, 1},
+               {"png", "public.png", -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = (dir / (std::string(c.name) + ".out")).string();
+    auto dest = ImageDestination::createWithURL(path, c.type, 1);
+    ASSERT_TRUE(dest);
+    dest->addImageInStrips(kWidth, kHeight, ColorSpace::sRGB(), [&](size_t rows, const StripSink& sink) {
+      for (size_t k = 0; k * rows < kHeight; ++k) {
+        if (int(k) == c.skip) continue;
+        const size_t n = std::min(kHeight, (k + 1) * rows) - k * rows - (k ? 0 : c.shortBy);
+        sink(k, *img->cropping(Rect(0, double(k * rows), double(kWidth), double(n))));
+      }
+    });
+    EXPECT_FALSE(dest->finalize());
+    EXPECT_FALSE(dest->errorMessage().empty());
+    EXPECT_TRUE(dest->data().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ImageSource, BadInputGivesAClearErrorNeverACrash) {

@@ -351,22 +351,35 @@ std::optional<std::vector<uint8_t>> joinStrips(const std::vector<std::vector<uin
   return out;
 }
 
-// Pixels a strip holds, about, when a picture is encoded in strips side by side.
-constexpr size_t kStripPixels = size_t(1) << 20;
+// Pixels a strip holds, about, when a picture is encoded in strips side by side; and when its
+// strips come as they are rendered, where every strip waiting for a worker is memory held.
+constexpr size_t kStripPixels = size_t(1) << 20, kRenderedStripPixels = size_t(1) << 18;
+
+// How a picture is cut into strips: `rows` a strip (a whole number of blocks) and the restart
+// interval, a strip's blocks; one strip of every row for a picture of fewer than two.
+struct StripLayout {
+  size_t rows = 0, restartInterval = 0;
+};
+StripLayout stripLayout(size_t w, size_t h, bool gray, const EncodeOptions& options,
+                        size_t pixels) {
+  const size_t block = gray || qualityPercent(options) >= kFullChromaQuality ? 8 : 16;
+  const size_t across = (w + block - 1) / block, blockRows = (h + block - 1) / block;
+  // The restart interval, a strip's blocks, is a 16-bit count.
+  const size_t stripBlockRows =
+      std::min(std::max<size_t>(1, pixels / (w * block)), size_t(65535) / across);
+  if (stripBlockRows == 0 || blockRows < 2 * stripBlockRows) return {h, 0};
+  return {stripBlockRows * block, across * stripBlockRows};
+}
 
 // A picture of two strips or more encoded in strips on the worker threads and joined; none
 // when it is smaller or a strip failed.
 std::optional<std::vector<uint8_t>> encodeInStrips(const Image& src, bool gray,
                                                    const EncodeOptions& options,
                                                    const std::vector<uint8_t>& icc) {
-  const size_t block = gray || qualityPercent(options) >= kFullChromaQuality ? 8 : 16;
-  const size_t w = src.width(), h = src.height();
-  const size_t across = (w + block - 1) / block, blockRows = (h + block - 1) / block;
-  // The restart interval, a strip's blocks, is a 16-bit count.
-  const size_t stripBlockRows =
-      std::min(std::max<size_t>(1, kStripPixels / (w * block)), size_t(65535) / across);
-  if (stripBlockRows == 0 || blockRows < 2 * stripBlockRows) return std::nullopt;
-  const size_t rows = stripBlockRows * block, count = (h + rows - 1) / rows;
+  const size_t h = src.height();
+  const StripLayout layout = stripLayout(src.width(), h, gray, options, kStripPixels);
+  if (layout.rows >= h) return std::nullopt;
+  const size_t rows = layout.rows, count = (h + rows - 1) / rows;
   std::vector<std::vector<uint8_t>> strips(count);
   std::atomic<bool> failed{false};
   fnd::DispatchQueue::concurrentPerform(count, [&](size_t k) {
@@ -378,37 +391,84 @@ std::optional<std::vector<uint8_t>> encodeInStrips(const Image& src, bool gray,
     }
   });
   if (failed) return std::nullopt;
-  return joinStrips(strips, h, across * stripBlockRows);
+  return joinStrips(strips, h, layout.restartInterval);
+}
+
+// What the encoder writes a picture of `own` colour space in: its space (sRGB for one it cannot
+// write), whether that is grey, and the profile the file carries.
+struct Target {
+  ColorSpaceRef cs;
+  bool gray = false;
+  PixelFormat fmt;
+  std::vector<uint8_t> icc;
+};
+Target targetFor(const ColorSpaceRef& own) {
+  Target t;
+  t.cs = own;
+  t.gray = t.cs && t.cs->model() == ColorSpace::Model::Monochrome;
+  if (!t.cs || (t.cs->model() != ColorSpace::Model::RGB && !t.gray)) t.cs = ColorSpace::sRGB();
+  t.fmt = t.gray ? PixelFormat::gray8() : PixelFormat::rgba8(AlphaInfo::NoneSkipLast);
+  // Extended spaces are written in their standard-range sibling.
+  if (t.cs->usesExtendedRange()) t.cs = ColorSpace::sRGB();
+  if (!(t.cs->encodesLike(*ColorSpace::sRGB()) || t.cs == ColorSpace::genericGrayGamma22()))
+    t.icc = t.cs->iccData();
+  return t;
+}
+
+// The pixels as the encoder reads them: the image itself, or its copy made into `converted`.
+const Image& encoderInput(const Image& image, const Target& t, ImageRef& converted) {
+  // The encoder reads four bytes a pixel and skips the last: straight RGBA, and premultiplied
+  // RGBA that is opaque, are its input as they are.
+  const auto& own = image.colorSpace();
+  const bool rgbaAsIs = !t.gray && own && own->encodesLike(*t.cs) &&
+                        (image.format() == PixelFormat::rgba8(AlphaInfo::Last) ||
+                         (image.format() == PixelFormat::rgba8(AlphaInfo::PremultipliedLast) &&
+                          image.alphaBytesFull()));
+  if ((image.format() == t.fmt && image.colorSpace() == t.cs) || rgbaAsIs) return image;
+  converted = image.converted(t.fmt, t.cs);
+  if (!converted) throw ImageIOError("JPEG: cannot convert the image for encoding");
+  return *converted;
 }
 
 }  // namespace
 
 std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options) {
-  ColorSpaceRef cs = image.colorSpace();
-  const bool gray = cs && cs->model() == ColorSpace::Model::Monochrome;
-  if (!cs || (cs->model() != ColorSpace::Model::RGB && !gray)) cs = ColorSpace::sRGB();
-  const PixelFormat fmt = gray ? PixelFormat::gray8() : PixelFormat::rgba8(AlphaInfo::NoneSkipLast);
-  // Extended spaces are written in their standard-range sibling.
-  if (cs->usesExtendedRange()) cs = ColorSpace::sRGB();
-  const Image* src = &image;
+  const Target t = targetFor(image.colorSpace());
   ImageRef converted;
-  // The encoder reads four bytes a pixel and skips the last: straight RGBA, and premultiplied
-  // RGBA that is opaque, are its input as they are.
-  const auto& own = image.colorSpace();
-  const bool rgbaAsIs = !gray && own && own->encodesLike(*cs) &&
-                        (image.format() == PixelFormat::rgba8(AlphaInfo::Last) ||
-                         (image.format() == PixelFormat::rgba8(AlphaInfo::PremultipliedLast) &&
-                          image.alphaBytesFull()));
-  if (!(image.format() == fmt && image.colorSpace() == cs) && !rgbaAsIs) {
-    converted = image.converted(fmt, cs);
-    if (!converted) throw ImageIOError("JPEG: cannot convert the image for encoding");
-    src = converted.get();
-  }
-  std::vector<uint8_t> icc;
-  if (!(cs->encodesLike(*ColorSpace::sRGB()) || cs == ColorSpace::genericGrayGamma22()))
-    icc = cs->iccData();
-  if (auto joined = encodeInStrips(*src, gray, options, icc)) return std::move(*joined);
-  return encodeRows(*src, 0, src->height(), gray, options, icc);
+  const Image& src = encoderInput(image, t, converted);
+  if (auto joined = encodeInStrips(src, t.gray, options, t.icc)) return std::move(*joined);
+  return encodeRows(src, 0, src.height(), t.gray, options, t.icc);
+}
+
+std::vector<uint8_t> encodeFromStrips(size_t width, size_t height, const ColorSpaceRef& colorSpace,
+                                      const EncodeOptions& options, const StripSource& source) {
+  if (width == 0 || height == 0) throw ImageIOError("JPEG: no pixels to encode");
+  const Target t = targetFor(colorSpace);
+  const StripLayout layout = stripLayout(width, height, t.gray, options, kRenderedStripPixels);
+  const size_t rows = layout.rows, count = (height + rows - 1) / rows;
+  std::vector<std::vector<uint8_t>> strips(count);
+  std::vector<char> encoded(count, 0);
+  std::atomic<bool> failed{false};
+  source(rows, [&](size_t k, const Image& strip) {
+    try {
+      if (k >= count || encoded[k] || strip.width() != width ||
+          strip.height() != std::min(height, (k + 1) * rows) - k * rows)
+        throw ImageIOError("JPEG: a strip does not fit the picture");
+      ImageRef converted;
+      const Image& src = encoderInput(strip, t, converted);
+      strips[k] = encodeRows(src, 0, src.height(), t.gray, options,
+                             k == 0 ? t.icc : std::vector<uint8_t>{});
+      encoded[k] = 1;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  });
+  if (failed || std::count(encoded.begin(), encoded.end(), 1) != std::ptrdiff_t(count))
+    throw ImageIOError("JPEG: encoding failed: a strip is missing or could not be encoded");
+  if (count == 1) return std::move(strips.front());
+  auto joined = joinStrips(strips, height, layout.restartInterval);
+  if (!joined) throw ImageIOError("JPEG: encoding failed: the strips could not be joined");
+  return std::move(*joined);
 }
 
 }  // namespace cg::jpeg

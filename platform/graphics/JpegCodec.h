@@ -33,6 +33,11 @@ struct EncodeOptions {
 // Encodes an image (converted to 8-bit RGB or gray first); embeds the ICC profile unless the
 // space is sRGB.
 std::vector<uint8_t> encode(const Image& image, const EncodeOptions& options);
+// The file encode() writes for a width × height picture whose pixels are in `colorSpace`, its
+// rows taken from `source` a strip at a time, so the whole picture is never held. Throws
+// ImageIOError when a strip is missing, of the wrong size, or cannot be encoded.
+std::vector<uint8_t> encodeFromStrips(size_t width, size_t height, const ColorSpaceRef& colorSpace,
+                                      const EncodeOptions& options, const StripSource& source);
 
 }  // namespace jpeg
 }  // namespace cg

@@ -16,6 +16,7 @@
 #include "platform/graphics/ColorSpace.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PropertyValue.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Image.h"
 #include "render/photo/StackEdits.h"
@@ -105,9 +106,19 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // the render engine refuses the render (a tile past its limit).
   ImageRef renderPreviewImage(bool includeText);
   ImageRef renderFullResolutionImage(bool includeText);
+  // The full-resolution render with its text written to `path` as a JPEG with `properties`
+  // (cg::ImageDestination's). Where the render draws the look and adjustments alone into sRGB,
+  // each strip of the file is encoded as soon as its rows are rendered, so the rendered picture
+  // is never held whole. False with the reason in `error` when nothing is rendered or written:
+  // no file is left then.
+  bool writeFullResolutionJPEG(const std::string& path, const cg::PropertyDictionary& properties,
+                               std::string& error);
   // Seconds after a full-resolution render, and after a save's files are written, at which the
   // memory freed meanwhile goes back to the system: time for the caller to encode the picture.
   static constexpr double kFreedMemoryDelay = 3;
+  // The picture a full-resolution render reads (loaded when it is not), and the colour space
+  // it renders into.
+  ImageRef fullResolutionSource(cg::ColorSpaceRef& space);
   // Look and adjustments over the picture, below the texture limit; the (downscaled) picture
   // itself when nothing renders.
   ImageRef applyEdit(const ImageRef& image, const cg::ColorSpaceRef& colorSpace);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/gpu/Device.h"
 #include "platform/graphics/Context.h"
+#include "platform/graphics/ImageDestination.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/services/CrashReporter.h"
 #include "render/photo/ImageUtilities.h"
@@ -26,6 +27,17 @@ bool hasPixels(const KivEditor::ImageRef& image) {
 }
 
 bool isBlackAndWhiteLook(const std::string& code) { return code.rfind("BW", 0) == 0; }
+
+bool hasTextures(const LAdjustments& a) {
+  return a.textureDustID != 0 || a.textureLightID != 0 || a.texturePaperID != 0 ||
+         a.textureDigitalID != 0 || a.textureEdgeID != 0;
+}
+
+// Whether a picture rendered into `space` comes out as sRGB's pixels.
+bool rendersAsSRGB(const cg::ColorSpaceRef& space) {
+  return !space ||
+         (!space->usesITUR2100TransferFunction() && space->encodesLike(*cg::ColorSpace::sRGB()));
+}
 
 // The render's picture, or nothing when the engine refuses it (a tile past its limit): the
 // caller keeps its placeholder or the picture it shows.
@@ -131,9 +143,7 @@ KivEditor::ImageRef KivEditor::renderedPicture(const ci::Image& image, const cg:
   const auto& context = RenderContext::sharedContext();
   if (!context || rect.isInfinite() || rect.isEmpty()) return nullptr;
   const auto space = colorSpace ? colorSpace : context->options().outputColorSpace;
-  if (space && (space->usesITUR2100TransferFunction() ||
-                !space->encodesLike(*cg::ColorSpace::sRGB())))
-    return nullptr;
+  if (!rendersAsSRGB(space)) return nullptr;
   const cg::Rect r = rect.integral();
   const size_t w = size_t(r.size.width), h = size_t(r.size.height);
   if (r != rect || !cg::imageSizeAllowed(w, h, 4)) return nullptr;
@@ -152,14 +162,12 @@ KivEditor::ImageRef KivEditor::composeTexturesAndText(const ImageRef& image, boo
                                                       const cg::ColorSpaceRef& colorSpace) {
   if (!hasPixels(image)) return image;
   const LAdjustments& a = *adjustments;
-  const bool hasTextures = a.textureDustID != 0 || a.textureLightID != 0 || a.texturePaperID != 0 ||
-                           a.textureDigitalID != 0 || a.textureEdgeID != 0;
   const float edgeInset = a.textureEdgeInset;
   std::vector<TextLayerModel> layers = includeText ? textLayers : std::vector<TextLayerModel>{};
 
   ImageRef base = image;
   std::optional<ci::Image> pending;
-  if (hasTextures) {
+  if (hasTextures(a)) {
     const ci::Image source = ciImage(*image);
     const float saturation =
         isBlackAndWhiteLook(selectedFilter) ? 0.0f : std::min(a.saturation, 1.0f);
@@ -205,15 +213,21 @@ KivEditor::ImageRef KivEditor::renderPreviewImage(bool includeText) {
   return result;
 }
 
-KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
+KivEditor::ImageRef KivEditor::fullResolutionSource(cg::ColorSpaceRef& space) {
   isPreviewRendering = false;
-  const bool wasLoaded = originalImage && originalImage->size().width > 0;
   const ImageRef source = croppedImage ? croppedImage->originalImage : loadOriginalImageIfNeeded();
   adjustments->scale = 1;
-  cg::ColorSpaceRef space;
+  space = nullptr;
   if (hasPixels(source))
     if (auto bitmap = cgImage(*source)) space = bitmap->colorSpace();
   if (!space) space = cg::ColorSpace::sRGB();
+  return source;
+}
+
+KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
+  const bool wasLoaded = originalImage && originalImage->size().width > 0;
+  cg::ColorSpaceRef space;
+  const ImageRef source = fullResolutionSource(space);
   auto result = unlessRefused("renderFullResolutionImage", [&] {
     const KeptLayers::OneShot once;  // no later render reads this size's layers
     auto edited = applyEdit(source, space);
@@ -224,6 +238,60 @@ KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
   // system once they are done with it.
   fnd::returnFreedMemory(kFreedMemoryDelay);
   return result;
+}
+
+bool KivEditor::writeFullResolutionJPEG(const std::string& path,
+                                        const cg::PropertyDictionary& properties,
+                                        std::string& error) {
+  const auto destination = cg::ImageDestination::createWithURL(path, "public.jpeg", 1);
+  if (!destination) {
+    error = "cannot write a JPEG to \"" + path + "\"";
+    return false;
+  }
+  const bool wasLoaded = originalImage && originalImage->size().width > 0;
+  cg::ColorSpaceRef space;
+  const ImageRef source = fullResolutionSource(space);
+  const ImageRef working = hasPixels(source) ? downscaleForMetalTextureLimit(source) : nullptr;
+  const auto input = working ? ciImageOf(*working) : std::nullopt;
+  const auto& context = RenderContext::sharedContext();
+  const LAdjustments& a = *adjustments;
+  const bool streamed = input && context && rendersAsSRGB(space) && !hasTextures(a) &&
+                        a.textureEdgeInset == 0 && textLayers.empty() &&
+                        input->extent().integral() == input->extent() &&
+                        !input->extent().isInfinite() && !input->extent().isEmpty();
+  bool written = false;
+  if (streamed) {
+    try {
+      const KeptLayers::OneShot once;  // no later render reads this size's layers
+      const ci::Image result = renderLook(selectedFilter, working, filterIntensity, *adjustments);
+      const cg::Rect rect = input->extent();
+      destination->addImageInStrips(
+          size_t(rect.size.width), size_t(rect.size.height), cg::ColorSpace::sRGB(),
+          [&](size_t rows, const cg::StripSink& sink) {
+            RenderContext::queue()->sync([&] {
+              context->renderStrips(result, rect, ci::Format::RGBA8, space, rows, sink);
+            });
+          },
+          properties);
+      written = destination->finalize();
+      if (!written) error = destination->errorMessage();
+    } catch (const ci::RenderError& e) {
+      error = e.localizedDescription();
+    }
+    if (!wasLoaded) releaseOriginal();
+    fnd::returnFreedMemory(kFreedMemoryDelay);
+  } else {
+    const auto picture = renderFullResolutionImage(true);
+    const auto bitmap = picture ? cgImage(*picture) : nullptr;
+    if (!bitmap) {
+      error = "the picture could not be rendered";
+      return false;
+    }
+    destination->addImage(bitmap, properties);
+    written = destination->finalize();
+    if (!written) error = destination->errorMessage();
+  }
+  return written;
 }
 
 }  // namespace mirvok

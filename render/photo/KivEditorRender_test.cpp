@@ -10,9 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Model/PictureBitmaps.h"
 #include "Model/PresetsLight.h"
@@ -245,6 +249,98 @@ TEST(RefusedRender, GivesNoPictureAndTheEditorRendersAgain) {
   const auto preview = editor->renderPreviewImage(true);
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->pixelWidth(), 64);
+}
+
+// A noisy w × h photo.
+std::shared_ptr<const ui::Image> noisyPhoto(size_t w, size_t h) {
+  std::vector<uint8_t> px(w * h * 4);
+  uint32_t seed = 7;
+  for (size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    px[i] = i % 4 == 3 ? 255 : uint8_t((i / 4 % w + i / 4 / w) / 9 + (seed >> 28));
+  }
+  const auto bitmap = cg::Image::make(w, h, w * 4, cg::PixelFormat::rgba8(), cg::ColorSpace::sRGB(),
+                                      std::make_shared<const std::vector<uint8_t>>(std::move(px)));
+  return bitmap ? makePicture(bitmap) : nullptr;
+}
+
+// The JPEG written strip by strip as the render makes them decodes to exactly the pixels of the
+// full-resolution picture encoded whole: sizes no multiple of a block's, a last strip of one
+// row, a photo of one strip; and an edit with text, which renders whole, as well.
+TEST(FullResolutionJPEG, DecodesAsTheRenderedPictureEncoded) {
+  const struct {
+    size_t w, h;
+    bool text;
+  } cases[] = {{1536, 1024, false}, {1001, 777, false}, {4096, 129, false}, {37, 5, false},
+               {301, 203, true}};
+  std::optional<PresetParams> found;  // a look, a glow, grain and a vignette
+  for (const auto& section : PresetsLight::builtInSections())
+    for (const auto& preset : section.items)
+      if (preset.name == "Kodak") found = preset.params;
+  ASSERT_TRUE(found);
+  const PresetParams kodak = *found;
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("full-jpeg-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.text ? " with text" : ""));
+    const auto photo = noisyPhoto(c.w, c.h);
+    ASSERT_TRUE(photo);
+    auto editor = KivEditor::make(photo, photo->size());
+    editor->apply(kodak);
+    editor->adjustments->grainAmount = 0.5f;
+    editor->adjustments->vignette = 0.4f;
+    if (c.text) {
+      TextLayerModel layer;
+      layer.text = "MIRVOK";
+      editor->textLayers.push_back(layer);
+    }
+    const auto path = (dir / "picture.jpg").string();
+    std::string error;
+    ASSERT_TRUE(editor->writeFullResolutionJPEG(path, {}, error)) << error;
+    const auto rendered = editor->renderFullResolutionImage(true);
+    ASSERT_TRUE(rendered);
+    auto destination = cg::ImageDestination::createWithData("public.jpeg", 1);
+    destination->addImage(cgImage(*rendered));
+    ASSERT_TRUE(destination->finalize());
+    const auto ours = cg::ImageSource::createWithURL(path)->createImage(0);
+    const auto whole = cg::ImageSource::createWithData(destination->data())->createImage(0);
+    ASSERT_TRUE(ours && whole);
+    ASSERT_EQ(ours->width(), c.w);
+    ASSERT_EQ(ours->height(), c.h);
+    size_t differingRows = 0;
+    for (size_t y = 0; y < c.h; ++y)
+      differingRows += std::memcmp(ours->row(y), whole->row(y), c.w * 4) != 0;
+    EXPECT_EQ(differingRows, 0u);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A render the engine refuses, and a folder that is not there, give a reason and leave no file.
+TEST(FullResolutionJPEG, AFailedRenderOrWriteLeavesNoFile) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("full-jpeg-fail-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto photo = solidImage(ui::Color(0.4, 0.5, 0.6, 1), {64, 48}, 1.0);
+  ASSERT_TRUE(photo);
+  auto refused = KivEditor::make(photo, photo->size());
+  refused->adjustments->chromaticID = 2;
+  refused->adjustments->cromatic = 1e8f;
+  auto plain = KivEditor::make(photo, photo->size());
+  const struct {
+    const char* name;
+    KivEditor& editor;
+    std::string path;
+  } cases[] = {{"refused", *refused, (dir / "refused.jpg").string()},
+               {"no folder", *plain, (dir / "missing" / "picture.jpg").string()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(c.editor.writeFullResolutionJPEG(c.path, {}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
