@@ -46,6 +46,15 @@ class EditorFromGalleryTest : public test::GalleryFixture {
     driver_->runUntilIdle();
   }
 
+  // Imports a w × h photo and shows the gallery; whether its cell came up.
+  bool showImported(int w, int h) {
+    auto files = KivImageCore::makeImageFiles(*test::picture(w, h));
+    if (!files || !KivImageCore::saveImportedImage(*files, std::nullopt)) return false;
+    clock_->advance(1);
+    show();
+    return waitFor([&] { return driver_->find("gridCell.0") != nullptr; });
+  }
+
   // Double-taps the first photo; whether its editor came up with its picture.
   bool openFirstPhoto() {
     editor_.reset();
@@ -60,12 +69,7 @@ class EditorFromGalleryTest : public test::GalleryFixture {
 };
 
 TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWork) {
-  auto files = KivImageCore::makeImageFiles(*test::picture(120, 80));
-  ASSERT_TRUE(files);
-  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
-  clock_->advance(1);
-  show();
-  ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
+  ASSERT_TRUE(showImported(120, 80));
   ASSERT_TRUE(openFirstPhoto());
   ASSERT_TRUE(editor_->kivEditor);
   // The photo itself, decoded on a worker, reaches the open editor.
@@ -118,12 +122,7 @@ TEST_F(EditorFromGalleryTest, APhotoOpensOnTheEditorWhoseToolsLooksAndTextRowsWo
 // The editor is up before its preview is decoded and renders it once it is in; one closed
 // before then drops it.
 TEST_F(EditorFromGalleryTest, TheEditorShowsBeforeItsPreviewDecodeEnds) {
-  auto files = KivImageCore::makeImageFiles(*test::picture(3000, 2000));
-  ASSERT_TRUE(files);
-  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
-  clock_->advance(1);
-  show();
-  ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
+  ASSERT_TRUE(showImported(3000, 2000));
   for (const bool closeFirst : {false, true}) {
     SCOPED_TRACE(closeFirst ? "closed before the decode" : "left open");
     // The decode waits until the editor is up.
@@ -178,12 +177,7 @@ TEST_F(EditorFromGalleryTest, TheEditorShowsBeforeItsPreviewDecodeEnds) {
 // cropper read, not decoded a second time beside it; a picture of another size (the placeholder
 // of a failed decode) is not taken for it.
 TEST_F(EditorFromGalleryTest, TheGallerysDecodeIsTheOriginalTheEditorRendersFrom) {
-  auto files = KivImageCore::makeImageFiles(*test::picture(3000, 2000));
-  ASSERT_TRUE(files);
-  ASSERT_TRUE(KivImageCore::saveImportedImage(*files, std::nullopt));
-  clock_->advance(1);
-  show();
-  ASSERT_TRUE(waitFor([&] { return driver_->find("gridCell.0") != nullptr; }));
+  ASSERT_TRUE(showImported(3000, 2000));
   ASSERT_TRUE(openFirstPhoto());
   ASSERT_TRUE(waitFor([&] { return editor_->inputImage->pixelWidth() == 3000; }));
   EXPECT_EQ(editor_->kivEditor->loadOriginalImageIfNeeded(), editor_->inputImage);

@@ -110,7 +110,8 @@ AnyView ToolSliderOverlayView::body(Context&) const {
           ? AnyView(KitPictureView{config.valueIndicator(current), ui::ContentMode::scaleAspectFit})
                 .frame(kIndicatorSide, kIndicatorSide)
                 .accessibilityIdentifier("toolPanel.indicator")
-          : AnyView(ZLabelSubHeaderView{config.format ? config.format(current) : "", toolPanel::valueColor()})
+          : AnyView(ZLabelSubHeaderView{config.format ? config.format(current) : "",
+                                        toolPanel::valueColor()})
                 .accessibilityIdentifier("toolPanel.value");
   AnyView row = HStack(VerticalAlignment::center, kValueSpacing,
                        {AnyView(ZLabelSubHeaderView{config.label, std::nullopt})

@@ -112,18 +112,20 @@ void Context::renderStrips(const Image& image, const cg::Rect& bounds, Format fo
         if (!strip.pixels) strip.pixels.reset(new std::uint8_t[stripRows(k) * rowBytes]);
         base = strip.pixels.get();
       }
-      const std::size_t y0 = std::max(top, k * rows), y1 = std::min(bottom, k * rows + stripRows(k));
+      const std::size_t y0 = std::max(top, k * rows),
+                        y1 = std::min(bottom, k * rows + stripRows(k));
       for (std::size_t oy = y0; oy < y1; ++oy)
-        encodeRow(tile.row(r.maxY() - 1 - static_cast<int>(oy)), format, enc,
-                  base + (oy - k * rows) * rowBytes + static_cast<std::size_t>(tile.rect.x - r.x) * bpp,
-                  tile.rect.w);
+        encodeRow(
+            tile.row(r.maxY() - 1 - static_cast<int>(oy)), format, enc,
+            base + (oy - k * rows) * rowBytes + static_cast<std::size_t>(tile.rect.x - r.x) * bpp,
+            tile.rect.w);
       const std::size_t written = (y1 - y0) * static_cast<std::size_t>(tile.rect.w);
       if (strip.missing.fetch_sub(written, std::memory_order_acq_rel) != written) continue;
       // The last tile of the strip hands it over, then lets its pixels go.
       std::shared_ptr<const std::uint8_t[]> pixels(strip.pixels.release());
-      const auto bitmap = cg::Image::make(static_cast<std::size_t>(r.w), stripRows(k), rowBytes,
-                                          pixelFormat(format), space, pixels,
-                                          stripRows(k) * rowBytes);
+      const auto bitmap =
+          cg::Image::make(static_cast<std::size_t>(r.w), stripRows(k), rowBytes,
+                          pixelFormat(format), space, pixels, stripRows(k) * rowBytes);
       if (!bitmap) throw RenderError("ci::Context::renderStrips: no bitmap for the format");
       sink(k, *bitmap);
     }

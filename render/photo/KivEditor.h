@@ -109,10 +109,11 @@ class KivEditor : public std::enable_shared_from_this<KivEditor> {
   // The full-resolution render with its text written to `path` as a JPEG with `properties`
   // (cg::ImageDestination's). Where the render draws the look and adjustments alone into sRGB,
   // each strip of the file is encoded as soon as its rows are rendered, so the rendered picture
-  // is never held whole. False with the reason in `error` when nothing is rendered or written:
-  // no file is left then.
-  bool writeFullResolutionJPEG(const std::string& path, const cg::PropertyDictionary& properties,
-                               std::string& error);
+  // is never held whole. The written picture's size; none, with the reason in `error`, when
+  // nothing is rendered or written: no file is left then.
+  std::optional<cg::Size> writeFullResolutionJPEG(const std::string& path,
+                                                  const cg::PropertyDictionary& properties,
+                                                  std::string& error);
   // Seconds after a full-resolution render, and after a save's files are written, at which the
   // memory freed meanwhile goes back to the system: time for the caller to encode the picture.
   static constexpr double kFreedMemoryDelay = 3;

@@ -240,13 +240,13 @@ KivEditor::ImageRef KivEditor::renderFullResolutionImage(bool includeText) {
   return result;
 }
 
-bool KivEditor::writeFullResolutionJPEG(const std::string& path,
-                                        const cg::PropertyDictionary& properties,
-                                        std::string& error) {
+std::optional<cg::Size> KivEditor::writeFullResolutionJPEG(const std::string& path,
+                                                           const cg::PropertyDictionary& properties,
+                                                           std::string& error) {
   const auto destination = cg::ImageDestination::createWithURL(path, "public.jpeg", 1);
   if (!destination) {
     error = "cannot write a JPEG to \"" + path + "\"";
-    return false;
+    return std::nullopt;
   }
   const bool wasLoaded = originalImage && originalImage->size().width > 0;
   cg::ColorSpaceRef space;
@@ -260,17 +260,18 @@ bool KivEditor::writeFullResolutionJPEG(const std::string& path,
                         input->extent().integral() == input->extent() &&
                         !input->extent().isInfinite() && !input->extent().isEmpty();
   bool written = false;
+  cg::Size size;
   if (streamed) {
     try {
       const KeptLayers::OneShot once;  // no later render reads this size's layers
       const ci::Image result = renderLook(selectedFilter, working, filterIntensity, *adjustments);
       const cg::Rect rect = input->extent();
+      size = rect.size;
       destination->addImageInStrips(
           size_t(rect.size.width), size_t(rect.size.height), cg::ColorSpace::sRGB(),
           [&](size_t rows, const cg::StripSink& sink) {
-            RenderContext::queue()->sync([&] {
-              context->renderStrips(result, rect, ci::Format::RGBA8, space, rows, sink);
-            });
+            RenderContext::queue()->sync(
+                [&] { context->renderStrips(result, rect, ci::Format::RGBA8, space, rows, sink); });
           },
           properties);
       written = destination->finalize();
@@ -285,13 +286,15 @@ bool KivEditor::writeFullResolutionJPEG(const std::string& path,
     const auto bitmap = picture ? cgImage(*picture) : nullptr;
     if (!bitmap) {
       error = "the picture could not be rendered";
-      return false;
+      return std::nullopt;
     }
+    size = cg::Size(double(bitmap->width()), double(bitmap->height()));
     destination->addImage(bitmap, properties);
     written = destination->finalize();
     if (!written) error = destination->errorMessage();
   }
-  return written;
+  if (!written) return std::nullopt;
+  return size;
 }
 
 }  // namespace mirvok

@@ -82,20 +82,14 @@ int main(int argc, char** argv) {
     const bool jpeg = path.size() > 4 && (path.ends_with(".jpg") || path.ends_with(".jpeg"));
     if (jpeg) {  // encoded strip by strip as the render makes them
       std::string error;
-      if (!editor->writeFullResolutionJPEG(path, {}, error)) {
+      const auto written = editor->writeFullResolutionJPEG(path, {}, error);
+      if (!written) {
         std::fprintf(stderr, "mirvok-render-edit: cannot render or write %s: %s\n", argv[3],
                      error.c_str());
         return 1;
       }
-      const auto written = cg::ImageSource::createWithURL(path);
-      const auto properties = written ? written->copyProperties(0) : std::nullopt;
-      const auto side = [&](const char* key) -> long long {
-        if (!properties) return 0;
-        const auto it = properties->find(key);
-        return it == properties->end() ? 0 : (long long)it->second.number().value_or(0);
-      };
-      std::printf("%s: %lldx%lld with %s\n", argv[3], side(cg::kImagePropertyPixelWidth),
-                  side(cg::kImagePropertyPixelHeight), preset->selectedFilter.c_str());
+      std::printf("%s: %lldx%lld with %s\n", argv[3], (long long)written->width,
+                  (long long)written->height, preset->selectedFilter.c_str());
       return 0;
     }
     auto result = editor->renderFullResolutionImage(true);
