@@ -442,7 +442,7 @@ TEST_F(SaveVCTest, ALargePictureRendersWhileTheSheetGoesOnAnswering) {
   const auto assets = ph::Asset::fetchAssets(*album);
   ASSERT_EQ(assets.count(), 1u);
   const auto saved = assets.firstObject();
-  EXPECT_EQ(cg::Size(double(saved->pixelWidth()), double(saved->pixelHeight())), size);
+  EXPECT_EQ((cg::Size{double(saved->pixelWidth()), double(saved->pixelHeight())}), size);
 
   const auto shared = storiesPicture();
   ASSERT_TRUE(shared);

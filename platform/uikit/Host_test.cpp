@@ -596,7 +596,7 @@ TEST(HostTest, AFadedInPictureIsShownSharpOnceItsAnimationEnds) {
     ASSERT_TRUE(placed);
     const auto settled = Renderer::render(*window, scale);
     ASSERT_TRUE(settled);
-    ASSERT_EQ(placed->size, cg::Size(double(settled->width()), double(settled->height())));
+    ASSERT_EQ(placed->size, (cg::Size{double(settled->width()), double(settled->height())}));
     ASSERT_EQ(shown.size(), settled->width() * settled->height() * 3);
     // The settled picture (blue first) against the screen, over the picture's pixels.
     size_t off = 0, count = 0;

@@ -288,7 +288,7 @@ std::optional<cg::Size> KivEditor::writeFullResolutionJPEG(const std::string& pa
       error = "the picture could not be rendered";
       return std::nullopt;
     }
-    size = cg::Size(double(bitmap->width()), double(bitmap->height()));
+    size = cg::Size{double(bitmap->width()), double(bitmap->height())};
     destination->addImage(bitmap, properties);
     written = destination->finalize();
     if (!written) error = destination->errorMessage();
