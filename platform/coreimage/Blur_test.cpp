@@ -9,6 +9,7 @@
 #include "platform/coreimage/TestSupport.h"
 #include "platform/coreimage/Value.h"
 #include "platform/coreimage/Vector.h"
+#include "platform/graphics/PixelFormat.h"
 
 namespace ci {
 namespace {
@@ -253,7 +254,8 @@ TEST(BlurTest, AWideClampedBlurReadsTheEdgesAsACopyWouldHoldThem) {
 }
 
 // A blur that ends the render hands its rows out as its passes finish them: the same pixels as
-// a blur kept whole for a later step, and no buffer anywhere near the result's size.
+// a blur kept whole for a later step (there in half floats where those are the working format),
+// and no buffer anywhere near the result's size.
 TEST(BlurTest, ABlurEndingTheRenderIsNeverHeldWhole) {
   const BlurCase cases[] = {
       {5, 4100, 30, true, cg::Rect(0, 0, 4100, 30)},
@@ -271,7 +273,14 @@ TEST(BlurTest, ABlurEndingTheRenderIsNeverHeldWhole) {
       const auto got = test::renderFloats(blur.cropped(c.rect), c.rect, {.tileSize = 16});
       EXPECT_LT(largestRenderBufferPixels(), c.rect.width() * c.rect.height() / 8)
           << describe(c) << (computed ? " computed" : "");
-      EXPECT_EQ(got, test::renderFloats(blur.composited(clear), c.rect, {.tileSize = 16}))
+      const Image kept = blur.composited(clear);
+      EXPECT_EQ(test::renderFloats(blur.cropped(c.rect), c.rect,
+                                   {.workingFormat = Format::RGBAf, .tileSize = 16}),
+                test::renderFloats(kept, c.rect, {.workingFormat = Format::RGBAf, .tileSize = 16}))
+          << describe(c) << (computed ? " computed" : "");
+      std::vector<float> rounded = got;
+      for (float& v : rounded) v = cg::halfToFloat(cg::floatToHalf(v));
+      EXPECT_EQ(test::renderFloats(kept, c.rect, {.tileSize = 16}), rounded)
           << describe(c) << (computed ? " computed" : "");
     }
   }

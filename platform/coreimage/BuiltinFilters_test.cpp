@@ -346,8 +346,12 @@ TEST(BuiltinFiltersTest, BlurOfAClampedImageKeepsFlatEdges) {
     SCOPED_TRACE(r);
     const Image out = flat.clampedToExtent().applyingFilter("CIGaussianBlur", {{"inputRadius", r}});
     EXPECT_TRUE(out.extent().isInfinite());
-    const auto v = test::renderFloats(out, cg::Rect(-10, -10, 50, 40));
+    const auto v =
+        test::renderFloats(out, cg::Rect(-10, -10, 50, 40), {.workingFormat = Format::RGBAf});
     for (std::size_t i = 0; i < v.size(); i += 4) ASSERT_NEAR(v[i], 0.4f, 1e-5) << i / 4;
+    // In half floats, within their precision.
+    const auto h = test::renderFloats(out, cg::Rect(-10, -10, 50, 40));
+    for (std::size_t i = 0; i < h.size(); i += 4) ASSERT_NEAR(h[i], 0.4f, 2e-4) << i / 4;
     // Unclamped, the edges fade into transparency and the far outside is clear.
     const Image plain = flat.applyingFilter("CIGaussianBlur", {{"inputRadius", r}});
     const auto p = test::renderFloats(plain, cg::Rect(0, 0, 30, 20));

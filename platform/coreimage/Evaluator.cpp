@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -157,6 +158,7 @@ class Evaluation {
     storage_.resize(n);
     halves_.resize(n);
     halfKept_.assign(n, 0);
+    halvesWhole_.assign(n, 0);
     pointOps_.resize(n);
     for (int i = 0; i < n; ++i) {
       const PointOp* op = pointOpOf(*g_.nodes[i]);
@@ -186,8 +188,13 @@ class Evaluation {
     for (int i = root; i >= 0; --i)
       for (int in : g_.inputs[i])
         exact[in] = exact[in] || exact[i] || g_.nodes[i]->readsExactInputs();
-    for (int i = 0; i < n; ++i)
-      halfKept_[i] = shared[i] && settings_.halfIntermediates && !exact[i];
+    // So is a node below the root kept for its whole region, where it hands its result over as
+    // it makes it.
+    for (int i = 0; i < n; ++i) {
+      const bool half = settings_.halfIntermediates && !exact[i];
+      halfKept_[i] = shared[i] && half;
+      halvesWhole_[i] = !shared[i] && half && i != root && g_.nodes[i]->needsWholeRegion();
+    }
     // Nodes that need their whole region, and nodes read by several passes, are rendered once
     // each into a buffer.
     std::vector<char> kept(n, 0);
@@ -434,7 +441,7 @@ class Evaluation {
     const int n = static_cast<int>(g_.nodes.size());
     std::vector<long long> size(n, 0), peak(n, -1);
     for (int i = 0; i < n; ++i)
-      if (kept[i]) size[i] = need[i].area() * (halfKept_[i] ? 2 : 4);
+      if (kept[i]) size[i] = need[i].area() * (halfKept_[i] || halvesWhole_[i] ? 2 : 4);
     std::vector<std::vector<int>> ordered(n);  // reads in the order they are rendered
     // Inputs before readers, so the reads' peaks are known before their reader's.
     for (int p = 0; p < n; ++p) {
@@ -459,20 +466,47 @@ class Evaluation {
     return order;
   }
 
-  // Renders shared node i over `region` tile by tile into half floats.
-  void keepAsHalves(int i, const IRect& region) {
+  // Half floats for node i over `region`, and what stores a finished tile of it there (from any
+  // worker); heldAsHalves(i) once every pixel is stored.
+  TileSink halfStore(int i, const IRect& region) {
     const std::size_t floats = static_cast<std::size_t>(region.area()) * 4;
     storage_[i] = regionBlock(floats, (floats + 1) / 2);
     HalfBuf& h = halves_[i];
     h = {reinterpret_cast<std::uint16_t*>(storage_[i].data()),
          static_cast<std::ptrdiff_t>(region.w) * 4, region};
-    const std::function<void(const Buf&)> store = [&h](const Buf& tile) {
+    return [&h](const Buf& tile) {
       for (int y = tile.rect.y; y < tile.rect.maxY(); ++y)
         toHalves(tile.row(y), h.at(tile.rect.x, y), 4 * tile.rect.w);
     };
-    evaluateTiles(i, region, nullptr, &store);
-    materialized_[i] = Buf{nullptr, 0, region};
+  }
+  void heldAsHalves(int i) {
+    materialized_[i] = Buf{nullptr, 0, halves_[i].rect};
     isMaterialized_[i] = true;
+    halfKept_[i] = 1;
+  }
+
+  // Renders shared node i over `region` tile by tile into half floats.
+  void keepAsHalves(int i, const IRect& region) {
+    const TileSink store = halfStore(i, region);
+    evaluateTiles(i, region, nullptr, &store);
+    heldAsHalves(i);
+  }
+
+  // Zeroes node i's half floats outside `keep`, as a kept float buffer is.
+  void clearHalvesOutside(int i, const IRect& keep) const {
+    const HalfBuf& h = halves_[i];
+    const IRect k = h.rect.intersect(keep);
+    const auto zero = [&](int x, int y, int w) {
+      if (w > 0) std::memset(h.at(x, y), 0, sizeof(std::uint16_t) * 4 * w);
+    };
+    for (int y = h.rect.y; y < h.rect.maxY(); ++y) {
+      if (k.empty() || y < k.y || y >= k.maxY()) {
+        zero(h.rect.x, y, h.rect.w);
+        continue;
+      }
+      zero(h.rect.x, y, k.x - h.rect.x);
+      zero(k.maxX(), y, h.rect.maxX() - k.maxX());
+    }
   }
 
   // Copies the overlap of kept node i into dst and zeroes the rest of dst.
@@ -486,8 +520,17 @@ class Evaluation {
 
   // Renders whole-region node i over `region`, into a buffer kept as its pixels; or, given a
   // sink the node can hand its result to as it makes it, into the sink (returns true then).
+  // Without a sink, a node held as halves hands its result to half floats where it can.
   bool materialize(int i, const IRect& region, const IRect& inside,
                    const TileSink* sink = nullptr) {
+    TileSink halves;
+    if (!sink && halvesWhole_[i]) halves = halfStore(i, region), sink = &halves;
+    const auto handedOver = [&] {
+      if (!halves) return true;
+      clearHalvesOutside(i, inside);
+      heldAsHalves(i);
+      return false;
+    };
     const Node* node = g_.nodes[i];
     ParallelFor par = [this](int count, const std::function<void(int)>& fn) {
       TilePool::shared().run(count, settings_.threads, fn);
@@ -520,7 +563,8 @@ class Evaluation {
                   renderTile(in, t, sub, &dst, noSink);
                 }
               }};
-          if (sink && node->renderWholeToSink(inside, nullptr, &rows, par, *sink)) return true;
+          if (sink && node->renderWholeToSink(inside, nullptr, &rows, par, *sink))
+            return handedOver();
           const Buf out = output();
           node->renderWholeFromRows(out.view(inside), rows, par);
           return kept(out);
@@ -541,7 +585,8 @@ class Evaluation {
       if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
       ins.push_back(b);
     }
-    if (sink && node->renderWholeToSink(inside, ins.data(), nullptr, par, *sink)) return true;
+    if (sink && node->renderWholeToSink(inside, ins.data(), nullptr, par, *sink))
+      return handedOver();
     const Buf out = output();
     node->renderWhole(out.view(inside), ins.data(), par);
     return kept(out);
@@ -818,7 +863,8 @@ class Evaluation {
   std::vector<bool> isMaterialized_;
   std::vector<PixelBlock> storage_;  // a kept node's pixels
   std::vector<HalfBuf> halves_;      // those kept as half floats
-  std::vector<char> halfKept_;       // shared nodes held as half floats
+  std::vector<char> halfKept_;       // kept nodes held as half floats
+  std::vector<char> halvesWhole_;    // whole-region nodes to hold as half floats where they can
   std::vector<const PointOp*> pointOps_;
 };
 

@@ -156,17 +156,24 @@ TEST_F(EvaluatorTest, SharedNodesInHalfFloatsStayWithinTheirPrecision) {
 
 TEST_F(EvaluatorTest, AHalfFloatFrameReadsAsTheSameFrameRoundedToHalves) {
   // The shared node is kept in half floats and read by point operations in both passes (the
-  // tint under the blur, the screen over it).
+  // tint under the blur, the screen over it). The blur holds its own result in half floats
+  // too, so it is rendered alone from the rounded frame, the same way.
   const int w = 96, h = 64;
   const cg::Rect rect(0, 0, w, h);
   const Image shared = counted(test::patternImage(w, h));
-  std::vector<std::uint8_t> halves(std::size_t(w) * h * 8);
-  Context::make({.workingFormat = Format::RGBAf})
-      ->render(shared, halves.data(), std::size_t(w) * 8, rect, Format::RGBAh, nullptr);
-  const Image rounded = Image::fromBitmapData(std::move(halves), std::size_t(w) * 8,
-                                              {double(w), double(h)}, Format::RGBAh, nullptr);
-  const auto expected =
-      test::renderFloats(glow(rounded, rounded), rect, {.workingFormat = Format::RGBAf});
+  const auto rendered = [&](const Image& image, Format working, Format format, std::size_t bpp) {
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * bpp);
+    Context::make({.workingFormat = working})
+        ->render(image, pixels.data(), std::size_t(w) * bpp, rect, format, nullptr);
+    return Image::fromBitmapData(std::move(pixels), std::size_t(w) * bpp, {double(w), double(h)},
+                                 format, nullptr);
+  };
+  const Image rounded = rendered(shared, Format::RGBAf, Format::RGBAh, 8);
+  const Image blurred = rendered(glow(rounded, Image::constantColor(Color::clear())),
+                                 Format::RGBAh, Format::RGBAf, 16);
+  const auto expected = test::renderFloats(
+      blurred.applyingFilter("CIScreenBlendMode", {{"inputBackgroundImage", rounded}}), rect,
+      {.workingFormat = Format::RGBAf});
   for (int tile : {16, 1024})
     EXPECT_EQ(test::renderFloats(glow(shared, shared), rect,
                                  {.workingFormat = Format::RGBAh, .tileSize = tile}),
