@@ -272,14 +272,15 @@ class Evaluation {
   // ones. Large tiles spend less on their margins (a blur's, a resampling's reach); wide ones
   // read long runs of each row. 96 rows hold a tile's floats to 0.6 MB, within a core's cache:
   // 192 were 1.8 % faster on one thread but held 14 MiB more at a 12 MP export's peak (8
-  // workers' tile blocks), for the same CPU on 8.
+  // workers' tile blocks), for the same CPU on 8. Below eight such shares a worker (3 MP on 8
+  // workers) the usual tiles cost the same time and hold 14 MiB less.
   TileShape tileShape(const IRect& rect) const {
     if (settings_.tileSize > 0) {
       const int side = std::max(16, settings_.tileSize);
       return {side, side};
     }
     constexpr TileShape kLarge{384, 96};
-    constexpr int kTilesPerWorker = 4, kShareRows = 192;
+    constexpr int kTilesPerWorker = 8, kShareRows = 192;
     const int workers = TilePool::shared().workerCount();
     const int threads = settings_.threads <= 0 ? workers : std::min(settings_.threads, workers);
     const long long shares = static_cast<long long>((rect.w + kLarge.w - 1) / kLarge.w) *
