@@ -335,6 +335,32 @@ TEST(BlurTest, AnOpaquePictureBlursItsColourAloneToTheSameBits) {
   }
 }
 
+// Sources without alpha stay opaque through moves, crops and clamps: a wide blur of each, its
+// edges repeated, comes out with alpha exactly 1 (the sums of ones over all four channels at
+// reduced resolution do not all round to 1).
+TEST(BlurTest, OpaqueSourcesStayOpaqueThroughMovesAndCrops) {
+  const int w = 90, h = 70;
+  const Image rgbx = photo(photoBytes(w, h, 0), w, h, cg::AlphaInfo::NoneSkipLast);
+  std::vector<std::uint8_t> levels(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i * 37);
+  const struct {
+    const char* what;
+    Image in;
+  } cases[] = {
+      {"no alpha", rgbx},
+      {"moved", rgbx.transformed(cg::AffineTransform::translation(7, -3))},
+      {"cropped", rgbx.cropped(cg::Rect(10, 5, 61, 43))},
+      {"grey levels", Image::fromGreyLevels(levels, w, h)},
+  };
+  for (const auto& c : cases) {
+    const cg::Rect rect = c.in.extent().insetBy(-20, -20);
+    const auto got = test::renderFloats(blurred(c.in, 20, true), rect, {.tileSize = 16});
+    std::size_t notOne = 0;
+    for (std::size_t i = 3; i < got.size(); i += 4) notOne += got[i] != 1.0f;
+    EXPECT_EQ(notOne, 0u) << c.what;
+  }
+}
+
 // Alpha is blurred wherever it may not be 1 throughout: a picture with alpha (one pixel of it
 // transparent) with its edges repeated, and a picture without alpha whose edges are not.
 TEST(BlurTest, APictureThatMayNotBeOpaqueStillBlursItsAlpha) {
