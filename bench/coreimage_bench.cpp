@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Image.h"
 #include "platform/coreimage/Pixels.h"
+#include "platform/graphics/Image.h"
 
 namespace {
 
@@ -52,9 +54,12 @@ const std::vector<std::uint8_t>& sourceBytes() {
   return bytes;
 }
 
+// The picture as a photo's decode gives it: opaque, the fourth byte of a pixel skipped.
 ci::Image source() {
-  return ci::Image::fromBitmapData(sourceBytes(), kW * 4, {kW, kH}, ci::Format::RGBA8,
-                                   cg::ColorSpace::sRGB());
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(sourceBytes());
+  return ci::Image::fromCGImage(cg::Image::make(kW, kH, kW * 4,
+                                                cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
+                                                cg::ColorSpace::sRGB(), std::move(bytes)));
 }
 
 // The ten stages, as the photo adjustment chain builds them.

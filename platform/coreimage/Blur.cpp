@@ -55,6 +55,41 @@ inline void streamed() {
 #endif
 }
 
+// The colour of eight RGBA pixels (px[0..7]) packed into three vectors, R, G, B of each in turn.
+inline void packColour(const V4* px, V8* rgb) {
+  const V8 p01 = __builtin_shufflevector(px[0], px[1], 0, 1, 2, 4, 5, 6, 0, 0);
+  const V8 p23 = __builtin_shufflevector(px[2], px[3], 0, 1, 2, 4, 5, 6, 0, 0);
+  const V8 p45 = __builtin_shufflevector(px[4], px[5], 0, 1, 2, 4, 5, 6, 0, 0);
+  const V8 p67 = __builtin_shufflevector(px[6], px[7], 0, 1, 2, 4, 5, 6, 0, 0);
+  rgb[0] = __builtin_shufflevector(p01, p23, 0, 1, 2, 3, 4, 5, 8, 9);
+  rgb[1] = __builtin_shufflevector(p23, p45, 2, 3, 4, 5, 8, 9, 10, 11);
+  rgb[2] = __builtin_shufflevector(p45, p67, 4, 5, 8, 9, 10, 11, 12, 13);
+}
+// The reverse: pixel g's colour in the first three lanes of px[g] (the fourth is the next one's
+// red, or for the last a copy of its blue).
+inline void unpackColour(const V8* rgb, V4* px) {
+  px[0] = __builtin_shufflevector(rgb[0], rgb[0], 0, 1, 2, 3);
+  px[1] = __builtin_shufflevector(rgb[0], rgb[0], 3, 4, 5, 6);
+  px[2] = __builtin_shufflevector(rgb[0], rgb[1], 6, 7, 8, 9);
+  px[3] = __builtin_shufflevector(rgb[1], rgb[1], 1, 2, 3, 4);
+  px[4] = __builtin_shufflevector(rgb[1], rgb[1], 4, 5, 6, 7);
+  px[5] = __builtin_shufflevector(rgb[1], rgb[2], 7, 8, 9, 10);
+  px[6] = __builtin_shufflevector(rgb[2], rgb[2], 2, 3, 4, 5);
+  px[7] = __builtin_shufflevector(rgb[2], rgb[2], 5, 6, 7, 7);
+}
+// Eight pixels of three channels (R, G, B of each in turn, rgb[0..2]) as eight RGBA pixels with
+// alpha 1 (rgba[0..3]).
+inline void withOpaqueAlpha(const V8* rgb, V8* rgba) {
+  const V8 one = V8{} + 1.0f;
+  const V8 p23 = __builtin_shufflevector(rgb[0], rgb[1], 6, 7, 8, 9, 10, 11, 0, 0);
+  const V8 p45 = __builtin_shufflevector(rgb[1], rgb[2], 4, 5, 6, 7, 8, 9, 0, 0);
+  const V8 p67 = __builtin_shufflevector(rgb[2], rgb[2], 2, 3, 4, 5, 6, 7, 0, 0);
+  rgba[0] = __builtin_shufflevector(rgb[0], one, 0, 1, 2, 8, 3, 4, 5, 8);
+  rgba[1] = __builtin_shufflevector(p23, one, 0, 1, 2, 8, 3, 4, 5, 8);
+  rgba[2] = __builtin_shufflevector(p45, one, 0, 1, 2, 8, 3, 4, 5, 8);
+  rgba[3] = __builtin_shufflevector(p67, one, 0, 1, 2, 8, 3, 4, 5, 8);
+}
+
 // ---- Exact kernel ----------------------------------------------------------------------------
 
 // acc[t] = Σ_k w[k] x(k + s·t) for t < K, w symmetric with 2S+1 taps: the centre tap, then the
@@ -286,12 +321,15 @@ class GaussianNode final : public Node {
   // repeat the edge; otherwise they are transparent. Either way only the input's own pixels
   // are read, so a large radius costs no large margin. `halfInput`: an input held whole is held
   // as half floats (a blur at reduced resolution, whose result is no closer than that).
+  // An opaque input whose edges repeat (or that has none) gives an opaque result: the box
+  // passes then blur R, G and B only and write alpha 1.
   GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent,
                bool halfInput = false)
       : Node(extent, {in}),
         clamp_(clampEdges),
         halfInput_(halfInput),
         finite_(!in->extent().isInfinite()),
+        colourOnly_(in->opaque() && (clampEdges || !finite_)),
         src_(in->pixelExtent()) {
     if (sigma < kDirectBelow) {
       const int s = gaussianOutset(sigma);
@@ -438,6 +476,13 @@ class GaussianNode final : public Node {
   // returns false at once.
   bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
              const ParallelFor& par, const TileSink* sink = nullptr, bool rowsHeld = false) const {
+    return colourOnly_ ? boxesOf<3>(out, inRect, in, rows, par, sink, rowsHeld)
+                       : boxesOf<4>(out, inRect, in, rows, par, sink, rowsHeld);
+  }
+  // The box passes over C channels of each pixel: R, G, B and A, or R, G and B with alpha 1.
+  template <int C>
+  bool boxesOf(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
+               const ParallelFor& par, const TileSink* sink, bool rowsHeld) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
@@ -452,7 +497,7 @@ class GaussianNode final : public Node {
     const int tmpRows = inside > 0 ? inside : 1;
     const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
     constexpr int G = 8;              // rows per group across, columns per block down
-    constexpr int L = 4 * G;          // floats per line of a group or block
+    constexpr int L = C * G;          // floats per line of a group or block
     constexpr int kBandRows = 4 * G;  // input rows rendered at a time
     const int ring = ringLines(box_);
     const unsigned mask = static_cast<unsigned>(ring) - 1;
@@ -550,44 +595,75 @@ class GaussianNode final : public Node {
             continue;
           }
           const int i = std::clamp(x, x0, x1 - 1) - x0;
+          if constexpr (C == 4) {
 #pragma GCC unroll 8
-          for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
+            for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
+          } else {
+            V4 px[G];
+            V8 rgb[3];
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) load(px[g], rowAt[g] + 4 * i);
+            packColour(px, rgb);
+            for (int m = 0; m < 3; ++m) store(d + 8 * m, rgb[m]);
+          }
         }
       };
       // Each vector holds a pixel of two rows of the group. A group starts at a multiple of G
       // and a ring holds a multiple of G lines, so the group's lines follow one another.
       auto emit = [&](int j, const V8* o) {
-        float* const d = lines.at(j / G, base) + 4 * (j % G);
+        float* const d = lines.at(j / G, base) + C * (j % G);
+        if constexpr (C == 3) {
+          // Whole vectors, each one float too long: that float lands where the line's next
+          // pixel goes, which is written later.
+          if (count == G && j % G != G - 1 && j + 1 < n) {
+            V4 px[G];
+            unpackColour(o, px);
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) store(d + g * L, px[g]);
+            return;
+          }
+        }
         const char* const px = reinterpret_cast<const char*>(o);
         if (count == G) {
 #pragma GCC unroll 8
-          for (int g = 0; g < G; ++g) std::memcpy(d + g * L, px + 16 * g, 16);
+          for (int g = 0; g < G; ++g) std::memcpy(d + g * L, px + 4 * C * g, 4 * C);
         } else {
-          for (int g = 0; g < count; ++g) std::memcpy(d + g * L, px + 16 * g, 16);
+          for (int g = 0; g < count; ++g) std::memcpy(d + g * L, px + 4 * C * g, 4 * C);
         }
       };
-      boxThree<V8, 4>(
+      boxThree<V8, C>(
           n + 2 * S, box_, rings, ring, prep,
           [&](int j) -> const float* { return slot(gathered, j); }, emit);
     };
     // The passes down block b of `lines` (of a strip sw wide) advanced to row t0; output row j
     // of the strip goes to first + (j − j0) · stride.
-    auto downTo = [&](BoxCascade<V8, 4>& passes, const Lines& lines, int b, int sw, int t0,
+    auto downTo = [&](BoxCascade<V8, C>& passes, const Lines& lines, int b, int sw, int t0,
                       float* first, std::ptrdiff_t stride, int j0) {
       auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
       float* const col = first + 4 * G * b;
       const int pixels = std::min(G, sw - b * G);
+      // A line of the block as its eight RGBA pixels.
+      auto rgba = [](const V8* o, V8* opaque) -> const V8* {
+        if constexpr (C == 4) return o;
+        withOpaqueAlpha(o, opaque);
+        return opaque;
+      };
       if (pixels < G) {
         // A last, narrower block: whole lines computed, its pixels stored.
         passes.advance(t0, src, [&](int j, const V8* o) {
-          std::memcpy(col + (j - j0) * stride, o, 16 * static_cast<std::size_t>(pixels));
+          V8 p[4];
+          std::memcpy(col + (j - j0) * stride, rgba(o, p), 16 * static_cast<std::size_t>(pixels));
         });
       } else if (stream) {
-        passes.advance(t0, src,
-                       [&](int j, const V8* o) { streamLine(col + (j - j0) * stride, o); });
+        passes.advance(t0, src, [&](int j, const V8* o) {
+          V8 p[4];
+          streamLine(col + (j - j0) * stride, rgba(o, p));
+        });
       } else {
         passes.advance(t0, src, [&](int j, const V8* o) {
-          for (int m = 0; m < 4; ++m) store(col + (j - j0) * stride + 8 * m, o[m]);
+          V8 p[4];
+          const V8* q = rgba(o, p);
+          for (int m = 0; m < 4; ++m) store(col + (j - j0) * stride + 8 * m, q[m]);
         });
       }
     };
@@ -609,7 +685,7 @@ class GaussianNode final : public Node {
       par(blocks, [&](int b) {
         thread_local std::vector<float> rings;
         rings.resize(2 * static_cast<std::size_t>(ring) * L);
-        BoxCascade<V8, 4> passes(rowsNeeded, box_, rings.data(), ring);
+        BoxCascade<V8, C> passes(rowsNeeded, box_, rings.data(), ring);
         for (int t0 = 0; !passes.done();)
           downTo(passes, lines, b, w, t0 += kChunk, out.row(out.rect.y), out.stride, 0);
         if (stream) streamed();
@@ -629,7 +705,7 @@ class GaussianNode final : public Node {
       const Lines lines{acrossLines.data(), blockFloats, static_cast<unsigned>(across) - 1};
       if (sw % G) std::fill_n(lines.at(blocks - 1, 0), blockFloats, 0.0f);
       downRings.resize(blocks * 2 * static_cast<std::size_t>(ring) * L);
-      std::vector<BoxCascade<V8, 4>> down;
+      std::vector<BoxCascade<V8, C>> down;
       down.reserve(blocks);
       for (int b = 0; b < blocks; ++b)
         down.emplace_back(rowsNeeded, box_, downRings.data() + b * 2 * std::size_t(ring) * L, ring);
@@ -670,7 +746,7 @@ class GaussianNode final : public Node {
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
-  bool clamp_, halfInput_, finite_;
+  bool clamp_, halfInput_, finite_, colourOnly_;
   IRect src_;
 };
 
@@ -687,6 +763,11 @@ class BlockAverageNode final : public Node {
         f_(f),
         clamp_(clampEdges),
         src_(in->pixelExtent()) {}
+  // Clamped, every block averages pixels of the input; the sum of a power of two of ones over
+  // that power is exactly 1.
+  bool opaque() const override {
+    return clamp_ && (f_ & (f_ - 1)) == 0 && !src_.empty() && inputs()[0]->opaque();
+  }
   IRect regionOfInterest(int, const IRect& out) const override {
     const long long f = f_;
     const IRect r = IRect::fromEdges(f * out.x, f * out.y, f * out.maxX(), f * out.maxY());

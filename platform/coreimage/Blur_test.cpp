@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/TestSupport.h"
 #include "platform/coreimage/Value.h"
 #include "platform/coreimage/Vector.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/PixelFormat.h"
 
 namespace ci {
@@ -282,6 +286,111 @@ TEST(BlurTest, ABlurEndingTheRenderIsNeverHeldWhole) {
       for (float& v : rounded) v = cg::halfToFloat(cg::floatToHalf(v));
       EXPECT_EQ(test::renderFloats(kept, c.rect, {.tileSize = 16}), rounded)
           << describe(c) << (computed ? " computed" : "");
+    }
+  }
+}
+
+// w × h 8-bit sRGB pixels, rows top first, four bytes each: the fourth is `fourth`.
+std::vector<std::uint8_t> photoBytes(int w, int h, std::uint8_t fourth) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < b.size(); i += 4) {
+    const unsigned hsh = static_cast<unsigned>(i) * 2654435761u;
+    b[i] = static_cast<std::uint8_t>(hsh >> 24), b[i + 1] = static_cast<std::uint8_t>(i / 4 % 251);
+    b[i + 2] = static_cast<std::uint8_t>((hsh >> 8) % 97 + 80), b[i + 3] = fourth;
+  }
+  return b;
+}
+
+Image photo(std::vector<std::uint8_t> bytes, int w, int h, cg::AlphaInfo alpha) {
+  auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return Image::fromCGImage(cg::Image::make(w, h, static_cast<std::size_t>(w) * 4,
+                                            cg::PixelFormat::rgba8(alpha), cg::ColorSpace::sRGB(),
+                                            shared));
+}
+
+// A picture without alpha, its edges repeated, blurs its colour alone: the same colour bits as
+// the same pixels stored with an alpha of 255, and alpha exactly 1 (the sums of ones at reduced
+// resolution round to within a step of it), whether the blur is kept for a later step or ends
+// the render.
+TEST(BlurTest, AnOpaquePictureBlursItsColourAloneToTheSameBits) {
+  const BlurCase cases[] = {
+      {5, 203, 61, true, cg::Rect(-15, -15, 233, 91)},
+      {5, 1700, 9, true, cg::Rect(-3, 0, 1705, 9)},
+      {20, 150, 90, true, cg::Rect(-20, -10, 190, 110)},
+      {3, 61, 40, true, cg::Rect(0, 0, 61, 40)},
+      {300, 30, 20, true, cg::Rect(-60, -50, 151, 121)},
+  };
+  const Image clear = Image::constantColor(Color::clear()).cropped(cg::Rect(-99, -99, 2000, 300));
+  for (const BlurCase& c : cases) {
+    const Image opaque = photo(photoBytes(c.w, c.h, 0), c.w, c.h, cg::AlphaInfo::NoneSkipLast);
+    const Image alpha =
+        photo(photoBytes(c.w, c.h, 255), c.w, c.h, cg::AlphaInfo::PremultipliedLast);
+    const auto four = test::renderFloats(blurred(alpha, c.sigma, true).composited(clear), c.rect,
+                                         {.tileSize = 16});
+    const Image blur = blurred(opaque, c.sigma, true);
+    for (const Image& out : {blur.composited(clear), blur.cropped(c.rect)}) {
+      const auto three = test::renderFloats(out, c.rect, {.tileSize = 16});
+      ASSERT_EQ(three.size(), four.size());
+      std::size_t colourDiffers = 0, alphaNotOne = 0;
+      for (std::size_t i = 0; i < three.size(); i += 4) {
+        colourDiffers +=
+            three[i] != four[i] || three[i + 1] != four[i + 1] || three[i + 2] != four[i + 2];
+        alphaNotOne += three[i + 3] != 1.0f;
+        EXPECT_NEAR(four[i + 3], 1.0f, 1e-6f) << describe(c);
+      }
+      EXPECT_EQ(colourDiffers, 0u) << describe(c);
+      EXPECT_EQ(alphaNotOne, 0u) << describe(c);
+    }
+  }
+}
+
+// Sources without alpha stay opaque through moves, crops and clamps: a wide blur of each, its
+// edges repeated, comes out with alpha exactly 1 (the sums of ones over all four channels at
+// reduced resolution do not all round to 1).
+TEST(BlurTest, OpaqueSourcesStayOpaqueThroughMovesAndCrops) {
+  const int w = 90, h = 70;
+  const Image rgbx = photo(photoBytes(w, h, 0), w, h, cg::AlphaInfo::NoneSkipLast);
+  std::vector<std::uint8_t> levels(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i * 37);
+  const struct {
+    const char* what;
+    Image in;
+  } cases[] = {
+      {"no alpha", rgbx},
+      {"moved", rgbx.transformed(cg::AffineTransform::translation(7, -3))},
+      {"cropped", rgbx.cropped(cg::Rect(10, 5, 61, 43))},
+      {"grey levels", Image::fromGreyLevels(levels, w, h)},
+  };
+  for (const auto& c : cases) {
+    const cg::Rect rect = c.in.extent().insetBy(-20, -20);
+    const auto got = test::renderFloats(blurred(c.in, 20, true), rect, {.tileSize = 16});
+    std::size_t notOne = 0;
+    for (std::size_t i = 3; i < got.size(); i += 4) notOne += got[i] != 1.0f;
+    EXPECT_EQ(notOne, 0u) << c.what;
+  }
+}
+
+// Alpha is blurred wherever it may not be 1 throughout: a picture with alpha (one pixel of it
+// transparent) with its edges repeated, and a picture without alpha whose edges are not.
+TEST(BlurTest, APictureThatMayNotBeOpaqueStillBlursItsAlpha) {
+  const int w = 60, h = 40;
+  std::vector<std::uint8_t> holed = photoBytes(w, h, 255);
+  std::fill_n(holed.begin() + (static_cast<std::size_t>(17) * w + 23) * 4, 4, 0);
+  const struct {
+    Image in;
+    bool clamp;
+  } cases[] = {
+      {photo(holed, w, h, cg::AlphaInfo::PremultipliedLast), true},
+      {photo(photoBytes(w, h, 0), w, h, cg::AlphaInfo::NoneSkipLast), false},
+  };
+  const cg::Rect whole(0, 0, w, h), rect(-15, -15, w + 30, h + 30);
+  for (const auto& c : cases) {
+    const std::vector<float> p = test::renderFloats(c.in, whole);
+    for (double sigma : {5.0, 20.0}) {
+      const auto want = reference(p, w, h, kernelFor(sigma), c.clamp, rect);
+      const auto got = test::renderFloats(blurred(c.in, sigma, c.clamp), rect, {.tileSize = 16});
+      EXPECT_LT(test::maxDiff(got, want), sigma >= 8 ? 6e-3f : 2e-5f)
+          << sigma << (c.clamp ? " clamped" : "");
     }
   }
 }

@@ -161,6 +161,9 @@ class Node {
   // A node that may branch on its inputs' values (a kernel written as code) has every pixel it
   // depends on computed at full precision.
   virtual bool readsExactInputs() const { return false; }
+  // Every pixel inside pixelExtent() has alpha exactly 1, so a pass that keeps opacity may
+  // leave alpha out of its sums.
+  virtual bool opaque() const { return false; }
 
  private:
   cg::Rect extent_;

@@ -82,6 +82,8 @@ class BitmapNode final : public Node {
   }
   const cg::PixelLayout& layout() const { return layout_; }
   const Encoding& encoding() const { return enc_; }
+  // Pixels without alpha decode with alpha 1.
+  bool opaque() const override { return layout_.alpha < 0 && layout_.colorComponents > 0; }
   // Rows are stored top first; y counts from the bottom.
   const std::uint8_t* at(int x, int y) const {
     return image_->row(image_->height() - 1 - static_cast<std::size_t>(y)) +
@@ -122,6 +124,7 @@ class GreyLevelsNode final : public Node {
     }
   }
 
+  bool opaque() const override { return true; }
   const std::shared_ptr<const std::vector<std::uint8_t>>& levels() const { return levels_; }
   int width() const { return w_; }
   int height() const { return h_; }
@@ -399,6 +402,7 @@ class ClampNode final : public Node {
     if (out.empty() || src_.empty()) return {};
     return IRect::fromEdges(cx(out.x), cy(out.y), cx(out.maxX() - 1) + 1, cy(out.maxY() - 1) + 1);
   }
+  bool opaque() const override { return !src_.empty() && inputs()[0]->opaque(); }
   void render(const Buf& out, const Buf* in) const override {
     if (src_.empty()) return out.fill(0);
     for (int y = out.rect.y; y < out.rect.maxY(); ++y) {

@@ -95,6 +95,7 @@ class ForwardingNode : public Node {
   int dx() const { return dx_; }
   int dy() const { return dy_; }
   IRect regionOfInterest(int, const IRect& out) const override { return out.offset(-dx_, -dy_); }
+  bool opaque() const override { return inputs()[0]->opaque(); }
   void render(const Buf& out, const Buf* in) const override;
 
  private:

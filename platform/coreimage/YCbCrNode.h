@@ -21,6 +21,7 @@ class YCbCr420Node final : public Node {
                std::array<const std::uint8_t*, 3> planes, std::array<std::size_t, 3> rowBytes,
                int width, int height);
   void render(const Buf& out, const Buf*) const override;
+  bool opaque() const override { return true; }
 
   // The layout of the pixels bgraPixels gives, and their encoding (sRGB).
   static const cg::PixelLayout& layout();
