@@ -311,7 +311,7 @@ Image photo(std::vector<std::uint8_t> bytes, int w, int h, cg::AlphaInfo alpha) 
 // A picture without alpha, its edges repeated, blurs its colour alone: the same colour bits as
 // the same pixels stored with an alpha of 255, and alpha exactly 1 (the sums of ones at reduced
 // resolution round to within a step of it), whether the blur is kept for a later step or ends
-// the render.
+// the render (in float working format, where both hold floats).
 TEST(BlurTest, AnOpaquePictureBlursItsColourAloneToTheSameBits) {
   const BlurCase cases[] = {
       {5, 203, 61, true, cg::Rect(-15, -15, 233, 91)},
@@ -326,10 +326,11 @@ TEST(BlurTest, AnOpaquePictureBlursItsColourAloneToTheSameBits) {
     const Image alpha =
         photo(photoBytes(c.w, c.h, 255), c.w, c.h, cg::AlphaInfo::PremultipliedLast);
     const auto four = test::renderFloats(blurred(alpha, c.sigma, true).composited(clear), c.rect,
-                                         {.tileSize = 16});
+                                         {.workingFormat = Format::RGBAf, .tileSize = 16});
     const Image blur = blurred(opaque, c.sigma, true);
     for (const Image& out : {blur.composited(clear), blur.cropped(c.rect)}) {
-      const auto three = test::renderFloats(out, c.rect, {.tileSize = 16});
+      const auto three =
+          test::renderFloats(out, c.rect, {.workingFormat = Format::RGBAf, .tileSize = 16});
       ASSERT_EQ(three.size(), four.size());
       std::size_t colourDiffers = 0, alphaNotOne = 0;
       for (std::size_t i = 0; i < three.size(); i += 4) {
