@@ -158,8 +158,9 @@ const std::vector<std::int32_t>& linearToSrgb8() {
 }
 
 // Eight RGBA8 pixels to floats: each colour byte through `color`, alpha through `alpha` (or 1).
-void decodeRGBA8Block(const std::uint8_t* src, const float* color, const float* alpha, float* dst,
-                      TableLoads loads) {
+[[gnu::always_inline]] inline void decodeRGBA8Block(const std::uint8_t* src, const float* color,
+                                                    const float* alpha, float* dst,
+                                                    TableLoads loads) {
   if (loads == TableLoads::Scalar) {
     for (int j = 0; j < 8; ++j, src += 4, dst += 4) {
       const float px[4] = {color[src[0]], color[src[1]], color[src[2]],
