@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -81,35 +82,85 @@ const Curve& toSrgbCurve() {
   return c;
 }
 
-constexpr int kEncodeSteps = 65535;
-// Linear value in [0, 1] quantised to 1/65535 → sRGB byte.
-const std::vector<std::uint8_t>& linearToSrgb8() {
-  static const std::vector<std::uint8_t> table = [] {
-    // Three bytes of padding: vector code reads each entry as the low byte of a 32-bit word.
-    std::vector<std::uint8_t> t(kEncodeSteps + 1 + 3);
-    for (int i = 0; i <= kEncodeSteps; ++i)
-      t[i] = static_cast<std::uint8_t>(std::lround(
-          std::clamp(linearToSrgb(static_cast<float>(i) / kEncodeSteps), 0.0f, 1.0f) * 255.0f));
+// The sRGB byte of a linear value, rounded from double precision.
+int roundedSrgb8(float v) {
+  const double a = v;
+  const double s = a <= 0.0031308 ? a * 12.92 : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
+  return static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255));
+}
+
+// Opaque linear values → sRGB bytes, each the correctly rounded byte of the curve, from a table
+// that stays in the first-level cache. Values fall in buckets by their top 16 bits (exponent and
+// seven mantissa bits, from 2^-13, which and all below give 0, up to 1). A bucket is narrower
+// than the step between two bytes' thresholds, so it holds at most one: its entry is its first
+// byte times 2^16 plus 2^16 less the threshold's low 16 bits (0 without one), so adding a
+// value's low 16 bits carries into the byte exactly from the threshold on.
+constexpr std::int32_t kEncodeFirstBucket = 0x3900;  // 2^-13
+constexpr float kEncodeLowestValue = 1.0f / 8192;
+
+const std::vector<std::int32_t>& linearToSrgb8() {
+  static const std::vector<std::int32_t> table = [] {
+    const std::uint32_t lowest = std::uint32_t{kEncodeFirstBucket} << 16;
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    // The first bits of each byte from 1 to 255 (positive floats order as their bits).
+    std::array<std::uint32_t, 257> first{};
+    for (int b = 1; b <= 255; ++b) {
+      std::uint32_t lo = lowest, hi = one;
+      while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (roundedSrgb8(std::bit_cast<float>(mid)) >= b)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      first[b] = lo;
+    }
+    first[256] = ~0u;
+    std::vector<std::int32_t> t(((one - lowest) >> 16) + 1);
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      const std::uint32_t start = lowest + (static_cast<std::uint32_t>(k) << 16);
+      const int byte = roundedSrgb8(std::bit_cast<float>(start));
+      const std::uint32_t past = std::min<std::uint32_t>(first[byte + 1] - start, 0x10000);
+      t[k] = static_cast<std::int32_t>((static_cast<std::uint32_t>(byte) << 16) + 0x10000 - past);
+    }
     return t;
   }();
   return table;
 }
 
-// The bytes at eight offsets of a table that has three bytes after its last entry.
-I8 gatherBytes(const std::uint8_t* table, I8 offsets, TableLoads loads) {
+// The sRGB byte of an opaque linear value (NaN and below 2^-13 give 0, above 1 give 255).
+[[gnu::always_inline]] inline std::uint8_t srgb8Of(const std::int32_t* table, float v) {
+  const auto bits = std::bit_cast<std::int32_t>(clampSafe(v, kEncodeLowestValue, 1.0f));
+  return static_cast<std::uint8_t>(((bits & 0xffff) + table[(bits >> 16) - kEncodeFirstBucket]) >>
+                                   16);
+}
+
+// srgb8Of in each lane.
+[[gnu::always_inline]] inline I8 srgb8Of(const std::int32_t* table, F8 v,
+                                         [[maybe_unused]] TableLoads loads) {
+  I8 bits;
+  const F8 c = vclamp(v, splat(kEncodeLowestValue), splat(1));
+  std::memcpy(&bits, &c, sizeof bits);
+  const I8 bucket = bits >> 16;
+  I8 e;
 #ifdef __AVX2__
-  if (loads == TableLoads::Gather)
-    return (I8)_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), (__m256i)offsets, 1) &
-           0xff;
+  if (loads == TableLoads::Gather) {
+    // The table's address less its first bucket's offset, so the bucket is the index.
+    const auto* base = reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(table) -
+                                                    kEncodeFirstBucket * sizeof(std::int32_t));
+    e = (I8)_mm256_i32gather_epi32(base, (__m256i)bucket, 4);
+  } else
 #endif
-  I8 out;
-  for (int j = 0; j < 8; ++j) out[j] = table[offsets[j]];
-  return out;
+  {
+    for (int j = 0; j < 8; ++j) e[j] = table[bucket[j] - kEncodeFirstBucket];
+  }
+  return ((bits & 0xffff) + e) >> 16;
 }
 
 // Eight RGBA8 pixels to floats: each colour byte through `color`, alpha through `alpha` (or 1).
-void decodeRGBA8Block(const std::uint8_t* src, const float* color, const float* alpha, float* dst,
-                      TableLoads loads) {
+[[gnu::always_inline]] inline void decodeRGBA8Block(const std::uint8_t* src, const float* color,
+                                                    const float* alpha, float* dst,
+                                                    TableLoads loads) {
   if (loads == TableLoads::Scalar) {
     for (int j = 0; j < 8; ++j, src += 4, dst += 4) {
       const float px[4] = {color[src[0]], color[src[1]], color[src[2]],
@@ -326,8 +377,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
   }
   if (format == Format::RGBA8 || format == Format::BGRA8) {
     const bool bgra = format == Format::BGRA8;
-    const auto& lut = linearToSrgb8();
-    const std::uint8_t* lutp = lut.data();
+    const std::int32_t* table = linearToSrgb8().data();
     const Curve& toSrgb = toSrgbCurve();
     auto pixel = [&](const float* px, std::uint8_t* d) {
       const float a = clampSafe(px[3], 0.0f, 1.0f);
@@ -340,8 +390,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
       } else if (a >= 254.5f / 255) {
         // Opaque in 8 bits: the table on the unpremultiplied value.
         const float inv = 1.0f / a;
-        for (int k = 0; k < 3; ++k)
-          c[k] = lut[static_cast<int>(clampSafe(px[k] * inv, 0.0f, 1.0f) * kEncodeSteps + 0.5f)];
+        for (int k = 0; k < 3; ++k) c[k] = srgb8Of(table, px[k] * inv);
       } else {
         const float inv = 1.0f / a;
         for (int k = 0; k < 3; ++k) {
@@ -371,12 +420,8 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
           continue;
         }
         const F8 inv = inverse(a);  // all above 0
-        const auto encoded = [&](F8 v) {
-          const I8 k =
-              __builtin_convertvector(vclamp(v * inv, F8{}, splat(1)) * kEncodeSteps + 0.5f, I8);
-          return gatherBytes(lutp, k, loads);
-        };
-        c[0] = encoded(p.r), c[1] = encoded(p.g), c[2] = encoded(p.b);
+        c[0] = srgb8Of(table, p.r * inv, loads), c[1] = srgb8Of(table, p.g * inv, loads);
+        c[2] = srgb8Of(table, p.b * inv, loads);
       }
       const I8 alpha = __builtin_convertvector(a * 255.0f + 0.5f, I8);
       const I8 words = (bgra ? c[2] : c[0]) | c[1] << 8 | (bgra ? c[0] : c[2]) << 16 | alpha << 24;
