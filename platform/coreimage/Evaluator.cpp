@@ -496,18 +496,9 @@ class Evaluation {
   // Zeroes node i's half floats outside `keep`, as a kept float buffer is.
   void clearHalvesOutside(int i, const IRect& keep) const {
     const HalfBuf& h = halves_[i];
-    const IRect k = h.rect.intersect(keep);
-    const auto zero = [&](int x, int y, int w) {
-      if (w > 0) std::memset(h.at(x, y), 0, sizeof(std::uint16_t) * 4 * w);
-    };
-    for (int y = h.rect.y; y < h.rect.maxY(); ++y) {
-      if (k.empty() || y < k.y || y >= k.maxY()) {
-        zero(h.rect.x, y, h.rect.w);
-        continue;
-      }
-      zero(h.rect.x, y, k.x - h.rect.x);
-      zero(k.maxX(), y, h.rect.maxX() - k.maxX());
-    }
+    forRunsOutside(h.rect, keep, [&](int x, int y, int w) {
+      std::memset(h.at(x, y), 0, sizeof(std::uint16_t) * 4 * w);
+    });
   }
 
   // Copies the overlap of kept node i into dst and zeroes the rest of dst.

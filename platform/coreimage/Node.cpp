@@ -37,16 +37,8 @@ void Buf::fill(float v) const {
 }
 
 void Buf::clearOutside(const IRect& keep) const {
-  const IRect k = rect.intersect(keep);
-  for (int y = rect.y; y < rect.maxY(); ++y) {
-    float* p = row(y);
-    if (k.empty() || y < k.y || y >= k.maxY()) {
-      std::memset(p, 0, sizeof(float) * 4 * rect.w);
-      continue;
-    }
-    std::memset(p, 0, sizeof(float) * 4 * (k.x - rect.x));
-    std::memset(p + 4 * (k.maxX() - rect.x), 0, sizeof(float) * 4 * (rect.maxX() - k.maxX()));
-  }
+  forRunsOutside(rect, keep,
+                 [&](int x, int y, int w) { std::memset(at(x, y), 0, sizeof(float) * 4 * w); });
 }
 
 namespace {

@@ -61,6 +61,20 @@ struct IRect {
 
 // A float RGBA view onto pixels of `rect`: row(y) points at pixel (rect.x, y); rows are
 // `stride` floats apart (the stride may be negative).
+// Calls run(x, y, w) for each run of a row of `rect` that lies outside `keep`.
+template <class Run>
+void forRunsOutside(const IRect& rect, const IRect& keep, Run run) {
+  const IRect k = rect.intersect(keep);
+  for (int y = rect.y; y < rect.maxY(); ++y) {
+    if (k.empty() || y < k.y || y >= k.maxY()) {
+      run(rect.x, y, rect.w);
+      continue;
+    }
+    if (k.x > rect.x) run(rect.x, y, k.x - rect.x);
+    if (rect.maxX() > k.maxX()) run(k.maxX(), y, rect.maxX() - k.maxX());
+  }
+}
+
 struct Buf {
   float* data = nullptr;
   std::ptrdiff_t stride = 0;
