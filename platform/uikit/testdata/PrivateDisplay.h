@@ -21,14 +21,16 @@ namespace ui::test {
 class PrivateDisplay {
  public:
   // Xvfb with one screen of `width` × `height` at 24 bits, its output appended to `logFile`.
-  // name() is empty when it did not say its display within a minute.
+  // name() is empty when it did not say its display within a minute. It never resets: an X
+  // server resets when its last client leaves and refuses connections meanwhile, so a test that
+  // opens and closes windows one after another would find no server now and then.
   PrivateDisplay(int width, int height, const std::string& logFile) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const auto env = fnd::test::environmentForTools();
     pid_ = fnd::test::startHelper({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                    std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                   "-nolisten", "tcp"},
+                                   "-nolisten", "tcp", "-noreset"},
                                   logFile, -1, &env);
     close(fds[1]);
     const std::string number = readLine(fds[0]);
