@@ -180,8 +180,12 @@ def window_test(mirvok, root):
 
     shot = os.path.join(root, "window.xwd")
 
+    # The checks below wait on while the window is not viewable: a restored window is mapped a
+    # moment after it is asked to be.
     def painted_whole():
         info = viewable()
+        if not info:
+            return False
         subprocess.run(["xwd", "-silent", "-id", info["id"], "-out", shot], env=for_tool(env))
         return same_picture(rgb(shot, env), reference)
 
@@ -193,6 +197,8 @@ def window_test(mirvok, root):
     # The app centres the window again once the window manager has framed it.
     def placed():
         info = viewable()
+        if not info:
+            return None
         inside = (0 <= info["x"] and 0 <= info["y"] and info["x"] + info["w"] <= width
                   and info["y"] + info["h"] <= height)
         return info if inside and abs((info["x"] + info["w"] / 2) - width / 2) <= 2 else None
@@ -237,7 +243,7 @@ def window_test(mirvok, root):
 
     def centred_whole():
         info = viewable()
-        if (info["w"], info["h"]) != (width, height):
+        if not info or (info["w"], info["h"]) != (width, height):
             return False
         subprocess.run(["xwd", "-silent", "-id", info["id"], "-out", shot], env=for_tool(env))
         screen = rgb(shot, env)
