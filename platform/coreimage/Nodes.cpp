@@ -215,7 +215,8 @@ inline F4 highF4(F8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
 
 // A grey levels picture, moved by whole pixels and cropped (or neither), then turned with linear
 // samples: the samples come straight from the bytes, the same to the bit as turning the
-// picture's float pixels, without filling those first.
+// picture's float pixels, without filling those first. An opacity taken in scales each sample
+// as it is stored, the same product the opacity's own pass makes.
 class TransformedGreyLevelsNode final : public Node {
  public:
   TransformedGreyLevelsNode(const GreyLevelsNode& grey, const IRect& shown, int dx, int dy,
@@ -228,6 +229,21 @@ class TransformedGreyLevelsNode final : public Node {
         dx_(dx),
         dy_(dy),
         inv_(t.inverted()) {}
+  // `turned` with its samples times `opacity`.
+  TransformedGreyLevelsNode(const TransformedGreyLevelsNode& turned, float opacity)
+      : Node(turned.extent(), {}),
+        levels_(turned.levels_),
+        w_(turned.w_),
+        h_(turned.h_),
+        shown_(turned.shown_),
+        dx_(turned.dx_),
+        dy_(turned.dy_),
+        inv_(turned.inv_),
+        opacity_(opacity),
+        scaled_(true) {}
+  // Scaled once already: a second factor would round twice where two passes round twice too,
+  // but not to the same bits.
+  bool scaled() const { return scaled_; }
   // Eight rows at a time, one in each lane, a column after the other; each row's coordinates
   // step along it as in renderEach (and the float transform), the same additions in turn.
   void render(const Buf& out, const Buf*) const override {
@@ -344,6 +360,7 @@ class TransformedGreyLevelsNode final : public Node {
     g += w10 * unit(24), a += w10;
     g += w01 * unit(0), a += w01;
     g += w11 * unit(8), a += w11;
+    if (scaled_) g *= opacity_, a *= opacity_;
     // Each lane's (g, g, g, a): rows q and q + 4 in each.
     const F8 lo = __builtin_shuffle(g, a, I8{0, 8, 1, 9, 4, 12, 5, 13});
     const F8 hi = __builtin_shuffle(g, a, I8{2, 10, 3, 11, 6, 14, 7, 15});
@@ -382,6 +399,7 @@ class TransformedGreyLevelsNode final : public Node {
         add(i, j + 1, (1 - tx) * ty);
         add(i + 1, j + 1, tx * ty);
       }
+      if (scaled_) acc *= opacity_;
       storeF4(o, acc);
     }
   }
@@ -391,6 +409,8 @@ class TransformedGreyLevelsNode final : public Node {
   IRect shown_;
   int dx_, dy_;
   cg::AffineTransform inv_;
+  float opacity_ = 1;
+  bool scaled_ = false;
 };
 
 class ClampNode final : public Node {
@@ -543,6 +563,18 @@ NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampl
     }
   }
   return std::make_shared<TransformNode>(in, t, s);
+}
+
+NodePtr foldOpacity(const NodePtr& in, float opacity) {
+  if (const auto* moved = dynamic_cast<const ForwardingNode*>(in.get())) {
+    NodePtr below = foldOpacity(moved->inputs().front(), opacity);
+    return below ? std::make_shared<ForwardingNode>(moved->extent(), std::move(below), moved->dx(),
+                                                    moved->dy())
+                 : nullptr;
+  }
+  const auto* turned = dynamic_cast<const TransformedGreyLevelsNode*>(in.get());
+  if (!turned || turned->scaled()) return nullptr;
+  return std::make_shared<TransformedGreyLevelsNode>(*turned, opacity);
 }
 
 NodePtr makeClampNode(const NodePtr& in) {
