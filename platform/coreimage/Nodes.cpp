@@ -228,7 +228,8 @@ class TransformedGreyLevelsNode final : public Node {
         shown_(shown),
         dx_(dx),
         dy_(dy),
-        inv_(t.inverted()) {}
+        inv_(t.inverted()),
+        ahead_(aheadOf(inv_, w_)) {}
   // `turned` with its samples times `opacity`.
   TransformedGreyLevelsNode(const TransformedGreyLevelsNode& turned, float opacity)
       : Node(turned.extent(), {}),
@@ -239,6 +240,7 @@ class TransformedGreyLevelsNode final : public Node {
         dx_(turned.dx_),
         dy_(turned.dy_),
         inv_(turned.inv_),
+        ahead_(turned.ahead_),
         opacity_(opacity),
         scaled_(true) {}
   // Scaled once already: a second factor would round twice where two passes round twice too,
@@ -292,6 +294,7 @@ class TransformedGreyLevelsNode final : public Node {
 
  private:
   static constexpr int kColumns = 16;
+  static constexpr int kAhead = 16;
 
   // One coordinate of eight rows.
   struct Lanes {
@@ -305,6 +308,14 @@ class TransformedGreyLevelsNode final : public Node {
     F8 t, u;
     int x;
   };
+
+  // About how far in bytes a sample lies from the one kAhead columns before it.
+  static long long aheadOf(const cg::AffineTransform& inv, int w) {
+    const double i = std::round(kAhead * inv.a), j = std::round(kAhead * inv.b);
+    return std::isfinite(i) && std::isfinite(j) && std::fabs(i) < w && std::fabs(j) < w
+               ? static_cast<long long>(i) - static_cast<long long>(j) * w
+               : 0;
+  }
 
   // Pixel (i, j) of the moved picture; j counts from the bottom.
   const std::uint8_t* at(long long i, long long j) const {
@@ -332,10 +343,19 @@ class TransformedGreyLevelsNode final : public Node {
   }
 
   // The four bytes of each sample as one word: pixels (i, j) and (i + 1, j) high, the row above
-  // (stored before) low.
+  // (stored before) low. A turned row crosses the picture's rows, so nearly every sample starts
+  // a cache line; those of the samples kAhead columns on are fetched meanwhile, every other
+  // row's (the rows between fall on much the same lines).
   void fetch(const Column* col, int n, std::uint32_t* words) const {
     const std::uint8_t* bytes = levels_->data();
-    for (int i = 0; i < n; ++i)
+    const U8 last = U8{} + static_cast<std::uint32_t>(levels_->size() - 1);
+    for (int i = 0; i < n; ++i) {
+      U8 ahead = col[i].at + static_cast<std::uint32_t>(ahead_);
+      ahead = ahead < last ? ahead : last;  // wrapped or past the end: the last byte
+      for (int k = 0; k < 8; k += 2) {
+        __builtin_prefetch(bytes + ahead[k]);
+        __builtin_prefetch(bytes + (ahead[k] >= std::uint32_t(w_) ? ahead[k] - w_ : 0));
+      }
       for (int k = 0; k < 8; ++k) {
         const std::uint8_t* p = bytes + col[i].at[k];
         std::uint16_t below, above;
@@ -343,6 +363,7 @@ class TransformedGreyLevelsNode final : public Node {
         std::memcpy(&above, p - w_, 2);
         words[8 * i + k] = std::uint32_t{below} << 16 | above;
       }
+    }
   }
 
   // The column's samples from their words into the rows.
@@ -409,6 +430,7 @@ class TransformedGreyLevelsNode final : public Node {
   IRect shown_;
   int dx_, dy_;
   cg::AffineTransform inv_;
+  long long ahead_;  // aheadOf()
   float opacity_ = 1;
   bool scaled_ = false;
 };
