@@ -243,8 +243,8 @@ class TransformedGreyLevelsNode final : public Node {
         ahead_(turned.ahead_),
         opacity_(opacity),
         scaled_(true) {}
-  // Scaled once already: a second factor would round twice where two passes round twice too,
-  // but not to the same bits.
+  // Whether an opacity is taken in already: a second one keeps its own pass, whose product
+  // rounds after the first one's.
   bool scaled() const { return scaled_; }
   // Eight rows at a time, one in each lane, a column after the other; each row's coordinates
   // step along it as in renderEach (and the float transform), the same additions in turn.

@@ -218,8 +218,8 @@ class Lookup {
     const float* lut = cube_->entries();
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
     for (int i = 0; i < count; i += 8) {
-      // Each pair's r weights come from one load by shuffles: built lane by lane, they went
-      // through the stack and every pair's mix waited on a store that could not be forwarded.
+      // Each pair's r weights are a shuffle of one load: a vector built lane by lane goes
+      // through the stack, and a load spanning several smaller stores waits for them to land.
       const F8 fr = loadF8(l.fr + i);
       const I8 pairs[4] = {I8{0, 0, 0, 0, 1, 1, 1, 1}, I8{2, 2, 2, 2, 3, 3, 3, 3},
                            I8{4, 4, 4, 4, 5, 5, 5, 5}, I8{6, 6, 6, 6, 7, 7, 7, 7}};
