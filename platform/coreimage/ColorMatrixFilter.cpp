@@ -65,8 +65,10 @@ std::optional<Image> colorMatrix(const BuiltinFilterAccess& f) {
   if (p == identity) return in;
   std::vector<float> alphaOnly = identity;
   alphaOnly[15] = p[15];
-  if (p == alphaOnly && p[15] >= 0)
+  if (p == alphaOnly && p[15] >= 0) {
+    if (NodePtr folded = foldOpacity(in->node(), p[15])) return Image(folded, in->sampling());
     return Image(makeRowNode({in->node()}, opacityRow, {p[15]}, in->extent()), in->sampling());
+  }
   if (p[12] == 0 && p[13] == 0 && p[14] == 0 && p[15] == 1 && p[19] == 0) {
     std::vector<float> q(p.begin(), p.begin() + 12);
     q.insert(q.end(), p.begin() + 16, p.begin() + 19);

@@ -8,6 +8,7 @@
 #include "platform/coreimage/Errors.h"
 #include "platform/coreimage/Node.h"
 #include "platform/coreimage/TestSupport.h"
+#include "platform/coreimage/Value.h"
 
 namespace ci {
 namespace {
@@ -196,22 +197,33 @@ TEST(ImageTest, TransformedGreyLevelsAreTheTransformedBitmapOfThem) {
       [](const Image& i) {
         return i.cropped({3, 4, 20.5, 17}).transformed(cg::AffineTransform::translation(-2, 1));
       }};
-  for (const auto& place : placings) {
-    for (const auto& t : transforms) {
-      const Image a = place(grey).transformed(t);
-      const Image b = place(bitmap).transformed(t);
-      ASSERT_EQ(a.extent(), b.extent());
-      // Past the picture's edges on every side.
-      const cg::Rect r = IRect::fromRect(a.extent()).outset(2, 2).toRect();
-      for (int tile : {16, 128}) {
-        SCOPED_TRACE(tile);
-        const auto got = renderFloats(a, r, {.tileSize = tile});
-        const auto want = renderFloats(b, r, {.tileSize = tile});
-        ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+  // Then as is, at an opacity, and cropped at an opacity (as grain over a frame is).
+  const auto opacity = [](const Image& i) {
+    return i.applyingFilter("CIColorMatrix", {{"inputAVector", Vector(0, 0, 0, 0.35)}});
+  };
+  const std::function<Image(const Image&)> finishings[] = {
+      [](const Image& i) { return i; }, opacity,
+      [&](const Image& i) {
+        const cg::Rect e = i.extent();
+        return opacity(i.cropped({e.minX() + 3, e.minY() + 2, e.width() - 5, e.height() - 4}));
+      }};
+  for (const auto& place : placings)
+    for (const auto& finish : finishings) {
+      for (const auto& t : transforms) {
+        const Image a = finish(place(grey).transformed(t));
+        const Image b = finish(place(bitmap).transformed(t));
+        ASSERT_EQ(a.extent(), b.extent());
+        // Past the picture's edges on every side.
+        const cg::Rect r = IRect::fromRect(a.extent()).outset(2, 2).toRect();
+        for (int tile : {16, 128}) {
+          SCOPED_TRACE(tile);
+          const auto got = renderFloats(a, r, {.tileSize = tile});
+          const auto want = renderFloats(b, r, {.tileSize = tile});
+          ASSERT_EQ(got.size(), want.size());
+          EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+        }
       }
     }
-  }
   EXPECT_THROW(Image::fromGreyLevels(std::vector<std::uint8_t>(5), 2, 3), RenderError);
   EXPECT_THROW(Image::fromGreyLevels({}, 0, 1), RenderError);
 }

@@ -215,7 +215,8 @@ inline F4 highF4(F8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
 
 // A grey levels picture, moved by whole pixels and cropped (or neither), then turned with linear
 // samples: the samples come straight from the bytes, the same to the bit as turning the
-// picture's float pixels, without filling those first.
+// picture's float pixels, without filling those first. An opacity taken in scales each sample
+// as it is stored, the same product the opacity's own pass makes.
 class TransformedGreyLevelsNode final : public Node {
  public:
   TransformedGreyLevelsNode(const GreyLevelsNode& grey, const IRect& shown, int dx, int dy,
@@ -227,7 +228,24 @@ class TransformedGreyLevelsNode final : public Node {
         shown_(shown),
         dx_(dx),
         dy_(dy),
-        inv_(t.inverted()) {}
+        inv_(t.inverted()),
+        ahead_(aheadOf(inv_, w_)) {}
+  // `turned` with its samples times `opacity`.
+  TransformedGreyLevelsNode(const TransformedGreyLevelsNode& turned, float opacity)
+      : Node(turned.extent(), {}),
+        levels_(turned.levels_),
+        w_(turned.w_),
+        h_(turned.h_),
+        shown_(turned.shown_),
+        dx_(turned.dx_),
+        dy_(turned.dy_),
+        inv_(turned.inv_),
+        ahead_(turned.ahead_),
+        opacity_(opacity),
+        scaled_(true) {}
+  // Whether an opacity is taken in already: a second one keeps its own pass, whose product
+  // rounds after the first one's.
+  bool scaled() const { return scaled_; }
   // Eight rows at a time, one in each lane, a column after the other; each row's coordinates
   // step along it as in renderEach (and the float transform), the same additions in turn.
   void render(const Buf& out, const Buf*) const override {
@@ -276,6 +294,7 @@ class TransformedGreyLevelsNode final : public Node {
 
  private:
   static constexpr int kColumns = 16;
+  static constexpr int kAhead = 16;
 
   // One coordinate of eight rows.
   struct Lanes {
@@ -289,6 +308,14 @@ class TransformedGreyLevelsNode final : public Node {
     F8 t, u;
     int x;
   };
+
+  // About how far in bytes a sample lies from the one kAhead columns before it.
+  static long long aheadOf(const cg::AffineTransform& inv, int w) {
+    const double i = std::round(kAhead * inv.a), j = std::round(kAhead * inv.b);
+    return std::isfinite(i) && std::isfinite(j) && std::fabs(i) < w && std::fabs(j) < w
+               ? static_cast<long long>(i) - static_cast<long long>(j) * w
+               : 0;
+  }
 
   // Pixel (i, j) of the moved picture; j counts from the bottom.
   const std::uint8_t* at(long long i, long long j) const {
@@ -316,10 +343,19 @@ class TransformedGreyLevelsNode final : public Node {
   }
 
   // The four bytes of each sample as one word: pixels (i, j) and (i + 1, j) high, the row above
-  // (stored before) low.
+  // (stored before) low. A turned row crosses the picture's rows, so nearly every sample starts
+  // a cache line; those of the samples kAhead columns on are fetched meanwhile, every other
+  // row's (the rows between fall on much the same lines).
   void fetch(const Column* col, int n, std::uint32_t* words) const {
     const std::uint8_t* bytes = levels_->data();
-    for (int i = 0; i < n; ++i)
+    const U8 last = U8{} + static_cast<std::uint32_t>(levels_->size() - 1);
+    for (int i = 0; i < n; ++i) {
+      U8 ahead = col[i].at + static_cast<std::uint32_t>(ahead_);
+      ahead = ahead < last ? ahead : last;  // wrapped or past the end: the last byte
+      for (int k = 0; k < 8; k += 2) {
+        __builtin_prefetch(bytes + ahead[k]);
+        __builtin_prefetch(bytes + (ahead[k] >= std::uint32_t(w_) ? ahead[k] - w_ : 0));
+      }
       for (int k = 0; k < 8; ++k) {
         const std::uint8_t* p = bytes + col[i].at[k];
         std::uint16_t below, above;
@@ -327,6 +363,7 @@ class TransformedGreyLevelsNode final : public Node {
         std::memcpy(&above, p - w_, 2);
         words[8 * i + k] = std::uint32_t{below} << 16 | above;
       }
+    }
   }
 
   // The column's samples from their words into the rows.
@@ -344,6 +381,7 @@ class TransformedGreyLevelsNode final : public Node {
     g += w10 * unit(24), a += w10;
     g += w01 * unit(0), a += w01;
     g += w11 * unit(8), a += w11;
+    if (scaled_) g *= opacity_, a *= opacity_;
     // Each lane's (g, g, g, a): rows q and q + 4 in each.
     const F8 lo = __builtin_shuffle(g, a, I8{0, 8, 1, 9, 4, 12, 5, 13});
     const F8 hi = __builtin_shuffle(g, a, I8{2, 10, 3, 11, 6, 14, 7, 15});
@@ -382,6 +420,7 @@ class TransformedGreyLevelsNode final : public Node {
         add(i, j + 1, (1 - tx) * ty);
         add(i + 1, j + 1, tx * ty);
       }
+      if (scaled_) acc *= opacity_;
       storeF4(o, acc);
     }
   }
@@ -391,6 +430,9 @@ class TransformedGreyLevelsNode final : public Node {
   IRect shown_;
   int dx_, dy_;
   cg::AffineTransform inv_;
+  long long ahead_;  // aheadOf()
+  float opacity_ = 1;
+  bool scaled_ = false;
 };
 
 class ClampNode final : public Node {
@@ -543,6 +585,18 @@ NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampl
     }
   }
   return std::make_shared<TransformNode>(in, t, s);
+}
+
+NodePtr foldOpacity(const NodePtr& in, float opacity) {
+  if (const auto* moved = dynamic_cast<const ForwardingNode*>(in.get())) {
+    NodePtr below = foldOpacity(moved->inputs().front(), opacity);
+    return below ? std::make_shared<ForwardingNode>(moved->extent(), std::move(below), moved->dx(),
+                                                    moved->dy())
+                 : nullptr;
+  }
+  const auto* turned = dynamic_cast<const TransformedGreyLevelsNode*>(in.get());
+  if (!turned || turned->scaled()) return nullptr;
+  return std::make_shared<TransformedGreyLevelsNode>(*turned, opacity);
 }
 
 NodePtr makeClampNode(const NodePtr& in) {

@@ -80,6 +80,9 @@ class StoredSRGB8 {
 NodePtr makeCropNode(const NodePtr& in, const cg::Rect& rect);
 NodePtr makeTransformNode(const NodePtr& in, const cg::AffineTransform& t, Sampling s);
 NodePtr makeClampNode(const NodePtr& in);
+// `in` with every channel times `opacity` (≥ 0), the same values a point operation of that
+// product gives, where its own pass makes them as it stores its pixels; nullptr where it cannot.
+NodePtr foldOpacity(const NodePtr& in, float opacity);
 // The image a clamp-to-extent node repeats, or nullptr when `n` is no such node.
 NodePtr clampSource(const NodePtr& n);
 NodePtr makeSourceOverNode(const NodePtr& top, const NodePtr& background);

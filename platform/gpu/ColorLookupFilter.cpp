@@ -217,22 +217,28 @@ class Lookup {
     }
     const float* lut = cube_->entries();
     const std::size_t sg = std::size_t(n) * 4, sb = std::size_t(n) * n * 4;
-#pragma GCC unroll 2
-    for (int i = 0; i < count; i += 2) {
-      // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed
-      // along g and then b; then the two pixels' r mix at once.
-      F8 q[2];
-      for (int j = 0; j < 2; ++j) {
-        const float* p = lut + std::size_t(l.at[i + j]) * 4;
-        const float fg = l.fg[i + j], fb = l.fb[i + j];
-        const F8 c0 = loadF8(p), c1 = loadF8(p + sb);
-        const F8 b0 = c0 + (loadF8(p + sg) - c0) * fg, b1 = c1 + (loadF8(p + sb + sg) - c1) * fg;
-        q[j] = b0 + (b1 - b0) * fb;
+    for (int i = 0; i < count; i += 8) {
+      // Each pair's r weights are a shuffle of one load: a vector built lane by lane goes
+      // through the stack, and a load spanning several smaller stores waits for them to land.
+      const F8 fr = loadF8(l.fr + i);
+      const I8 pairs[4] = {I8{0, 0, 0, 0, 1, 1, 1, 1}, I8{2, 2, 2, 2, 3, 3, 3, 3},
+                           I8{4, 4, 4, 4, 5, 5, 5, 5}, I8{6, 6, 6, 6, 7, 7, 7, 7}};
+#pragma GCC unroll 4
+      for (int k = 0; k < 8; k += 2) {
+        // Per pixel, the r and r + 1 entries of the four (g, b) corners, two to a vector, mixed
+        // along g and then b; then the two pixels' r mix at once.
+        const auto mixed = [&](int j) {
+          const float* p = lut + std::size_t(l.at[j]) * 4;
+          const float fg = l.fg[j], fb = l.fb[j];
+          const F8 c0 = loadF8(p), c1 = loadF8(p + sb);
+          const F8 b0 = c0 + (loadF8(p + sg) - c0) * fg, b1 = c1 + (loadF8(p + sb + sg) - c1) * fg;
+          return b0 + (b1 - b0) * fb;
+        };
+        const F8 q0 = mixed(i + k), q1 = mixed(i + k + 1);
+        const F8 lo = __builtin_shuffle(q0, q1, I8{0, 1, 2, 3, 8, 9, 10, 11});
+        const F8 hi = __builtin_shuffle(q0, q1, I8{4, 5, 6, 7, 12, 13, 14, 15});
+        storeF8(l.looked + (i + k) * 4, lo + (hi - lo) * __builtin_shuffle(fr, pairs[k / 2]));
       }
-      const F8 lo = __builtin_shuffle(q[0], q[1], I8{0, 1, 2, 3, 8, 9, 10, 11});
-      const F8 hi = __builtin_shuffle(q[0], q[1], I8{4, 5, 6, 7, 12, 13, 14, 15});
-      const float f0 = l.fr[i], f1 = l.fr[i + 1];
-      storeF8(l.looked + i * 4, lo + (hi - lo) * F8{f0, f0, f0, f0, f1, f1, f1, f1});
     }
     const float t = intensity_;
     const F8 zero{};
