@@ -23,6 +23,10 @@ constexpr double kDirectBelow = 3.0;  // sigma under which the exact kernel is u
 // Sigmas from which the box passes run at a half and at a quarter of the resolution: the blur
 // is then so wide that the result stays within a level or so of 8 bits of the full one.
 constexpr double kHalfFrom = 8.0, kQuarterFrom = 32.0;
+// Regions at a quarter of the resolution up to this many pixels (16 MiB of floats, a 12 MP
+// picture's blur) are held in floats: each of their pixels stands for 16 of the result, and
+// their round trip through half floats costs more than the memory it saves.
+constexpr long long kSmallQuarterPixels = 1LL << 20;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -319,15 +323,17 @@ class GaussianNode final : public Node {
  public:
   // `clampEdges`: the input is the source of a clamp-to-extent, so pixels outside its extent
   // repeat the edge; otherwise they are transparent. Either way only the input's own pixels
-  // are read, so a large radius costs no large margin. `halfInput`: an input held whole is held
-  // as half floats (a blur at reduced resolution, whose result is no closer than that).
+  // are read, so a large radius costs no large margin. `reduction`: the blur runs at 1/reduction
+  // of the resolution; above 1 its result is no closer than half floats, so an input it holds
+  // whole, and its result kept for a later pass, are held as half floats, unless the region is
+  // a small one at a quarter of the resolution.
   // An opaque input whose edges repeat (or that has none) gives an opaque result: the box
   // passes then blur R, G and B only and write alpha 1.
   GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent,
-               bool halfInput = false)
+               int reduction = 1)
       : Node(extent, {in}),
+        reduction_(reduction),
         clamp_(clampEdges),
-        halfInput_(halfInput),
         finite_(!in->extent().isInfinite()),
         colourOnly_(in->opaque() && (clampEdges || !finite_)),
         src_(in->pixelExtent()) {
@@ -365,6 +371,7 @@ class GaussianNode final : public Node {
     boxes(out, in[0].rect, &in[0], nullptr, par);
   }
   bool readsInputRows() const override { return weights_.empty(); }
+  bool keepsHalves(const IRect& region) const override { return inHalves(region); }
   void renderWholeFromRows(const Buf& out, const InputRows& in,
                            const ParallelFor& par) const override {
     boxes(out, in.rect, nullptr, &in, par);
@@ -384,6 +391,9 @@ class GaussianNode final : public Node {
   // Pixels of the input that exist: a wider buffer (a kept region) holds zeros beyond.
   IRect valid(const IRect& in) const { return finite_ ? in.intersect(src_) : in; }
   IRect valid(const Buf& in) const { return valid(in.rect); }
+  bool inHalves(const IRect& region) const {
+    return reduction_ < 4 || region.area() > kSmallQuarterPixels;
+  }
 
   // Exact kernel, one tile, in strips of kStrip columns: input rows blurred across into a ring
   // (one line per input row; an edge row serves all the rows it stands for), then down four
@@ -510,22 +520,23 @@ class GaussianNode final : public Node {
     if (rows && !rowsHeld && inside > 0 && inStrips && 16 * S > stripW) {
       // Strips would render much of their input twice: render it once, in bands of rows.
       const IRect r{V.x, firstRow, V.w, tmpRows};
+      const bool halfInput = reduction_ > 1 && inHalves(r);
       const std::size_t floats = static_cast<std::size_t>(r.area()) * 4;
-      PixelBlock whole(halfInput_ ? (floats + 1) / 2 : floats);
+      PixelBlock whole(halfInput ? (floats + 1) / 2 : floats);
       const Buf input{whole.data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
       auto* const halves = reinterpret_cast<std::uint16_t*>(whole.data());
       auto halfRow = [&](int y) { return halves + static_cast<std::size_t>(y - r.y) * r.w * 4; };
       par((r.h + kBandRows - 1) / kBandRows, [&](int k) {
         const int y = r.y + k * kBandRows;
         const IRect b{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)};
-        if (!halfInput_) return rows->fill(input.view(b));
+        if (!halfInput) return rows->fill(input.view(b));
         thread_local std::vector<float> band;
         band.resize(static_cast<std::size_t>(b.area()) * 4);
         const Buf f{band.data(), static_cast<std::ptrdiff_t>(r.w) * 4, b};
         rows->fill(f);
         for (int j = b.y; j < b.maxY(); ++j) toHalves(f.row(j), halfRow(j), 4 * r.w);
       });
-      if (!halfInput_) return boxes(out, r, &input, nullptr, par, sink);
+      if (!halfInput) return boxes(out, r, &input, nullptr, par, sink);
       const InputRows held{r, [&](const Buf& dst) {
                              for (int j = dst.rect.y; j < dst.rect.maxY(); ++j)
                                fromHalves(halfRow(j) + 4 * (dst.rect.x - r.x), dst.row(j),
@@ -746,7 +757,8 @@ class GaussianNode final : public Node {
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
-  bool clamp_, halfInput_, finite_, colourOnly_;
+  int reduction_;
+  bool clamp_, finite_, colourOnly_;
   IRect src_;
 };
 
@@ -951,7 +963,7 @@ NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
     const NodePtr blocks = std::make_shared<BlockAverageNode>(source ? source : in, f, !!source);
     const int sl = gaussianOutset(low);
     const NodePtr blurred = std::make_shared<GaussianNode>(
-        blocks, low, false, blocks->extent().insetBy(-sl, -sl), true);
+        blocks, low, false, blocks->extent().insetBy(-sl, -sl), f);
     return std::make_shared<InterpolateUpNode>(blurred, f, extent);
   }
   if (NodePtr source = clampSource(in))

@@ -257,6 +257,31 @@ TEST(BlurTest, AWideClampedBlurReadsTheEdgesAsACopyWouldHoldThem) {
   }
 }
 
+// A small blur at a quarter of the resolution keeps floats: its input read from a bitmap and
+// held whole gives the same bits as the same input computed into a buffer of floats (a blur
+// reaching past its tiles, which the wide blur does not take a band at a time), and under half
+// floats its result, kept for the step that interpolates it, is the one in float working format.
+TEST(BlurTest, ASmallBlurAtAQuarterOfTheResolutionKeepsFloats) {
+  const int w = 150, h = 90;
+  const cg::Rect rect(-20, -15, 190, 121);
+  const Image img = imageOf(pixels(w, h), w, h);
+  const Image soft =
+      img.applyingFilter("CIGaussianBlur", {{"inputRadius", 1.0}}).cropped(img.extent());
+  const Image ready =
+      imageOf(test::renderFloats(soft, img.extent(), {.workingFormat = Format::RGBAf}), w, h);
+  for (double sigma : {40.0, 50.0})
+    for (bool clamp : {false, true}) {
+      const auto computed = test::renderFloats(blurred(soft, sigma, clamp), rect,
+                                               {.workingFormat = Format::RGBAf, .tileSize = 16});
+      for (Format working : {Format::RGBAf, Format::RGBAh})
+        EXPECT_EQ(test::renderFloats(blurred(ready, sigma, clamp), rect,
+                                     {.workingFormat = working, .tileSize = 16}),
+                  computed)
+            << sigma << (clamp ? " clamped" : "")
+            << (working == Format::RGBAh ? " in half floats" : "");
+    }
+}
+
 // A blur that ends the render hands its rows out as its passes finish them: the same pixels as
 // a blur kept whole for a later step (there in half floats where those are the working format),
 // and no buffer anywhere near the result's size.

@@ -189,11 +189,12 @@ class Evaluation {
       for (int in : g_.inputs[i])
         exact[in] = exact[in] || exact[i] || g_.nodes[i]->readsExactInputs();
     // So is a node below the root kept for its whole region, where it hands its result over as
-    // it makes it.
+    // it makes it and the node keeps halves for that region.
     for (int i = 0; i < n; ++i) {
       const bool half = settings_.halfIntermediates && !exact[i];
       halfKept_[i] = shared[i] && half;
-      halvesWhole_[i] = !shared[i] && half && i != root && g_.nodes[i]->needsWholeRegion();
+      halvesWhole_[i] = !shared[i] && half && i != root && g_.nodes[i]->needsWholeRegion() &&
+                        g_.nodes[i]->keepsHalves(need[i]);
     }
     // Nodes that need their whole region, and nodes read by several passes, are rendered once
     // each into a buffer.

@@ -172,6 +172,10 @@ class Node {
                                  const ParallelFor&, const TileSink&) const {
     return false;
   }
+  // A whole-region node kept for a later pass, where kept nodes are held as half floats: whether
+  // it holds its result over `region` that way. A small region read back many times costs more
+  // in conversions than its halves save.
+  virtual bool keepsHalves(const IRect& /*region*/) const { return true; }
   // A node that may branch on its inputs' values (a kernel written as code) has every pixel it
   // depends on computed at full precision.
   virtual bool readsExactInputs() const { return false; }
