@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE__
@@ -767,14 +768,18 @@ class GaussianNode final : public Node {
 // Averages of f × f blocks: pixel (i, j) stands for input pixels [f i, f i + f) × [f j, f j + f).
 // It runs tile by tile, so a wide blur never holds its input at full resolution. With
 // `clampEdges` the input is the source of a clamp-to-extent: pixels outside its extent repeat
-// the edge, read in place rather than through a copy of the clamped picture.
+// the edge, read in place rather than through a copy of the clamped picture. A clamped input
+// that stores 8-bit sRGB is read from its bytes, decoded as the sums take them, so it is never
+// rendered into floats of its own.
 class BlockAverageNode final : public Node {
  public:
   BlockAverageNode(const NodePtr& in, int f, bool clampEdges)
       : Node(clampEdges ? cg::Rect::infinite() : shrunk(in->extent(), f), {in}),
         f_(f),
         clamp_(clampEdges),
-        src_(in->pixelExtent()) {}
+        src_(in->pixelExtent()),
+        stored_(clampEdges ? StoredSRGB8::of(in) : std::nullopt),
+        opaqueBytes_(stored_ && stored_->layout().alpha < 0 && stored_->layout().channels == 4) {}
   // Clamped, every block averages pixels of the input; the sum of a power of two of ones over
   // that power is exactly 1.
   bool opaque() const override {
@@ -789,8 +794,19 @@ class BlockAverageNode final : public Node {
     auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
     return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
   }
+  bool readsInputItself(int) const override { return stored_.has_value(); }
   void render(const Buf& out, const Buf* in) const override {
     if (clamp_ && src_.empty()) return out.fill(0);
+    if (stored_) {
+      switch (f_) {
+        case 2:
+          return averageStored<2>(out);
+        case 4:
+          return averageStored<4>(out);
+        default:
+          return averageStored<0>(out);
+      }
+    }
     switch (f_) {
       case 2:
         return average<2>(out, in[0]);
@@ -847,6 +863,84 @@ class BlockAverageNode final : public Node {
       for (; i < out.rect.maxX(); ++i, o += 4) edgeBlock(i, j, o);
     }
   }
+  // The clamped sums of average(), in the same order, from the input's stored pixels: each
+  // source row of a run of blocks summed from its bytes where it has no alpha, else decoded
+  // into a line that stays in cache and summed from there.
+  template <int F>
+  void averageStored(const Buf& out) const {
+    constexpr int kBlocks = 128;  // blocks a line serves
+    const int f = F ? F : f_;
+    const float inv = 1.0f / static_cast<float>(f * f);
+    const int y0 = src_.y, y1 = src_.maxY() - 1, x0 = src_.x, x1 = src_.maxX() - 1;
+    // Output columns whose blocks lie inside the input's columns.
+    const int inFrom = std::clamp(floorDiv(x0 + f - 1, f), out.rect.x, out.rect.maxX());
+    const int inTo = std::clamp(floorDiv(x1 + 1, f), inFrom, out.rect.maxX());
+    thread_local std::vector<float> line;
+    thread_local std::vector<std::uint8_t> scratch;
+    line.resize(4 * static_cast<std::size_t>(kBlocks) * f);
+    scratch.resize(4 * static_cast<std::size_t>(kBlocks) * f);
+    // Source columns [c0, c1) of row y, decoded into the line.
+    auto decoded = [&](int c0, int c1, int y) {
+      const int sy = std::clamp(y, y0, y1);
+      stored_->decode(stored_->pixels(c0, sy, c1 - c0, scratch.data()), line.data(), c1 - c0);
+      return line.data();
+    };
+    // Blocks [ia, ib) of row j that reach past the input's columns, from one line of each of
+    // their source rows: the few columns next to the edge they repeat.
+    thread_local std::vector<float> edgeLines;
+    auto edgeBlocks = [&](int ia, int ib, int j, float* o) {
+      if (ia >= ib) return;
+      const int c0 = std::clamp(ia * f, x0, x1), c1 = std::clamp(ib * f - 1, x0, x1) + 1;
+      const std::size_t lineFloats = 4 * static_cast<std::size_t>(c1 - c0);
+      edgeLines.resize(lineFloats * f);
+      for (int t = 0; t < f; ++t) {
+        decoded(c0, c1, j * f + t);
+        std::copy_n(line.data(), lineFloats, edgeLines.data() + lineFloats * t);
+      }
+      for (int i = ia; i < ib; ++i, o += 4) {
+        V4 sum{};
+        for (int t = 0; t < f; ++t)
+          for (int k = 0; k < f; ++k) {
+            V4 v;
+            load(v, edgeLines.data() + lineFloats * t + 4 * (std::clamp(i * f + k, x0, x1) - c0));
+            sum += v;
+          }
+        store(o, sum * inv);
+      }
+    };
+    for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
+      float* o = out.row(j);
+      edgeBlocks(out.rect.x, inFrom, j, o);
+      o += 4 * static_cast<std::ptrdiff_t>(inFrom - out.rect.x);
+      for (int i = inFrom, n; i < inTo; i += n) {
+        n = std::min(kBlocks, inTo - i);
+        const int c0 = i * f, c1 = (i + n) * f;
+        // The same columns of the next row of blocks, a row of the picture apart, are fetched
+        // meanwhile.
+        if (j + 1 < out.rect.maxY())
+          for (int y = (j + 1) * f; y < (j + 2) * f; ++y)
+            stored_->prefetch(c0, std::clamp(y, y0, y1), c1 - c0);
+        V4 sum[kBlocks] = {};
+        for (int y = j * f; y < (j + 1) * f; ++y) {
+          if (opaqueBytes_) {
+            const std::uint8_t* const bytes =
+                stored_->pixels(c0, std::clamp(y, y0, y1), c1 - c0, scratch.data());
+            addOpaqueSRGB8Blocks(stored_->layout(), bytes, f, n, reinterpret_cast<float*>(sum));
+            continue;
+          }
+          const float* p = decoded(c0, c1, y);
+          for (int b = 0; b < n; ++b)
+            for (int k = 0; k < f; ++k, p += 4) {
+              V4 v;
+              load(v, p);
+              sum[b] += v;
+            }
+        }
+        for (int b = 0; b < n; ++b, o += 4) store(o, sum[b] * inv);
+      }
+      edgeBlocks(inTo, out.rect.maxX(), j, o);
+    }
+  }
   static cg::Rect shrunk(const cg::Rect& e, int f) {
     if (e.isEmpty() || e.isInfinite()) return e;
     const double x0 = std::floor(e.minX() / f), y0 = std::floor(e.minY() / f);
@@ -855,6 +949,8 @@ class BlockAverageNode final : public Node {
   int f_;
   bool clamp_;
   IRect src_;
+  std::optional<StoredSRGB8> stored_;
+  bool opaqueBytes_;  // the stored pixels have no alpha: their sums need no decoded row
 };
 
 // A picture at 1/f of the resolution interpolated back linearly: pixel x's centre lies at

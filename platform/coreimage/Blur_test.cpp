@@ -421,6 +421,42 @@ TEST(BlurTest, APictureThatMayNotBeOpaqueStillBlursItsAlpha) {
   }
 }
 
+// A wide blur of a clamped 8-bit sRGB picture sums its blocks from the stored bytes: the same
+// bits as the blur of the picture moved by whole blocks, which it reads rendered into floats,
+// with alpha and without, blocks that straddle the edges and pictures narrower than a block
+// included.
+TEST(BlurTest, AWideBlurOfStoredBytesSumsWhatTheirDecodeWouldHold) {
+  const struct {
+    int w, h;
+    cg::Rect rect;
+  } sizes[] = {
+      {203, 61, cg::Rect(-37, -29, 281, 121)},
+      {1037, 9, cg::Rect(5, -40, 1001, 81)},
+      {3, 5, cg::Rect(-20, -30, 41, 61)},
+  };
+  for (const auto& c : sizes) {
+    // Premultiplied bytes with alpha from 0 to 255, colour no larger than it.
+    std::vector<std::uint8_t> alpha = photoBytes(c.w, c.h, 0);
+    for (std::size_t i = 0; i < alpha.size(); i += 4) {
+      const auto a = static_cast<std::uint8_t>(i * 37 % 256);
+      for (int k = 0; k < 3; ++k) alpha[i + k] = static_cast<std::uint8_t>(alpha[i + k] * a / 255);
+      alpha[i + 3] = a;
+    }
+    const Image stored[] = {
+        photo(photoBytes(c.w, c.h, 7), c.w, c.h, cg::AlphaInfo::NoneSkipLast),
+        photo(alpha, c.w, c.h, cg::AlphaInfo::PremultipliedLast),
+    };
+    for (const Image& img : stored) {
+      const Image moved = img.transformed(cg::AffineTransform::translation(8, -4));
+      for (double sigma : {10.0, 50.0})
+        EXPECT_EQ(test::renderFloats(blurred(img, sigma, true), c.rect, {.tileSize = 16}),
+                  test::renderFloats(blurred(moved, sigma, true), c.rect.offsetBy(8, -4),
+                                     {.tileSize = 16}))
+            << c.w << "x" << c.h << ", sigma " << sigma << (&img == stored ? "" : " with alpha");
+    }
+  }
+}
+
 TEST(BlurTest, AnEndlessFlatImageStaysFlat) {
   const Image flat = Image::constantColor({0.2, 0.4, 0.6, 0.8});
   const cg::Rect rect(-5, 3, 37, 11);
