@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE__
@@ -23,6 +24,10 @@ constexpr double kDirectBelow = 3.0;  // sigma under which the exact kernel is u
 // Sigmas from which the box passes run at a half and at a quarter of the resolution: the blur
 // is then so wide that the result stays within a level or so of 8 bits of the full one.
 constexpr double kHalfFrom = 8.0, kQuarterFrom = 32.0;
+// Regions at a quarter of the resolution up to this many pixels (16 MiB of floats, a 12 MP
+// picture's blur) are held in floats: each of their pixels stands for 16 of the result, and
+// their round trip through half floats costs more than the memory it saves.
+constexpr long long kSmallQuarterPixels = 1LL << 20;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -319,15 +324,17 @@ class GaussianNode final : public Node {
  public:
   // `clampEdges`: the input is the source of a clamp-to-extent, so pixels outside its extent
   // repeat the edge; otherwise they are transparent. Either way only the input's own pixels
-  // are read, so a large radius costs no large margin. `halfInput`: an input held whole is held
-  // as half floats (a blur at reduced resolution, whose result is no closer than that).
+  // are read, so a large radius costs no large margin. `reduction`: the blur runs at 1/reduction
+  // of the resolution; above 1 its result is no closer than half floats, so an input it holds
+  // whole, and its result kept for a later pass, are held as half floats, unless the region is
+  // a small one at a quarter of the resolution.
   // An opaque input whose edges repeat (or that has none) gives an opaque result: the box
   // passes then blur R, G and B only and write alpha 1.
   GaussianNode(const NodePtr& in, double sigma, bool clampEdges, const cg::Rect& extent,
-               bool halfInput = false)
+               int reduction = 1)
       : Node(extent, {in}),
+        reduction_(reduction),
         clamp_(clampEdges),
-        halfInput_(halfInput),
         finite_(!in->extent().isInfinite()),
         colourOnly_(in->opaque() && (clampEdges || !finite_)),
         src_(in->pixelExtent()) {
@@ -365,6 +372,7 @@ class GaussianNode final : public Node {
     boxes(out, in[0].rect, &in[0], nullptr, par);
   }
   bool readsInputRows() const override { return weights_.empty(); }
+  bool keepsHalves(const IRect& region) const override { return inHalves(region); }
   void renderWholeFromRows(const Buf& out, const InputRows& in,
                            const ParallelFor& par) const override {
     boxes(out, in.rect, nullptr, &in, par);
@@ -384,6 +392,9 @@ class GaussianNode final : public Node {
   // Pixels of the input that exist: a wider buffer (a kept region) holds zeros beyond.
   IRect valid(const IRect& in) const { return finite_ ? in.intersect(src_) : in; }
   IRect valid(const Buf& in) const { return valid(in.rect); }
+  bool inHalves(const IRect& region) const {
+    return reduction_ < 4 || region.area() > kSmallQuarterPixels;
+  }
 
   // Exact kernel, one tile, in strips of kStrip columns: input rows blurred across into a ring
   // (one line per input row; an edge row serves all the rows it stands for), then down four
@@ -510,22 +521,23 @@ class GaussianNode final : public Node {
     if (rows && !rowsHeld && inside > 0 && inStrips && 16 * S > stripW) {
       // Strips would render much of their input twice: render it once, in bands of rows.
       const IRect r{V.x, firstRow, V.w, tmpRows};
+      const bool halfInput = reduction_ > 1 && inHalves(r);
       const std::size_t floats = static_cast<std::size_t>(r.area()) * 4;
-      PixelBlock whole(halfInput_ ? (floats + 1) / 2 : floats);
+      PixelBlock whole(halfInput ? (floats + 1) / 2 : floats);
       const Buf input{whole.data(), static_cast<std::ptrdiff_t>(r.w) * 4, r};
       auto* const halves = reinterpret_cast<std::uint16_t*>(whole.data());
       auto halfRow = [&](int y) { return halves + static_cast<std::size_t>(y - r.y) * r.w * 4; };
       par((r.h + kBandRows - 1) / kBandRows, [&](int k) {
         const int y = r.y + k * kBandRows;
         const IRect b{r.x, y, r.w, std::min(kBandRows, r.maxY() - y)};
-        if (!halfInput_) return rows->fill(input.view(b));
+        if (!halfInput) return rows->fill(input.view(b));
         thread_local std::vector<float> band;
         band.resize(static_cast<std::size_t>(b.area()) * 4);
         const Buf f{band.data(), static_cast<std::ptrdiff_t>(r.w) * 4, b};
         rows->fill(f);
         for (int j = b.y; j < b.maxY(); ++j) toHalves(f.row(j), halfRow(j), 4 * r.w);
       });
-      if (!halfInput_) return boxes(out, r, &input, nullptr, par, sink);
+      if (!halfInput) return boxes(out, r, &input, nullptr, par, sink);
       const InputRows held{r, [&](const Buf& dst) {
                              for (int j = dst.rect.y; j < dst.rect.maxY(); ++j)
                                fromHalves(halfRow(j) + 4 * (dst.rect.x - r.x), dst.row(j),
@@ -746,7 +758,8 @@ class GaussianNode final : public Node {
   std::vector<float> weights_;
   BoxPass box_;
   int support_ = 0;
-  bool clamp_, halfInput_, finite_, colourOnly_;
+  int reduction_;
+  bool clamp_, finite_, colourOnly_;
   IRect src_;
 };
 
@@ -755,14 +768,18 @@ class GaussianNode final : public Node {
 // Averages of f × f blocks: pixel (i, j) stands for input pixels [f i, f i + f) × [f j, f j + f).
 // It runs tile by tile, so a wide blur never holds its input at full resolution. With
 // `clampEdges` the input is the source of a clamp-to-extent: pixels outside its extent repeat
-// the edge, read in place rather than through a copy of the clamped picture.
+// the edge, read in place rather than through a copy of the clamped picture. A clamped input
+// that stores 8-bit sRGB is read from its bytes, decoded as the sums take them, so it is never
+// rendered into floats of its own.
 class BlockAverageNode final : public Node {
  public:
   BlockAverageNode(const NodePtr& in, int f, bool clampEdges)
       : Node(clampEdges ? cg::Rect::infinite() : shrunk(in->extent(), f), {in}),
         f_(f),
         clamp_(clampEdges),
-        src_(in->pixelExtent()) {}
+        src_(in->pixelExtent()),
+        stored_(clampEdges ? StoredSRGB8::of(in) : std::nullopt),
+        opaqueBytes_(stored_ && stored_->layout().alpha < 0 && stored_->layout().channels == 4) {}
   // Clamped, every block averages pixels of the input; the sum of a power of two of ones over
   // that power is exactly 1.
   bool opaque() const override {
@@ -777,8 +794,19 @@ class BlockAverageNode final : public Node {
     auto cy = [&](long long v) { return std::clamp<long long>(v, src_.y, src_.maxY() - 1); };
     return IRect::fromEdges(cx(r.x), cy(r.y), cx(r.maxX() - 1) + 1, cy(r.maxY() - 1) + 1);
   }
+  bool readsInputItself(int) const override { return stored_.has_value(); }
   void render(const Buf& out, const Buf* in) const override {
     if (clamp_ && src_.empty()) return out.fill(0);
+    if (stored_) {
+      switch (f_) {
+        case 2:
+          return averageStored<2>(out);
+        case 4:
+          return averageStored<4>(out);
+        default:
+          return averageStored<0>(out);
+      }
+    }
     switch (f_) {
       case 2:
         return average<2>(out, in[0]);
@@ -835,6 +863,84 @@ class BlockAverageNode final : public Node {
       for (; i < out.rect.maxX(); ++i, o += 4) edgeBlock(i, j, o);
     }
   }
+  // The clamped sums of average(), in the same order, from the input's stored pixels: each
+  // source row of a run of blocks summed from its bytes where it has no alpha, else decoded
+  // into a line that stays in cache and summed from there.
+  template <int F>
+  void averageStored(const Buf& out) const {
+    constexpr int kBlocks = 128;  // blocks a line serves
+    const int f = F ? F : f_;
+    const float inv = 1.0f / static_cast<float>(f * f);
+    const int y0 = src_.y, y1 = src_.maxY() - 1, x0 = src_.x, x1 = src_.maxX() - 1;
+    // Output columns whose blocks lie inside the input's columns.
+    const int inFrom = std::clamp(floorDiv(x0 + f - 1, f), out.rect.x, out.rect.maxX());
+    const int inTo = std::clamp(floorDiv(x1 + 1, f), inFrom, out.rect.maxX());
+    thread_local std::vector<float> line;
+    thread_local std::vector<std::uint8_t> scratch;
+    line.resize(4 * static_cast<std::size_t>(kBlocks) * f);
+    scratch.resize(4 * static_cast<std::size_t>(kBlocks) * f);
+    // Source columns [c0, c1) of row y, decoded into the line.
+    auto decoded = [&](int c0, int c1, int y) {
+      const int sy = std::clamp(y, y0, y1);
+      stored_->decode(stored_->pixels(c0, sy, c1 - c0, scratch.data()), line.data(), c1 - c0);
+      return line.data();
+    };
+    // Blocks [ia, ib) of row j that reach past the input's columns, from one line of each of
+    // their source rows: the few columns next to the edge they repeat.
+    thread_local std::vector<float> edgeLines;
+    auto edgeBlocks = [&](int ia, int ib, int j, float* o) {
+      if (ia >= ib) return;
+      const int c0 = std::clamp(ia * f, x0, x1), c1 = std::clamp(ib * f - 1, x0, x1) + 1;
+      const std::size_t lineFloats = 4 * static_cast<std::size_t>(c1 - c0);
+      edgeLines.resize(lineFloats * f);
+      for (int t = 0; t < f; ++t) {
+        decoded(c0, c1, j * f + t);
+        std::copy_n(line.data(), lineFloats, edgeLines.data() + lineFloats * t);
+      }
+      for (int i = ia; i < ib; ++i, o += 4) {
+        V4 sum{};
+        for (int t = 0; t < f; ++t)
+          for (int k = 0; k < f; ++k) {
+            V4 v;
+            load(v, edgeLines.data() + lineFloats * t + 4 * (std::clamp(i * f + k, x0, x1) - c0));
+            sum += v;
+          }
+        store(o, sum * inv);
+      }
+    };
+    for (int j = out.rect.y; j < out.rect.maxY(); ++j) {
+      float* o = out.row(j);
+      edgeBlocks(out.rect.x, inFrom, j, o);
+      o += 4 * static_cast<std::ptrdiff_t>(inFrom - out.rect.x);
+      for (int i = inFrom, n; i < inTo; i += n) {
+        n = std::min(kBlocks, inTo - i);
+        const int c0 = i * f, c1 = (i + n) * f;
+        // The same columns of the next row of blocks, a row of the picture apart, are fetched
+        // meanwhile.
+        if (j + 1 < out.rect.maxY())
+          for (int y = (j + 1) * f; y < (j + 2) * f; ++y)
+            stored_->prefetch(c0, std::clamp(y, y0, y1), c1 - c0);
+        V4 sum[kBlocks] = {};
+        for (int y = j * f; y < (j + 1) * f; ++y) {
+          if (opaqueBytes_) {
+            const std::uint8_t* const bytes =
+                stored_->pixels(c0, std::clamp(y, y0, y1), c1 - c0, scratch.data());
+            addOpaqueSRGB8Blocks(stored_->layout(), bytes, f, n, reinterpret_cast<float*>(sum));
+            continue;
+          }
+          const float* p = decoded(c0, c1, y);
+          for (int b = 0; b < n; ++b)
+            for (int k = 0; k < f; ++k, p += 4) {
+              V4 v;
+              load(v, p);
+              sum[b] += v;
+            }
+        }
+        for (int b = 0; b < n; ++b, o += 4) store(o, sum[b] * inv);
+      }
+      edgeBlocks(inTo, out.rect.maxX(), j, o);
+    }
+  }
   static cg::Rect shrunk(const cg::Rect& e, int f) {
     if (e.isEmpty() || e.isInfinite()) return e;
     const double x0 = std::floor(e.minX() / f), y0 = std::floor(e.minY() / f);
@@ -843,6 +949,8 @@ class BlockAverageNode final : public Node {
   int f_;
   bool clamp_;
   IRect src_;
+  std::optional<StoredSRGB8> stored_;
+  bool opaqueBytes_;  // the stored pixels have no alpha: their sums need no decoded row
 };
 
 // A picture at 1/f of the resolution interpolated back linearly: pixel x's centre lies at
@@ -951,7 +1059,7 @@ NodePtr makeGaussianNode(const NodePtr& in, double sigma) {
     const NodePtr blocks = std::make_shared<BlockAverageNode>(source ? source : in, f, !!source);
     const int sl = gaussianOutset(low);
     const NodePtr blurred = std::make_shared<GaussianNode>(
-        blocks, low, false, blocks->extent().insetBy(-sl, -sl), true);
+        blocks, low, false, blocks->extent().insetBy(-sl, -sl), f);
     return std::make_shared<InterpolateUpNode>(blurred, f, extent);
   }
   if (NodePtr source = clampSource(in))

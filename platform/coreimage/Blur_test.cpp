@@ -257,6 +257,31 @@ TEST(BlurTest, AWideClampedBlurReadsTheEdgesAsACopyWouldHoldThem) {
   }
 }
 
+// A small blur at a quarter of the resolution keeps floats: its input read from a bitmap and
+// held whole gives the same bits as the same input computed into a buffer of floats (a blur
+// reaching past its tiles, which the wide blur does not take a band at a time), and under half
+// floats its result, kept for the step that interpolates it, is the one in float working format.
+TEST(BlurTest, ASmallBlurAtAQuarterOfTheResolutionKeepsFloats) {
+  const int w = 150, h = 90;
+  const cg::Rect rect(-20, -15, 190, 121);
+  const Image img = imageOf(pixels(w, h), w, h);
+  const Image soft =
+      img.applyingFilter("CIGaussianBlur", {{"inputRadius", 1.0}}).cropped(img.extent());
+  const Image ready =
+      imageOf(test::renderFloats(soft, img.extent(), {.workingFormat = Format::RGBAf}), w, h);
+  for (double sigma : {40.0, 50.0})
+    for (bool clamp : {false, true}) {
+      const auto computed = test::renderFloats(blurred(soft, sigma, clamp), rect,
+                                               {.workingFormat = Format::RGBAf, .tileSize = 16});
+      for (Format working : {Format::RGBAf, Format::RGBAh})
+        EXPECT_EQ(test::renderFloats(blurred(ready, sigma, clamp), rect,
+                                     {.workingFormat = working, .tileSize = 16}),
+                  computed)
+            << sigma << (clamp ? " clamped" : "")
+            << (working == Format::RGBAh ? " in half floats" : "");
+    }
+}
+
 // A blur that ends the render hands its rows out as its passes finish them: the same pixels as
 // a blur kept whole for a later step (there in half floats where those are the working format),
 // and no buffer anywhere near the result's size.
@@ -392,6 +417,42 @@ TEST(BlurTest, APictureThatMayNotBeOpaqueStillBlursItsAlpha) {
       const auto got = test::renderFloats(blurred(c.in, sigma, c.clamp), rect, {.tileSize = 16});
       EXPECT_LT(test::maxDiff(got, want), sigma >= 8 ? 6e-3f : 2e-5f)
           << sigma << (c.clamp ? " clamped" : "");
+    }
+  }
+}
+
+// A wide blur of a clamped 8-bit sRGB picture sums its blocks from the stored bytes: the same
+// bits as the blur of the picture moved by whole blocks, which it reads rendered into floats,
+// with alpha and without, blocks that straddle the edges and pictures narrower than a block
+// included.
+TEST(BlurTest, AWideBlurOfStoredBytesSumsWhatTheirDecodeWouldHold) {
+  const struct {
+    int w, h;
+    cg::Rect rect;
+  } sizes[] = {
+      {203, 61, cg::Rect(-37, -29, 281, 121)},
+      {1037, 9, cg::Rect(5, -40, 1001, 81)},
+      {3, 5, cg::Rect(-20, -30, 41, 61)},
+  };
+  for (const auto& c : sizes) {
+    // Premultiplied bytes with alpha from 0 to 255, colour no larger than it.
+    std::vector<std::uint8_t> alpha = photoBytes(c.w, c.h, 0);
+    for (std::size_t i = 0; i < alpha.size(); i += 4) {
+      const auto a = static_cast<std::uint8_t>(i * 37 % 256);
+      for (int k = 0; k < 3; ++k) alpha[i + k] = static_cast<std::uint8_t>(alpha[i + k] * a / 255);
+      alpha[i + 3] = a;
+    }
+    const Image stored[] = {
+        photo(photoBytes(c.w, c.h, 7), c.w, c.h, cg::AlphaInfo::NoneSkipLast),
+        photo(alpha, c.w, c.h, cg::AlphaInfo::PremultipliedLast),
+    };
+    for (const Image& img : stored) {
+      const Image moved = img.transformed(cg::AffineTransform::translation(8, -4));
+      for (double sigma : {10.0, 50.0})
+        EXPECT_EQ(test::renderFloats(blurred(img, sigma, true), c.rect, {.tileSize = 16}),
+                  test::renderFloats(blurred(moved, sigma, true), c.rect.offsetBy(8, -4),
+                                     {.tileSize = 16}))
+            << c.w << "x" << c.h << ", sigma " << sigma << (&img == stored ? "" : " with alpha");
     }
   }
 }

@@ -189,11 +189,12 @@ class Evaluation {
       for (int in : g_.inputs[i])
         exact[in] = exact[in] || exact[i] || g_.nodes[i]->readsExactInputs();
     // So is a node below the root kept for its whole region, where it hands its result over as
-    // it makes it.
+    // it makes it and the node keeps halves for that region.
     for (int i = 0; i < n; ++i) {
       const bool half = settings_.halfIntermediates && !exact[i];
       halfKept_[i] = shared[i] && half;
-      halvesWhole_[i] = !shared[i] && half && i != root && g_.nodes[i]->needsWholeRegion();
+      halvesWhole_[i] = !shared[i] && half && i != root && g_.nodes[i]->needsWholeRegion() &&
+                        g_.nodes[i]->keepsHalves(need[i]);
     }
     // Nodes that need their whole region, and nodes read by several passes, are rendered once
     // each into a buffer.
@@ -689,7 +690,7 @@ class Evaluation {
       ~Release() { arena.releaseAll(); }
     } release{arena};
     std::vector<IRect> q(n);
-    std::vector<int> uses(n, 0), block(n, -1);
+    std::vector<int> uses(n, 0), block(n, -1), readItself(n, 0);
     std::vector<Buf> buf(n);
     q[top] = tile;
     for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
@@ -701,8 +702,13 @@ class Evaluation {
         const int in = g_.inputs[i][k];
         q[in] = q[in].unite(g_.nodes[i]->regionOfInterest(k, c));
         ++uses[in];
+        if (g_.nodes[i]->readsInputItself(k)) ++readItself[in];
       }
     }
+    // An input every reader in the tile reads for itself is not rendered.
+    auto unrendered = [&](int i) {
+      return i != top && !isMaterialized_[i] && uses[i] > 0 && readItself[i] == uses[i];
+    };
     auto releaseInputs = [&](int i) {
       for (int in : g_.inputs[i])
         if (--uses[in] == 0 && block[in] >= 0) arena.release(block[in]);
@@ -733,7 +739,7 @@ class Evaluation {
     for (int i : sub)
       for (int in : g_.inputs[i]) readsStreamed[i] = readsStreamed[i] || streamed[in];
     for (int i : sub) {
-      if (q[i].empty() || fusedInto[i] >= 0 || streamed[i]) continue;
+      if (q[i].empty() || fusedInto[i] >= 0 || streamed[i] || unrendered(i)) continue;
       const Node* node = g_.nodes[i];
       if (isMaterialized_[i]) {
         const Buf& m = materialized_[i];

@@ -172,6 +172,14 @@ class Node {
                                  const ParallelFor&, const TileSink&) const {
     return false;
   }
+  // A whole-region node kept for a later pass, where kept nodes are held as half floats: whether
+  // it holds its result over `region` that way. A small region read back many times costs more
+  // in conversions than its halves save.
+  virtual bool keepsHalves(const IRect& /*region*/) const { return true; }
+  // A node rendered tile by tile that reads input i's stored pixels itself (a bitmap's bytes):
+  // the evaluator hands it no pixels of that input. What it asks of the input still counts as
+  // read, so the evaluation is planned as if it were rendered.
+  virtual bool readsInputItself(int /*input*/) const { return false; }
   // A node that may branch on its inputs' values (a kernel written as code) has every pixel it
   // depends on computed at full precision.
   virtual bool readsExactInputs() const { return false; }

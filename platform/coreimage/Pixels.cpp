@@ -262,6 +262,22 @@ cg::PixelFormat pixelFormat(Format f) {
   return cg::PixelFormat::rgba8();
 }
 
+void addOpaqueSRGB8Blocks(const cg::PixelLayout& l, const std::uint8_t* src, int f, int n,
+                          float* sums) {
+  // Each pixel's word once, its bytes by shifts: a load a colour byte would cost more.
+  const float* lut = srgb8ToLinear().data();
+  const int sr = 8 * l.color[0], sg = 8 * l.color[1], sb = 8 * l.color[2];
+  for (int b = 0; b < n; ++b, sums += 4) {
+    float r = sums[0], g = sums[1], bl = sums[2], a = sums[3];
+    for (int k = 0; k < f; ++k, src += 4) {
+      std::uint32_t w;
+      std::memcpy(&w, src, sizeof w);
+      r += lut[w >> sr & 0xff], g += lut[w >> sg & 0xff], bl += lut[w >> sb & 0xff], a += 1.0f;
+    }
+    sums[0] = r, sums[1] = g, sums[2] = bl, sums[3] = a;
+  }
+}
+
 void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding& enc, float* dst,
                int n, TableLoads loads) {
   const bool srgb = enc.kind == Encoding::Kind::SRGB;

@@ -33,6 +33,11 @@ const TableLoadChoice& tableLoads();
 // n stored pixels of `layout` → premultiplied linear-sRGB working floats.
 void decodeRow(const cg::PixelLayout& layout, const std::uint8_t* src, const Encoding& enc,
                float* dst, int n, TableLoads loads = tableLoads().decode);
+// Adds the working values of n blocks of f consecutive pixels of 8-bit sRGB without alpha (four
+// bytes each, colour in `layout`'s order) to sums, four floats a block (alpha adds 1 a pixel),
+// pixel by pixel: the sums decodeRow's values would make, without writing them.
+void addOpaqueSRGB8Blocks(const cg::PixelLayout& layout, const std::uint8_t* src, int f, int n,
+                          float* sums);
 // n working floats → stored pixels of a Core Image format (8-bit formats clamp and round).
 void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n,
                TableLoads loads = tableLoads().encode);
