@@ -59,8 +59,6 @@ struct IRect {
   friend bool operator==(const IRect&, const IRect&) = default;
 };
 
-// A float RGBA view onto pixels of `rect`: row(y) points at pixel (rect.x, y); rows are
-// `stride` floats apart (the stride may be negative).
 // Calls run(x, y, w) for each run of a row of `rect` that lies outside `keep`.
 template <class Run>
 void forRunsOutside(const IRect& rect, const IRect& keep, Run run) {
@@ -75,6 +73,8 @@ void forRunsOutside(const IRect& rect, const IRect& keep, Run run) {
   }
 }
 
+// A float RGBA view onto pixels of `rect`: row(y) points at pixel (rect.x, y); rows are
+// `stride` floats apart (the stride may be negative).
 struct Buf {
   float* data = nullptr;
   std::ptrdiff_t stride = 0;
