@@ -6,6 +6,7 @@
 #include "Model/KivImageCore.h"
 #include "Model/PictureBitmaps.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/UUID.h"
@@ -148,9 +149,16 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
   const auto& own = bitmap->colorSpace();
   const bool keepOwn = own && own->model() == cg::ColorSpace::Model::RGB &&
                        !own->usesExtendedRange() && !own->usesITUR2100TransferFunction();
+  const cg::ColorSpaceRef space = keepOwn ? own : cg::ColorSpace::displayP3();
+  // A larger picture is shrunk on the worker threads first, then laid down pixel for pixel.
+  cg::ImageRef shrunk = bitmap;
+  if (factor < 1) {
+    auto into = cg::Bitmap::make(newWidth, newHeight, cg::PixelFormat::bgra8(), space);
+    if (into && cg::drawImageFilling(*bitmap, *into)) shrunk = into->takeImage();
+  }
   auto context = cg::Context::makeBitmap(newWidth, newHeight,
                                          cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast),
-                                         keepOwn ? own : cg::ColorSpace::displayP3());
+                                         space);
   if (!context) return std::nullopt;
   context->setInterpolationQuality(cg::InterpolationQuality::High);
   const cg::Rect all(0, 0, double(newWidth), double(newHeight));
@@ -158,7 +166,7 @@ std::optional<std::string> KivImageCore::writeThumbnail(const cg::ImageRef& give
     context->setFillColor(cg::Color::white(1));  // as the original is laid on white
     context->fill(all);
   }
-  context->drawImage(all, *bitmap);
+  context->drawImage(all, *shrunk);
   auto thumbnail = context->makeImage();
   if (!thumbnail) return std::nullopt;
 
@@ -238,20 +246,21 @@ std::optional<std::string> KivImageCore::writeMaskImage(const ui::Image& mask,
 std::optional<KivImageCore::PendingImageFiles> KivImageCore::makeImageFiles(
     const ui::Image& picture) {
   const std::string folderName = fnd::UUID().uuidString();
-  auto original = writeImageFile(picture, folderName);
-  if (!original) {
-    discardImageFolder(folderName);
-    return std::nullopt;
-  }
-  auto bitmap = cgImage(picture);
-  if (!bitmap) {
-    discardImageFolder(folderName);
-    return std::nullopt;
-  }
-  // The thumbnail shows the picture upright.
-  auto thumbnail = writeThumbnail(
-      cg::imageByApplyingOrientation(bitmap, exifOrientation(picture.orientation())), folderName);
-  if (!thumbnail) {
+  if (!ensureFolder(folderName)) return std::nullopt;
+  // The original and the thumbnail are written side by side: the thumbnail's encoder keeps
+  // few cores busy.
+  std::optional<std::string> original, thumbnail;
+  fnd::DispatchQueue::concurrentPerform(2, [&](size_t which) {
+    if (which == 0) {
+      original = writeImageFile(picture, folderName);
+    } else if (auto bitmap = cgImage(picture)) {
+      // The thumbnail shows the picture upright.
+      thumbnail = writeThumbnail(
+          cg::imageByApplyingOrientation(bitmap, exifOrientation(picture.orientation())),
+          folderName);
+    }
+  });
+  if (!original || !thumbnail) {
     discardImageFolder(folderName);
     return std::nullopt;
   }

@@ -1,11 +1,13 @@
 #include "platform/graphics/Context.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/ContextImpl.h"
 
 namespace cg {
@@ -915,20 +917,29 @@ void Context::setShadow(Size offset, double blur, const Color& color) {
   impl_->state.shadowColor = impl_->convert(color);
 }
 
-bool drawImageFilling(const Image& image, Bitmap& into) {
-  if (!(into.format() == PixelFormat::bgra8()) || into.bytesPerRow() % 4 || image.width() == 0 ||
-      image.height() == 0 || into.width() == 0 || into.height() == 0)
-    return false;
-  SourceSurface s = surfaceFor(image, into.colorSpace(), false);
+namespace {
+
+// Paints rows [top, bottom) of `into` with what drawImageFilling lays there, from the image's
+// rows under them and a margin past them wide enough for the filter, so a band matches the
+// same rows of one painting of the whole.
+bool fillBand(const Image& image, Bitmap& into, size_t top, size_t bottom) {
+  const double sx = double(into.width()) / double(image.width()),
+               sy = double(into.height()) / double(image.height());
+  const double margin = std::ceil(2 / std::min(sy, 1.0)) + 2;
+  const double from = std::max(0.0, std::floor(double(top) / sy - margin));
+  const double to = std::min(double(image.height()), std::ceil(double(bottom) / sy + margin));
+  const auto piece = image.cropping(Rect(0, from, double(image.width()), to - from));
+  if (!piece) return false;
+  SourceSurface s = surfaceFor(*piece, into.colorSpace(), false);
   if (!s.surface) return false;
-  Surface target(cairo_image_surface_create_for_data(into.data(), CAIRO_FORMAT_ARGB32,
-                                                     int(into.width()), int(into.height()),
-                                                     int(into.bytesPerRow())));
+  Surface target(cairo_image_surface_create_for_data(into.data() + top * into.bytesPerRow(),
+                                                     CAIRO_FORMAT_ARGB32, int(into.width()),
+                                                     int(bottom - top), int(into.bytesPerRow())));
   if (cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return false;
   cairo_t* cr = cairo_create(target.get());
-  cairo_scale(cr, double(into.width()) / double(image.width()),
-              double(into.height()) / double(image.height()));
-  cairo_set_source_surface(cr, s.surface.get(), 0, 0);
+  cairo_translate(cr, 0, -double(top));
+  cairo_scale(cr, sx, sy);
+  cairo_set_source_surface(cr, s.surface.get(), 0, from);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -936,6 +947,26 @@ bool drawImageFilling(const Image& image, Bitmap& into) {
   const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_flush(target.get());
+  return drawn;
+}
+
+}  // namespace
+
+bool drawImageFilling(const Image& image, Bitmap& into) {
+  if (!(into.format() == PixelFormat::bgra8()) || into.bytesPerRow() % 4 || image.width() == 0 ||
+      image.height() == 0 || into.width() == 0 || into.height() == 0)
+    return false;
+  // A large picture is painted in bands of rows on the worker threads: its conversion into the
+  // painter's format and its resampling each take a core per band.
+  constexpr size_t kBandSourcePixels = 1 << 20, kMinBandRows = 32;
+  const size_t byPixels = image.width() * image.height() / kBandSourcePixels;
+  const size_t bands = std::max<size_t>(1, std::min(byPixels, into.height() / kMinBandRows));
+  if (bands == 1) return fillBand(image, into, 0, into.height());
+  std::atomic<bool> drawn{true};
+  fnd::DispatchQueue::concurrentPerform(bands, [&](size_t b) {
+    if (!fillBand(image, into, into.height() * b / bands, into.height() * (b + 1) / bands))
+      drawn = false;
+  });
   return drawn;
 }
 

@@ -147,6 +147,38 @@ TEST(Context, ImagesAtTheirPixelSizeAreLaidDownPixelForPixel) {
   EXPECT_FALSE(drawImageFilling(*picture, *other));
 }
 
+TEST(Context, ALargePictureFillsABitmapAsADrawingOfItWould) {
+  // Large enough to be painted in bands; noise shows a seam that read past its band's rows.
+  constexpr size_t kW = 2048, kH = 2048;
+  auto bmp = Bitmap::make(kW, kH, PixelFormat::rgba8(AlphaInfo::NoneSkipLast), ColorSpace::sRGB());
+  ASSERT_TRUE(bmp);
+  uint32_t state = 12345;
+  for (size_t y = 0; y < kH; ++y)
+    for (uint8_t *p = bmp->row(y), *end = p + kW * 4; p < end; p += 4) {
+      state = state * 1664525u + 1013904223u;
+      p[0] = uint8_t(state >> 24), p[1] = uint8_t(state >> 16), p[2] = uint8_t(y), p[3] = 0xFF;
+    }
+  auto picture = bmp->takeImage();
+  for (const auto [w, h] : {std::pair<size_t, size_t>{577, 611}, {2300, 2900}}) {
+    SCOPED_TRACE(h);
+    auto into = Bitmap::make(w, h, PixelFormat::bgra8(), ColorSpace::sRGB());
+    ASSERT_TRUE(drawImageFilling(*picture, *into));
+    auto filled = into->takeImage();
+    auto ctx = Context::makeBitmap(w, h, PixelFormat::bgra8(), ColorSpace::sRGB());
+    ctx->setInterpolationQuality(InterpolationQuality::High);
+    ctx->drawImage(Rect(0, 0, double(w), double(h)), *picture);
+    auto drawn = ctx->makeImage();
+    int worst = 0;
+    size_t worstRow = 0;
+    for (size_t y = 0; y < h; ++y)
+      for (size_t i = 0; i < w * 4; ++i) {
+        const int d = std::abs(int(filled->row(y)[i]) - int(drawn->row(y)[i]));
+        if (d > worst) worst = d, worstRow = y;
+      }
+    EXPECT_LE(worst, 2) << "at row " << worstRow;
+  }
+}
+
 TEST(Context, GradientsFollowTheirStopsAndOptions) {
   auto g = Gradient::make({kRed, kBlue});
   ASSERT_TRUE(g);
