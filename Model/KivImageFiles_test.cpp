@@ -171,6 +171,42 @@ TEST_F(KivImageFilesTest, SeeThroughPixelsAreStoredOnWhite) {
   }
 }
 
+// A picture larger than a thumbnail is shrunk into it in bands on the worker threads: wide and
+// tall, its colours where they were, and its see-through pixels on white.
+TEST_F(KivImageFilesTest, LargePicturesShrinkIntoThumbnailsThatShowThem) {
+  for (const auto [w, h] : {std::pair<int64_t, int64_t>{4200, 700}, {700, 4200}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const auto name = KivImageCore::writeThumbnail(cgImage(*test::picture(w, h)), "F");
+    ASSERT_TRUE(name);
+    const double k = KivImageCore::kThumbnailMaxPixelSize / double(std::max(w, h));
+    EXPECT_EQ(KivImageCore::storedPixelSize(*name, "F"),
+              (cg::Size{std::round(double(w) * k), std::round(double(h) * k)}));
+    const auto read = KivImageCore::loadImage(*name, "F");
+    ASSERT_TRUE(read);
+    expectTestPicture(*read);
+  }
+  // Its left half see-through, its right half blue.
+  constexpr int64_t kW = 4000, kH = 2400;
+  std::vector<uint8_t> rgba(size_t(kW * kH) * 4, 0);
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    if (int64_t(i / 4 % size_t(kW)) >= kW / 2) rgba[i + 2] = 255, rgba[i + 3] = 255;
+  const auto name =
+      KivImageCore::writeThumbnail(cgImage(*ui::Image::make(kW, kH, std::move(rgba), 1)), "F");
+  ASSERT_TRUE(name);
+  const auto read = KivImageCore::loadImage(*name, "F");
+  ASSERT_TRUE(read);
+  const auto bitmap = cgImage(*read);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->width(), 3072u);
+  for (const size_t y : {size_t(5), bitmap->height() / 2, bitmap->height() - 5}) {
+    const auto clear = cg::test::pixelAt(*bitmap, 300, y),
+               blue = cg::test::pixelAt(*bitmap, 2800, y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(clear[c], 1.0, 0.03) << c << " at row " << y;
+    EXPECT_NEAR(blue[0], 0.0, 0.05) << y;
+    EXPECT_NEAR(blue[2], 1.0, 0.05) << y;
+  }
+}
+
 // A 12 MP photo goes from its decode to the picture and on to its stored JPEG without a
 // whole-picture copy: the decode is the only pixel memory taken, the picture shares it, and the
 // file is what the decode encodes to as it is.
