@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Logger.h"
@@ -572,50 +574,70 @@ TEST(HostTest, AFadedInPictureIsShownSharpOnceItsAnimationEnds) {
     picture->setAlpha(0);
     picture->setFrame(cell.offsetBy(40, 0));
     root->view()->addSubview(picture);
-    std::optional<cg::Rect> placed;
-    std::vector<uint8_t> shown;
+    // The screen against the settled window over the picture's pixels (the settled picture is
+    // blue first): how many differ by more than 8 levels, and the darkest and lightest shown.
+    struct Seen {
+      std::optional<cg::Rect> placed;
+      cg::Size settled;
+      size_t bytes = 0, off = 0, count = 0;
+      int darkest = 255, lightest = 0;
+      bool sharp() const {
+        return count > 0 && off <= count / 200 && darkest <= 8 && lightest >= 247;
+      }
+    } seen;
+    const auto look = [&] {
+      seen = {};
+      seen.placed = Host::windowWithFrame();
+      const auto settled = Renderer::render(*window, scale);
+      if (!seen.placed || !settled) return;
+      seen.settled = {double(settled->width()), double(settled->height())};
+      if (seen.placed->size != seen.settled) return;
+      const auto shown = x.pixels(int(seen.placed->minX()), int(seen.placed->minY()),
+                                  int(seen.placed->width()), int(seen.placed->height()));
+      seen.bytes = shown.size();
+      if (shown.size() != settled->width() * settled->height() * 3) return;
+      for (size_t y = size_t(std::ceil(cell.minY() * scale)); y < size_t(cell.maxY() * scale); ++y)
+        for (size_t column = size_t(std::ceil(cell.minX() * scale));
+             column < size_t(cell.maxX() * scale); ++column) {
+          const uint8_t* want = settled->row(y) + column * 4;
+          const uint8_t* got = shown.data() + (y * settled->width() + column) * 3;
+          ++seen.count;
+          if (std::abs(int(want[2]) - got[0]) > 8 || std::abs(int(want[1]) - got[1]) > 8 ||
+              std::abs(int(want[0]) - got[2]) > 8)
+            ++seen.off;
+          seen.darkest = std::min(seen.darkest, int(got[1]));
+          seen.lightest = std::max(seen.lightest, int(got[1]));
+        }
+    };
+    // Once the animation has ended the screen is read until it shows the settled window, for
+    // up to 3 s: a loaded machine may draw the last picture late, one that never draws it fails.
+    std::function<void(double)> lookUntilSharp = [&](double end) {
+      look();
+      if (seen.sharp() || fnd::Clock::now() > end) {
+        Host::stop();
+        return;
+      }
+      fnd::DispatchQueue::main()->asyncAfter(0.05, [&, end] { lookUntilSharp(end); });
+    };
     fnd::DispatchQueue::main()->asyncAfter(0.3, [&] {
       View::animate(0.2, 0, animationOption::curveLinear, [&] {
         picture->setAlpha(1);
         picture->setFrame(cell);
       });
-      // Long after its end, with nothing changed since.
-      fnd::DispatchQueue::main()->asyncAfter(0.8, [&] {
-        placed = Host::windowWithFrame();
-        if (placed)
-          shown = x.pixels(int(placed->minX()), int(placed->minY()), int(placed->width()),
-                           int(placed->height()));
-        Host::stop();
-      });
+      const double end = fnd::Clock::now() + 0.2 + 3;
+      fnd::DispatchQueue::main()->asyncAfter(0.3, [&, end] { lookUntilSharp(end); });
     });
     {
       test::HostWatchdog watchdog;
       EXPECT_EQ(Host::run(window, o), 0);
       EXPECT_FALSE(watchdog.fired());
     }
-    ASSERT_TRUE(placed);
-    const auto settled = Renderer::render(*window, scale);
-    ASSERT_TRUE(settled);
-    ASSERT_EQ(placed->size, (cg::Size{double(settled->width()), double(settled->height())}));
-    ASSERT_EQ(shown.size(), settled->width() * settled->height() * 3);
-    // The settled picture (blue first) against the screen, over the picture's pixels.
-    size_t off = 0, count = 0;
-    int darkest = 255, lightest = 0;
-    for (size_t y = size_t(std::ceil(cell.minY() * scale)); y < size_t(cell.maxY() * scale); ++y)
-      for (size_t column = size_t(std::ceil(cell.minX() * scale));
-           column < size_t(cell.maxX() * scale); ++column) {
-        const uint8_t* want = settled->row(y) + column * 4;
-        const uint8_t* got = shown.data() + (y * settled->width() + column) * 3;
-        ++count;
-        if (std::abs(int(want[2]) - got[0]) > 8 || std::abs(int(want[1]) - got[1]) > 8 ||
-            std::abs(int(want[0]) - got[2]) > 8)
-          ++off;
-        darkest = std::min(darkest, int(got[1]));
-        lightest = std::max(lightest, int(got[1]));
-      }
-    EXPECT_LE(off, count / 200) << off << " of " << count << " pixels differ";
-    EXPECT_LE(darkest, 8);
-    EXPECT_GE(lightest, 247);
+    ASSERT_TRUE(seen.placed);
+    ASSERT_EQ(seen.placed->size, seen.settled);
+    ASSERT_EQ(seen.bytes, size_t(seen.settled.width * seen.settled.height * 3));
+    EXPECT_LE(seen.off, seen.count / 200) << seen.off << " of " << seen.count << " pixels differ";
+    EXPECT_LE(seen.darkest, 8);
+    EXPECT_GE(seen.lightest, 247);
   }
   unsetenv("DISPLAY");
   Screen::main().scale = before;
