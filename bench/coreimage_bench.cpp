@@ -285,11 +285,18 @@ Cost commandCost(const std::string& command) {
   return {childCpuSeconds() - cpu0, wallSeconds() - wall0};
 }
 
-// 12 MP of 8-bit sRGB to working floats and back, row by row on one core, through vector gathers
-// (argument 0) or one load per lane (1); `decode_chosen` and `encode_chosen` are 1 where this
-// process's conversions take the loads (tableLoads(), timed at start-up).
+// 12 MP of 8-bit sRGB to working floats and back, row by row on one core, decoded and encoded
+// with the table loads of the two arguments (ci::TableLoads: 0 gathers, 1 one load per lane, in
+// blocks of 8; 2 byte permutes, 3 gathers, 4 one load per lane, in blocks of 16);
+// `decode_chosen` and `encode_chosen` are 1 where this process's conversions take the loads
+// (tableLoads(), timed at start-up).
 void BM_Convert8Bit12MP(benchmark::State& state) {
-  const auto loads = state.range(0) == 0 ? ci::TableLoads::Gather : ci::TableLoads::Scalar;
+  const auto decodeLoads = static_cast<ci::TableLoads>(state.range(0));
+  const auto encodeLoads = static_cast<ci::TableLoads>(state.range(1));
+  if (!ci::cpuRuns(decodeLoads) || !ci::cpuRuns(encodeLoads)) {
+    state.SkipWithError("this CPU does not run these table loads");
+    return;
+  }
   const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::rgba8(), 3);
   const ci::Encoding srgb = ci::Encoding::of(cg::ColorSpace::sRGB());
   const auto& bytes = sourceBytes();
@@ -299,9 +306,10 @@ void BM_Convert8Bit12MP(benchmark::State& state) {
   for (auto _ : state) {
     for (int y = 0; y < kH; ++y) {
       const double t0 = mirvok::bench::threadCpuSeconds();
-      ci::decodeRow(layout, bytes.data() + std::size_t(y) * kW * 4, srgb, row.data(), kW, loads);
+      ci::decodeRow(layout, bytes.data() + std::size_t(y) * kW * 4, srgb, row.data(), kW,
+                    decodeLoads);
       const double t1 = mirvok::bench::threadCpuSeconds();
-      ci::encodeRow(row.data(), ci::Format::RGBA8, srgb, out.data(), kW, loads);
+      ci::encodeRow(row.data(), ci::Format::RGBA8, srgb, out.data(), kW, encodeLoads);
       encode += mirvok::bench::threadCpuSeconds() - t1, decode += t1 - t0;
     }
     benchmark::DoNotOptimize(out.data());
@@ -309,10 +317,16 @@ void BM_Convert8Bit12MP(benchmark::State& state) {
   const double n = double(state.iterations());
   state.counters["decode_ms"] = decode / n * 1e3;
   state.counters["encode_ms"] = encode / n * 1e3;
-  state.counters["decode_chosen"] = ci::tableLoads().decode == ci::TableLoads::Scalar ? 1 : 0;
-  state.counters["encode_chosen"] = ci::tableLoads().encode == ci::TableLoads::Scalar ? 1 : 0;
+  state.counters["decode_chosen"] = ci::tableLoads().decode == decodeLoads ? 1 : 0;
+  state.counters["encode_chosen"] = ci::tableLoads().encode == encodeLoads ? 1 : 0;
 }
-BENCHMARK(BM_Convert8Bit12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert8Bit12MP)
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({2, 3})
+    ->Args({2, 4})
+    ->ArgNames({"decode", "encode"})
+    ->Unit(benchmark::kMillisecond);
 
 // CPU and wall time a frame of our Gaussian blur (sigma = radius, 12 MP, all threads) and of
 // FFmpeg's gblur on the same pixels, both warm: the peer's frame is what kWarmFrames more

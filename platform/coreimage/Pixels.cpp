@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
-#if defined(__F16C__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -178,24 +179,188 @@ const std::vector<std::int32_t>& linearToSrgb8() {
             gatherF8(color, w >> 16 & 0xff), alpha ? gatherF8(alpha, w >> 24 & 0xff) : splat(1)});
 }
 
-#ifdef __AVX2__
-// The faster way for `work` (which reads a table with the loads it is given) to read it, by the
-// least of a few short runs of each: the least is what a run takes when nothing else takes the
-// core. Gathers only where they win clearly.
-template <class Work>
-TableLoads fasterLoads(Work work) {
-  constexpr int kRounds = 7;
-  const auto time = [&](TableLoads loads) {
-    const auto start = std::chrono::steady_clock::now();
-    work(loads);
-    return std::chrono::steady_clock::now() - start;
-  };
-  auto gather = std::chrono::steady_clock::duration::max(), scalar = gather;
-  for (int r = 0; r < kRounds; ++r) {
-    gather = std::min(gather, time(TableLoads::Gather));
-    scalar = std::min(scalar, time(TableLoads::Scalar));
+#if defined(__x86_64__)
+// The 16-pixel ways, compiled for the instructions they use whatever the build's level, and run
+// only where cpuRuns() finds them.
+#define MIRVOK_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#define MIRVOK_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
+// GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// A table of 256 floats as four planes of bytes, byte k of every entry in plane k: a plane fills
+// four 512-bit registers, which byte permutes read 64 entries at a time.
+struct BytePlanes {
+  alignas(64) std::uint8_t plane[4][256];
+  explicit BytePlanes(const std::array<float, 256>& t) {
+    for (int i = 0; i < 256; ++i) {
+      std::uint8_t b[4];
+      std::memcpy(b, &t[i], sizeof b);
+      for (int k = 0; k < 4; ++k) plane[k][i] = b[k];
+    }
   }
-  return gather * 10 < scalar * 9 ? TableLoads::Gather : TableLoads::Scalar;
+};
+
+const BytePlanes& srgb8ToLinearPlanes() {
+  static const BytePlanes p(srgb8ToLinear());
+  return p;
+}
+const BytePlanes& unit8Planes() {
+  static const BytePlanes p(unit8());
+  return p;
+}
+
+// One plane's bytes of the entries at the 64 indices x (`upper` where they are 128 or more),
+// from the plane's four quarters.
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline __m512i planeBytes(__m512i x, __mmask64 upper,
+                                                                    __m512i q0, __m512i q1,
+                                                                    __m512i q2, __m512i q3) {
+  return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(q0, x, q1),
+                                _mm512_permutex2var_epi8(q2, x, q3));
+}
+
+// Blocks of 16 four-byte pixels through `table`, while n holds one: channel c of a pixel is the
+// entry of its byte at pos[c], alpha 1 instead where alphaOne. A block with a byte under the
+// mask `mustBe255` (of its 64) below 255 goes to other(src, dst) as two blocks of 8. Returns
+// the pixels done.
+template <class Other>
+MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int n,
+                                        const BytePlanes& table, const int (&pos)[4], bool alphaOne,
+                                        std::uint64_t mustBe255, Other other) {
+  // Plane k's entries 64 q to 64 q + 63 in t<k><q>, written out so they stay in registers.
+  const std::uint8_t* const p = &table.plane[0][0];
+  const __m512i t00 = _mm512_load_si512(p), t01 = _mm512_load_si512(p + 64);
+  const __m512i t02 = _mm512_load_si512(p + 128), t03 = _mm512_load_si512(p + 192);
+  const __m512i t10 = _mm512_load_si512(p + 256), t11 = _mm512_load_si512(p + 320);
+  const __m512i t12 = _mm512_load_si512(p + 384), t13 = _mm512_load_si512(p + 448);
+  const __m512i t20 = _mm512_load_si512(p + 512), t21 = _mm512_load_si512(p + 576);
+  const __m512i t22 = _mm512_load_si512(p + 640), t23 = _mm512_load_si512(p + 704);
+  const __m512i t30 = _mm512_load_si512(p + 768), t31 = _mm512_load_si512(p + 832);
+  const __m512i t32 = _mm512_load_si512(p + 896), t33 = _mm512_load_si512(p + 960);
+  // Byte 16 L + 4 j + c of a reordered block is channel c of pixel 4 j + L: unpacking the four
+  // planes' bytes within each 128-bit lane then leaves pixels 4 j to 4 j + 3 in register j.
+  alignas(64) std::uint8_t order[64];
+  for (int l = 0; l < 4; ++l)
+    for (int j = 0; j < 4; ++j)
+      for (int c = 0; c < 4; ++c)
+        order[16 * l + 4 * j + c] = static_cast<std::uint8_t>(4 * (4 * j + l) + pos[c]);
+  const __m512i reorder = _mm512_load_si512(order);
+  const __m512i all255 = _mm512_set1_epi8(-1);
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __mmask16 alphaLanes = alphaOne ? 0x8888 : 0;
+  int i = 0;
+  for (; i + 16 <= n; i += 16, src += 64, dst += 64) {
+    const __m512i w = _mm512_loadu_si512(src);
+    if ((_mm512_cmpeq_epi8_mask(w, all255) & mustBe255) != mustBe255) {
+      other(src, dst);
+      other(src + 32, dst + 32);
+      continue;
+    }
+    const __m512i x = _mm512_permutexvar_epi8(reorder, w);
+    const __mmask64 upper = _mm512_movepi8_mask(x);  // indices from 128 on
+    const __m512i b0 = planeBytes(x, upper, t00, t01, t02, t03);
+    const __m512i b1 = planeBytes(x, upper, t10, t11, t12, t13);
+    const __m512i b2 = planeBytes(x, upper, t20, t21, t22, t23);
+    const __m512i b3 = planeBytes(x, upper, t30, t31, t32, t33);
+    const __m512i lo01 = _mm512_unpacklo_epi8(b0, b1), hi01 = _mm512_unpackhi_epi8(b0, b1);
+    const __m512i lo23 = _mm512_unpacklo_epi8(b2, b3), hi23 = _mm512_unpackhi_epi8(b2, b3);
+    const __m512i f0 = _mm512_unpacklo_epi16(lo01, lo23), f1 = _mm512_unpackhi_epi16(lo01, lo23);
+    const __m512i f2 = _mm512_unpacklo_epi16(hi01, hi23), f3 = _mm512_unpackhi_epi16(hi01, hi23);
+    _mm512_storeu_ps(dst, _mm512_mask_mov_ps(_mm512_castsi512_ps(f0), alphaLanes, one));
+    _mm512_storeu_ps(dst + 16, _mm512_mask_mov_ps(_mm512_castsi512_ps(f1), alphaLanes, one));
+    _mm512_storeu_ps(dst + 32, _mm512_mask_mov_ps(_mm512_castsi512_ps(f2), alphaLanes, one));
+    _mm512_storeu_ps(dst + 48, _mm512_mask_mov_ps(_mm512_castsi512_ps(f3), alphaLanes, one));
+  }
+  return i;
+}
+
+// srgb8Of in each of 16 lanes, by a gather or one load per lane.
+[[gnu::always_inline]] MIRVOK_AVX512 inline __m512i srgb8Of16(const std::int32_t* table, __m512 v,
+                                                              bool gather) {
+  const __m512 lowest = _mm512_set1_ps(kEncodeLowestValue), one = _mm512_set1_ps(1.0f);
+  const __m512i bits = _mm512_castps_si512(_mm512_min_ps(_mm512_max_ps(v, lowest), one));
+  const __m512i bucket = _mm512_srli_epi32(bits, 16);
+  // The table's address less its first bucket's offset, so the bucket is the index.
+  const auto* base = reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(table) -
+                                                  kEncodeFirstBucket * sizeof(std::int32_t));
+  __m512i e;
+  if (gather) {
+    e = _mm512_i32gather_epi32(bucket, base, 4);
+  } else {
+    alignas(64) std::int32_t k[16], entry[16];
+    _mm512_store_si512(k, bucket);
+    for (int j = 0; j < 16; ++j) entry[j] = base[k[j]];
+    e = _mm512_load_si512(entry);
+  }
+  const __m512i low = _mm512_and_si512(bits, _mm512_set1_epi32(0xffff));
+  return _mm512_srli_epi32(_mm512_add_epi32(low, e), 16);
+}
+
+// Blocks of 16 working pixels of alpha exactly 1 → sRGB bytes (RGBA, or BGRA), srgb8Of in each
+// lane by 16-lane gathers or one load per lane, while n holds one; a block with another alpha
+// goes to other(i) as two blocks of 8. Returns the pixels done.
+template <class Other>
+MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
+                                   const std::int32_t* table, bool bgra, bool gather, Other other) {
+  // Pixel k of 8 has its red and green in lanes k and 8 + k of one register, its blue and alpha
+  // in another; two such registers then give one channel of 16 pixels.
+  const __m512i redGreen =
+      _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+  const __m512i blueAlpha = _mm512_add_epi32(redGreen, _mm512_set1_epi32(2));
+  const __m512i first = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  const __m512i second = _mm512_add_epi32(first, _mm512_set1_epi32(8));
+  const __m512 one = _mm512_set1_ps(1.0f);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const float* p = src + 4 * i;
+    const __m512 v0 = _mm512_loadu_ps(p), v1 = _mm512_loadu_ps(p + 16);
+    const __m512 v2 = _mm512_loadu_ps(p + 32), v3 = _mm512_loadu_ps(p + 48);
+    const __m512 rg0 = _mm512_permutex2var_ps(v0, redGreen, v1);
+    const __m512 rg1 = _mm512_permutex2var_ps(v2, redGreen, v3);
+    const __m512 ba0 = _mm512_permutex2var_ps(v0, blueAlpha, v1);
+    const __m512 ba1 = _mm512_permutex2var_ps(v2, blueAlpha, v3);
+    if (_mm512_cmpeq_ps_mask(_mm512_permutex2var_ps(ba0, second, ba1), one) != 0xffff) {
+      other(i);
+      other(i + 8);
+      continue;
+    }
+    const __m512i r = srgb8Of16(table, _mm512_permutex2var_ps(rg0, first, rg1), gather);
+    const __m512i g = srgb8Of16(table, _mm512_permutex2var_ps(rg0, second, rg1), gather);
+    const __m512i b = srgb8Of16(table, _mm512_permutex2var_ps(ba0, first, ba1), gather);
+    const __m512i words =
+        _mm512_or_si512(_mm512_or_si512(bgra ? b : r, _mm512_slli_epi32(g, 8)),
+                        _mm512_or_si512(_mm512_slli_epi32(bgra ? r : b, 16),
+                                        _mm512_set1_epi32(static_cast<int>(0xff000000u))));
+    _mm512_storeu_si512(dst + 4 * i, words);
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The fastest of `ways` (those the CPU runs, Scalar first) for `work` (which reads a table with
+// the loads it is given), by the least of a few short runs of each: the least is what a run
+// takes when nothing else takes the core. Another way than one load per lane only where it
+// wins clearly.
+template <class Work>
+TableLoads fastestLoads(std::initializer_list<TableLoads> ways, Work work) {
+  constexpr int kRounds = 7;
+  std::vector<TableLoads> run;
+  for (const TableLoads w : ways)
+    if (cpuRuns(w)) run.push_back(w);
+  if (run.size() < 2) return TableLoads::Scalar;
+  std::vector<std::chrono::steady_clock::duration> least(
+      run.size(), std::chrono::steady_clock::duration::max());
+  for (int r = 0; r < kRounds; ++r)
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      work(run[k]);
+      least[k] = std::min(least[k], std::chrono::steady_clock::now() - start);
+    }
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < run.size(); ++k)
+    if (least[k] * 10 < least[best] * 9) best = k;
+  return run[best];
 }
 
 // Each conversion timed as it runs: a row of opaque 8-bit sRGB pixels decoded, and encoded back.
@@ -208,31 +373,59 @@ TableLoadChoice measuredTableLoads() {
   const cg::PixelLayout layout = *cg::PixelLayout::of(cg::PixelFormat::rgba8(), 3);
   const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
   TableLoadChoice c;
-  c.decode = fasterLoads([&](TableLoads loads) {
-    decodeRow(layout, bytes.data(), srgb, floats.data(), kPixels, loads);
-    asm volatile("" : : "r"(floats.data()) : "memory");
-  });
-  c.encode = fasterLoads([&](TableLoads loads) {
-    encodeRow(floats.data(), Format::RGBA8, srgb, bytes.data(), kPixels, loads);
-    asm volatile("" : : "r"(bytes.data()) : "memory");
-  });
+  c.decode = fastestLoads({TableLoads::Scalar, TableLoads::Gather, TableLoads::Permute},
+                          [&](TableLoads loads) {
+                            decodeRow(layout, bytes.data(), srgb, floats.data(), kPixels, loads);
+                            asm volatile("" : : "r"(floats.data()) : "memory");
+                          });
+  c.encode = fastestLoads(
+      {TableLoads::Scalar, TableLoads::Gather, TableLoads::Gather16, TableLoads::Scalar16},
+      [&](TableLoads loads) {
+        encodeRow(floats.data(), Format::RGBA8, srgb, bytes.data(), kPixels, loads);
+        asm volatile("" : : "r"(bytes.data()) : "memory");
+      });
   return c;
 }
-#endif
 
 }  // namespace
 
+bool cpuRuns(TableLoads loads) {
+#if defined(__x86_64__)
+  static const bool avx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  }();
+  static const bool vbmi = avx512 && __builtin_cpu_supports("avx512vbmi");
+#else
+  constexpr bool avx512 = false, vbmi = false;
+#endif
+  switch (loads) {
+    case TableLoads::Scalar:
+      return true;
+    case TableLoads::Gather:
+#ifdef __AVX2__
+      return true;
+#else
+      return false;
+#endif
+    case TableLoads::Permute:
+      return vbmi;
+    case TableLoads::Gather16:
+    case TableLoads::Scalar16:
+      return avx512;
+  }
+  return false;
+}
+
 const TableLoadChoice& tableLoads() {
   static const TableLoadChoice chosen = [] {
-#ifdef __AVX2__
     const char* set = std::getenv("MIRVOK_TABLE_LOADS");
     if (set && std::strcmp(set, "gather") == 0)
-      return TableLoadChoice{TableLoads::Gather, TableLoads::Gather};
+      return cpuRuns(TableLoads::Gather) ? TableLoadChoice{TableLoads::Gather, TableLoads::Gather}
+                                         : TableLoadChoice{};
     if (set && std::strcmp(set, "scalar") == 0) return TableLoadChoice{};
     return measuredTableLoads();
-#else
-    return TableLoadChoice{};  // no vector gathers
-#endif
   }();
   return chosen;
 }
@@ -263,10 +456,40 @@ cg::PixelFormat pixelFormat(Format f) {
 }
 
 void addOpaqueSRGB8Blocks(const cg::PixelLayout& l, const std::uint8_t* src, int f, int n,
-                          float* sums) {
-  // Each pixel's word once, its bytes by shifts: a load a colour byte would cost more.
+                          float* sums, TableLoads loads) {
   const float* lut = srgb8ToLinear().data();
   const int sr = 8 * l.color[0], sg = 8 * l.color[1], sb = 8 * l.color[2];
+#if defined(__x86_64__)
+  if (loads == TableLoads::Permute && cpuRuns(loads)) {
+    // Runs of pixels decoded by byte permutes into a buffer, then added pixel by pixel.
+    constexpr int kRun = 128;
+    alignas(64) float px[4 * kRun];
+    const int pos[4] = {l.color[0], l.color[1], l.color[2], 3};
+    const int total = f * n;
+    F4 sum = loadF4(sums);
+    for (int at = 0, k = 0; at < total; at += kRun, src += 4 * kRun) {
+      const int m = std::min(kRun, total - at);
+      int done = decodeByPermutes(src, px, m, srgb8ToLinearPlanes(), pos, true, 0,
+                                  [](const std::uint8_t*, float*) {});
+      for (; done < m; ++done) {
+        std::uint32_t w;
+        std::memcpy(&w, src + 4 * done, sizeof w);
+        const float v[4] = {lut[w >> sr & 0xff], lut[w >> sg & 0xff], lut[w >> sb & 0xff], 1.0f};
+        std::memcpy(px + 4 * done, v, sizeof v);
+      }
+      for (int p = 0; p < m; ++p) {
+        sum += loadF4(px + 4 * p);
+        if (++k == f) {
+          storeF4(sums, sum);
+          sums += 4, k = 0;
+          if (at + p + 1 < total) sum = loadF4(sums);
+        }
+      }
+    }
+    return;
+  }
+#endif
+  // Each pixel's word once, its bytes by shifts: a load a colour byte would cost more.
   for (int b = 0; b < n; ++b, sums += 4) {
     float r = sums[0], g = sums[1], bl = sums[2], a = sums[3];
     for (int k = 0; k < f; ++k, src += 4) {
@@ -312,13 +535,23 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     int i = 0;
     const float* lutp = lut.data();
     const bool rgba = ri == 0 && gi == 1 && bi == 2 && ai == 3 && l.premultiplied;
+    const bool permute = loads == TableLoads::Permute && cpuRuns(loads);
+    if (loads != TableLoads::Gather) loads = TableLoads::Scalar;  // for blocks of 8
     if (!srgb && rgba) {
       // Premultiplied RGBA read unconverted: each byte over 255.
-      for (; i + 8 <= n; i += 8, src += 32, dst += 32)
+      const auto block = [&](const std::uint8_t* src, float* dst) {
         decodeRGBA8Block(src, unit.data(), unit.data(), dst, loads);
+      };
+#if defined(__x86_64__)
+      if (permute) {
+        i = decodeByPermutes(src, dst, n, unit8Planes(), {0, 1, 2, 3}, false, 0, block);
+        src += 4 * i, dst += 4 * i;
+      }
+#endif
+      for (; i + 8 <= n; i += 8, src += 32, dst += 32) block(src, dst);
     } else if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
-      for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
+      const auto block = [&](const std::uint8_t* src, float* dst) {
         bool straight = ai < 0 || !l.premultiplied;
         if (!straight) {
           // Eight alpha bytes at once: each pixel's word against its alpha byte's mask.
@@ -329,18 +562,28 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
         }
         if (!straight) {
           for (int j = 0; j < 8; ++j) pixel(src + 4 * j, dst + 4 * j);
-          continue;
+          return;
         }
         if (rgba) {
           decodeRGBA8Block(src, lutp, nullptr, dst, loads);
-          continue;
+          return;
         }
         for (int j = 0; j < 8; ++j) {
           const float a = ai >= 0 ? unit[src[4 * j + ai]] : 1.0f;
           dst[4 * j] = lut[src[4 * j + ri]] * a, dst[4 * j + 1] = lut[src[4 * j + gi]] * a;
           dst[4 * j + 2] = lut[src[4 * j + bi]] * a, dst[4 * j + 3] = a;
         }
+      };
+#if defined(__x86_64__)
+      if (permute) {
+        // Blocks of 16 whose alphas are all 255 (or that have none): the table alone, alpha 1.
+        const std::uint64_t alphas = ai >= 0 ? 0x1111111111111111u << ai : 0;
+        i = decodeByPermutes(src, dst, n, srgb8ToLinearPlanes(), {ri, gi, bi, ai >= 0 ? ai : 3},
+                             true, alphas, block);
+        src += 4 * i, dst += 4 * i;
       }
+#endif
+      for (; i + 8 <= n; i += 8, src += 32, dst += 32) block(src, dst);
     }
     for (; i < n; ++i, src += ch, dst += 4) pixel(src, dst);
     return;
@@ -419,10 +662,13 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     };
     // Blocks of 8 pixels: the arithmetic on vectors; with sRGB, blocks that are all opaque in
     // 8 bits take table lookups and the others go pixel by pixel.
+    const bool by16 =
+        srgb && (loads == TableLoads::Gather16 || loads == TableLoads::Scalar16) && cpuRuns(loads);
+    const bool gather16 = loads == TableLoads::Gather16;
+    loads = loads == TableLoads::Gather || gather16 ? TableLoads::Gather : TableLoads::Scalar;
     const I8 toPixelOrder{0, 4, 1, 5, 2, 6, 3, 7};
     RepeatedInverse inverse;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    const auto block = [&](int i) {
       const Planar p = loadPlanar(src + 4 * i);
       const F8 a = vclamp(p.a, F8{}, splat(1));
       I8 c[3];
@@ -433,7 +679,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
       } else {
         if (!allLanes(a >= 254.5f / 255)) {
           for (int j = 0; j < 8; ++j) pixel(src + 4 * (i + j), dst + 4 * (i + j));
-          continue;
+          return;
         }
         const F8 inv = inverse(a);  // all above 0
         c[0] = srgb8Of(table, p.r * inv, loads), c[1] = srgb8Of(table, p.g * inv, loads);
@@ -443,7 +689,13 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
       const I8 words = (bgra ? c[2] : c[0]) | c[1] << 8 | (bgra ? c[0] : c[2]) << 16 | alpha << 24;
       const I8 ordered = __builtin_shuffle(words, toPixelOrder);
       std::memcpy(dst + 4 * i, &ordered, sizeof ordered);  // little-endian: R (or B) first
-    }
+    };
+    int i = 0;
+#if defined(__x86_64__)
+    // With sRGB, blocks of 16 whose alphas are all 1 need no division.
+    if (by16) i = encodeOpaqueBy16(src, dst, n, table, bgra, gather16, block);
+#endif
+    for (; i + 8 <= n; i += 8) block(i);
     for (; i < n; ++i) pixel(src + 4 * i, dst + 4 * i);
     return;
   }

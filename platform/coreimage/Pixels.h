@@ -20,11 +20,20 @@ struct Encoding {
   static Encoding of(const cg::ColorSpaceRef& space);
 };
 
-// How the 8-bit conversions read their tables: eight lanes per vector gather, or one load per
-// lane. Both give the same bits; which is faster depends on the CPU (some run gathers in
-// microcode) and on the table, so tableLoads() times both for decoding and for encoding once
-// per process. MIRVOK_TABLE_LOADS=gather or scalar sets both instead.
-enum class TableLoads { Gather, Scalar };
+// How the 8-bit conversions read their tables. All give the same bits; which is fastest depends
+// on the CPU (some run gathers in microcode) and on the table, so tableLoads() times those the
+// CPU runs, for decoding and for encoding, once per process. MIRVOK_TABLE_LOADS=gather or scalar
+// sets both instead.
+enum class TableLoads {
+  Gather,    // blocks of 8 pixels, eight lanes per vector gather
+  Scalar,    // blocks of 8 pixels, one load per lane
+  Permute,   // decoding: blocks of 16 pixels, the table's bytes looked up by byte permutes
+  Gather16,  // encoding: blocks of 16 pixels, sixteen lanes per vector gather
+  Scalar16,  // encoding: blocks of 16 pixels, one load per lane
+};
+// Whether this CPU runs `loads`; a conversion given one it does not run, or one of the other
+// direction's, reads one load per lane in blocks of 8.
+bool cpuRuns(TableLoads loads);
 struct TableLoadChoice {
   TableLoads decode = TableLoads::Scalar, encode = TableLoads::Scalar;
 };
@@ -37,7 +46,7 @@ void decodeRow(const cg::PixelLayout& layout, const std::uint8_t* src, const Enc
 // bytes each, colour in `layout`'s order) to sums, four floats a block (alpha adds 1 a pixel),
 // pixel by pixel: the sums decodeRow's values would make, without writing them.
 void addOpaqueSRGB8Blocks(const cg::PixelLayout& layout, const std::uint8_t* src, int f, int n,
-                          float* sums);
+                          float* sums, TableLoads loads = tableLoads().decode);
 // n working floats → stored pixels of a Core Image format (8-bit formats clamp and round).
 void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n,
                TableLoads loads = tableLoads().encode);

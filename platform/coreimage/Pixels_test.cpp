@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -201,6 +203,232 @@ TEST(TableLoads, GatherAndScalarConversionsAgreeToTheBit) {
     }
   }
 }
+
+// Each way of reading the tables, forced, against the same conversions one pixel at a time (a
+// row of one takes no block path): rows of lengths around the block sizes, one after another
+// over inputs that hold every byte value in every position, blocks whose alphas mix 255 (or 1)
+// with others at each place in the block, and working values across [0, 1] and beyond.
+const char* nameOf(TableLoads loads) {
+  switch (loads) {
+    case TableLoads::Gather:
+      return "Gather";
+    case TableLoads::Scalar:
+      return "Scalar";
+    case TableLoads::Permute:
+      return "Permute";
+    case TableLoads::Gather16:
+      return "Gather16";
+    case TableLoads::Scalar16:
+      return "Scalar16";
+  }
+  return "?";
+}
+std::string wayName(const testing::TestParamInfo<TableLoads>& info) { return nameOf(info.param); }
+
+constexpr int kRowLengths[] = {1, 15, 16, 17, 63, 65, 1 << 30};
+
+// Runs convert(at, count) over n pixels in rows of `length`.
+template <class Convert>
+void inRows(int n, int length, Convert convert) {
+  for (int at = 0; at < n; at += length) convert(at, std::min(length, n - at));
+}
+
+// The index of the first element where a and b differ in their bits, or -1.
+template <class T>
+long firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::memcmp(&a[k], &b[k], sizeof(T)) != 0) return long(k);
+  return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+class DecodeWays : public testing::TestWithParam<TableLoads> {};
+
+TEST_P(DecodeWays, AgreeToTheBitWithPixelByPixel) {
+  const TableLoads loads = GetParam();
+  if (!cpuRuns(loads)) GTEST_SKIP() << "this CPU does not run " << nameOf(loads);
+  std::vector<std::array<std::uint8_t, 4>> pixels;
+  // Each byte position in turn 255 (alpha in one of the layouts) while the others take every
+  // value; then every position every value.
+  for (int q = 0; q <= 4; ++q)
+    for (int k = 0; k < 256; ++k) {
+      std::array<std::uint8_t, 4> p;
+      for (int c = 0; c < 4; ++c) p[c] = c == q ? 255 : std::uint8_t(k * (2 * c + 1) + 40 * c);
+      pixels.push_back(p);
+    }
+  // Blocks of 16 opaque pixels but one at place j with a byte of 254, 128 or 0 in position q.
+  for (const std::uint8_t other : {254, 128, 0})
+    for (int q = 0; q < 4; ++q)
+      for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k) {
+          std::array<std::uint8_t, 4> p{std::uint8_t(k * 16 + j), std::uint8_t(17 * k),
+                                        std::uint8_t(255 - k), 255};
+          std::swap(p[3], p[q]);
+          if (k == j) p[q] = other;
+          pixels.push_back(p);
+        }
+  const int n = int(pixels.size());
+  std::vector<std::uint8_t> bytes(std::size_t(n) * 4);
+  std::memcpy(bytes.data(), pixels.data(), bytes.size());
+  const std::pair<const char*, cg::PixelFormat> formats[] = {
+      {"RGBA", cg::PixelFormat::rgba8()},
+      {"BGRA", cg::PixelFormat::bgra8()},
+      {"ARGB", cg::PixelFormat::rgba8(cg::AlphaInfo::PremultipliedFirst)},
+      {"straight RGBA", cg::PixelFormat::rgba8(cg::AlphaInfo::Last)},
+      {"straight BGRA", {8, 32, {cg::AlphaInfo::First, cg::ByteOrder::Little32}}},
+      {"RGBX", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast)},
+      {"XRGB", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipFirst)}};
+  for (const bool srgb : {true, false}) {
+    SCOPED_TRACE(srgb ? "sRGB" : "unencoded");
+    const Encoding enc = Encoding::of(srgb ? cg::ColorSpace::sRGB() : nullptr);
+    for (const auto& [name, format] : formats) {
+      SCOPED_TRACE(name);
+      const cg::PixelLayout layout = *cg::PixelLayout::of(format, 3);
+      std::vector<float> want(std::size_t(n) * 4), got(want.size());
+      for (int k = 0; k < n; ++k)
+        decodeRow(layout, &bytes[std::size_t(k) * 4], enc, &want[std::size_t(k) * 4], 1,
+                  TableLoads::Scalar);
+      for (const int length : kRowLengths) {
+        SCOPED_TRACE("rows of " + std::to_string(std::min(length, n)));
+        std::fill(got.begin(), got.end(), -7.0f);
+        inRows(n, length, [&](int at, int count) {
+          decodeRow(layout, &bytes[std::size_t(at) * 4], enc, &got[std::size_t(at) * 4], count,
+                    loads);
+        });
+        const long d = firstDifference(got, want);
+        EXPECT_EQ(d, -1) << "pixel " << d / 4 << " channel " << d % 4 << ": " << got[d]
+                         << " instead of " << want[d];
+      }
+    }
+  }
+}
+
+// The block sums from the bytes: the same bits whichever way reads the table, with blocks of
+// many sizes, runs of them that end within a block of 16 pixels, and sums already begun.
+TEST_P(DecodeWays, AddOpaqueBlocksAgreeToTheBit) {
+  const TableLoads loads = GetParam();
+  if (!cpuRuns(loads)) GTEST_SKIP() << "this CPU does not run " << nameOf(loads);
+  std::vector<std::uint8_t> bytes(4 * 3000);
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7919 >> 3);
+  const std::pair<const char*, cg::PixelFormat> formats[] = {
+      {"RGBX", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast)},
+      {"BGRX", {8, 32, {cg::AlphaInfo::NoneSkipFirst, cg::ByteOrder::Little32}}},
+      {"XRGB", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipFirst)}};
+  const std::pair<int, int> runs[] = {{1, 1},  {1, 200}, {2, 9},   {3, 50},  {7, 1},
+                                      {16, 9}, {17, 5},  {50, 13}, {100, 29}};
+  for (const auto& [name, format] : formats) {
+    SCOPED_TRACE(name);
+    const cg::PixelLayout layout = *cg::PixelLayout::of(format, 3);
+    for (const auto& [f, n] : runs) {
+      SCOPED_TRACE(std::to_string(n) + " blocks of " + std::to_string(f));
+      std::vector<float> want(std::size_t(n) * 4);
+      for (std::size_t k = 0; k < want.size(); ++k) want[k] = float(k % 5) * 0.37f;
+      std::vector<float> got = want;
+      for (int pass = 0; pass < 2; ++pass) {  // the second from sums already begun
+        addOpaqueSRGB8Blocks(layout, bytes.data() + 4 * pass, f, n, want.data(),
+                             TableLoads::Scalar);
+        addOpaqueSRGB8Blocks(layout, bytes.data() + 4 * pass, f, n, got.data(), loads);
+      }
+      const long d = firstDifference(got, want);
+      EXPECT_EQ(d, -1) << "block " << d / 4 << " channel " << d % 4;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DecodeWays,
+                         testing::Values(TableLoads::Gather, TableLoads::Scalar,
+                                         TableLoads::Permute),
+                         wayName);
+
+class EncodeWays : public testing::TestWithParam<TableLoads> {};
+
+TEST_P(EncodeWays, AgreeToTheBitWithPixelByPixel) {
+  const TableLoads loads = GetParam();
+  if (!cpuRuns(loads)) GTEST_SKIP() << "this CPU does not run " << nameOf(loads);
+  const float nan = std::nanf(""), inf = INFINITY, lowest = 1.0f / 8192;
+  const float specials[] = {nan,
+                            -nan,
+                            -0.0f,
+                            -1e-30f,
+                            -1.0f,
+                            -inf,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::nextafter(lowest, 0.0f),
+                            lowest,
+                            std::nextafter(lowest, 1.0f),
+                            std::nextafter(1.0f, 0.0f),
+                            1.0f,
+                            std::nextafter(1.0f, 2.0f),
+                            1.5f,
+                            std::numeric_limits<float>::max(),
+                            inf};
+  const float opaque = 254.5f / 255;
+  const float alphas[] = {nan,
+                          0.0f,
+                          -0.0f,
+                          0.5f,
+                          std::nextafter(opaque, 0.0f),
+                          opaque,
+                          std::nextafter(opaque, 1.0f),
+                          std::nextafter(1.0f, 0.0f),
+                          std::nextafter(1.0f, 2.0f),
+                          1.5f,
+                          inf};
+  std::vector<std::array<float, 4>> pixels;
+  // Each special in each colour channel.
+  for (const float s : specials)
+    for (int c = 0; c < 3; ++c) {
+      std::array<float, 4> p{0.25f, 0.5f, 0.75f, 1.0f};
+      p[c] = s;
+      pixels.push_back(p);
+    }
+  // Float bit patterns from 0 to a little above 1 at a fine step, three to a pixel.
+  const std::uint32_t top = std::bit_cast<std::uint32_t>(1.0f) + 4096;
+  for (std::uint32_t bits = 0; bits <= top; bits += 3 * 331)
+    pixels.push_back({std::bit_cast<float>(bits), std::bit_cast<float>(bits + 331),
+                      std::bit_cast<float>(bits + 662), 1.0f});
+  // Blocks of 16 of alpha 1 but one at place j with another alpha; and blocks all opaque in
+  // 8 bits without being 1.
+  for (const float a : alphas)
+    for (int j = 0; j < 16; ++j)
+      for (int k = 0; k < 16; ++k) {
+        const float v = float(k * 16 + j) / 256;
+        pixels.push_back({v, v * v, 1 - v, k == j ? a : 1.0f});
+      }
+  for (const float a : {opaque, std::nextafter(1.0f, 0.0f)})
+    for (int k = 0; k < 64; ++k) pixels.push_back({k / 64.0f * a, 0.5f * a, a - k / 64.0f, a});
+  const int n = int(pixels.size());
+  std::vector<float> working(std::size_t(n) * 4);
+  std::memcpy(working.data(), pixels.data(), working.size() * sizeof(float));
+  for (const bool srgb : {true, false}) {
+    SCOPED_TRACE(srgb ? "sRGB" : "unencoded");
+    const Encoding enc = Encoding::of(srgb ? cg::ColorSpace::sRGB() : nullptr);
+    for (const Format format : {Format::RGBA8, Format::BGRA8}) {
+      SCOPED_TRACE(format == Format::BGRA8 ? "BGRA" : "RGBA");
+      std::vector<std::uint8_t> want(std::size_t(n) * 4), got(want.size());
+      for (int k = 0; k < n; ++k)
+        encodeRow(&working[std::size_t(k) * 4], format, enc, &want[std::size_t(k) * 4], 1,
+                  TableLoads::Scalar);
+      for (const int length : kRowLengths) {
+        SCOPED_TRACE("rows of " + std::to_string(std::min(length, n)));
+        std::fill(got.begin(), got.end(), 0x5a);
+        inRows(n, length, [&](int at, int count) {
+          encodeRow(&working[std::size_t(at) * 4], format, enc, &got[std::size_t(at) * 4], count,
+                    loads);
+        });
+        const long d = firstDifference(got, want);
+        EXPECT_EQ(d, -1) << "pixel " << d / 4 << " (" << std::hexfloat << working[d & ~3L] << ", "
+                         << working[d | 1] << ", " << working[d | 2] << ", " << working[d | 3]
+                         << ") byte " << d % 4 << ": " << int(got[d]) << " instead of "
+                         << int(want[d]);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, EncodeWays,
+                         testing::Values(TableLoads::Gather, TableLoads::Scalar,
+                                         TableLoads::Gather16, TableLoads::Scalar16),
+                         wayName);
 
 }  // namespace
 }  // namespace ci
