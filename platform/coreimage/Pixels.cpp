@@ -219,10 +219,38 @@ const BytePlanes& unit8Planes() {
                                 _mm512_permutex2var_epi8(q2, x, q3));
 }
 
-// Blocks of 16 four-byte pixels through `table`, while n holds one: channel c of a pixel is the
-// entry of its byte at pos[c], alpha 1 instead where alphaOne. A block with a byte under the
-// mask `mustBe255` (of its 64) below 255 goes to other(src, dst) as two blocks of 8. Returns
-// the pixels done.
+// Sixteen four-byte pixels w, their bytes reordered by `reorder`, to 64 floats at dst through
+// the table's planes t<k><q>; the lanes of `alphaLanes` 1 instead.
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline void decodeBlock(
+    __m512i w, __m512i reorder, __mmask16 alphaLanes, float* dst, __m512i t00, __m512i t01,
+    __m512i t02, __m512i t03, __m512i t10, __m512i t11, __m512i t12, __m512i t13, __m512i t20,
+    __m512i t21, __m512i t22, __m512i t23, __m512i t30, __m512i t31, __m512i t32, __m512i t33) {
+  const __m512i x = _mm512_permutexvar_epi8(reorder, w);
+  const __mmask64 upper = _mm512_movepi8_mask(x);  // indices from 128 on
+  const __m512i b0 = planeBytes(x, upper, t00, t01, t02, t03);
+  const __m512i b1 = planeBytes(x, upper, t10, t11, t12, t13);
+  const __m512i b2 = planeBytes(x, upper, t20, t21, t22, t23);
+  const __m512i b3 = planeBytes(x, upper, t30, t31, t32, t33);
+  const __m512i lo01 = _mm512_unpacklo_epi8(b0, b1), hi01 = _mm512_unpackhi_epi8(b0, b1);
+  const __m512i lo23 = _mm512_unpacklo_epi8(b2, b3), hi23 = _mm512_unpackhi_epi8(b2, b3);
+  const __m512i f0 = _mm512_unpacklo_epi16(lo01, lo23), f1 = _mm512_unpackhi_epi16(lo01, lo23);
+  const __m512i f2 = _mm512_unpacklo_epi16(hi01, hi23), f3 = _mm512_unpackhi_epi16(hi01, hi23);
+  const __m512 one = _mm512_set1_ps(1.0f);
+  _mm512_storeu_ps(dst, _mm512_mask_mov_ps(_mm512_castsi512_ps(f0), alphaLanes, one));
+  _mm512_storeu_ps(dst + 16, _mm512_mask_mov_ps(_mm512_castsi512_ps(f1), alphaLanes, one));
+  _mm512_storeu_ps(dst + 32, _mm512_mask_mov_ps(_mm512_castsi512_ps(f2), alphaLanes, one));
+  _mm512_storeu_ps(dst + 48, _mm512_mask_mov_ps(_mm512_castsi512_ps(f3), alphaLanes, one));
+}
+
+// Whether the bytes of w under `mask` are all 255.
+[[gnu::always_inline]] MIRVOK_AVX512 inline bool all255Under(__m512i w, std::uint64_t mask) {
+  return (_mm512_cmpeq_epi8_mask(w, _mm512_set1_epi8(-1)) & mask) == mask;
+}
+
+// Four-byte pixels through `table` in blocks of 16, the last one short where it needs to be:
+// channel c of a pixel is the entry of its byte at pos[c], alpha 1 instead where alphaOne. A
+// whole block with a byte under the mask `mustBe255` (of its 64) below 255 goes to
+// other(src, dst) as two blocks of 8; a short one so ends the run. Returns the pixels done.
 template <class Other>
 MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int n,
                                         const BytePlanes& table, const int (&pos)[4], bool alphaOne,
@@ -245,31 +273,30 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
       for (int c = 0; c < 4; ++c)
         order[16 * l + 4 * j + c] = static_cast<std::uint8_t>(4 * (4 * j + l) + pos[c]);
   const __m512i reorder = _mm512_load_si512(order);
-  const __m512i all255 = _mm512_set1_epi8(-1);
-  const __m512 one = _mm512_set1_ps(1.0f);
   const __mmask16 alphaLanes = alphaOne ? 0x8888 : 0;
   int i = 0;
   for (; i + 16 <= n; i += 16, src += 64, dst += 64) {
     const __m512i w = _mm512_loadu_si512(src);
-    if ((_mm512_cmpeq_epi8_mask(w, all255) & mustBe255) != mustBe255) {
+    if (!all255Under(w, mustBe255)) {
       other(src, dst);
       other(src + 32, dst + 32);
       continue;
     }
-    const __m512i x = _mm512_permutexvar_epi8(reorder, w);
-    const __mmask64 upper = _mm512_movepi8_mask(x);  // indices from 128 on
-    const __m512i b0 = planeBytes(x, upper, t00, t01, t02, t03);
-    const __m512i b1 = planeBytes(x, upper, t10, t11, t12, t13);
-    const __m512i b2 = planeBytes(x, upper, t20, t21, t22, t23);
-    const __m512i b3 = planeBytes(x, upper, t30, t31, t32, t33);
-    const __m512i lo01 = _mm512_unpacklo_epi8(b0, b1), hi01 = _mm512_unpackhi_epi8(b0, b1);
-    const __m512i lo23 = _mm512_unpacklo_epi8(b2, b3), hi23 = _mm512_unpackhi_epi8(b2, b3);
-    const __m512i f0 = _mm512_unpacklo_epi16(lo01, lo23), f1 = _mm512_unpackhi_epi16(lo01, lo23);
-    const __m512i f2 = _mm512_unpacklo_epi16(hi01, hi23), f3 = _mm512_unpackhi_epi16(hi01, hi23);
-    _mm512_storeu_ps(dst, _mm512_mask_mov_ps(_mm512_castsi512_ps(f0), alphaLanes, one));
-    _mm512_storeu_ps(dst + 16, _mm512_mask_mov_ps(_mm512_castsi512_ps(f1), alphaLanes, one));
-    _mm512_storeu_ps(dst + 32, _mm512_mask_mov_ps(_mm512_castsi512_ps(f2), alphaLanes, one));
-    _mm512_storeu_ps(dst + 48, _mm512_mask_mov_ps(_mm512_castsi512_ps(f3), alphaLanes, one));
+    decodeBlock(w, reorder, alphaLanes, dst, t00, t01, t02, t03, t10, t11, t12, t13, t20, t21, t22,
+                t23, t30, t31, t32, t33);
+  }
+  if (i < n) {
+    // The last pixels, after bytes of 255, decoded beside the row.
+    alignas(64) std::uint8_t bytes[64];
+    alignas(64) float out[64];
+    std::memset(bytes, 255, sizeof bytes);
+    std::memcpy(bytes, src, 4 * static_cast<std::size_t>(n - i));
+    const __m512i w = _mm512_load_si512(bytes);
+    if (!all255Under(w, mustBe255)) return i;
+    decodeBlock(w, reorder, alphaLanes, out, t00, t01, t02, t03, t10, t11, t12, t13, t20, t21, t22,
+                t23, t30, t31, t32, t33);
+    std::memcpy(dst, out, 16 * static_cast<std::size_t>(n - i));
+    i = n;
   }
   return i;
 }
@@ -296,12 +323,11 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
   return _mm512_srli_epi32(_mm512_add_epi32(low, e), 16);
 }
 
-// Blocks of 16 working pixels of alpha exactly 1 → sRGB bytes (RGBA, or BGRA), srgb8Of in each
-// lane by 16-lane gathers or one load per lane, while n holds one; a block with another alpha
-// goes to other(i) as two blocks of 8. Returns the pixels done.
-template <class Other>
-MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
-                                   const std::int32_t* table, bool bgra, bool gather, Other other) {
+// Sixteen working pixels at src to sRGB words (RGBA, or BGRA, in memory order) in `words`, if
+// their alphas are all exactly 1: srgb8Of in each lane by 16-lane gathers or one load per lane.
+[[gnu::always_inline]] MIRVOK_AVX512 inline bool encodeBlock(const float* src,
+                                                             const std::int32_t* table, bool bgra,
+                                                             bool gather, __m512i& words) {
   // Pixel k of 8 has its red and green in lanes k and 8 + k of one register, its blue and alpha
   // in another; two such registers then give one channel of 16 pixels.
   const __m512i redGreen =
@@ -309,29 +335,50 @@ MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
   const __m512i blueAlpha = _mm512_add_epi32(redGreen, _mm512_set1_epi32(2));
   const __m512i first = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
   const __m512i second = _mm512_add_epi32(first, _mm512_set1_epi32(8));
+  const __m512 v0 = _mm512_loadu_ps(src), v1 = _mm512_loadu_ps(src + 16);
+  const __m512 v2 = _mm512_loadu_ps(src + 32), v3 = _mm512_loadu_ps(src + 48);
+  const __m512 rg0 = _mm512_permutex2var_ps(v0, redGreen, v1);
+  const __m512 rg1 = _mm512_permutex2var_ps(v2, redGreen, v3);
+  const __m512 ba0 = _mm512_permutex2var_ps(v0, blueAlpha, v1);
+  const __m512 ba1 = _mm512_permutex2var_ps(v2, blueAlpha, v3);
   const __m512 one = _mm512_set1_ps(1.0f);
+  if (_mm512_cmpeq_ps_mask(_mm512_permutex2var_ps(ba0, second, ba1), one) != 0xffff) return false;
+  const __m512i r = srgb8Of16(table, _mm512_permutex2var_ps(rg0, first, rg1), gather);
+  const __m512i g = srgb8Of16(table, _mm512_permutex2var_ps(rg0, second, rg1), gather);
+  const __m512i b = srgb8Of16(table, _mm512_permutex2var_ps(ba0, first, ba1), gather);
+  words = _mm512_or_si512(_mm512_or_si512(bgra ? b : r, _mm512_slli_epi32(g, 8)),
+                          _mm512_or_si512(_mm512_slli_epi32(bgra ? r : b, 16),
+                                          _mm512_set1_epi32(static_cast<int>(0xff000000u))));
+  return true;
+}
+
+// Working pixels of alpha exactly 1 → sRGB bytes (RGBA, or BGRA) in blocks of 16, the last one
+// short where it needs to be. A whole block with another alpha goes to other(i) as two blocks
+// of 8; a short one so ends the run. Returns the pixels done.
+template <class Other>
+MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
+                                   const std::int32_t* table, bool bgra, bool gather, Other other) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    const float* p = src + 4 * i;
-    const __m512 v0 = _mm512_loadu_ps(p), v1 = _mm512_loadu_ps(p + 16);
-    const __m512 v2 = _mm512_loadu_ps(p + 32), v3 = _mm512_loadu_ps(p + 48);
-    const __m512 rg0 = _mm512_permutex2var_ps(v0, redGreen, v1);
-    const __m512 rg1 = _mm512_permutex2var_ps(v2, redGreen, v3);
-    const __m512 ba0 = _mm512_permutex2var_ps(v0, blueAlpha, v1);
-    const __m512 ba1 = _mm512_permutex2var_ps(v2, blueAlpha, v3);
-    if (_mm512_cmpeq_ps_mask(_mm512_permutex2var_ps(ba0, second, ba1), one) != 0xffff) {
+    __m512i words;
+    if (encodeBlock(src + 4 * i, table, bgra, gather, words)) {
+      _mm512_storeu_si512(dst + 4 * i, words);
+    } else {
       other(i);
       other(i + 8);
-      continue;
     }
-    const __m512i r = srgb8Of16(table, _mm512_permutex2var_ps(rg0, first, rg1), gather);
-    const __m512i g = srgb8Of16(table, _mm512_permutex2var_ps(rg0, second, rg1), gather);
-    const __m512i b = srgb8Of16(table, _mm512_permutex2var_ps(ba0, first, ba1), gather);
-    const __m512i words =
-        _mm512_or_si512(_mm512_or_si512(bgra ? b : r, _mm512_slli_epi32(g, 8)),
-                        _mm512_or_si512(_mm512_slli_epi32(bgra ? r : b, 16),
-                                        _mm512_set1_epi32(static_cast<int>(0xff000000u))));
-    _mm512_storeu_si512(dst + 4 * i, words);
+  }
+  if (i < n) {
+    // The last pixels, before opaque black ones, encoded beside the row.
+    alignas(64) float px[64] = {};
+    for (int k = 3; k < 64; k += 4) px[k] = 1.0f;
+    std::memcpy(px, src + 4 * i, 16 * static_cast<std::size_t>(n - i));
+    __m512i words;
+    if (!encodeBlock(px, table, bgra, gather, words)) return i;
+    alignas(64) std::uint8_t out[64];
+    _mm512_store_si512(out, words);
+    std::memcpy(dst + 4 * i, out, 4 * static_cast<std::size_t>(n - i));
+    i = n;
   }
   return i;
 }
@@ -469,14 +516,8 @@ void addOpaqueSRGB8Blocks(const cg::PixelLayout& l, const std::uint8_t* src, int
     F4 sum = loadF4(sums);
     for (int at = 0, k = 0; at < total; at += kRun, src += 4 * kRun) {
       const int m = std::min(kRun, total - at);
-      int done = decodeByPermutes(src, px, m, srgb8ToLinearPlanes(), pos, true, 0,
-                                  [](const std::uint8_t*, float*) {});
-      for (; done < m; ++done) {
-        std::uint32_t w;
-        std::memcpy(&w, src + 4 * done, sizeof w);
-        const float v[4] = {lut[w >> sr & 0xff], lut[w >> sg & 0xff], lut[w >> sb & 0xff], 1.0f};
-        std::memcpy(px + 4 * done, v, sizeof v);
-      }
+      decodeByPermutes(src, px, m, srgb8ToLinearPlanes(), pos, true, 0,
+                       [](const std::uint8_t*, float*) {});  // no byte to check: all m
       for (int p = 0; p < m; ++p) {
         sum += loadF4(px + 4 * p);
         if (++k == f) {

@@ -224,6 +224,9 @@ const char* nameOf(TableLoads loads) {
   return "?";
 }
 std::string wayName(const testing::TestParamInfo<TableLoads>& info) { return nameOf(info.param); }
+}  // namespace
+void PrintTo(TableLoads loads, std::ostream* os) { *os << nameOf(loads); }
+namespace {
 
 constexpr int kRowLengths[] = {1, 15, 16, 17, 63, 65, 1 << 30};
 
