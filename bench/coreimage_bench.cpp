@@ -328,6 +328,30 @@ BENCHMARK(BM_Convert8Bit12MP)
     ->ArgNames({"decode", "encode"})
     ->Unit(benchmark::kMillisecond);
 
+// The block sums of a wide blur straight from 12 MP of 8-bit sRGB bytes without alpha, on one
+// core: every row adds into the sums of its runs of 128 blocks of 4 pixels, with the table
+// loads of the argument (ci::TableLoads: 1 one load per lane, 2 byte permutes).
+void BM_AddOpaqueSRGB8Blocks12MP(benchmark::State& state) {
+  constexpr int kF = 4, kBlocks = 128;
+  const auto loads = static_cast<ci::TableLoads>(state.range(0));
+  if (!ci::cpuRuns(loads)) {
+    state.SkipWithError("this CPU does not run these table loads");
+    return;
+  }
+  const cg::PixelLayout layout =
+      *cg::PixelLayout::of(cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast), 3);
+  const auto& bytes = sourceBytes();
+  std::vector<float> sums(4 * kBlocks);
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x + kF * kBlocks <= kW; x += kF * kBlocks)
+        ci::addOpaqueSRGB8Blocks(layout, bytes.data() + (std::size_t(y) * kW + x) * 4, kF,
+                                 kBlocks, sums.data(), loads);
+    benchmark::DoNotOptimize(sums.data());
+  }
+}
+BENCHMARK(BM_AddOpaqueSRGB8Blocks12MP)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // CPU and wall time a frame of our Gaussian blur (sigma = radius, 12 MP, all threads) and of
 // FFmpeg's gblur on the same pixels, both warm: the peer's frame is what kWarmFrames more
 // frames add to a one-frame run with the filter, less what they add without it, so neither

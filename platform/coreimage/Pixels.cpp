@@ -219,27 +219,63 @@ const BytePlanes& unit8Planes() {
                                 _mm512_permutex2var_epi8(q2, x, q3));
 }
 
-// Sixteen four-byte pixels w, their bytes reordered by `reorder`, to 64 floats at dst through
-// the table's planes t<k><q>; the lanes of `alphaLanes` 1 instead.
-[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline void decodeBlock(
-    __m512i w, __m512i reorder, __mmask16 alphaLanes, float* dst, __m512i t00, __m512i t01,
-    __m512i t02, __m512i t03, __m512i t10, __m512i t11, __m512i t12, __m512i t13, __m512i t20,
-    __m512i t21, __m512i t22, __m512i t23, __m512i t30, __m512i t31, __m512i t32, __m512i t33) {
+// A table's byte planes in sixteen registers: plane k's entries 64 q to 64 q + 63 in t<k><q>.
+struct PlaneRegisters {
+  __m512i t00, t01, t02, t03, t10, t11, t12, t13, t20, t21, t22, t23, t30, t31, t32, t33;
+};
+
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline PlaneRegisters registersOf(
+    const BytePlanes& table) {
+  const auto* p = reinterpret_cast<const __m512i*>(&table.plane[0][0]);
+  return {p[0], p[1], p[2],  p[3],  p[4],  p[5],  p[6],  p[7],
+          p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]};
+}
+
+// The byte order for lookUp that puts channel c of pixel at(j, l) of 16 (its byte pos[c]) at
+// byte 16 l + 4 j + c.
+template <class At>
+std::array<std::uint8_t, 64> reorderFor(const int (&pos)[4], At at) {
+  std::array<std::uint8_t, 64> order{};
+  for (int l = 0; l < 4; ++l)
+    for (int j = 0; j < 4; ++j)
+      for (int c = 0; c < 4; ++c)
+        order[16 * l + 4 * j + c] = static_cast<std::uint8_t>(4 * at(j, l) + pos[c]);
+  return order;
+}
+
+// Sixteen four-byte pixels w through the table, four floats each: unpacking the four planes'
+// bytes within 128-bit lanes leaves the pixel `reorder` puts at bytes 16 l + 4 j to
+// 16 l + 4 j + 3 in lane l of register j.
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline void lookUp(const PlaneRegisters& t, __m512i w,
+                                                             __m512i reorder, __m512& f0,
+                                                             __m512& f1, __m512& f2, __m512& f3) {
   const __m512i x = _mm512_permutexvar_epi8(reorder, w);
   const __mmask64 upper = _mm512_movepi8_mask(x);  // indices from 128 on
-  const __m512i b0 = planeBytes(x, upper, t00, t01, t02, t03);
-  const __m512i b1 = planeBytes(x, upper, t10, t11, t12, t13);
-  const __m512i b2 = planeBytes(x, upper, t20, t21, t22, t23);
-  const __m512i b3 = planeBytes(x, upper, t30, t31, t32, t33);
+  const __m512i b0 = planeBytes(x, upper, t.t00, t.t01, t.t02, t.t03);
+  const __m512i b1 = planeBytes(x, upper, t.t10, t.t11, t.t12, t.t13);
+  const __m512i b2 = planeBytes(x, upper, t.t20, t.t21, t.t22, t.t23);
+  const __m512i b3 = planeBytes(x, upper, t.t30, t.t31, t.t32, t.t33);
   const __m512i lo01 = _mm512_unpacklo_epi8(b0, b1), hi01 = _mm512_unpackhi_epi8(b0, b1);
   const __m512i lo23 = _mm512_unpacklo_epi8(b2, b3), hi23 = _mm512_unpackhi_epi8(b2, b3);
-  const __m512i f0 = _mm512_unpacklo_epi16(lo01, lo23), f1 = _mm512_unpackhi_epi16(lo01, lo23);
-  const __m512i f2 = _mm512_unpacklo_epi16(hi01, hi23), f3 = _mm512_unpackhi_epi16(hi01, hi23);
+  f0 = _mm512_castsi512_ps(_mm512_unpacklo_epi16(lo01, lo23));
+  f1 = _mm512_castsi512_ps(_mm512_unpackhi_epi16(lo01, lo23));
+  f2 = _mm512_castsi512_ps(_mm512_unpacklo_epi16(hi01, hi23));
+  f3 = _mm512_castsi512_ps(_mm512_unpackhi_epi16(hi01, hi23));
+}
+
+// Sixteen four-byte pixels w to 64 floats at dst in pixel order (`reorder` from
+// inPixelOrder), the lanes of `alphaLanes` 1 instead.
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline void decodeBlock(const PlaneRegisters& t,
+                                                                  __m512i w, __m512i reorder,
+                                                                  __mmask16 alphaLanes,
+                                                                  float* dst) {
+  __m512 f0, f1, f2, f3;
+  lookUp(t, w, reorder, f0, f1, f2, f3);
   const __m512 one = _mm512_set1_ps(1.0f);
-  _mm512_storeu_ps(dst, _mm512_mask_mov_ps(_mm512_castsi512_ps(f0), alphaLanes, one));
-  _mm512_storeu_ps(dst + 16, _mm512_mask_mov_ps(_mm512_castsi512_ps(f1), alphaLanes, one));
-  _mm512_storeu_ps(dst + 32, _mm512_mask_mov_ps(_mm512_castsi512_ps(f2), alphaLanes, one));
-  _mm512_storeu_ps(dst + 48, _mm512_mask_mov_ps(_mm512_castsi512_ps(f3), alphaLanes, one));
+  _mm512_storeu_ps(dst, _mm512_mask_mov_ps(f0, alphaLanes, one));
+  _mm512_storeu_ps(dst + 16, _mm512_mask_mov_ps(f1, alphaLanes, one));
+  _mm512_storeu_ps(dst + 32, _mm512_mask_mov_ps(f2, alphaLanes, one));
+  _mm512_storeu_ps(dst + 48, _mm512_mask_mov_ps(f3, alphaLanes, one));
 }
 
 // Whether the bytes of w under `mask` are all 255.
@@ -255,24 +291,10 @@ template <class Other>
 MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int n,
                                         const BytePlanes& table, const int (&pos)[4], bool alphaOne,
                                         std::uint64_t mustBe255, Other other) {
-  // Plane k's entries 64 q to 64 q + 63 in t<k><q>, written out so they stay in registers.
-  const std::uint8_t* const p = &table.plane[0][0];
-  const __m512i t00 = _mm512_load_si512(p), t01 = _mm512_load_si512(p + 64);
-  const __m512i t02 = _mm512_load_si512(p + 128), t03 = _mm512_load_si512(p + 192);
-  const __m512i t10 = _mm512_load_si512(p + 256), t11 = _mm512_load_si512(p + 320);
-  const __m512i t12 = _mm512_load_si512(p + 384), t13 = _mm512_load_si512(p + 448);
-  const __m512i t20 = _mm512_load_si512(p + 512), t21 = _mm512_load_si512(p + 576);
-  const __m512i t22 = _mm512_load_si512(p + 640), t23 = _mm512_load_si512(p + 704);
-  const __m512i t30 = _mm512_load_si512(p + 768), t31 = _mm512_load_si512(p + 832);
-  const __m512i t32 = _mm512_load_si512(p + 896), t33 = _mm512_load_si512(p + 960);
-  // Byte 16 L + 4 j + c of a reordered block is channel c of pixel 4 j + L: unpacking the four
-  // planes' bytes within each 128-bit lane then leaves pixels 4 j to 4 j + 3 in register j.
-  alignas(64) std::uint8_t order[64];
-  for (int l = 0; l < 4; ++l)
-    for (int j = 0; j < 4; ++j)
-      for (int c = 0; c < 4; ++c)
-        order[16 * l + 4 * j + c] = static_cast<std::uint8_t>(4 * (4 * j + l) + pos[c]);
-  const __m512i reorder = _mm512_load_si512(order);
+  const PlaneRegisters t = registersOf(table);
+  // Pixels 4 j to 4 j + 3 in register j.
+  const auto order = reorderFor(pos, [](int j, int l) { return 4 * j + l; });
+  const __m512i reorder = _mm512_loadu_si512(order.data());
   const __mmask16 alphaLanes = alphaOne ? 0x8888 : 0;
   int i = 0;
   for (; i + 16 <= n; i += 16, src += 64, dst += 64) {
@@ -282,8 +304,7 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
       other(src + 32, dst + 32);
       continue;
     }
-    decodeBlock(w, reorder, alphaLanes, dst, t00, t01, t02, t03, t10, t11, t12, t13, t20, t21, t22,
-                t23, t30, t31, t32, t33);
+    decodeBlock(t, w, reorder, alphaLanes, dst);
   }
   if (i < n) {
     // The last pixels, after bytes of 255, decoded beside the row.
@@ -293,12 +314,44 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
     std::memcpy(bytes, src, 4 * static_cast<std::size_t>(n - i));
     const __m512i w = _mm512_load_si512(bytes);
     if (!all255Under(w, mustBe255)) return i;
-    decodeBlock(w, reorder, alphaLanes, out, t00, t01, t02, t03, t10, t11, t12, t13, t20, t21, t22,
-                t23, t30, t31, t32, t33);
+    decodeBlock(t, w, reorder, alphaLanes, out);
     std::memcpy(dst, out, 16 * static_cast<std::size_t>(n - i));
     i = n;
   }
   return i;
+}
+
+// addOpaqueSRGB8Blocks for blocks of f = 2 or 4 pixels, 16 pixels at a time: the reorder puts
+// the k-th pixels of four blocks in the four lanes of one register, so each block's sum takes
+// its pixels in order. Returns the blocks done.
+MIRVOK_AVX512_VBMI int addBlocksByPermutes(const std::uint8_t* src, int f, int n, float* sums,
+                                           const int (&pos)[4]) {
+  const PlaneRegisters t = registersOf(srgb8ToLinearPlanes());
+  // Register j holds pixel j of blocks 0 to 3 (f = 4), or pixel j % 2 of blocks 0, 1, 2, 3
+  // (j < 2) and 4, 5, 6, 7 (f = 2).
+  const auto order = reorderFor(
+      pos, [f](int j, int l) { return f == 4 ? 4 * l + j : 8 * (j / 2) + 2 * l + j % 2; });
+  const __m512i reorder = _mm512_loadu_si512(order.data());
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const int per = 16 / f;  // blocks in 16 pixels
+  int b = 0;
+  for (; b + per <= n; b += per, src += 64) {
+    __m512 f0, f1, f2, f3;
+    lookUp(t, _mm512_loadu_si512(src), reorder, f0, f1, f2, f3);
+    f0 = _mm512_mask_mov_ps(f0, 0x8888, one), f1 = _mm512_mask_mov_ps(f1, 0x8888, one);
+    f2 = _mm512_mask_mov_ps(f2, 0x8888, one), f3 = _mm512_mask_mov_ps(f3, 0x8888, one);
+    float* const s = sums + 4 * b;
+    if (f == 4) {
+      const __m512 sum = _mm512_loadu_ps(s);
+      _mm512_storeu_ps(
+          s, _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_add_ps(sum, f0), f1), f2), f3));
+    } else {
+      const __m512 lo = _mm512_loadu_ps(s), hi = _mm512_loadu_ps(s + 16);
+      _mm512_storeu_ps(s, _mm512_add_ps(_mm512_add_ps(lo, f0), f1));
+      _mm512_storeu_ps(s + 16, _mm512_add_ps(_mm512_add_ps(hi, f2), f3));
+    }
+  }
+  return b;
 }
 
 // srgb8Of in each of 16 lanes, by a gather or one load per lane.
@@ -507,27 +560,9 @@ void addOpaqueSRGB8Blocks(const cg::PixelLayout& l, const std::uint8_t* src, int
   const float* lut = srgb8ToLinear().data();
   const int sr = 8 * l.color[0], sg = 8 * l.color[1], sb = 8 * l.color[2];
 #if defined(__x86_64__)
-  if (loads == TableLoads::Permute && cpuRuns(loads)) {
-    // Runs of pixels decoded by byte permutes into a buffer, then added pixel by pixel.
-    constexpr int kRun = 128;
-    alignas(64) float px[4 * kRun];
-    const int pos[4] = {l.color[0], l.color[1], l.color[2], 3};
-    const int total = f * n;
-    F4 sum = loadF4(sums);
-    for (int at = 0, k = 0; at < total; at += kRun, src += 4 * kRun) {
-      const int m = std::min(kRun, total - at);
-      decodeByPermutes(src, px, m, srgb8ToLinearPlanes(), pos, true, 0,
-                       [](const std::uint8_t*, float*) {});  // no byte to check: all m
-      for (int p = 0; p < m; ++p) {
-        sum += loadF4(px + 4 * p);
-        if (++k == f) {
-          storeF4(sums, sum);
-          sums += 4, k = 0;
-          if (at + p + 1 < total) sum = loadF4(sums);
-        }
-      }
-    }
-    return;
+  if (loads == TableLoads::Permute && cpuRuns(loads) && (f == 2 || f == 4)) {
+    const int b = addBlocksByPermutes(src, f, n, sums, {l.color[0], l.color[1], l.color[2], 3});
+    src += 4 * static_cast<std::ptrdiff_t>(f) * b, sums += 4 * b, n -= b;
   }
 #endif
   // Each pixel's word once, its bytes by shifts: a load a colour byte would cost more.

@@ -316,8 +316,8 @@ TEST_P(DecodeWays, AddOpaqueBlocksAgreeToTheBit) {
       {"RGBX", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipLast)},
       {"BGRX", {8, 32, {cg::AlphaInfo::NoneSkipFirst, cg::ByteOrder::Little32}}},
       {"XRGB", cg::PixelFormat::rgba8(cg::AlphaInfo::NoneSkipFirst)}};
-  const std::pair<int, int> runs[] = {{1, 1},  {1, 200}, {2, 9},   {3, 50},  {7, 1},
-                                      {16, 9}, {17, 5},  {50, 13}, {100, 29}};
+  const std::pair<int, int> runs[] = {{1, 1}, {1, 200}, {2, 3},   {2, 9},  {2, 130}, {3, 50},
+                                      {4, 1}, {4, 7},   {4, 130}, {16, 9}, {17, 5},  {50, 13}};
   for (const auto& [name, format] : formats) {
     SCOPED_TRACE(name);
     const cg::PixelLayout layout = *cg::PixelLayout::of(format, 3);
