@@ -325,6 +325,7 @@ BENCHMARK(BM_Convert8Bit12MP)
     ->Args({1, 1})
     ->Args({2, 3})
     ->Args({2, 4})
+    ->Args({2, 2})
     ->ArgNames({"decode", "encode"})
     ->Unit(benchmark::kMillisecond);
 

@@ -99,12 +99,13 @@ int roundedSrgb8(float v) {
 constexpr std::int32_t kEncodeFirstBucket = 0x3900;  // 2^-13
 constexpr float kEncodeLowestValue = 1.0f / 8192;
 
-const std::vector<std::int32_t>& linearToSrgb8() {
-  static const std::vector<std::int32_t> table = [] {
+// The bits of the first linear value of each sRGB byte from 1 to 255 at [b] (positive floats
+// order as their bits), from 2^-13 up; [0] is 0 and [256] past every float.
+const std::array<std::uint32_t, 257>& srgb8Thresholds() {
+  static const std::array<std::uint32_t, 257> first = [] {
     const std::uint32_t lowest = std::uint32_t{kEncodeFirstBucket} << 16;
     const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
-    // The first bits of each byte from 1 to 255 (positive floats order as their bits).
-    std::array<std::uint32_t, 257> first{};
+    std::array<std::uint32_t, 257> t{};
     for (int b = 1; b <= 255; ++b) {
       std::uint32_t lo = lowest, hi = one;
       while (lo < hi) {
@@ -114,9 +115,19 @@ const std::vector<std::int32_t>& linearToSrgb8() {
         else
           lo = mid + 1;
       }
-      first[b] = lo;
+      t[b] = lo;
     }
-    first[256] = ~0u;
+    t[256] = ~0u;
+    return t;
+  }();
+  return first;
+}
+
+const std::vector<std::int32_t>& linearToSrgb8() {
+  static const std::vector<std::int32_t> table = [] {
+    const std::uint32_t lowest = std::uint32_t{kEncodeFirstBucket} << 16;
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    const auto& first = srgb8Thresholds();
     std::vector<std::int32_t> t(((one - lowest) >> 16) + 1);
     for (std::size_t k = 0; k < t.size(); ++k) {
       const std::uint32_t start = lowest + (static_cast<std::uint32_t>(k) << 16);
@@ -187,12 +198,15 @@ const std::vector<std::int32_t>& linearToSrgb8() {
 // GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
-// A table of 256 floats as four planes of bytes, byte k of every entry in plane k: a plane fills
-// four 512-bit registers, which byte permutes read 64 entries at a time.
+// A table of 256 four-byte entries as four planes of bytes, byte k of every entry in plane k: a
+// plane fills four 512-bit registers, which byte permutes read 64 entries at a time.
 struct BytePlanes {
   alignas(64) std::uint8_t plane[4][256];
-  explicit BytePlanes(const std::array<float, 256>& t) {
+  template <class T>
+  explicit BytePlanes(const std::array<T, 256>& t) {
+    static_assert(sizeof(T) == 4);
     for (int i = 0; i < 256; ++i) {
       std::uint8_t b[4];
       std::memcpy(b, &t[i], sizeof b);
@@ -207,6 +221,15 @@ const BytePlanes& srgb8ToLinearPlanes() {
 }
 const BytePlanes& unit8Planes() {
   static const BytePlanes p(unit8());
+  return p;
+}
+// The bits from which a value's sRGB byte is b + 1 at [b], for b up to 254.
+const BytePlanes& nextSrgb8ThresholdPlanes() {
+  static const BytePlanes p([] {
+    std::array<std::uint32_t, 256> next{};
+    std::copy_n(srgb8Thresholds().begin() + 1, 256, next.begin());
+    return next;
+  }());
   return p;
 }
 
@@ -231,16 +254,31 @@ struct PlaneRegisters {
           p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]};
 }
 
-// The byte order for lookUp that puts channel c of pixel at(j, l) of 16 (its byte pos[c]) at
-// byte 16 l + 4 j + c.
+// Byte 4 at(j, l) at byte 16 l + 4 j + c: a byte order for lookUp that puts pixel at(j, l) of
+// 16 in lane l of register j, before the channels' places are added.
 template <class At>
-std::array<std::uint8_t, 64> reorderFor(const int (&pos)[4], At at) {
+constexpr std::array<std::uint8_t, 64> pixelsAt(At at) {
   std::array<std::uint8_t, 64> order{};
   for (int l = 0; l < 4; ++l)
     for (int j = 0; j < 4; ++j)
       for (int c = 0; c < 4; ++c)
-        order[16 * l + 4 * j + c] = static_cast<std::uint8_t>(4 * at(j, l) + pos[c]);
+        order[16 * l + 4 * j + c] = static_cast<std::uint8_t>(4 * at(j, l));
   return order;
+}
+// Pixels 4 j to 4 j + 3 in register j.
+alignas(64) constexpr auto kInPixelOrder = pixelsAt([](int j, int l) { return 4 * j + l; });
+// Pixel j of blocks 0 to 3 of 4 pixels in register j.
+alignas(64) constexpr auto kBlocksOf4 = pixelsAt([](int j, int l) { return 4 * l + j; });
+// Pixel j % 2 of blocks 0 to 3 (j < 2), or 4 to 7, of 2 pixels in register j.
+alignas(64) constexpr auto kBlocksOf2 = pixelsAt([](int j, int l) {
+  return 8 * (j / 2) + 2 * l + j % 2;
+});
+
+// A byte order of pixelsAt with channel c of each pixel taken from its byte pos[c].
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline __m512i reorderOf(
+    const std::array<std::uint8_t, 64>& pixels, const int (&pos)[4]) {
+  const int places = pos[0] | pos[1] << 8 | pos[2] << 16 | pos[3] << 24;
+  return _mm512_add_epi8(_mm512_load_si512(pixels.data()), _mm512_set1_epi32(places));
 }
 
 // Sixteen four-byte pixels w through the table, four floats each: unpacking the four planes'
@@ -264,19 +302,29 @@ std::array<std::uint8_t, 64> reorderFor(const int (&pos)[4], At at) {
 }
 
 // Sixteen four-byte pixels w to 64 floats at dst in pixel order (`reorder` from
-// inPixelOrder), the lanes of `alphaLanes` 1 instead.
+// kInPixelOrder), the lanes of `alphaLanes` 1 instead, only those of `kept` stored.
 [[gnu::always_inline]] MIRVOK_AVX512_VBMI inline void decodeBlock(const PlaneRegisters& t,
                                                                   __m512i w, __m512i reorder,
-                                                                  __mmask16 alphaLanes,
-                                                                  float* dst) {
+                                                                  __mmask16 alphaLanes, float* dst,
+                                                                  __mmask64 kept) {
   __m512 f0, f1, f2, f3;
   lookUp(t, w, reorder, f0, f1, f2, f3);
   const __m512 one = _mm512_set1_ps(1.0f);
-  _mm512_storeu_ps(dst, _mm512_mask_mov_ps(f0, alphaLanes, one));
-  _mm512_storeu_ps(dst + 16, _mm512_mask_mov_ps(f1, alphaLanes, one));
-  _mm512_storeu_ps(dst + 32, _mm512_mask_mov_ps(f2, alphaLanes, one));
-  _mm512_storeu_ps(dst + 48, _mm512_mask_mov_ps(f3, alphaLanes, one));
+  f0 = _mm512_mask_mov_ps(f0, alphaLanes, one), f1 = _mm512_mask_mov_ps(f1, alphaLanes, one);
+  f2 = _mm512_mask_mov_ps(f2, alphaLanes, one), f3 = _mm512_mask_mov_ps(f3, alphaLanes, one);
+  if (kept == ~__mmask64{0}) {
+    _mm512_storeu_ps(dst, f0), _mm512_storeu_ps(dst + 16, f1);
+    _mm512_storeu_ps(dst + 32, f2), _mm512_storeu_ps(dst + 48, f3);
+  } else {
+    _mm512_mask_storeu_ps(dst, static_cast<__mmask16>(kept), f0);
+    _mm512_mask_storeu_ps(dst + 16, static_cast<__mmask16>(kept >> 16), f1);
+    _mm512_mask_storeu_ps(dst + 32, static_cast<__mmask16>(kept >> 32), f2);
+    _mm512_mask_storeu_ps(dst + 48, static_cast<__mmask16>(kept >> 48), f3);
+  }
 }
+
+// The first n (below 64) of 64 lanes.
+constexpr std::uint64_t firstLanes(int n) { return (std::uint64_t{1} << n) - 1; }
 
 // Whether the bytes of w under `mask` are all 255.
 [[gnu::always_inline]] MIRVOK_AVX512 inline bool all255Under(__m512i w, std::uint64_t mask) {
@@ -292,9 +340,7 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
                                         const BytePlanes& table, const int (&pos)[4], bool alphaOne,
                                         std::uint64_t mustBe255, Other other) {
   const PlaneRegisters t = registersOf(table);
-  // Pixels 4 j to 4 j + 3 in register j.
-  const auto order = reorderFor(pos, [](int j, int l) { return 4 * j + l; });
-  const __m512i reorder = _mm512_loadu_si512(order.data());
+  const __m512i reorder = reorderOf(kInPixelOrder, pos);
   const __mmask16 alphaLanes = alphaOne ? 0x8888 : 0;
   int i = 0;
   for (; i + 16 <= n; i += 16, src += 64, dst += 64) {
@@ -304,18 +350,13 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
       other(src + 32, dst + 32);
       continue;
     }
-    decodeBlock(t, w, reorder, alphaLanes, dst);
+    decodeBlock(t, w, reorder, alphaLanes, dst, ~__mmask64{0});
   }
   if (i < n) {
-    // The last pixels, after bytes of 255, decoded beside the row.
-    alignas(64) std::uint8_t bytes[64];
-    alignas(64) float out[64];
-    std::memset(bytes, 255, sizeof bytes);
-    std::memcpy(bytes, src, 4 * static_cast<std::size_t>(n - i));
-    const __m512i w = _mm512_load_si512(bytes);
+    // The last pixels, bytes of 255 after them; masked loads and stores touch none past them.
+    const __m512i w = _mm512_mask_loadu_epi8(_mm512_set1_epi8(-1), firstLanes(4 * (n - i)), src);
     if (!all255Under(w, mustBe255)) return i;
-    decodeBlock(t, w, reorder, alphaLanes, out);
-    std::memcpy(dst, out, 16 * static_cast<std::size_t>(n - i));
+    decodeBlock(t, w, reorder, alphaLanes, dst, firstLanes(4 * (n - i)));
     i = n;
   }
   return i;
@@ -327,11 +368,7 @@ MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int
 MIRVOK_AVX512_VBMI int addBlocksByPermutes(const std::uint8_t* src, int f, int n, float* sums,
                                            const int (&pos)[4]) {
   const PlaneRegisters t = registersOf(srgb8ToLinearPlanes());
-  // Register j holds pixel j of blocks 0 to 3 (f = 4), or pixel j % 2 of blocks 0, 1, 2, 3
-  // (j < 2) and 4, 5, 6, 7 (f = 2).
-  const auto order = reorderFor(
-      pos, [f](int j, int l) { return f == 4 ? 4 * l + j : 8 * (j / 2) + 2 * l + j % 2; });
-  const __m512i reorder = _mm512_loadu_si512(order.data());
+  const __m512i reorder = reorderOf(f == 4 ? kBlocksOf4 : kBlocksOf2, pos);
   const __m512 one = _mm512_set1_ps(1.0f);
   const int per = 16 / f;  // blocks in 16 pixels
   int b = 0;
@@ -352,6 +389,135 @@ MIRVOK_AVX512_VBMI int addBlocksByPermutes(const std::uint8_t* src, int f, int n
     }
   }
   return b;
+}
+
+// 255 times the sRGB curve at linear values v in [2^-13, 1] (bits `bits`), within 0.03: 12.92 v
+// at the foot, else 1.055 v^(1/2.4) - 0.055 from v's exponent (a power by a permute of 16
+// values read at its low four bits) and a cubic in its mantissa.
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline __m512 srgb255Near(__m512 v, __m512i bits,
+                                                                    __m512 powers) {
+  const __m512 m = _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
+      bits, _mm512_set1_epi32(0x007fffff), _mm512_set1_epi32(0x3f800000), 0xea));  // in [1, 2)
+  const __m512 t = _mm512_sub_ps(m, _mm512_set1_ps(1.5f));
+  __m512 p = _mm512_set1_ps(0.023732815f);
+  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(-0.066513191f));
+  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(0.32886498f));
+  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(1.1841342f));  // m^(5/12)
+  const __m512 power = _mm512_permutexvar_ps(_mm512_srli_epi32(bits, 23), powers);
+  const __m512 curve = _mm512_fmsub_ps(power, p, _mm512_set1_ps(255 * 0.055f));
+  const __mmask16 foot = _mm512_cmp_ps_mask(v, _mm512_set1_ps(0.0031308f), _CMP_LE_OQ);
+  return _mm512_mask_mul_ps(curve, foot, v, _mm512_set1_ps(255 * 12.92f));
+}
+
+// The last n (below 16) working pixels at src in four registers, opaque black after them; the
+// masked loads touch none past them.
+[[gnu::always_inline]] MIRVOK_AVX512 inline void loadOpaquePadded(const float* src, int n,
+                                                                  __m512 (&x)[4]) {
+  const __m512 black = _mm512_mask_mov_ps(_mm512_setzero_ps(), 0x8888, _mm512_set1_ps(1.0f));
+  const std::uint64_t kept = firstLanes(4 * n);
+  x[0] = _mm512_mask_loadu_ps(black, static_cast<__mmask16>(kept), src);
+  x[1] = _mm512_mask_loadu_ps(black, static_cast<__mmask16>(kept >> 16), src + 16);
+  x[2] = _mm512_mask_loadu_ps(black, static_cast<__mmask16>(kept >> 32), src + 32);
+  x[3] = _mm512_mask_loadu_ps(black, static_cast<__mmask16>(kept >> 48), src + 48);
+}
+
+// What encodeBlockByPermutes reads, set up once a row.
+struct EncodeRegisters {
+  PlaneRegisters next;  // nextSrgb8ThresholdPlanes()
+  __m512 powers;        // 255 × 1.055 × 2^(5 e / 12) for the exponent e = k - 15 at [k]
+  __m512i reorder;      // pixel-ordered bytes to the order lookUp takes, pixels 4 j + l
+  __m512i lowBytes;     // byte 0 of each lane of two registers, the second's after the first's
+  __m512i swapRB;       // bytes 0 and 2 of each pixel swapped
+};
+
+// The constants of EncodeRegisters, made once.
+struct EncodeConstants {
+  alignas(64) float powers[16] = {};
+  alignas(64) std::uint8_t lowBytes[64], swapRB[64];
+  EncodeConstants() {
+    for (int k = 2; k < 16; ++k)
+      powers[k] = static_cast<float>(255 * 1.055 * std::exp2(5.0 * (k - 15) / 12));
+    for (int k = 0; k < 64; ++k) {
+      lowBytes[k] = static_cast<std::uint8_t>(4 * (k % 32));
+      swapRB[k] = static_cast<std::uint8_t>(k % 2 == 0 ? k ^ 2 : k);
+    }
+  }
+};
+
+MIRVOK_AVX512_VBMI inline EncodeRegisters encodeRegisters() {
+  static const EncodeConstants k;
+  const int inPlace[4] = {0, 1, 2, 3};
+  return {registersOf(nextSrgb8ThresholdPlanes()), _mm512_load_ps(k.powers),
+          reorderOf(kInPixelOrder, inPlace), _mm512_load_si512(k.lowBytes),
+          _mm512_load_si512(k.swapRB)};
+}
+
+// Sixteen working pixels x0 to x3 to sRGB bytes (RGBA, or BGRA) if their alphas are all
+// exactly 1, each byte the one srgb8Of gives: the curve's approximation gives the byte or the
+// one below it, and the next byte's threshold, looked up by byte permutes, tells which.
+[[gnu::always_inline]] MIRVOK_AVX512_VBMI inline bool encodeBlockByPermutes(
+    const EncodeRegisters& r, __m512 x0, __m512 x1, __m512 x2, __m512 x3, bool bgra,
+    __m512i& bytes) {
+  const __m512 lowest = _mm512_set1_ps(kEncodeLowestValue), one = _mm512_set1_ps(1.0f);
+  if (_mm512_mask_cmp_ps_mask(0x8888, x0, one, _CMP_NEQ_UQ) |
+      _mm512_mask_cmp_ps_mask(0x8888, x1, one, _CMP_NEQ_UQ) |
+      _mm512_mask_cmp_ps_mask(0x8888, x2, one, _CMP_NEQ_UQ) |
+      _mm512_mask_cmp_ps_mask(0x8888, x3, one, _CMP_NEQ_UQ))
+    return false;  // an alpha not 1
+  const __m512 v0 = _mm512_min_ps(_mm512_max_ps(x0, lowest), one);
+  const __m512 v1 = _mm512_min_ps(_mm512_max_ps(x1, lowest), one);
+  const __m512 v2 = _mm512_min_ps(_mm512_max_ps(x2, lowest), one);
+  const __m512 v3 = _mm512_min_ps(_mm512_max_ps(x3, lowest), one);
+  const __m512i b0 = _mm512_castps_si512(v0), b1 = _mm512_castps_si512(v1);
+  const __m512i b2 = _mm512_castps_si512(v2), b3 = _mm512_castps_si512(v3);
+  const __m512i n0 = _mm512_cvttps_epi32(srgb255Near(v0, b0, r.powers));
+  const __m512i n1 = _mm512_cvttps_epi32(srgb255Near(v1, b1, r.powers));
+  const __m512i n2 = _mm512_cvttps_epi32(srgb255Near(v2, b2, r.powers));
+  const __m512i n3 = _mm512_cvttps_epi32(srgb255Near(v3, b3, r.powers));
+  // The candidate bytes in pixel order, up to 254.
+  const __m512i c = _mm512_min_epu8(
+      _mm512_mask_blend_epi8(0xffffffff00000000u, _mm512_permutex2var_epi8(n0, r.lowBytes, n1),
+                             _mm512_permutex2var_epi8(n2, r.lowBytes, n3)),
+      _mm512_set1_epi8(static_cast<char>(254)));
+  __m512 t0, t1, t2, t3;
+  lookUp(r.next, c, r.reorder, t0, t1, t2, t3);
+  const __mmask64 up =
+      static_cast<__mmask64>(_mm512_cmpge_epu32_mask(b0, _mm512_castps_si512(t0))) |
+      static_cast<__mmask64>(_mm512_cmpge_epu32_mask(b1, _mm512_castps_si512(t1))) << 16 |
+      static_cast<__mmask64>(_mm512_cmpge_epu32_mask(b2, _mm512_castps_si512(t2))) << 32 |
+      static_cast<__mmask64>(_mm512_cmpge_epu32_mask(b3, _mm512_castps_si512(t3))) << 48;
+  bytes = _mm512_mask_add_epi8(c, up, c, _mm512_set1_epi8(1));
+  bytes = _mm512_mask_mov_epi8(bytes, 0x8888888888888888u, _mm512_set1_epi8(-1));  // alpha
+  if (bgra) bytes = _mm512_shuffle_epi8(bytes, r.swapRB);
+  return true;
+}
+
+// Working pixels of alpha exactly 1 → sRGB bytes (RGBA, or BGRA) by encodeBlockByPermutes, in
+// blocks of 16, the last one short where it needs to be. A whole block with another alpha goes
+// to other(i) as two blocks of 8; a short one so ends the run. Returns the pixels done.
+template <class Other>
+MIRVOK_AVX512_VBMI int encodeOpaqueByPermutes(const float* src, std::uint8_t* dst, int n, bool bgra,
+                                              Other other) {
+  const EncodeRegisters r = encodeRegisters();
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const float* p = src + 4 * i;
+    __m512i bytes;
+    if (encodeBlockByPermutes(r, _mm512_loadu_ps(p), _mm512_loadu_ps(p + 16),
+                              _mm512_loadu_ps(p + 32), _mm512_loadu_ps(p + 48), bgra, bytes))
+      _mm512_storeu_si512(dst + 4 * i, bytes);
+    else
+      other(i), other(i + 8);
+  }
+  if (i < n) {
+    __m512 x[4];
+    loadOpaquePadded(src + 4 * i, n - i, x);
+    __m512i bytes;
+    if (!encodeBlockByPermutes(r, x[0], x[1], x[2], x[3], bgra, bytes)) return i;
+    _mm512_mask_storeu_epi8(dst + 4 * i, firstLanes(4 * (n - i)), bytes);
+    i = n;
+  }
+  return i;
 }
 
 // srgb8Of in each of 16 lanes, by a gather or one load per lane.
@@ -376,11 +542,12 @@ MIRVOK_AVX512_VBMI int addBlocksByPermutes(const std::uint8_t* src, int f, int n
   return _mm512_srli_epi32(_mm512_add_epi32(low, e), 16);
 }
 
-// Sixteen working pixels at src to sRGB words (RGBA, or BGRA, in memory order) in `words`, if
+// Sixteen working pixels v0 to v3 to sRGB words (RGBA, or BGRA, in memory order) in `words`, if
 // their alphas are all exactly 1: srgb8Of in each lane by 16-lane gathers or one load per lane.
-[[gnu::always_inline]] MIRVOK_AVX512 inline bool encodeBlock(const float* src,
-                                                             const std::int32_t* table, bool bgra,
-                                                             bool gather, __m512i& words) {
+[[gnu::always_inline]] MIRVOK_AVX512 inline bool encodeBlock(__m512 v0, __m512 v1, __m512 v2,
+                                                             __m512 v3, const std::int32_t* table,
+                                                             bool bgra, bool gather,
+                                                             __m512i& words) {
   // Pixel k of 8 has its red and green in lanes k and 8 + k of one register, its blue and alpha
   // in another; two such registers then give one channel of 16 pixels.
   const __m512i redGreen =
@@ -388,8 +555,6 @@ MIRVOK_AVX512_VBMI int addBlocksByPermutes(const std::uint8_t* src, int f, int n
   const __m512i blueAlpha = _mm512_add_epi32(redGreen, _mm512_set1_epi32(2));
   const __m512i first = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
   const __m512i second = _mm512_add_epi32(first, _mm512_set1_epi32(8));
-  const __m512 v0 = _mm512_loadu_ps(src), v1 = _mm512_loadu_ps(src + 16);
-  const __m512 v2 = _mm512_loadu_ps(src + 32), v3 = _mm512_loadu_ps(src + 48);
   const __m512 rg0 = _mm512_permutex2var_ps(v0, redGreen, v1);
   const __m512 rg1 = _mm512_permutex2var_ps(v2, redGreen, v3);
   const __m512 ba0 = _mm512_permutex2var_ps(v0, blueAlpha, v1);
@@ -413,8 +578,10 @@ MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
                                    const std::int32_t* table, bool bgra, bool gather, Other other) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
+    const float* p = src + 4 * i;
     __m512i words;
-    if (encodeBlock(src + 4 * i, table, bgra, gather, words)) {
+    if (encodeBlock(_mm512_loadu_ps(p), _mm512_loadu_ps(p + 16), _mm512_loadu_ps(p + 32),
+                    _mm512_loadu_ps(p + 48), table, bgra, gather, words)) {
       _mm512_storeu_si512(dst + 4 * i, words);
     } else {
       other(i);
@@ -422,15 +589,11 @@ MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
     }
   }
   if (i < n) {
-    // The last pixels, before opaque black ones, encoded beside the row.
-    alignas(64) float px[64] = {};
-    for (int k = 3; k < 64; k += 4) px[k] = 1.0f;
-    std::memcpy(px, src + 4 * i, 16 * static_cast<std::size_t>(n - i));
+    __m512 x[4];
+    loadOpaquePadded(src + 4 * i, n - i, x);
     __m512i words;
-    if (!encodeBlock(px, table, bgra, gather, words)) return i;
-    alignas(64) std::uint8_t out[64];
-    _mm512_store_si512(out, words);
-    std::memcpy(dst + 4 * i, out, 4 * static_cast<std::size_t>(n - i));
+    if (!encodeBlock(x[0], x[1], x[2], x[3], table, bgra, gather, words)) return i;
+    _mm512_mask_storeu_epi8(dst + 4 * i, firstLanes(4 * (n - i)), words);
     i = n;
   }
   return i;
@@ -478,12 +641,13 @@ TableLoadChoice measuredTableLoads() {
                             decodeRow(layout, bytes.data(), srgb, floats.data(), kPixels, loads);
                             asm volatile("" : : "r"(floats.data()) : "memory");
                           });
-  c.encode = fastestLoads(
-      {TableLoads::Scalar, TableLoads::Gather, TableLoads::Gather16, TableLoads::Scalar16},
-      [&](TableLoads loads) {
-        encodeRow(floats.data(), Format::RGBA8, srgb, bytes.data(), kPixels, loads);
-        asm volatile("" : : "r"(bytes.data()) : "memory");
-      });
+  c.encode =
+      fastestLoads({TableLoads::Scalar, TableLoads::Gather, TableLoads::Gather16,
+                    TableLoads::Scalar16, TableLoads::Permute},
+                   [&](TableLoads loads) {
+                     encodeRow(floats.data(), Format::RGBA8, srgb, bytes.data(), kPixels, loads);
+                     asm volatile("" : : "r"(bytes.data()) : "memory");
+                   });
   return c;
 }
 
@@ -738,9 +902,11 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     };
     // Blocks of 8 pixels: the arithmetic on vectors; with sRGB, blocks that are all opaque in
     // 8 bits take table lookups and the others go pixel by pixel.
-    const bool by16 =
-        srgb && (loads == TableLoads::Gather16 || loads == TableLoads::Scalar16) && cpuRuns(loads);
-    const bool gather16 = loads == TableLoads::Gather16;
+    const bool by16 = srgb &&
+                      (loads == TableLoads::Gather16 || loads == TableLoads::Scalar16 ||
+                       loads == TableLoads::Permute) &&
+                      cpuRuns(loads);
+    const bool permute = loads == TableLoads::Permute, gather16 = loads == TableLoads::Gather16;
     loads = loads == TableLoads::Gather || gather16 ? TableLoads::Gather : TableLoads::Scalar;
     const I8 toPixelOrder{0, 4, 1, 5, 2, 6, 3, 7};
     RepeatedInverse inverse;
@@ -769,7 +935,8 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     int i = 0;
 #if defined(__x86_64__)
     // With sRGB, blocks of 16 whose alphas are all 1 need no division.
-    if (by16) i = encodeOpaqueBy16(src, dst, n, table, bgra, gather16, block);
+    if (by16 && permute) i = encodeOpaqueByPermutes(src, dst, n, bgra, block);
+    if (by16 && !permute) i = encodeOpaqueBy16(src, dst, n, table, bgra, gather16, block);
 #endif
     for (; i + 8 <= n; i += 8) block(i);
     for (; i < n; ++i) pixel(src + 4 * i, dst + 4 * i);

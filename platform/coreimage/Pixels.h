@@ -27,12 +27,13 @@ struct Encoding {
 enum class TableLoads {
   Gather,    // blocks of 8 pixels, eight lanes per vector gather
   Scalar,    // blocks of 8 pixels, one load per lane
-  Permute,   // decoding: blocks of 16 pixels, the table's bytes looked up by byte permutes
+  Permute,   // blocks of 16 pixels, a table's bytes looked up by byte permutes: decoding's,
+             // or for encoding the thresholds that settle a first guess from arithmetic
   Gather16,  // encoding: blocks of 16 pixels, sixteen lanes per vector gather
   Scalar16,  // encoding: blocks of 16 pixels, one load per lane
 };
 // Whether this CPU runs `loads`; a conversion given one it does not run, or one of the other
-// direction's, reads one load per lane in blocks of 8.
+// direction's alone, reads one load per lane in blocks of 8.
 bool cpuRuns(TableLoads loads);
 struct TableLoadChoice {
   TableLoads decode = TableLoads::Scalar, encode = TableLoads::Scalar;

@@ -428,9 +428,38 @@ TEST_P(EncodeWays, AgreeToTheBitWithPixelByPixel) {
   }
 }
 
+// Every float from a little below 2^-13 (the table's first bucket) to a little above 1, each
+// in every colour channel, gives the byte one load per lane in blocks of 8 gives.
+TEST_P(EncodeWays, EveryOpaqueValueAroundTheCurveAgreesWithTheTable) {
+  const TableLoads loads = GetParam();
+  if (!cpuRuns(loads)) GTEST_SKIP() << "this CPU does not run " << nameOf(loads);
+  if (loads == TableLoads::Scalar) GTEST_SKIP() << "the way the others are held to";
+  const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
+  constexpr int kPixels = 1 << 20;
+  std::vector<float> working(std::size_t(kPixels) * 4);
+  std::vector<std::uint8_t> want(working.size()), got(working.size());
+  const std::uint32_t from = std::bit_cast<std::uint32_t>(1.0f / 8192) - 0x10000;
+  const std::uint32_t to = std::bit_cast<std::uint32_t>(1.0f) + 0x10000;
+  long wrong = 0;
+  for (std::uint32_t at = from; at < to && wrong < 10; at += 3 * kPixels) {
+    for (std::uint32_t k = 0; k < kPixels; ++k) {
+      for (std::uint32_t c = 0; c < 3; ++c)
+        working[std::size_t(k) * 4 + c] = std::bit_cast<float>(at + 3 * k + c);
+      working[std::size_t(k) * 4 + 3] = 1;
+    }
+    encodeRow(working.data(), Format::RGBA8, srgb, want.data(), kPixels, TableLoads::Scalar);
+    encodeRow(working.data(), Format::RGBA8, srgb, got.data(), kPixels, loads);
+    for (std::size_t k = 0; k < got.size() && wrong < 10; ++k)
+      if (got[k] != want[k])
+        ++wrong, ADD_FAILURE() << std::hexfloat << working[k] << ": " << int(got[k])
+                               << " instead of " << int(want[k]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, EncodeWays,
                          testing::Values(TableLoads::Gather, TableLoads::Scalar,
-                                         TableLoads::Gather16, TableLoads::Scalar16),
+                                         TableLoads::Gather16, TableLoads::Scalar16,
+                                         TableLoads::Permute),
                          wayName);
 
 }  // namespace
