@@ -779,7 +779,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
     if (loads != TableLoads::Gather) loads = TableLoads::Scalar;  // for blocks of 8
     if (!srgb && rgba) {
       // Premultiplied RGBA read unconverted: each byte over 255.
-      const auto block = [&](const std::uint8_t* src, float* dst) {
+      const auto block = [&](const std::uint8_t* src, float* dst) __attribute__((always_inline)) {
         decodeRGBA8Block(src, unit.data(), unit.data(), dst, loads);
       };
 #if defined(__x86_64__)
@@ -791,7 +791,7 @@ void decodeRow(const cg::PixelLayout& l, const std::uint8_t* src, const Encoding
       for (; i + 8 <= n; i += 8, src += 32, dst += 32) block(src, dst);
     } else if (srgb && ch == 4) {
       // Blocks of 8 pixels: table lookups alone when every alpha is 255 (or not premultiplied).
-      const auto block = [&](const std::uint8_t* src, float* dst) {
+      const auto block = [&](const std::uint8_t* src, float* dst) __attribute__((always_inline)) {
         bool straight = ai < 0 || !l.premultiplied;
         if (!straight) {
           // Eight alpha bytes at once: each pixel's word against its alpha byte's mask.
@@ -910,7 +910,7 @@ void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_
     loads = loads == TableLoads::Gather || gather16 ? TableLoads::Gather : TableLoads::Scalar;
     const I8 toPixelOrder{0, 4, 1, 5, 2, 6, 3, 7};
     RepeatedInverse inverse;
-    const auto block = [&](int i) {
+    const auto block = [&](int i) __attribute__((always_inline)) {
       const Planar p = loadPlanar(src + 4 * i);
       const F8 a = vclamp(p.a, F8{}, splat(1));
       I8 c[3];
