@@ -391,18 +391,17 @@ MIRVOK_AVX512_VBMI int addBlocksByPermutes(const std::uint8_t* src, int f, int n
   return b;
 }
 
-// 255 times the sRGB curve at linear values v in [2^-13, 1] (bits `bits`), within 0.03: 12.92 v
+// 255 times the sRGB curve at linear values v in [2^-13, 1] (bits `bits`), within 0.26: 12.92 v
 // at the foot, else 1.055 v^(1/2.4) - 0.055 from v's exponent (a power by a permute of 16
-// values read at its low four bits) and a cubic in its mantissa.
+// values read at its low four bits) and a quadratic in its mantissa.
 [[gnu::always_inline]] MIRVOK_AVX512_VBMI inline __m512 srgb255Near(__m512 v, __m512i bits,
                                                                     __m512 powers) {
   const __m512 m = _mm512_castsi512_ps(_mm512_ternarylogic_epi32(
       bits, _mm512_set1_epi32(0x007fffff), _mm512_set1_epi32(0x3f800000), 0xea));  // in [1, 2)
   const __m512 t = _mm512_sub_ps(m, _mm512_set1_ps(1.5f));
-  __m512 p = _mm512_set1_ps(0.023732815f);
-  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(-0.066513191f));
-  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(0.32886498f));
-  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(1.1841342f));  // m^(5/12)
+  __m512 p = _mm512_set1_ps(-0.065857792f);
+  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(0.33329444f));
+  p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(1.1840536f));  // m^(5/12)
   const __m512 power = _mm512_permutexvar_ps(_mm512_srli_epi32(bits, 23), powers);
   const __m512 curve = _mm512_fmsub_ps(power, p, _mm512_set1_ps(255 * 0.055f));
   const __mmask16 foot = _mm512_cmp_ps_mask(v, _mm512_set1_ps(0.0031308f), _CMP_LE_OQ);
