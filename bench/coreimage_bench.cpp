@@ -169,9 +169,13 @@ void BM_GaussianBlur12MP(benchmark::State& state) {
           .cropped(cg::Rect(0, 0, kW, kH));
   std::vector<std::uint8_t> out;
   renderRGBA8(*ctx, img, out);  // warm-up
+  const double cpu0 = processCpuSeconds();
   for (auto _ : state) renderRGBA8(*ctx, img, out);
   state.counters["MP/s"] =
       benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
+  // Every thread's processor time a pixel.
+  state.counters["cpu_ns/px"] =
+      (processCpuSeconds() - cpu0) / (double(state.iterations()) * kW * kH) * 1e9;
 }
 BENCHMARK(BM_GaussianBlur12MP)
     ->Arg(5)

@@ -1,6 +1,7 @@
 #include "platform/coreimage/Blur.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,7 @@ constexpr long long kSmallQuarterPixels = 1LL << 20;
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Plain vectors the compiler maps onto the target's registers (two SSE halves on baseline).
+typedef float V16 __attribute__((vector_size(64)));
 typedef float V8 __attribute__((vector_size(32)));
 typedef float V4 __attribute__((vector_size(16)));
 
@@ -192,16 +194,23 @@ constexpr int kChunk = 16;  // lines each pass advances at a time
 // Lines kept per ring: a pass reads its input up to D lines ahead of its output.
 int ringLines(const BoxPass& b) { return static_cast<int>(std::bit_ceil(kChunk + 2u * b.r + 3)); }
 
-// Three box passes down a block of M vectors, resumable: source line j (of n0) is src(j), output
-// line j goes to emit(j, o). advance(t0) is told that source lines up to t0 are available (each
-// call at most kChunk more than the last) and runs each pass as far as they allow. Each pass
-// keeps its running sum in registers and writes its lines into a ring of `ring` lines, so the
-// working set stays small however long the lines are. The arithmetic of a lane is the same
-// whatever the block, so results do not depend on how columns or rows are grouped.
-template <class V, int M>
+// Three box passes down a block of B floats a line (a multiple of 8), resumable: source line j
+// (of n0) is src(j), output line j goes to emit(j, o) as B / 8 vectors of eight. advance(t0) is
+// told that source lines up to t0 are available (each call at most kChunk more than the last)
+// and runs each pass as far as they allow. Each pass keeps its running sum in registers and
+// writes its lines into a ring of `ring` lines, so the working set stays small however long the
+// lines are. A line is held in vectors of sixteen and, for what is left, of eight: as wide as
+// the target's registers go. The arithmetic of a lane is the same whatever the block or the
+// vectors, so results do not depend on how columns or rows are grouped.
+template <int B>
 class BoxCascade {
-  static constexpr int B = M * static_cast<int>(sizeof(V) / sizeof(float));  // floats a line
-  static constexpr int L = B / M;                                            // floats a vector
+  static_assert(B % 8 == 0);
+  static constexpr int W = B / 16;        // vectors of sixteen a line
+  static constexpr int R = (B % 16) / 8;  // and of eight after them
+  struct Line {
+    std::array<V16, W> w;
+    std::array<V8, R> r;
+  };
 
  public:
   BoxCascade(int n0, const BoxPass& b, float* rings, int ring)
@@ -239,62 +248,84 @@ class BoxCascade {
     const int t3 = std::min(n3_, c2_ - D_);
     if (t3 > c3_) {
       if (c3_ == 0) start(s3_, line2);
-      run(s3_, line2, emit, c3_, t3);
+      const auto out = [&](int j, const Line& o) {
+        V8 o8[B / 8];
+        eights(o, o8);
+        emit(j, o8);
+      };
+      run(s3_, line2, out, c3_, t3);
       c3_ = t3;
     }
   }
 
  private:
-  template <class In>
-  void start(V* s, In in) const {
+  static void read(Line& x, const float* p) {
 #pragma GCC unroll 8
-    for (int m = 0; m < M; ++m) s[m] = V{};
-    for (int k = 1; k <= 2 * r_ + 1; ++k) {
-      const float* p = in(k);
+    for (int m = 0; m < W; ++m) load(x.w[m], p + 16 * m);
 #pragma GCC unroll 8
-      for (int m = 0; m < M; ++m) {
-        V x;
-        load(x, p + L * m);
-        s[m] += x;
-      }
+    for (int m = 0; m < R; ++m) load(x.r[m], p + 16 * W + 8 * m);
+  }
+  // The line as vectors of eight, in order.
+  static void eights(const Line& x, V8* o) {
+#pragma GCC unroll 8
+    for (int m = 0; m < W; ++m) {
+      o[2 * m] = __builtin_shufflevector(x.w[m], x.w[m], 0, 1, 2, 3, 4, 5, 6, 7);
+      o[2 * m + 1] = __builtin_shufflevector(x.w[m], x.w[m], 8, 9, 10, 11, 12, 13, 14, 15);
     }
 #pragma GCC unroll 8
-    for (int m = 0; m < M; ++m) s[m] *= inv_;
+    for (int m = 0; m < R; ++m) o[2 * W + m] = x.r[m];
+  }
+  template <class In>
+  void start(Line& s, In in) const {
+    s = Line{};
+    for (int k = 1; k <= 2 * r_ + 1; ++k) {
+      Line x;
+      read(x, in(k));
+#pragma GCC unroll 8
+      for (int m = 0; m < W; ++m) s.w[m] += x.w[m];
+#pragma GCC unroll 8
+      for (int m = 0; m < R; ++m) s.r[m] += x.r[m];
+    }
+#pragma GCC unroll 8
+    for (int m = 0; m < W; ++m) s.w[m] *= inv_;
+#pragma GCC unroll 8
+    for (int m = 0; m < R; ++m) s.r[m] *= inv_;
   }
   // The running sum is kept scaled by inv: out = s + (alpha·inv)(lo + hi), s += inv(hi − next),
   // and the sample that leaves next step stays in registers.
   template <class In, class Out>
-  void run(V* sum, In in, Out emit, int from, int to) const {
+  void run(Line& sum, In in, Out emit, int from, int to) const {
     const int D = D_;
     const float inv = inv_, ali = ali_;
-    V s[M], l[M];
-    const float* first = in(from);
-#pragma GCC unroll 8
-    for (int m = 0; m < M; ++m) s[m] = sum[m], load(l[m], first + L * m);
+    Line s = sum, l;
+    read(l, in(from));
     for (int j = from; j < to; ++j) {
-      const float* nx = in(j + 1);
-      const float* hi = in(j + D);
-      V o[M];
+      Line n, h, o;
+      read(n, in(j + 1));
+      read(h, in(j + D));
 #pragma GCC unroll 8
-      for (int m = 0; m < M; ++m) {
-        V n, h;
-        load(n, nx + L * m);
-        load(h, hi + L * m);
-        o[m] = s[m] + ali * (l[m] + h);
-        s[m] += inv * (h - n);
-        l[m] = n;
+      for (int m = 0; m < W; ++m) {
+        o.w[m] = s.w[m] + ali * (l.w[m] + h.w[m]);
+        s.w[m] += inv * (h.w[m] - n.w[m]);
       }
+#pragma GCC unroll 8
+      for (int m = 0; m < R; ++m) {
+        o.r[m] = s.r[m] + ali * (l.r[m] + h.r[m]);
+        s.r[m] += inv * (h.r[m] - n.r[m]);
+      }
+      l = n;
       emit(j, o);
     }
-#pragma GCC unroll 8
-    for (int m = 0; m < M; ++m) sum[m] = s[m];
+    sum = s;
   }
-  template <class Line>
-  static auto into(Line line) {
-    return [=](int j, const V* o) {
+  template <class LineAt>
+  static auto into(LineAt line) {
+    return [=](int j, const Line& o) {
       float* p = line(j);
 #pragma GCC unroll 8
-      for (int m = 0; m < M; ++m) store(p + L * m, o[m]);
+      for (int m = 0; m < W; ++m) store(p + 16 * m, o.w[m]);
+#pragma GCC unroll 8
+      for (int m = 0; m < R; ++m) store(p + 16 * W + 8 * m, o.r[m]);
     };
   }
 
@@ -302,14 +333,14 @@ class BoxCascade {
   float inv_, ali_;
   unsigned mask_;
   float *ring1_, *ring2_;
-  V s1_[M], s2_[M], s3_[M];
+  Line s1_{}, s2_{}, s3_{};
   int c1_ = 0, c2_ = 0, c3_ = 0;
 };
 
 // The three passes over n0 lines in one go: prep(c0, t0) makes source lines [c0, t0) available.
-template <class V, int M, class Prep, class Src, class Emit>
+template <int B, class Prep, class Src, class Emit>
 void boxThree(int n0, const BoxPass& b, float* rings, int ring, Prep prep, Src src, Emit emit) {
-  BoxCascade<V, M> passes(n0, b, rings, ring);
+  BoxCascade<B> passes(n0, b, rings, ring);
   for (int c0 = 0; !passes.done();) {
     const int t0 = std::min(n0, c0 + kChunk);
     prep(c0, t0);
@@ -507,15 +538,18 @@ class GaussianNode final : public Node {
     if (!clamp_ && inside == 0) return zeros();
     const int tmpRows = inside > 0 ? inside : 1;
     const int firstRow = inside > 0 ? ry0 : std::clamp(Y0, V.y, V.maxY() - 1);
-    constexpr int G = 8;              // rows per group across, columns per block down
+    // Rows per group across and columns per block down: lines of 48 or 64 floats, so that each
+    // pass's step, which waits on the last, carries as many lanes as the registers hold.
+    constexpr int G = 16;
     constexpr int L = C * G;          // floats per line of a group or block
-    constexpr int kBandRows = 4 * G;  // input rows rendered at a time
+    constexpr int kBandRows = 2 * G;  // input rows rendered at a time
     const int ring = ringLines(box_);
     const unsigned mask = static_cast<unsigned>(ring) - 1;
     auto slot = [=](float* lines, int j) { return lines + (static_cast<unsigned>(j) & mask) * L; };
     // Strips wide enough that the columns each one blurs across for its neighbours cost
-    // little, and enough of them to share out.
-    const int stripW = G * std::clamp(std::max((w + 16 * G - 1) / (16 * G), (S + 3) / 4), 8, 32);
+    // little, and enough of them to share out: 64 to 256 columns, whole blocks.
+    const int stripEights = std::clamp(std::max((w + 127) / 128, (S + 3) / 4), 8, 32);
+    const int stripW = G * ((8 * stripEights + G - 1) / G);
     const bool inStrips = 2 * S <= stripW;
     if (sink && !inStrips) return false;
     if (rows && !rowsHeld && inside > 0 && inStrips && 16 * S > stripW) {
@@ -608,15 +642,17 @@ class GaussianNode final : public Node {
           }
           const int i = std::clamp(x, x0, x1 - 1) - x0;
           if constexpr (C == 4) {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
             for (int g = 0; g < G; ++g) std::memcpy(d + 4 * g, rowAt[g] + 4 * i, 16);
           } else {
             V4 px[G];
-            V8 rgb[3];
-#pragma GCC unroll 8
+            V8 rgb[3 * G / 8];
+#pragma GCC unroll 16
             for (int g = 0; g < G; ++g) load(px[g], rowAt[g] + 4 * i);
-            packColour(px, rgb);
-            for (int m = 0; m < 3; ++m) store(d + 8 * m, rgb[m]);
+#pragma GCC unroll 2
+            for (int e = 0; e < G / 8; ++e) packColour(px + 8 * e, rgb + 3 * e);
+#pragma GCC unroll 8
+            for (int m = 0; m < 3 * G / 8; ++m) store(d + 8 * m, rgb[m]);
           }
         }
       };
@@ -629,53 +665,58 @@ class GaussianNode final : public Node {
           // pixel goes, which is written later.
           if (count == G && j % G != G - 1 && j + 1 < n) {
             V4 px[G];
-            unpackColour(o, px);
-#pragma GCC unroll 8
+#pragma GCC unroll 2
+            for (int e = 0; e < G / 8; ++e) unpackColour(o + 3 * e, px + 8 * e);
+#pragma GCC unroll 16
             for (int g = 0; g < G; ++g) store(d + g * L, px[g]);
             return;
           }
         }
         const char* const px = reinterpret_cast<const char*>(o);
         if (count == G) {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
           for (int g = 0; g < G; ++g) std::memcpy(d + g * L, px + 4 * C * g, 4 * C);
         } else {
           for (int g = 0; g < count; ++g) std::memcpy(d + g * L, px + 4 * C * g, 4 * C);
         }
       };
-      boxThree<V8, C>(
+      boxThree<L>(
           n + 2 * S, box_, rings, ring, prep,
           [&](int j) -> const float* { return slot(gathered, j); }, emit);
     };
     // The passes down block b of `lines` (of a strip sw wide) advanced to row t0; output row j
     // of the strip goes to first + (j − j0) · stride.
-    auto downTo = [&](BoxCascade<V8, C>& passes, const Lines& lines, int b, int sw, int t0,
+    auto downTo = [&](BoxCascade<L>& passes, const Lines& lines, int b, int sw, int t0,
                       float* first, std::ptrdiff_t stride, int j0) {
       auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
       float* const col = first + 4 * G * b;
       const int pixels = std::min(G, sw - b * G);
-      // A line of the block as its eight RGBA pixels.
-      auto rgba = [](const V8* o, V8* opaque) -> const V8* {
+      // A line of the block as its RGBA pixels.
+      auto rgba = [&](const V8* o, V8* opaque) -> const V8* {
         if constexpr (C == 4) return o;
-        withOpaqueAlpha(o, opaque);
+#pragma GCC unroll 2
+        for (int e = 0; e < G / 8; ++e) withOpaqueAlpha(o + 3 * e, opaque + 4 * e);
         return opaque;
       };
       if (pixels < G) {
         // A last, narrower block: whole lines computed, its pixels stored.
         passes.advance(t0, src, [&](int j, const V8* o) {
-          V8 p[4];
+          V8 p[G / 2];
           std::memcpy(col + (j - j0) * stride, rgba(o, p), 16 * static_cast<std::size_t>(pixels));
         });
       } else if (stream) {
         passes.advance(t0, src, [&](int j, const V8* o) {
-          V8 p[4];
-          streamLine(col + (j - j0) * stride, rgba(o, p));
+          V8 p[G / 2];
+          const V8* q = rgba(o, p);
+#pragma GCC unroll 2
+          for (int e = 0; e < G / 8; ++e) streamLine(col + (j - j0) * stride + 32 * e, q + 4 * e);
         });
       } else {
         passes.advance(t0, src, [&](int j, const V8* o) {
-          V8 p[4];
+          V8 p[G / 2];
           const V8* q = rgba(o, p);
-          for (int m = 0; m < 4; ++m) store(col + (j - j0) * stride + 8 * m, q[m]);
+#pragma GCC unroll 8
+          for (int m = 0; m < G / 2; ++m) store(col + (j - j0) * stride + 8 * m, q[m]);
         });
       }
     };
@@ -697,7 +738,7 @@ class GaussianNode final : public Node {
       par(blocks, [&](int b) {
         thread_local std::vector<float> rings;
         rings.resize(2 * static_cast<std::size_t>(ring) * L);
-        BoxCascade<V8, C> passes(rowsNeeded, box_, rings.data(), ring);
+        BoxCascade<L> passes(rowsNeeded, box_, rings.data(), ring);
         for (int t0 = 0; !passes.done();)
           downTo(passes, lines, b, w, t0 += kChunk, out.row(out.rect.y), out.stride, 0);
         if (stream) streamed();
@@ -717,7 +758,7 @@ class GaussianNode final : public Node {
       const Lines lines{acrossLines.data(), blockFloats, static_cast<unsigned>(across) - 1};
       if (sw % G) std::fill_n(lines.at(blocks - 1, 0), blockFloats, 0.0f);
       downRings.resize(blocks * 2 * static_cast<std::size_t>(ring) * L);
-      std::vector<BoxCascade<V8, C>> down;
+      std::vector<BoxCascade<L>> down;
       down.reserve(blocks);
       for (int b = 0; b < blocks; ++b)
         down.emplace_back(rowsNeeded, box_, downRings.data() + b * 2 * std::size_t(ring) * L, ring);
@@ -1019,8 +1060,8 @@ class InterpolateUpNode final : public Node {
       const float* bottom = across(j + 1);
       float* o = out.row(y);
       int k = 0;
-      for (; k + 8 <= 4 * w; k += 8) {
-        V8 a, b;
+      for (; k + 16 <= 4 * w; k += 16) {
+        V16 a, b;
         load(a, top + k), load(b, bottom + k);
         store(o + k, a + v * (b - a));
       }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -328,20 +329,27 @@ class Evaluation {
   void forTiles(const IRect& rect, TileShape shape, const std::function<void(const IRect&)>& fn) {
     const int tx = (rect.w + shape.w - 1) / shape.w, ty = (rect.h + shape.h - 1) / shape.h;
     const int align = std::max(1, settings_.tileAlign);
+    // Columns split at multiples of 16 where the tiles are wide, so rows convert in whole
+    // vectors: only the last tile's may end in part of one.
+    constexpr int kColumnVector = 16;
+    const int columnAlign =
+        rect.w / tx >= 4 * kColumnVector ? std::lcm(align, kColumnVector) : align;
     // Tiles of (nearly) equal size, so the workers finish together.
-    auto edge = [align](int origin, int length, int parts, int k) {
+    auto edge = [](int origin, int length, int parts, int k, int align) {
       if (k == parts) return origin + length;
       const int at = static_cast<int>(static_cast<long long>(length) * k / parts);
       return origin + at / align * align;
     };
     // Rows count upward, so aligned row edges are measured from the top.
     auto rowEdge = [&](int k) {
-      return align == 1 ? edge(rect.y, rect.h, ty, k) : rect.maxY() - edge(0, rect.h, ty, ty - k);
+      return align == 1 ? edge(rect.y, rect.h, ty, k, 1)
+                        : rect.maxY() - edge(0, rect.h, ty, ty - k, align);
     };
     TilePool::shared().run(tx * ty, settings_.threads, [&](int i) {
       const int cx = i % tx, cy = i / tx;
-      const IRect t = IRect::fromEdges(edge(rect.x, rect.w, tx, cx), rowEdge(cy),
-                                       edge(rect.x, rect.w, tx, cx + 1), rowEdge(cy + 1));
+      const IRect t =
+          IRect::fromEdges(edge(rect.x, rect.w, tx, cx, columnAlign), rowEdge(cy),
+                           edge(rect.x, rect.w, tx, cx + 1, columnAlign), rowEdge(cy + 1));
       if (!t.empty()) fn(t);
     });
   }
