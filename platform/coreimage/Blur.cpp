@@ -409,9 +409,11 @@ class GaussianNode final : public Node {
     boxes(out, in.rect, nullptr, &in, par);
   }
   bool renderWholeToSink(const IRect& out, const Buf* in, const InputRows* rows,
-                         const ParallelFor& par, const TileSink& sink) const override {
+                         const ParallelFor& par, const TileSink& sink,
+                         const SRGB8Target* target) const override {
     if (!weights_.empty()) return false;
-    return boxes(Buf{nullptr, 0, out}, in ? in->rect : rows->rect, in, rows, par, &sink);
+    return boxes(Buf{nullptr, 0, out}, in ? in->rect : rows->rect, in, rows, par, &sink, false,
+                 target);
   }
 
  private:
@@ -515,16 +517,19 @@ class GaussianNode final : public Node {
   // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
   // With a sink, `out` has no pixels: each strip's rows go to the sink as the passes down finish
   // them, from a few lines that stay in cache; where the region does not run in strips it
-  // returns false at once.
+  // returns false at once. Opaque rows go to the `target` instead, encoded there, where one is
+  // given.
   bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
-             const ParallelFor& par, const TileSink* sink = nullptr, bool rowsHeld = false) const {
-    return colourOnly_ ? boxesOf<3>(out, inRect, in, rows, par, sink, rowsHeld)
-                       : boxesOf<4>(out, inRect, in, rows, par, sink, rowsHeld);
+             const ParallelFor& par, const TileSink* sink = nullptr, bool rowsHeld = false,
+             const SRGB8Target* target = nullptr) const {
+    return colourOnly_ ? boxesOf<3>(out, inRect, in, rows, par, sink, rowsHeld, target)
+                       : boxesOf<4>(out, inRect, in, rows, par, sink, rowsHeld, target);
   }
   // The box passes over C channels of each pixel: R, G, B and A, or R, G and B with alpha 1.
   template <int C>
   bool boxesOf(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
-               const ParallelFor& par, const TileSink* sink, bool rowsHeld) const {
+               const ParallelFor& par, const TileSink* sink, bool rowsHeld,
+               const SRGB8Target* target) const {
     const int S = support_;
     const int w = out.rect.w, h = out.rect.h;
     const int X0 = out.rect.x - S, Y0 = out.rect.y - S;
@@ -571,13 +576,13 @@ class GaussianNode final : public Node {
         rows->fill(f);
         for (int j = b.y; j < b.maxY(); ++j) toHalves(f.row(j), halfRow(j), 4 * r.w);
       });
-      if (!halfInput) return boxes(out, r, &input, nullptr, par, sink);
+      if (!halfInput) return boxes(out, r, &input, nullptr, par, sink, false, target);
       const InputRows held{r, [&](const Buf& dst) {
                              for (int j = dst.rect.y; j < dst.rect.maxY(); ++j)
                                fromHalves(halfRow(j) + 4 * (dst.rect.x - r.x), dst.row(j),
                                           4 * dst.rect.w);
                            }};
-      return boxes(out, r, nullptr, &held, par, sink, true);
+      return boxes(out, r, nullptr, &held, par, sink, true, target);
     }
 
     // Line across for each row down: an input row, an edge row repeated, or zeros.
@@ -720,6 +725,23 @@ class GaussianNode final : public Node {
         });
       }
     };
+    // With a target, the passes down store the colour alone, three floats a pixel, which the
+    // target's encoding reads.
+    const bool encodes = C == 3 && target;
+    auto downToColour = [&](BoxCascade<L>& passes, const Lines& lines, int b, int sw, int t0,
+                            float* first, std::ptrdiff_t stride, int j0) {
+      auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
+      float* const col = first + 3 * G * b;
+      const int pixels = std::min(G, sw - b * G);
+      if (pixels < G) {
+        passes.advance(t0, src, [&](int j, const V8* o) {
+          std::memcpy(col + (j - j0) * stride, o, 12 * static_cast<std::size_t>(pixels));
+        });
+      } else {
+        passes.advance(
+            t0, src, [&](int j, const V8* o) { std::memcpy(col + (j - j0) * stride, o, 12 * G); });
+      }
+    };
 
     if (!inStrips) {
       const int blocks = (w + G - 1) / G;
@@ -778,7 +800,14 @@ class GaussianNode final : public Node {
           if (base % kBandRows == 0) src = band(base, x0, x1);
           acrossGroup(src, base, X0 + sx, sw, lines);
         }
-        if (sink) {
+        if (sink && encodes) {
+          const int j0 = down[0].emitted();
+          for (int b = 0; b < blocks; ++b)
+            downToColour(down[b], lines, b, sw, t0, finished.data(), 3 * sw, j0);
+          for (int k = 0; k < down[0].emitted() - j0; ++k)
+            encodeOpaqueRGB(finished.data() + 3 * static_cast<std::size_t>(sw) * k, sw,
+                            target->bgra, target->at(out.rect.x + sx, out.rect.y + j0 + k));
+        } else if (sink) {
           const int j0 = down[0].emitted();
           for (int b = 0; b < blocks; ++b)
             downTo(down[b], lines, b, sw, t0, finished.data(), 4 * sw, j0);

@@ -370,6 +370,39 @@ TEST(BlurTest, AnOpaquePictureBlursItsColourAloneToTheSameBits) {
   }
 }
 
+// An opaque blur ending a render into 8-bit sRGB writes its rows there itself: the bytes the
+// render encodes from the same blur's floats where it is kept (composited over nothing, in
+// floats), in
+// either byte order, across strips of columns with a narrower last one, for rects that do not
+// start at the picture's corner, and moved by whole pixels.
+TEST(BlurTest, AnOpaqueBlurEndingAByteRenderWritesTheBytesTheRenderWouldEncode) {
+  const BlurCase cases[] = {
+      {5, 1700, 9, true, cg::Rect(-3, 0, 1705, 9)},
+      {5, 203, 61, true, cg::Rect(-15, -15, 233, 91)},
+      {4, 600, 40, true, cg::Rect(7, 3, 580, 30)},
+  };
+  const Image clear = Image::constantColor(Color::clear()).cropped(cg::Rect(-99, -99, 2000, 300));
+  for (const BlurCase& c : cases) {
+    const Image blur = blurred(
+        photo(photoBytes(c.w, c.h, 0), c.w, c.h, cg::AlphaInfo::NoneSkipLast), c.sigma, true);
+    for (const Format format : {Format::RGBA8, Format::BGRA8}) {
+      const auto bytes = [&](const Image& img) {
+        const std::size_t w = static_cast<std::size_t>(c.rect.width());
+        std::vector<std::uint8_t> out(w * static_cast<std::size_t>(c.rect.height()) * 4);
+        Context::make({.workingFormat = Format::RGBAf, .tileSize = 16})
+            ->render(img, out.data(), w * 4, c.rect, format, cg::ColorSpace::sRGB());
+        return out;
+      };
+      // Moved by whole pixels, the blur still ends the render.
+      const Image moved = blur.transformed(cg::AffineTransform::translation(6, -2));
+      for (const Image& img : {blur, moved})
+        EXPECT_EQ(bytes(img.cropped(c.rect)), bytes(img.composited(clear)))
+            << describe(c) << (format == Format::BGRA8 ? " BGRA" : " RGBA")
+            << (&img == &moved ? " moved" : "");
+    }
+  }
+}
+
 // Sources without alpha stay opaque through moves, crops and clamps: a wide blur of each, its
 // edges repeated, comes out with alpha exactly 1 (the sums of ones over all four channels at
 // reduced resolution do not all round to 1).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -213,6 +214,10 @@ class Evaluation {
     const TileSink shifted = [&](const Buf& t) {
       sink(Buf{t.data, t.stride, t.rect.offset(dx, dy)});
     };
+    std::optional<SRGB8Target> shiftedTarget;
+    if (settings_.srgb8)
+      shiftedTarget = SRGB8Target{
+          settings_.srgb8->bgra, [&](int x, int y) { return settings_.srgb8->at(x + dx, y + dy); }};
     bool delivered = false;
     const int passes = static_cast<int>(order.size());
     std::vector<int> lastPass(n, -1);
@@ -232,7 +237,7 @@ class Evaluation {
         materialized_[i] = b;
         isMaterialized_[i] = true;
       } else if (i == streamed) {
-        delivered = materialize(i, need[i], c, &shifted);
+        delivered = materialize(i, need[i], c, &shifted, shiftedTarget ? &*shiftedTarget : nullptr);
       } else {
         materialize(i, need[i], c);
       }
@@ -520,10 +525,11 @@ class Evaluation {
   }
 
   // Renders whole-region node i over `region`, into a buffer kept as its pixels; or, given a
-  // sink the node can hand its result to as it makes it, into the sink (returns true then).
-  // Without a sink, a node held as halves hands its result to half floats where it can.
-  bool materialize(int i, const IRect& region, const IRect& inside,
-                   const TileSink* sink = nullptr) {
+  // sink the node can hand its result to as it makes it, into the sink and the target (returns
+  // true then). Without a sink, a node held as halves hands its result to half floats where it
+  // can.
+  bool materialize(int i, const IRect& region, const IRect& inside, const TileSink* sink = nullptr,
+                   const SRGB8Target* target = nullptr) {
     TileSink halves;
     if (!sink && halvesWhole_[i]) halves = halfStore(i, region), sink = &halves;
     const auto handedOver = [&] {
@@ -564,7 +570,7 @@ class Evaluation {
                   renderTile(in, t, sub, &dst, noSink);
                 }
               }};
-          if (sink && node->renderWholeToSink(inside, nullptr, &rows, par, *sink))
+          if (sink && node->renderWholeToSink(inside, nullptr, &rows, par, *sink, target))
             return handedOver();
           const Buf out = output();
           node->renderWholeFromRows(out.view(inside), rows, par);
@@ -586,7 +592,7 @@ class Evaluation {
       if (!r.empty()) evaluateTiles(in, r, &b, nullptr);
       ins.push_back(b);
     }
-    if (sink && node->renderWholeToSink(inside, ins.data(), nullptr, par, *sink))
+    if (sink && node->renderWholeToSink(inside, ins.data(), nullptr, par, *sink, target))
       return handedOver();
     const Buf out = output();
     node->renderWhole(out.view(inside), ins.data(), par);

@@ -13,6 +13,9 @@ struct EvalSettings {
   int tileSize = 128;              // tile side in pixels; 0: chosen per request by its size
   bool halfIntermediates = false;  // nodes kept for several passes are held as half floats
   int tileAlign = 1;  // tile edges at multiples of this from the request's left and top edges
+  // Where the sink puts the pixels as 8-bit sRGB, for a node ending the render that writes
+  // them there itself; none: every pixel goes to the sink.
+  const SRGB8Target* srgb8 = nullptr;
 };
 
 // Renders `root` over `rect`: calls sink with each finished tile (in parallel, any order). The

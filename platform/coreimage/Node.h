@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -125,6 +126,14 @@ using ParallelFor = std::function<void(int count, const std::function<void(int)>
 // Takes a finished tile of a render's result; called from any worker.
 using TileSink = std::function<void(const Buf& tile)>;
 
+// Where a render puts its result as 8-bit sRGB, four bytes a pixel (R G B A, or B G R A): pixel
+// (x, y) at at(x, y). A node ending the render whose pixels are opaque may write them there
+// itself, as the sink would encode them, instead of handing the sink their floats.
+struct SRGB8Target {
+  bool bgra = false;
+  std::function<std::uint8_t*(int x, int y)> at;
+};
+
 // An input handed to a whole-region node a band of rows at a time: fill renders dst.rect (inside
 // `rect`: a band of rows, across its whole width or a part of it) into dst. It may be called
 // from any worker.
@@ -167,9 +176,11 @@ class Node {
   // A whole-region node at the end of a render may hand its result to the render's sink in
   // finished tiles as it makes them, so it is never held whole: it renders `out` (inside
   // pixelExtent()) from `in` or `rows`, as renderWhole or renderWholeFromRows would, and returns
-  // true; or returns false, having done nothing, where it cannot for this region.
+  // true; or returns false, having done nothing, where it cannot for this region. With a
+  // `target`, it may write some or all of its pixels there instead of to the sink.
   virtual bool renderWholeToSink(const IRect& /*out*/, const Buf* /*in*/, const InputRows* /*rows*/,
-                                 const ParallelFor&, const TileSink&) const {
+                                 const ParallelFor&, const TileSink&,
+                                 const SRGB8Target* /*target*/) const {
     return false;
   }
   // A whole-region node kept for a later pass, where kept nodes are held as half floats: whether

@@ -998,4 +998,36 @@ void fromHalves(const std::uint16_t* src, float* dst, int n) {
   for (; i < n; ++i) dst[i] = cg::halfToFloat(src[i]);
 }
 
+void encodeOpaqueRGB(const float* rgb, int n, bool bgra, std::uint8_t* dst, TableLoads loads) {
+  typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
+  typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
+  typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
+  const std::int32_t* table = linearToSrgb8().data();
+  // Pixel p's alpha lane, which the shuffles fill with any byte, is then set to 255.
+  U8x32 alpha{};
+  for (int p = 0; p < 8; ++p) alpha[4 * p + 3] = 255;
+  int i = 0;
+  for (; i + 8 <= n; i += 8, rgb += 24, dst += 32) {
+    // Eight pixels' 24 values in order, R G B of each in turn.
+    const U8x8 a = __builtin_convertvector(srgb8Of(table, loadF8(rgb), loads), U8x8);
+    const U8x8 b = __builtin_convertvector(srgb8Of(table, loadF8(rgb + 8), loads), U8x8);
+    const U8x8 c = __builtin_convertvector(srgb8Of(table, loadF8(rgb + 16), loads), U8x8);
+    const U8x16 ab =
+        __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const U8x16 cc = __builtin_shufflevector(c, c, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    const U8x32 px =
+        bgra ? __builtin_shufflevector(ab, cc, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0, 14,
+                                       13, 12, 0, 17, 16, 15, 0, 20, 19, 18, 0, 23, 22, 21, 0)
+             : __builtin_shufflevector(ab, cc, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0, 12,
+                                       13, 14, 0, 15, 16, 17, 0, 18, 19, 20, 0, 21, 22, 23, 0);
+    const U8x32 out = px | alpha;
+    std::memcpy(dst, &out, sizeof out);
+  }
+  for (; i < n; ++i, rgb += 3, dst += 4) {
+    const std::uint8_t r = srgb8Of(table, rgb[0]), g = srgb8Of(table, rgb[1]),
+                       b = srgb8Of(table, rgb[2]);
+    dst[0] = bgra ? b : r, dst[1] = g, dst[2] = bgra ? r : b, dst[3] = 255;
+  }
+}
+
 }  // namespace ci

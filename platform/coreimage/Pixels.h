@@ -52,6 +52,11 @@ void addOpaqueSRGB8Blocks(const cg::PixelLayout& layout, const std::uint8_t* src
 void encodeRow(const float* src, Format format, const Encoding& enc, std::uint8_t* dst, int n,
                TableLoads loads = tableLoads().encode);
 
+// n opaque pixels of three working floats each (R, G, B; alpha 1) → four sRGB bytes each, R G B
+// 255 or with `bgra` B G R 255: the bytes encodeRow gives the same pixels with alpha 1.
+void encodeOpaqueRGB(const float* rgb, int n, bool bgra, std::uint8_t* dst,
+                     TableLoads loads = tableLoads().encode);
+
 // n working floats (a multiple of 4) → half floats, out of range values held at the largest
 // finite half; whole pixels at 16-byte boundaries go past the caches, for buffers read back
 // only by a later pass.
