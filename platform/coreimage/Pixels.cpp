@@ -197,7 +197,9 @@ const std::vector<std::int32_t>& linearToSrgb8() {
 #define MIRVOK_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
 // GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for uninitialised reads.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 // A table of 256 four-byte entries as four planes of bytes, byte k of every entry in plane k: a
@@ -998,7 +1000,53 @@ void fromHalves(const std::uint16_t* src, float* dst, int n) {
   for (; i < n; ++i) dst[i] = cg::halfToFloat(src[i]);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// encodeOpaqueRGB in blocks of 16 pixels by encodeBlockByPermutes, each block's colour spread
+// into four pixels a register with alpha 1. Returns the pixels done.
+MIRVOK_AVX512_VBMI int encodeOpaqueRGBByPermutes(const float* rgb, int n, bool bgra,
+                                                 std::uint8_t* dst) {
+  const EncodeRegisters r = encodeRegisters();
+  // Pixel p's channel k is float 3 p + k of the block's 48: pixels 4 j to 4 j + 3 of register j
+  // from floats 12 j to 12 j + 11, of the block's first two registers (j < 2) or its last two.
+  alignas(64) static const auto spread = [] {
+    std::array<std::array<std::int32_t, 16>, 4> idx{};
+    for (int j = 0; j < 4; ++j)
+      for (int l = 0; l < 16; ++l) idx[j][l] = 12 * j + 3 * (l / 4) + std::min(l % 4, 2) - 16 * (j / 2);
+    return idx;
+  }();
+  const __m512i s0 = _mm512_load_si512(spread[0].data()), s1 = _mm512_load_si512(spread[1].data());
+  const __m512i s2 = _mm512_load_si512(spread[2].data()), s3 = _mm512_load_si512(spread[3].data());
+  const __m512 one = _mm512_set1_ps(1.0f);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, rgb += 48, dst += 64) {
+    const __m512 a = _mm512_loadu_ps(rgb), b = _mm512_loadu_ps(rgb + 16),
+                 c = _mm512_loadu_ps(rgb + 32);
+    __m512i bytes = _mm512_setzero_si512();  // every alpha is 1, so it is always set
+    encodeBlockByPermutes(r, _mm512_mask_mov_ps(_mm512_permutex2var_ps(a, s0, b), 0x8888, one),
+                          _mm512_mask_mov_ps(_mm512_permutex2var_ps(a, s1, b), 0x8888, one),
+                          _mm512_mask_mov_ps(_mm512_permutex2var_ps(b, s2, c), 0x8888, one),
+                          _mm512_mask_mov_ps(_mm512_permutex2var_ps(b, s3, c), 0x8888, one), bgra,
+                          bytes);
+    _mm512_storeu_si512(dst, bytes);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void encodeOpaqueRGB(const float* rgb, int n, bool bgra, std::uint8_t* dst, TableLoads loads) {
+  int i = 0;
+#if defined(__x86_64__)
+  if (loads == TableLoads::Permute && cpuRuns(loads)) {
+    i = encodeOpaqueRGBByPermutes(rgb, n, bgra, dst);
+    rgb += 3 * i, dst += 4 * i;
+  }
+#endif
+  loads = loads == TableLoads::Gather || loads == TableLoads::Gather16 ? TableLoads::Gather
+                                                                       : TableLoads::Scalar;
   typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
   typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
   typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
@@ -1006,7 +1054,6 @@ void encodeOpaqueRGB(const float* rgb, int n, bool bgra, std::uint8_t* dst, Tabl
   // Pixel p's alpha lane, which the shuffles fill with any byte, is then set to 255.
   U8x32 alpha{};
   for (int p = 0; p < 8; ++p) alpha[4 * p + 3] = 255;
-  int i = 0;
   for (; i + 8 <= n; i += 8, rgb += 24, dst += 32) {
     // Eight pixels' 24 values in order, R G B of each in turn.
     const U8x8 a = __builtin_convertvector(srgb8Of(table, loadF8(rgb), loads), U8x8);
