@@ -456,6 +456,44 @@ TEST_P(EncodeWays, EveryOpaqueValueAroundTheCurveAgreesWithTheTable) {
   }
 }
 
+// Colour alone, three floats a pixel with alpha taken as 1, gives the bytes encodeRow gives
+// the same pixels with alpha 1: fine steps of float bits, out of range values and NaN in every
+// channel, in rows that end inside blocks.
+TEST_P(EncodeWays, OpaqueColourAloneGivesTheBytesOfAlphaOne) {
+  const TableLoads loads = GetParam();
+  if (!cpuRuns(loads)) GTEST_SKIP() << "this CPU does not run " << nameOf(loads);
+  std::vector<float> rgb;
+  for (const float s : {std::nanf(""), -0.0f, -1.0f, 1.0f / 8192, 1.0f, 1.5f, INFINITY})
+    for (int c = 0; c < 3; ++c) {
+      float p[3] = {0.25f, 0.5f, 0.75f};
+      p[c] = s;
+      rgb.insert(rgb.end(), p, p + 3);
+    }
+  const std::uint32_t top = std::bit_cast<std::uint32_t>(1.0f) + 4096;
+  for (std::uint32_t bits = 0; bits <= top; bits += 977) rgb.push_back(std::bit_cast<float>(bits));
+  while (rgb.size() % 3) rgb.push_back(0.5f);
+  const int n = int(rgb.size() / 3);
+  std::vector<float> rgba;
+  for (int k = 0; k < n; ++k)
+    rgba.insert(rgba.end(), {rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2], 1});
+  const Encoding srgb = Encoding::of(cg::ColorSpace::sRGB());
+  for (const bool bgra : {false, true}) {
+    SCOPED_TRACE(bgra ? "BGRA" : "RGBA");
+    std::vector<std::uint8_t> want(std::size_t(n) * 4), got(want.size());
+    encodeRow(rgba.data(), bgra ? Format::BGRA8 : Format::RGBA8, srgb, want.data(), n,
+              TableLoads::Scalar);
+    for (const int length : kRowLengths) {
+      SCOPED_TRACE("rows of " + std::to_string(std::min(length, n)));
+      std::fill(got.begin(), got.end(), 0x5a);
+      inRows(n, length, [&](int at, int count) {
+        encodeOpaqueRGB(&rgb[std::size_t(at) * 3], count, bgra, &got[std::size_t(at) * 4], loads);
+      });
+      const long d = firstDifference(got, want);
+      EXPECT_EQ(d, -1) << "pixel " << d / 4 << " byte " << d % 4;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, EncodeWays,
                          testing::Values(TableLoads::Gather, TableLoads::Scalar,
                                          TableLoads::Gather16, TableLoads::Scalar16,
