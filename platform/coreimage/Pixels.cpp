@@ -340,7 +340,7 @@ constexpr std::uint64_t firstLanes(int n) { return (std::uint64_t{1} << n) - 1; 
 template <class Other>
 MIRVOK_AVX512_VBMI int decodeByPermutes(const std::uint8_t* src, float* dst, int n,
                                         const BytePlanes& table, const int (&pos)[4], bool alphaOne,
-                                        std::uint64_t mustBe255, Other other) {
+                                        std::uint64_t mustBe255, const Other& other) {
   const PlaneRegisters t = registersOf(table);
   const __m512i reorder = reorderOf(kInPixelOrder, pos);
   const __mmask16 alphaLanes = alphaOne ? 0x8888 : 0;
@@ -498,7 +498,7 @@ MIRVOK_AVX512_VBMI inline EncodeRegisters encodeRegisters() {
 // to other(i) as two blocks of 8; a short one so ends the run. Returns the pixels done.
 template <class Other>
 MIRVOK_AVX512_VBMI int encodeOpaqueByPermutes(const float* src, std::uint8_t* dst, int n, bool bgra,
-                                              Other other) {
+                                              const Other& other) {
   const EncodeRegisters r = encodeRegisters();
   int i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -576,7 +576,7 @@ MIRVOK_AVX512_VBMI int encodeOpaqueByPermutes(const float* src, std::uint8_t* ds
 // of 8; a short one so ends the run. Returns the pixels done.
 template <class Other>
 MIRVOK_AVX512 int encodeOpaqueBy16(const float* src, std::uint8_t* dst, int n,
-                                   const std::int32_t* table, bool bgra, bool gather, Other other) {
+                                   const std::int32_t* table, bool bgra, bool gather, const Other& other) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     const float* p = src + 4 * i;
