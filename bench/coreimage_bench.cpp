@@ -24,6 +24,7 @@
 #include "platform/coreimage/Image.h"
 #include "platform/coreimage/Pixels.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PixelMemory.h"
 
 namespace {
 
@@ -83,12 +84,19 @@ ci::Image chain(const ci::Image& in) {
   return img.applyingFilter("CILanczosScaleTransform", {{"inputScale", 0.75}});
 }
 
-void renderRGBA8(const ci::Context& ctx, const ci::Image& img, std::vector<std::uint8_t>& out) {
+// A render's pixels, in the pixel memory the app renders its pictures into (its rows start at
+// cache-line boundaries).
+struct Rendered {
+  std::shared_ptr<std::uint8_t[]> pixels;
+  std::size_t bytes = 0;
+};
+
+void renderRGBA8(const ci::Context& ctx, const ci::Image& img, Rendered& out) {
   const cg::Rect r = img.extent().intersection(cg::Rect(-1e6, -1e6, 2e6, 2e6));
   const std::size_t w = static_cast<std::size_t>(r.width()),
                     h = static_cast<std::size_t>(r.height());
-  out.resize(w * h * 4);
-  ctx.render(img, out.data(), w * 4, r, ci::Format::RGBA8, cg::ColorSpace::sRGB());
+  if (out.bytes != w * h * 4) out = {cg::makePixelStorage(w * h * 4), w * h * 4};
+  ctx.render(img, out.pixels.get(), w * 4, r, ci::Format::RGBA8, cg::ColorSpace::sRGB());
 }
 
 // 0: every core the process may run on (its affinity, which the pinning narrows).
@@ -127,7 +135,7 @@ void BM_PointOps(benchmark::State& state) {
   ci::ContextOptions o;
   o.threads = 1;
   auto ctx = ci::Context::make(o);
-  std::vector<std::uint8_t> out;
+  Rendered out;
   renderRGBA8(*ctx, img, out);
   for (auto _ : state) renderRGBA8(*ctx, img, out);
   state.counters["s/px/pass"] =
@@ -141,7 +149,7 @@ void BM_Chain12MP(benchmark::State& state) {
   o.threads = threadArg(static_cast<int>(state.range(0)));
   auto ctx = ci::Context::make(o);
   const ci::Image img = chain(source());
-  std::vector<std::uint8_t> out;
+  Rendered out;
   // The chain ends scaled by 0.75: 3000 × 2250 pixels are rendered.
   const cg::Rect rendered(0, 0, kW * 0.75, kH * 0.75);
   const ci::Image target = img.cropped(rendered);
@@ -167,7 +175,7 @@ void BM_GaussianBlur12MP(benchmark::State& state) {
           .clampedToExtent()
           .applyingFilter("CIGaussianBlur", {{"inputRadius", double(state.range(0))}})
           .cropped(cg::Rect(0, 0, kW, kH));
-  std::vector<std::uint8_t> out;
+  Rendered out;
   renderRGBA8(*ctx, img, out);  // warm-up
   const double cpu0 = processCpuSeconds();
   for (auto _ : state) renderRGBA8(*ctx, img, out);
@@ -377,7 +385,7 @@ void BM_BlurCpuVsGblur12MP(benchmark::State& state) {
   const std::string gblur = "gblur=sigma=" + std::to_string(sigma);
   const std::string with1 = run(1, gblur), withN = run(1 + kWarmFrames, gblur);
   const std::string without1 = run(1, "null"), withoutN = run(1 + kWarmFrames, "null");
-  std::vector<std::uint8_t> out;
+  Rendered out;
   renderRGBA8(*ctx, img, out);  // warm-up
   double ours = 0, theirs = 0;
   std::vector<double> cpuRatios, wallRatios;
