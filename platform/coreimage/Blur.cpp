@@ -517,8 +517,8 @@ class GaussianNode final : public Node {
   // The input is a rendered region (`in`) or rows rendered as the passes across ask for them.
   // With a sink, `out` has no pixels: each strip's rows go to the sink as the passes down finish
   // them, from a few lines that stay in cache; where the region does not run in strips it
-  // returns false at once. Opaque rows go to the `target` instead, encoded there, where one is
-  // given.
+  // returns false at once. Given a `target`, the rows of a blur of colour alone (an opaque
+  // picture) are encoded into it instead of going to the sink.
   bool boxes(const Buf& out, const IRect& inRect, const Buf* in, const InputRows* rows,
              const ParallelFor& par, const TileSink* sink = nullptr, bool rowsHeld = false,
              const SRGB8Target* target = nullptr) const {
