@@ -136,7 +136,14 @@ void TilePool::run(int count, int threads, const std::function<void(int)>& fn) {
     if (it != impl_->jobs.end()) impl_->jobs.erase(it);
   }
   impl_->wake.notify_all();
-  if (job->error) std::rethrow_exception(job->error);
+  // The error leaves the job here, so the exception is released on this thread however long a
+  // helper still holds the job.
+  std::exception_ptr error;
+  {
+    std::lock_guard<std::mutex> lock(job->m);
+    error = std::move(job->error);
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace ci
