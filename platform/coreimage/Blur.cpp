@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #ifdef __SSE__
@@ -690,15 +691,17 @@ class GaussianNode final : public Node {
           [&](int j) -> const float* { return slot(gathered, j); }, emit);
     };
     // The passes down block b of `lines` (of a strip sw wide) advanced to row t0; output row j
-    // of the strip goes to first + (j − j0) · stride.
+    // of the strip goes to first + (j − j0) · stride, as RGBA pixels or, `colourAlone`
+    // (std::true_type), as the colour the passes leave, three floats a pixel.
     auto downTo = [&](BoxCascade<L>& passes, const Lines& lines, int b, int sw, int t0,
-                      float* first, std::ptrdiff_t stride, int j0) {
+                      float* first, std::ptrdiff_t stride, int j0, auto colourAlone) {
       auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
-      float* const col = first + 4 * G * b;
+      constexpr int floats = colourAlone ? 3 : 4;  // a pixel
+      float* const col = first + floats * G * b;
       const int pixels = std::min(G, sw - b * G);
-      // A line of the block as its RGBA pixels.
+      // A line of the block as its RGBA pixels, or as it is.
       auto rgba = [&](const V8* o, V8* opaque) -> const V8* {
-        if constexpr (C == 4) return o;
+        if constexpr (C == 4 || colourAlone) return o;
 #pragma GCC unroll 2
         for (int e = 0; e < G / 8; ++e) withOpaqueAlpha(o + 3 * e, opaque + 4 * e);
         return opaque;
@@ -707,8 +710,12 @@ class GaussianNode final : public Node {
         // A last, narrower block: whole lines computed, its pixels stored.
         passes.advance(t0, src, [&](int j, const V8* o) {
           V8 p[G / 2];
-          std::memcpy(col + (j - j0) * stride, rgba(o, p), 16 * static_cast<std::size_t>(pixels));
+          std::memcpy(col + (j - j0) * stride, rgba(o, p),
+                      4 * static_cast<std::size_t>(floats * pixels));
         });
+      } else if constexpr (colourAlone) {
+        passes.advance(
+            t0, src, [&](int j, const V8* o) { std::memcpy(col + (j - j0) * stride, o, 12 * G); });
       } else if (stream) {
         passes.advance(t0, src, [&](int j, const V8* o) {
           V8 p[G / 2];
@@ -725,23 +732,8 @@ class GaussianNode final : public Node {
         });
       }
     };
-    // With a target, the passes down store the colour alone, three floats a pixel, which the
-    // target's encoding reads.
+    // With a target, a blur of colour alone hands the target's encoding that colour.
     const bool encodes = C == 3 && target;
-    auto downToColour = [&](BoxCascade<L>& passes, const Lines& lines, int b, int sw, int t0,
-                            float* first, std::ptrdiff_t stride, int j0) {
-      auto src = [&](int j) { return lineOf[j] < 0 ? kZeros : lines.at(b, lineOf[j]); };
-      float* const col = first + 3 * G * b;
-      const int pixels = std::min(G, sw - b * G);
-      if (pixels < G) {
-        passes.advance(t0, src, [&](int j, const V8* o) {
-          std::memcpy(col + (j - j0) * stride, o, 12 * static_cast<std::size_t>(pixels));
-        });
-      } else {
-        passes.advance(
-            t0, src, [&](int j, const V8* o) { std::memcpy(col + (j - j0) * stride, o, 12 * G); });
-      }
-    };
 
     if (!inStrips) {
       const int blocks = (w + G - 1) / G;
@@ -762,7 +754,8 @@ class GaussianNode final : public Node {
         rings.resize(2 * static_cast<std::size_t>(ring) * L);
         BoxCascade<L> passes(rowsNeeded, box_, rings.data(), ring);
         for (int t0 = 0; !passes.done();)
-          downTo(passes, lines, b, w, t0 += kChunk, out.row(out.rect.y), out.stride, 0);
+          downTo(passes, lines, b, w, t0 += kChunk, out.row(out.rect.y), out.stride, 0,
+                 std::false_type{});
         if (stream) streamed();
       });
       return true;
@@ -803,20 +796,21 @@ class GaussianNode final : public Node {
         if (sink && encodes) {
           const int j0 = down[0].emitted();
           for (int b = 0; b < blocks; ++b)
-            downToColour(down[b], lines, b, sw, t0, finished.data(), 3 * sw, j0);
+            downTo(down[b], lines, b, sw, t0, finished.data(), 3 * sw, j0, std::true_type{});
           for (int k = 0; k < down[0].emitted() - j0; ++k)
             encodeOpaqueRGB(finished.data() + 3 * static_cast<std::size_t>(sw) * k, sw,
                             target->bgra, target->at(out.rect.x + sx, out.rect.y + j0 + k));
         } else if (sink) {
           const int j0 = down[0].emitted();
           for (int b = 0; b < blocks; ++b)
-            downTo(down[b], lines, b, sw, t0, finished.data(), 4 * sw, j0);
+            downTo(down[b], lines, b, sw, t0, finished.data(), 4 * sw, j0, std::false_type{});
           if (const int n = down[0].emitted() - j0; n > 0)
             (*sink)(Buf{finished.data(), 4 * static_cast<std::ptrdiff_t>(sw),
                         IRect{out.rect.x + sx, out.rect.y + j0, sw, n}});
         } else {
           for (int b = 0; b < blocks; ++b)
-            downTo(down[b], lines, b, sw, t0, out.row(out.rect.y) + 4 * sx, out.stride, 0);
+            downTo(down[b], lines, b, sw, t0, out.row(out.rect.y) + 4 * sx, out.stride, 0,
+                   std::false_type{});
         }
         c0 = t0;
       }

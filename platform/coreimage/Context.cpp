@@ -53,17 +53,17 @@ void Context::render(const Image& image, void* data, std::size_t rowBytes, const
   const Encoding enc = Encoding::of(colorSpace);
   EvalSettings settings = settingsOf(options_);
   // Rows top first: working row y is the destination's row r.maxY() - 1 - y.
-  const SRGB8Target target{format == Format::BGRA8, [&](int x, int y) {
-                             return base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +
-                                    static_cast<std::size_t>(x - r.x) * 4;
-                           }};
+  const auto at = [&](int x, int y) {
+    return base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +
+           static_cast<std::size_t>(x - r.x) * bpp;
+  };
+  const SRGB8Target target{format == Format::BGRA8, at};
   if ((format == Format::RGBA8 || format == Format::BGRA8) && enc.kind == Encoding::Kind::SRGB)
     settings.srgb8 = &target;
   evaluate(image.node(), r, settings, [&](const Buf& tile) {
     const std::size_t bytes = static_cast<std::size_t>(tile.rect.w) * bpp;
     for (int y = tile.rect.y; y < tile.rect.maxY(); ++y) {
-      std::uint8_t* dst = base + static_cast<std::size_t>(r.maxY() - 1 - y) * rowBytes +
-                          static_cast<std::size_t>(tile.rect.x - r.x) * bpp;
+      std::uint8_t* dst = at(tile.rect.x, y);
       if (y + 1 < tile.rect.maxY()) prefetchRowForWriting(dst - rowBytes, bytes);
       encodeRow(tile.row(y), format, enc, dst, tile.rect.w);
     }
